@@ -1,0 +1,70 @@
+# Build helpers: one static library per source folder, one GoogleTest binary per
+# test folder. Sources are globbed, so adding a unit needs no edit of the build.
+
+# kdx_library(name DEPS ...): kdx_<name> from the folder's *.cpp. A ui/ subfolder
+# (the dialogs and windows an engine folder owns) becomes kdx_<name>_ui, which is
+# part of the GUI group.
+function(kdx_library name)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # An empty folder still gets a real static library, so links need no special case.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/kdx_${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no units yet.\n")
+    set(sources ${stub})
+  endif()
+  add_library(kdx_${name} STATIC ${sources})
+  target_include_directories(kdx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(kdx_${name} PUBLIC ${ARG_DEPS})
+  if(ARG_GUI)
+    set_property(GLOBAL APPEND PROPERTY KDX_GUI_LIBS kdx_${name})
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+    file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
+    if(ui_sources)
+      add_library(kdx_${name}_ui STATIC ${ui_sources})
+      target_link_libraries(kdx_${name}_ui PUBLIC kdx_${name})
+      set_property(GLOBAL APPEND PROPERTY KDX_GUI_LIBS kdx_${name}_ui)
+    endif()
+  endif()
+endfunction()
+
+# The GUI group (shell, view, edit and the engines' ui/ folders) call each other
+# the way the board window and the renderer do; engines below never include them.
+function(kdx_link_gui_group)
+  get_property(libs GLOBAL PROPERTY KDX_GUI_LIBS)
+  foreach(lib IN LISTS libs)
+    foreach(other IN LISTS libs)
+      if(NOT lib STREQUAL other)
+        target_link_libraries(${lib} PUBLIC ${other})
+      endif()
+    endforeach()
+  endforeach()
+  add_library(kdx_gui INTERFACE)
+  target_link_libraries(kdx_gui INTERFACE ${libs})
+endfunction()
+
+# kdx_test_folder(folder [GUI] DEPS ...): <folder>_tests from the folder's
+# *_test.cpp files. GUI tests run under Qt's offscreen platform with their own main.
+function(kdx_test_folder folder)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${folder}_tests ${sources})
+  target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} kdx_test_support GTest::gtest GTest::gmock)
+  target_compile_definitions(${folder}_tests PRIVATE KDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(env "KDX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_GUI)
+    target_link_libraries(${folder}_tests PRIVATE kdx_gui_test_main)
+    # Qt and the font libraries keep caches to exit; leak reports would be noise.
+    list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
+  else()
+    target_link_libraries(${folder}_tests PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${folder}_tests
+    PROPERTIES ENVIRONMENT "${env}"
+    DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE PRE_TEST)
+endfunction()

@@ -1,0 +1,4 @@
+// The service hooks' state and their headless defaults.
+#include "model/services.h"
+
+bool AbortRequested = false;
