@@ -1,26 +1,39 @@
 #!/usr/bin/env python3
-"""Draws the program's icons, cursors and start-up picture as XPM files."""
+"""Draws the program's icons, cursors and start-up picture as PNG files (a cursor's
+hot spot goes beside it in <name>.txt as "x y")."""
 import os
+import struct
 import sys
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
-def write_xpm(path, name, pixels, palette, hotspot=None):
+def write_png(path, pixels, palette, hotspot=None):
     h = len(pixels)
     w = len(pixels[0])
-    header = f"{w} {h} {len(palette)} 1"
-    if hotspot:
-        header += f" {hotspot[0]} {hotspot[1]}"
-    lines = ["/* XPM */", f"static const char* {name}[] = {{", f'"{header}",']
-    for key, colour in palette.items():
-        lines.append(f'"{key} c {colour}",')
-    for i, row in enumerate(pixels):
-        lines.append('"' + "".join(row) + '"' + ("," if i + 1 < h else ""))
-    lines.append("};")
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for key in row:
+            colour = palette[key]
+            if colour == "None":
+                raw += bytes((0, 0, 0, 0))
+            else:
+                raw += bytes((int(colour[1:3], 16), int(colour[3:5], 16), int(colour[5:7], 16), 255))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    with open(path, "wb") as f:
+        f.write(png)
+    if hotspot:
+        with open(path[:-4] + ".txt", "w") as f:
+            f.write(f"{hotspot[0]} {hotspot[1]}\n")
 
 
 def canvas(w, h, fill):
@@ -146,15 +159,15 @@ def startup():
 
 def main():
     icon, pal = board_icon(False)
-    write_xpm(os.path.join(ROOT, "icons", "PCB.xpm"), "PCB", icon, pal)
+    write_png(os.path.join(ROOT, "icons", "PCB.png"), icon, pal)
     icon, pal = board_icon(True)
-    write_xpm(os.path.join(ROOT, "icons", "PCB_MIN.xpm"), "PCB_MIN", icon, pal)
+    write_png(os.path.join(ROOT, "icons", "PCB_MIN.png"), icon, pal)
     cur, pal = cross(True)
-    write_xpm(os.path.join(ROOT, "cursors", "Cross45.xpm"), "Cross45", cur, pal, (15, 15))
+    write_png(os.path.join(ROOT, "cursors", "Cross45.png"), cur, pal, (15, 15))
     cur, pal = cross(False)
-    write_xpm(os.path.join(ROOT, "cursors", "Cross90.xpm"), "Cross90", cur, pal, (15, 15))
+    write_png(os.path.join(ROOT, "cursors", "Cross90.png"), cur, pal, (15, 15))
     pic, pal = startup()
-    write_xpm(os.path.join(ROOT, "bitmaps", "STARTUP.xpm"), "STARTUP", pic, pal)
+    write_png(os.path.join(ROOT, "bitmaps", "STARTUP.png"), pic, pal)
     return 0
 
 
