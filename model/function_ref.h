@@ -1,6 +1,7 @@
 // A non-owning reference to a callable, for walk callbacks that must not allocate.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -11,6 +12,13 @@ class TFunctionRef;
 template <class R, class... Args>
 class TFunctionRef<R(Args...)> {
 public:
+    // A null reference: callers that take optional procedures test it with operator bool.
+    TFunctionRef(std::nullptr_t) noexcept // NOLINT: implicit on purpose
+        : Object(nullptr)
+        , Call(nullptr)
+    {
+    }
+
     template <class F,
         class = std::enable_if_t<
             !std::is_same_v<std::remove_cvref_t<F>, TFunctionRef> && std::is_invocable_r_v<R, F&, Args...>>>
@@ -23,6 +31,7 @@ public:
     }
 
     R operator()(Args... A) const { return Call(Object, std::forward<Args>(A)...); }
+    explicit operator bool() const noexcept { return Call != nullptr; }
 
 private:
     void* Object;

@@ -26,6 +26,8 @@ struct TModelHooks {
     void (*HandleOutOfMemory)() = nullptr;
     // The autorouter's working values, started right after the default records are filled.
     void (*InitRouterWorkingValues)() = nullptr;
+    // Empties the frame's list of open boards (when the settings go back to their defaults).
+    void (*ClearOpenBoardList)() = nullptr;
     // Colour of a layer or display slot in the layer colour table; the model has a fallback.
     TColorRef (*LayerColor)(int Slot) = nullptr;
 };

@@ -1,0 +1,22 @@
+// The model's hook table into higher subsystems.
+#include "model/model_hooks.h"
+
+#include "model/services.h"
+
+TModelHooks ModelHooks;
+
+void ModelOutOfMemory()
+{
+    if (ModelHooks.HandleOutOfMemory)
+        ModelHooks.HandleOutOfMemory();
+    else
+        AbortRequested = true;
+}
+
+TColorRef ModelLayerColor(int Slot)
+{
+    if (ModelHooks.LayerColor)
+        return ModelHooks.LayerColor(Slot);
+    // Without the colour table: white, the ratsnest's usual colour.
+    return MakeRgb(255, 255, 255);
+}
