@@ -1,0 +1,606 @@
+// The drawing layer: the context of the moment, the cached pen and brush, the raster operation and the
+// shapes in client pixels.
+#include "view/drawing_layer.h"
+
+#include "model/board.h"
+#include "model/rounding.h"
+#include "model/session_settings.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+TClientRect BoardClientRect;
+
+namespace {
+
+struct TDrawingLayerState {
+    HDc Context = 0;
+    HWindow ContextWindow = 0;
+    bool ContextTakenHere = false;
+    bool ContextInstalled = false;
+    HGdiObj NullPen = 0, NullBrush = 0;
+    HGdiObj Pen = 0, Brush = 0;
+    std::int32_t PenWidth = 0;
+    TColorRef Color = 0;
+    TColorRef BackgroundColor = 0;
+    TWriteMode WriteMode = wr_Copy;
+    // What the pen, the brush and the raster operation were made with; -1: not yet applied.
+    std::int64_t PenColor = -1, PenMadeWidth = -1, PenStyle = -1;
+    std::int64_t BrushColor = -1;
+    std::int64_t AppliedRop = -1;
+    int SelectionKind = 0;
+    std::int64_t PensMade = 0, BrushesMade = 0;
+    TColorRef TextColor = 0;
+    bool TextTransparent = true;
+};
+
+TDrawingLayerState L;
+
+// Shapes whose box lies this far outside the client rectangle cannot show; larger coordinates would
+// only cost the rasteriser time (and overflow its fixed-point range).
+constexpr std::int32_t ShapeLimit = 1 << 20;
+
+TColorRef EffectiveColor()
+{
+    return L.WriteMode == wr_Erase ? L.BackgroundColor : L.Color;
+}
+
+int RasterOperation()
+{
+    switch (L.WriteMode) {
+    case wr_Xor:
+        return R2_XORPEN;
+    case wr_Merge:
+        return SessionSettings && SessionSettings->TransparentLayers ? R2_MERGEPEN : R2_COPYPEN;
+    default:
+        return R2_COPYPEN;
+    }
+}
+
+void MakePen()
+{
+    const TColorRef C = EffectiveColor();
+    const int Style = SessionSettings && SessionSettings->DitheredColors ? PS_INSIDEFRAME : PS_SOLID;
+    if (L.Pen && L.PenColor == C && L.PenMadeWidth == L.PenWidth && L.PenStyle == Style)
+        return;
+    if (L.Context && L.SelectionKind == dk_Pen)
+        SelectObject(L.Context, L.NullPen);
+    if (L.Pen)
+        DeleteObject(L.Pen);
+    L.Pen = CreatePen(Style, std::max(L.PenWidth, 1), C);
+    L.PenColor = C;
+    L.PenMadeWidth = L.PenWidth;
+    L.PenStyle = Style;
+    L.SelectionKind = 0;
+    ++L.PensMade;
+}
+
+void MakeBrush()
+{
+    const TColorRef C = EffectiveColor();
+    if (L.Brush && L.BrushColor == C)
+        return;
+    if (L.Context && L.SelectionKind == dk_Brush)
+        SelectObject(L.Context, L.NullBrush);
+    if (L.Brush)
+        DeleteObject(L.Brush);
+    L.Brush = CreateSolidBrush(C);
+    L.BrushColor = C;
+    L.SelectionKind = 0;
+    ++L.BrushesMade;
+}
+
+bool BoxMayShow(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t Margin)
+{
+    const std::int32_t Left = BoardClientRect.Left - Margin, Right = BoardClientRect.Right + Margin;
+    const std::int32_t Top = BoardClientRect.Top - Margin, Bottom = BoardClientRect.Bottom + Margin;
+    return std::max(X1, X2) >= Left && std::min(X1, X2) <= Right && std::max(Y1, Y2) >= Top
+        && std::min(Y1, Y2) <= Bottom;
+}
+
+int Limit(std::int32_t V)
+{
+    return std::clamp(V, -ShapeLimit, ShapeLimit);
+}
+
+// Sutherland-Hodgman against the client rectangle grown by a margin: polygons keep their shape on the
+// screen while their far corners lie anywhere.
+std::vector<Point> ClipPolygon(const std::vector<std::array<double, 2>>& In)
+{
+    const double M = 4;
+    const double Left = BoardClientRect.Left - M, Right = BoardClientRect.Right + M;
+    const double Top = BoardClientRect.Top - M, Bottom = BoardClientRect.Bottom + M;
+    std::vector<std::array<double, 2>> Poly = In, Next;
+    auto ClipEdge = [&](auto Inside, auto Cross) {
+        Next.clear();
+        for (std::size_t I = 0; I < Poly.size(); ++I) {
+            const auto& A = Poly[I];
+            const auto& B = Poly[(I + 1) % Poly.size()];
+            const bool InA = Inside(A), InB = Inside(B);
+            if (InA)
+                Next.push_back(A);
+            if (InA != InB)
+                Next.push_back(Cross(A, B));
+        }
+        Poly.swap(Next);
+    };
+    auto AtX = [](const std::array<double, 2>& A, const std::array<double, 2>& B, double X) {
+        return std::array<double, 2> { X, A[1] + (B[1] - A[1]) * (X - A[0]) / (B[0] - A[0]) };
+    };
+    auto AtY = [](const std::array<double, 2>& A, const std::array<double, 2>& B, double Y) {
+        return std::array<double, 2> { A[0] + (B[0] - A[0]) * (Y - A[1]) / (B[1] - A[1]), Y };
+    };
+    ClipEdge(
+        [&](const auto& P) { return P[0] >= Left; }, [&](const auto& A, const auto& B) { return AtX(A, B, Left); });
+    ClipEdge(
+        [&](const auto& P) { return P[0] <= Right; }, [&](const auto& A, const auto& B) { return AtX(A, B, Right); });
+    ClipEdge([&](const auto& P) { return P[1] >= Top; }, [&](const auto& A, const auto& B) { return AtY(A, B, Top); });
+    ClipEdge(
+        [&](const auto& P) { return P[1] <= Bottom; }, [&](const auto& A, const auto& B) { return AtY(A, B, Bottom); });
+    std::vector<Point> Out;
+    Out.reserve(Poly.size());
+    for (const auto& P : Poly)
+        Out.push_back(Point { Round(P[0]), Round(P[1]) });
+    return Out;
+}
+
+bool PolygonInsideLimits(const std::vector<std::array<double, 2>>& P)
+{
+    for (const auto& V : P)
+        if (std::fabs(V[0]) > 30000 || std::fabs(V[1]) > 30000)
+            return false;
+    return true;
+}
+
+void FillPolygon(const std::vector<std::array<double, 2>>& Corners)
+{
+    std::vector<Point> Points;
+    if (PolygonInsideLimits(Corners)) {
+        for (const auto& V : Corners)
+            Points.push_back(Point { static_cast<int>(V[0]), static_cast<int>(V[1]) });
+    } else {
+        Points = ClipPolygon(Corners);
+    }
+    if (Points.size() < 3)
+        return;
+    AcquireDrawingContext(dk_Brush);
+    Polygon(L.Context, Points.data(), static_cast<int>(Points.size()));
+    ReleaseDrawingContext();
+}
+
+void OctagonCorners(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle,
+    std::array<std::array<double, 2>, 8>& Out)
+{
+    std::array<std::array<std::int32_t, 2>, 8> C {};
+    if (HY > HX) {
+        const std::int32_t Q = HX / 2;
+        C = { { { -Q, HY }, { Q, HY }, { HX, HY - Q }, { HX, -HY + Q }, { Q, -HY }, { -Q, -HY }, { -HX, -HY + Q },
+            { -HX, HY - Q } } };
+    } else {
+        const std::int32_t Q = HY / 2;
+        C = { { { HX, -Q }, { HX, Q }, { HX - Q, HY }, { -HX + Q, HY }, { -HX, Q }, { -HX, -Q }, { -HX + Q, -HY },
+            { HX - Q, -HY } } };
+    }
+    for (std::size_t I = 0; I < 8; ++I) {
+        std::int32_t X = C[I][0], Y = C[I][1];
+        RotateScreenPoint(X, Y, -Angle);
+        Out[I] = { static_cast<double>(CX) + X, static_cast<double>(CY) + Y };
+    }
+}
+
+} // namespace
+
+std::int32_t GetClientLeft()
+{
+    return BoardClientRect.Left;
+}
+
+std::int32_t GetClientTop()
+{
+    return BoardClientRect.Top;
+}
+
+std::int32_t GetClientRight()
+{
+    return BoardClientRect.Right;
+}
+
+std::int32_t GetClientBottom()
+{
+    return BoardClientRect.Bottom;
+}
+
+void RefreshBoardClientRect()
+{
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    Rect R;
+    if (Window && IsWindow(Window) && GetClientRect(Window, R))
+        BoardClientRect = { R.left, R.top, R.right, R.bottom };
+}
+
+void InitDrawingLayer()
+{
+    FreeDrawingObjects();
+    L = TDrawingLayerState {};
+    L.NullPen = GetStockObject(NULL_PEN);
+    L.NullBrush = GetStockObject(NULL_BRUSH);
+}
+
+void FreeDrawingObjects()
+{
+    if (L.Context) {
+        SelectObject(L.Context, L.NullPen);
+        SelectObject(L.Context, L.NullBrush);
+    }
+    if (L.Pen)
+        DeleteObject(L.Pen);
+    if (L.Brush)
+        DeleteObject(L.Brush);
+    L.Pen = L.Brush = 0;
+    L.PenColor = L.PenMadeWidth = L.PenStyle = L.BrushColor = -1;
+    L.SelectionKind = 0;
+}
+
+void InstallDrawingContext(HDc Context)
+{
+    if (L.Context && L.ContextTakenHere)
+        ReleaseDrawingContext();
+    ResetDrawingCache();
+    L.Context = Context;
+    L.ContextInstalled = Context != 0;
+    L.ContextTakenHere = false;
+    L.ContextWindow = 0;
+    ResetDrawingCache();
+}
+
+void RemoveDrawingContext()
+{
+    if (!L.ContextInstalled)
+        return;
+    ResetDrawingCache();
+    L.Context = 0;
+    L.ContextInstalled = false;
+}
+
+HDc GetDrawingContext()
+{
+    return L.Context;
+}
+
+bool HasDrawingContext()
+{
+    return L.Context != 0;
+}
+
+void AcquireDrawingContext(int Kind)
+{
+    if (!L.Context) {
+        L.ContextWindow = static_cast<HWindow>(GetBoardWindow());
+        L.Context = GetDC(L.ContextWindow);
+        L.ContextTakenHere = true;
+        ResetDrawingCache();
+    } else if (L.ContextInstalled) {
+        L.ContextTakenHere = false;
+    }
+    if (!L.Context)
+        return;
+    const int Rop = RasterOperation();
+    if (Rop != L.AppliedRop) {
+        SetROP2(L.Context, Rop);
+        L.AppliedRop = Rop;
+    }
+    if (Kind == dk_Pen) {
+        MakePen();
+        if (L.SelectionKind != dk_Pen) {
+            SelectObject(L.Context, L.Pen);
+            SelectObject(L.Context, L.NullBrush);
+        }
+    } else if (Kind == dk_Brush) {
+        MakeBrush();
+        if (L.SelectionKind != dk_Brush) {
+            SelectObject(L.Context, L.NullPen);
+            SelectObject(L.Context, L.Brush);
+        }
+    }
+    L.SelectionKind = Kind;
+}
+
+void ReleaseDrawingContext()
+{
+    if (!L.ContextTakenHere || !L.Context)
+        return;
+    ResetDrawingCache();
+    ReleaseDC(L.ContextWindow, L.Context);
+    L.Context = 0;
+    L.ContextTakenHere = false;
+}
+
+void ResetDrawingCache()
+{
+    L.AppliedRop = -1;
+    L.SelectionKind = 0;
+    if (L.Context) {
+        SelectObject(L.Context, L.NullBrush);
+        SelectObject(L.Context, L.NullPen);
+    }
+}
+
+void SetWriteMode(TWriteMode Mode)
+{
+    L.WriteMode = Mode;
+}
+
+TWriteMode GetWriteMode()
+{
+    return L.WriteMode;
+}
+
+void SetPenColor(TColorRef Color)
+{
+    L.Color = Color;
+}
+
+TColorRef GetPenColor()
+{
+    return L.Color;
+}
+
+void SetPenWidth(std::int32_t Width)
+{
+    L.PenWidth = std::max(Width, 1);
+}
+
+std::int32_t GetPenWidth()
+{
+    return L.PenWidth;
+}
+
+void SetBackgroundColor(TColorRef Color)
+{
+    L.BackgroundColor = Color;
+    if (L.Context)
+        SetBkColor(L.Context, Color);
+}
+
+TColorRef GetBackgroundColor()
+{
+    return L.BackgroundColor;
+}
+
+std::int64_t GetPenCreationCount()
+{
+    return L.PensMade;
+}
+
+std::int64_t GetBrushCreationCount()
+{
+    return L.BrushesMade;
+}
+
+void PrepareShapeBox(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2)
+{
+    if (X1 > X2)
+        std::swap(X1, X2);
+    if (Y1 > Y2)
+        std::swap(Y1, Y2);
+    X2 += 1;
+    Y2 += 1;
+    if (X2 - X1 < 4)
+        X2 += 1;
+    if (Y2 - Y1 < 4)
+        Y2 += 1;
+}
+
+void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+{
+    if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
+        return;
+    AcquireDrawingContext(dk_Pen);
+    MoveTo(L.Context, Limit(X1), Limit(Y1));
+    LineTo(L.Context, Limit(X2), Limit(Y2));
+    ReleaseDrawingContext();
+}
+
+void DrawHorizontalLine(std::int32_t X1, std::int32_t X2, std::int32_t Y)
+{
+    if (X1 > X2)
+        std::swap(X1, X2);
+    // Both ends belong to the span.
+    DrawLine(X1, Y, X2 + 1, Y);
+}
+
+void DrawVerticalLine(std::int32_t X, std::int32_t Y1, std::int32_t Y2)
+{
+    if (Y1 > Y2)
+        std::swap(Y1, Y2);
+    DrawLine(X, Y1, X, Y2 + 1);
+}
+
+void DrawArcOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t X3,
+    std::int32_t Y3, std::int32_t X4, std::int32_t Y4)
+{
+    if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
+        return;
+    AcquireDrawingContext(dk_Pen);
+    Arc(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), Limit(X3), Limit(Y3), Limit(X4), Limit(Y4));
+    ReleaseDrawingContext();
+}
+
+void FillEllipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+{
+    PrepareShapeBox(X1, Y1, X2, Y2);
+    if (!BoxMayShow(X1, Y1, X2, Y2, 0))
+        return;
+    AcquireDrawingContext(dk_Brush);
+    Ellipse(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
+    ReleaseDrawingContext();
+}
+
+void FillRectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+{
+    PrepareShapeBox(X1, Y1, X2, Y2);
+    if (!BoxMayShow(X1, Y1, X2, Y2, 0))
+        return;
+    AcquireDrawingContext(dk_Brush);
+    Rectangle(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
+    ReleaseDrawingContext();
+}
+
+void DrawRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+{
+    PrepareShapeBox(X1, Y1, X2, Y2);
+    if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
+        return;
+    AcquireDrawingContext(dk_Pen);
+    Rectangle(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
+    ReleaseDrawingContext();
+}
+
+void FillRoundRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
+{
+    PrepareShapeBox(X1, Y1, X2, Y2);
+    if (!BoxMayShow(X1, Y1, X2, Y2, 0))
+        return;
+    AcquireDrawingContext(dk_Brush);
+    RoundRect(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), D, D);
+    ReleaseDrawingContext();
+}
+
+void DrawRoundRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
+{
+    PrepareShapeBox(X1, Y1, X2, Y2);
+    if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
+        return;
+    AcquireDrawingContext(dk_Pen);
+    RoundRect(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), D, D);
+    ReleaseDrawingContext();
+}
+
+void DrawFocusRectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+{
+    if (X1 > X2)
+        std::swap(X1, X2);
+    if (Y1 > Y2)
+        std::swap(Y1, Y2);
+    X2 += 1;
+    Y2 += 1;
+    if (!BoxMayShow(X1, Y1, X2, Y2, 1))
+        return;
+    AcquireDrawingContext(dk_None);
+    Rect R { Limit(X1), Limit(Y1), Limit(X2), Limit(Y2) };
+    DrawFocusRect(L.Context, R);
+    ReleaseDrawingContext();
+}
+
+void FillHalfDisc(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, bool LeftHalf)
+{
+    PrepareShapeBox(X1, Y1, X2, Y2);
+    if (!BoxMayShow(X1, Y1, X2, Y2, 0))
+        return;
+    const std::int32_t Centre = X2 / 2 + X1 / 2;
+    AcquireDrawingContext(dk_Brush);
+    const int Saved = SaveDC(L.Context);
+    if (LeftHalf)
+        IntersectClipRect(L.Context, Limit(X1), Limit(Y1), Limit(Centre), Limit(Y2));
+    else
+        IntersectClipRect(L.Context, Limit(Centre), Limit(Y1), Limit(X2), Limit(Y2));
+    Ellipse(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
+    RestoreDC(L.Context, Saved);
+    // The saved state holds other objects and modes than the cache believes.
+    L.SelectionKind = 0;
+    L.AppliedRop = -1;
+    ReleaseDrawingContext();
+}
+
+void FillQuad(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t X3, std::int32_t Y3,
+    std::int32_t X4, std::int32_t Y4)
+{
+    if (!BoxMayShow(std::min({ X1, X2, X3, X4 }), std::min({ Y1, Y2, Y3, Y4 }), std::max({ X1, X2, X3, X4 }),
+            std::max({ Y1, Y2, Y3, Y4 }), 0))
+        return;
+    FillPolygon({ { { static_cast<double>(X1), static_cast<double>(Y1) } },
+        { { static_cast<double>(X2), static_cast<double>(Y2) } },
+        { { static_cast<double>(X3), static_cast<double>(Y3) } },
+        { { static_cast<double>(X4), static_cast<double>(Y4) } } });
+}
+
+void FillOctagon(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle)
+{
+    const std::int32_t R = std::max(std::abs(HX), std::abs(HY));
+    if (!BoxMayShow(CX - R, CY - R, CX + R, CY + R, 0))
+        return;
+    std::array<std::array<double, 2>, 8> C {};
+    OctagonCorners(CX, CY, HX, HY, Angle, C);
+    FillPolygon(std::vector<std::array<double, 2>>(C.begin(), C.end()));
+}
+
+void DrawOctagonOutline(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle)
+{
+    const std::int32_t R = std::max(std::abs(HX), std::abs(HY));
+    if (!BoxMayShow(CX - R, CY - R, CX + R, CY + R, 1))
+        return;
+    std::array<std::array<double, 2>, 8> C {};
+    OctagonCorners(CX, CY, HX, HY, Angle, C);
+    SetPenWidth(1);
+    for (std::size_t I = 0; I < 8; ++I) {
+        const auto& A = C[I];
+        const auto& B = C[(I + 1) % 8];
+        DrawLine(Round(A[0]), Round(A[1]), Round(B[0]), Round(B[1]));
+    }
+}
+
+void RotateScreenPoint(std::int32_t& X, std::int32_t& Y, double Angle)
+{
+    if (Angle == 0)
+        return;
+    const std::int32_t OX = X, OY = Y;
+    if (Angle == 90) {
+        X = -OY;
+        Y = OX;
+    } else if (Angle == 180) {
+        X = -OX;
+        Y = -OY;
+    } else if (Angle == 270) {
+        X = OY;
+        Y = -OX;
+    } else {
+        const double A = Angle * std::numbers::pi / 180;
+        X = Round(OX * std::cos(A) - OY * std::sin(A));
+        Y = Round(OY * std::cos(A) + OX * std::sin(A));
+    }
+}
+
+void DrawPixel(std::int32_t X, std::int32_t Y)
+{
+    if (X < BoardClientRect.Left || X >= BoardClientRect.Right || Y < BoardClientRect.Top
+        || Y >= BoardClientRect.Bottom)
+        return;
+    // A one-pixel box with the brush, so the raster operation (XOR above all) applies as to any shape.
+    AcquireDrawingContext(dk_Brush);
+    Rectangle(L.Context, X, Y, X + 1, Y + 1);
+    ReleaseDrawingContext();
+}
+
+void SetTextColors(TColorRef Color, bool Transparent)
+{
+    L.TextColor = Color;
+    L.TextTransparent = Transparent;
+}
+
+void DrawCenteredText(std::int32_t X, std::int32_t Y, std::string_view Text)
+{
+    if (!BoxMayShow(X - 50, Y - 20, X + 50, Y + 20, 0))
+        return;
+    AcquireDrawingContext(dk_None);
+    SetTextColor(L.Context, L.TextColor);
+    SetBkMode(L.Context, L.TextTransparent ? TRANSPARENT : OPAQUE);
+    Rect R { X - 50, Y - 20, X + 50, Y + 20 };
+    DrawText(L.Context, std::string(Text), R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    ReleaseDrawingContext();
+}

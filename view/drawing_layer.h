@@ -1,0 +1,91 @@
+// The drawing layer over the platform's device contexts: the context of the moment, one cached pen and
+// brush, the raster operation, the board window's client rectangle and the shapes in client pixels.
+#pragma once
+
+#include "model/model_types.h"
+#include "platform/handles.h"
+
+#include <cstdint>
+#include <string_view>
+
+using TWriteMode = std::int32_t;
+constexpr TWriteMode wr_Copy = 0;
+constexpr TWriteMode wr_Opaque = 1;
+constexpr TWriteMode wr_Merge = 2; // OR when TransparentLayers is on, else copy
+constexpr TWriteMode wr_Xor = 3;
+constexpr TWriteMode wr_Erase = 4; // copy in the background colour, whatever colour is asked for
+
+// What AcquireDrawingContext prepares the context for.
+constexpr int dk_None = 1;
+constexpr int dk_Pen = 2;
+constexpr int dk_Brush = 3;
+
+// The board window's client rectangle in pixels, one process-wide copy: the board window keeps it
+// (activation, paint, size) and the view transform reads it through the getters below.
+struct TClientRect {
+    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+extern TClientRect BoardClientRect;
+std::int32_t GetClientLeft();
+std::int32_t GetClientTop();
+std::int32_t GetClientRight();
+std::int32_t GetClientBottom();
+// Reads the board window's client rectangle into BoardClientRect (no board window: left as it is).
+void RefreshBoardClientRect();
+
+// Start-up and shutdown.
+void InitDrawingLayer();
+void FreeDrawingObjects();
+
+// A painter that draws many shapes installs one context for the whole run (the paint handler its paint
+// context); the layer then never releases it. Both call InvalidateDrawCache.
+void InstallDrawingContext(HDc Context);
+void RemoveDrawingContext();
+HDc GetDrawingContext();
+bool HasDrawingContext();
+
+void AcquireDrawingContext(int Kind);
+void ReleaseDrawingContext();
+void ResetDrawingCache();
+
+void SetWriteMode(TWriteMode Mode);
+TWriteMode GetWriteMode();
+void SetPenColor(TColorRef Color);
+TColorRef GetPenColor();
+void SetPenWidth(std::int32_t Width);
+std::int32_t GetPenWidth();
+void SetBackgroundColor(TColorRef Color);
+TColorRef GetBackgroundColor();
+
+// How many times a pen or brush was made since start-up (the cache's effect is observable).
+std::int64_t GetPenCreationCount();
+std::int64_t GetBrushCreationCount();
+
+// Shapes in client pixels. Filled shapes have no outline; outlines use a one-pixel pen and no interior.
+void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+void DrawHorizontalLine(std::int32_t X1, std::int32_t X2, std::int32_t Y);
+void DrawVerticalLine(std::int32_t X, std::int32_t Y1, std::int32_t Y2);
+// Counter-clockwise on screen from the radial through (X3, Y3) to the one through (X4, Y4), on the
+// ellipse bounded by X1..X2, Y1..Y2.
+void DrawArcOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t X3,
+    std::int32_t Y3, std::int32_t X4, std::int32_t Y4);
+void FillEllipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+void FillRectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+void DrawRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+void FillRoundRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D);
+void DrawRoundRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D);
+void DrawFocusRectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+void FillHalfDisc(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, bool LeftHalf);
+void FillQuad(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t X3, std::int32_t Y3,
+    std::int32_t X4, std::int32_t Y4);
+void FillOctagon(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle);
+void DrawOctagonOutline(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle);
+void RotateScreenPoint(std::int32_t& X, std::int32_t& Y, double Angle);
+void DrawPixel(std::int32_t X, std::int32_t Y);
+// In the context's text colour and background mode; SetTextColors sets both for the next texts.
+void DrawCenteredText(std::int32_t X, std::int32_t Y, std::string_view Text);
+void SetTextColors(TColorRef Color, bool Transparent);
+
+// The box a filled or outline shape hands the window system: ordered, the far edge included, at least
+// four pixels wide and high (exposed for the tests of that rule).
+void PrepareShapeBox(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2);

@@ -1,0 +1,38 @@
+// What every primitive painter shares: the repaint poll entry, the board window's context on demand, the
+// highlight colours, the error-mark tests and the display mode of polygon-owned records.
+#pragma once
+
+#include "model/primitives.h"
+#include "model/session_settings.h"
+
+// Every primitive painter calls this before it draws; the renderer installs its interruption poll
+// (which looks at the queue on every 51st call) in RepaintPollHook. Without a hook nothing happens.
+extern void (*RepaintPollHook)();
+inline void CallRepaintPoll()
+{
+    if (RepaintPollHook)
+        RepaintPollHook();
+}
+
+// Takes the board window's context when the drawing layer holds none (outside a paint) and answers true;
+// false when a context is already held. ReleaseBoardDC only after a true answer.
+bool AcquireBoardDC();
+void ReleaseBoardDC();
+
+// The selection and error colours, or the background colour while erasing.
+void SelectSelectionColor();
+void SelectDrcErrorColor();
+
+bool IsAnyPlaneVisible();
+// Error-marked: the status word carries ps_DrcError and slot 37 is visible.
+bool IsPrimitiveDrcMarkVisible(const TPrimitive* P);
+bool IsTrackDrcMarkVisible(const TTrack* T);
+bool IsPadDrcMarkVisible(const TPad* P);
+bool IsViaDrcMarkVisible(const TVia* V);
+bool IsFillDrcMarkVisible(const TFill* F);
+bool IsArcDrcMarkVisible(const TArc* A);
+bool IsStringDrcMarkVisible(const TStringPrim* S);
+
+// The display mode of a kind, or the polygon mode for a record a polygon owns; Final without settings.
+TDisplayMode DisplayModeOf(TDisplayMode KindMode, const TPolygon* Owner);
+TDisplayMode SessionDisplayMode(TDisplayMode TSessionSettings::*Field);

@@ -1,0 +1,317 @@
+// Painters of tracks, arcs, fills, strings and connections.
+#include "view/primitive_painters.h"
+
+#include "model/board.h"
+#include "model/primitive_access.h"
+#include "model/rounding.h"
+#include "model/session_settings.h"
+#include "model/settings_records.h"
+#include "model/status_word.h"
+#include "view/paint_rules.h"
+#include "view/shape_painters.h"
+#include "view/stroke_font.h"
+#include "view/view_transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+std::string (*SpecialStringExpander)(const std::string& Text, TLayer Layer) = nullptr;
+
+namespace {
+
+constexpr std::size_t ShownTextMax = 80;
+
+const TDesignRules* Rules()
+{
+    return CurrentBoard ? CurrentBoard->DesignRules : nullptr;
+}
+
+TCoord TrackClearance()
+{
+    return Rules() ? Rules()->TrackClearance : 0;
+}
+
+TCoord ArcClearance()
+{
+    return Rules() ? Rules()->ArcClearance : 0;
+}
+
+TCoord FillClearance()
+{
+    return Rules() ? Rules()->FillClearance : 0;
+}
+
+TCoord TextClearance()
+{
+    return Rules() ? Rules()->TextClearance : 0;
+}
+
+TDisplayMode TrackMode(const TTrack* T)
+{
+    return DisplayModeOf(SessionDisplayMode(&TSessionSettings::TrackDisplayMode), T->Polygon);
+}
+
+TDisplayMode ArcMode(const TArc* A)
+{
+    return DisplayModeOf(SessionDisplayMode(&TSessionSettings::ArcDisplayMode), A->Polygon);
+}
+
+TDisplayMode FillMode(const TFill* F)
+{
+    return DisplayModeOf(SessionDisplayMode(&TSessionSettings::FillDisplayMode), F->Polygon);
+}
+
+TCoord DraftThreshold()
+{
+    return SessionSettings ? SessionSettings->DraftTrackThreshold : 0;
+}
+
+// Widths grown by twice a clearance, without wrapping on corrupt values.
+TCoord Grown(TCoord W, TCoord Clearance)
+{
+    return static_cast<TCoord>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(W) + 2 * static_cast<std::int64_t>(Clearance), 0, INT32_MAX));
+}
+
+double DistanceTo(double X1, double Y1, double X2, double Y2)
+{
+    return std::hypot(X2 - X1, Y2 - Y1);
+}
+
+} // namespace
+
+void PaintTrack(TTrack* Track, TDrawMode Mode)
+{
+    if (!Track || TrackMode(Track) == dm_Hidden || !IsLayerVisible(Track->Layer))
+        return;
+    const TCoord X1 = Track->X1, Y1 = Track->Y1, X2 = Track->X2, Y2 = Track->Y2, W = Track->Width;
+    if (X1 == X2 && Y1 == Y2)
+        return;
+    const std::int64_t H = W / 2;
+    if (std::min(X1, X2) - H > GetBoardPaintX2() || std::min(Y1, Y2) - H > GetBoardPaintY2()
+        || std::max(X1, X2) + H < GetBoardPaintX1() || std::max(Y1, Y2) + H < GetBoardPaintY1())
+        return;
+    CallRepaintPoll();
+    SetDrawMode(Mode);
+    const bool Wide = BoardToScreenLength(W) > 1;
+    if (IsTrackDrcMarkVisible(Track)) {
+        if (Wide) {
+            SelectLayerColor(Track->Layer);
+            DrawWideLine(X1, Y1, X2, Y2, W);
+            SelectDrcErrorColor();
+            DrawWideLineOutline(X1, Y1, X2, Y2, Grown(W, TrackClearance()));
+        } else {
+            SelectDrcErrorColor();
+            DrawWideLine(X1, Y1, X2, Y2, Grown(W, TrackClearance()));
+        }
+    } else if (IsPrimitiveSelected(Track)) {
+        if (Wide) {
+            SelectLayerColor(Track->Layer);
+            DrawWideLine(X1, Y1, X2, Y2, W);
+            SelectSelectionColor();
+            DrawWideLineOutline(X1, Y1, X2, Y2, W);
+        } else {
+            SelectSelectionColor();
+            DrawWideLine(X1, Y1, X2, Y2, W);
+        }
+    } else {
+        SelectLayerColor(Track->Layer);
+        if (TrackMode(Track) == dm_Final)
+            DrawWideLine(X1, Y1, X2, Y2, W);
+        else if (W <= DraftThreshold())
+            DrawWideLine(X1, Y1, X2, Y2, 1);
+        else
+            DrawWideLineOutline(X1, Y1, X2, Y2, W);
+    }
+}
+
+void PaintTrackFast(TTrack* Track)
+{
+    if (!Track || TrackMode(Track) == dm_Hidden || IsTrackDrcMarkVisible(Track) || IsPrimitiveSelected(Track))
+        return;
+    CallRepaintPoll();
+    DrawWideLine(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width);
+}
+
+void PaintTrackOutlineFast(TTrack* Track)
+{
+    if (!Track || TrackMode(Track) == dm_Hidden || IsTrackDrcMarkVisible(Track) || IsPrimitiveSelected(Track))
+        return;
+    CallRepaintPoll();
+    DrawWideLineOutline(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width);
+}
+
+void PaintHighlightedTrack(TTrack* Track)
+{
+    if (IsTrackDrcMarkVisible(Track) || IsPrimitiveSelected(Track))
+        PaintTrack(Track, dm_Normal);
+}
+
+void PaintArc(TArc* Arc, TDrawMode Mode)
+{
+    if (!Arc || ArcMode(Arc) == dm_Hidden || !IsLayerVisible(Arc->Layer))
+        return;
+    const std::int64_t H = Arc->Width / 2;
+    const std::int64_t RO = Arc->Radius + H, RI = Arc->Radius - H;
+    const std::int64_t CX = Arc->CenterX, CY = Arc->CenterY;
+    if (CX + RO < GetBoardPaintX1() || CX - RO > GetBoardPaintX2() || CY + RO < GetBoardPaintY1()
+        || CY - RO > GetBoardPaintY2())
+        return;
+    // A ring seen from inside: the paint rectangle lies wholly within the inner circle.
+    const double PX1 = GetBoardPaintX1(), PY1 = GetBoardPaintY1(), PX2 = GetBoardPaintX2(), PY2 = GetBoardPaintY2();
+    const double Far = std::max({ DistanceTo(CX, CY, PX1, PY1), DistanceTo(CX, CY, PX1, PY2),
+        DistanceTo(CX, CY, PX2, PY1), DistanceTo(CX, CY, PX2, PY2) });
+    if (RI > Far)
+        return;
+    const bool TookContext = AcquireBoardDC();
+    CallRepaintPoll();
+    SetDrawMode(Mode);
+    const TCoord R = Arc->Radius, W = Arc->Width;
+    const double S = Arc->StartAngle, E = Arc->EndAngle;
+    const bool Wide = BoardToScreenLength(W) > 1;
+    if (IsArcDrcMarkVisible(Arc)) {
+        if (Wide) {
+            SelectLayerColor(Arc->Layer);
+            DrawWideArc(Arc->CenterX, Arc->CenterY, S, E, R, W);
+            SelectDrcErrorColor();
+            DrawWideArcOutline(Arc->CenterX, Arc->CenterY, S, E, R, Grown(W, ArcClearance()));
+        } else {
+            SelectDrcErrorColor();
+            DrawWideArc(Arc->CenterX, Arc->CenterY, S, E, R, Grown(W, ArcClearance()));
+        }
+    } else if (IsPrimitiveSelected(Arc)) {
+        if (Wide) {
+            SelectLayerColor(Arc->Layer);
+            DrawWideArc(Arc->CenterX, Arc->CenterY, S, E, R, W);
+            SelectSelectionColor();
+            DrawWideArcOutline(Arc->CenterX, Arc->CenterY, S, E, R, W);
+        } else {
+            SelectSelectionColor();
+            DrawWideArc(Arc->CenterX, Arc->CenterY, S, E, R, W);
+        }
+    } else {
+        SelectLayerColor(Arc->Layer);
+        if (ArcMode(Arc) == dm_Final)
+            DrawWideArc(Arc->CenterX, Arc->CenterY, S, E, R, W);
+        else if (W <= DraftThreshold())
+            DrawWideArc(Arc->CenterX, Arc->CenterY, S, E, R, 1);
+        else
+            DrawWideArcOutline(Arc->CenterX, Arc->CenterY, S, E, R, W);
+    }
+    if (TookContext)
+        ReleaseBoardDC();
+}
+
+void PaintFill(TFill* Fill, TDrawMode Mode)
+{
+    if (!Fill || FillMode(Fill) == dm_Hidden || !IsLayerVisible(Fill->Layer))
+        return;
+    const TCoord X1 = Fill->X1, Y1 = Fill->Y1, X2 = Fill->X2, Y2 = Fill->Y2;
+    if (std::max(Y1, Y2) < GetBoardPaintY1() || std::max(X1, X2) < GetBoardPaintX1()
+        || std::min(Y1, Y2) > GetBoardPaintY2() || std::min(X1, X2) > GetBoardPaintX2())
+        return;
+    CallRepaintPoll();
+    SetDrawMode(Mode);
+    const TCoord Side = static_cast<TCoord>(
+        std::min(std::llabs(static_cast<long long>(X2) - X1), std::llabs(static_cast<long long>(Y2) - Y1)));
+    const bool Wide = BoardToScreenLength(Side) > 1;
+    const TCoord C = FillClearance();
+    if (IsFillDrcMarkVisible(Fill)) {
+        if (Wide) {
+            SelectLayerColor(Fill->Layer);
+            FillBoardRect(X1, Y1, X2, Y2);
+            SelectDrcErrorColor();
+            DrawBoardRectOutline(X1 - C, Y1 - C, X2 + C, Y2 + C);
+        } else {
+            SelectDrcErrorColor();
+            FillBoardRect(X1 - C, Y1 - C, X2 + C, Y2 + C);
+        }
+    } else if (IsPrimitiveSelected(Fill)) {
+        if (Wide) {
+            SelectLayerColor(Fill->Layer);
+            FillBoardRect(X1, Y1, X2, Y2);
+            SelectSelectionColor();
+            DrawBoardRectOutline(X1, Y1, X2, Y2);
+        } else {
+            SelectSelectionColor();
+            FillBoardRect(X1, Y1, X2, Y2);
+        }
+    } else {
+        SelectLayerColor(Fill->Layer);
+        if (FillMode(Fill) == dm_Final)
+            FillBoardRect(X1, Y1, X2, Y2);
+        else
+            DrawBoardRectOutline(X1, Y1, X2, Y2);
+    }
+}
+
+void PaintString(TStringPrim* String, TDrawMode Mode)
+{
+    const TDisplayMode StringMode = SessionDisplayMode(&TSessionSettings::StringDisplayMode);
+    if (!String || StringMode == dm_Hidden || !IsLayerVisible(String->Layer))
+        return;
+    if (GetBoardPaintX2() < String->X1 || GetBoardPaintY2() < String->Y1 || GetBoardPaintX1() > String->X2
+        || GetBoardPaintY1() > String->Y2)
+        return;
+    const bool TookContext = AcquireBoardDC();
+    CallRepaintPoll();
+    SetDrawMode(Mode);
+    SelectLayerColor(String->Layer);
+    const bool Selected = IsPrimitiveSelected(String);
+    const bool Marked = IsStringDrcMarkVisible(String);
+    const int Threshold = SessionSettings ? SessionSettings->TextAsRectangleThreshold : 0;
+    if (Threshold > BoardToScreenLength(String->Height) && Round(String->Rotation) % 90 == 0) {
+        if (Selected)
+            SelectSelectionColor();
+        DrawBoardRectOutline(String->X1, String->Y1, String->X2, String->Y2);
+    } else {
+        std::string Text = String->Text.substr(0, ShownTextMax);
+        if (SessionSettings && SessionSettings->DisplaySpecialStrings && SpecialStringExpander)
+            Text = SpecialStringExpander(String->Text, String->Layer).substr(0, ShownTextMax);
+        const bool Mirrored = String->Mirrored != 0;
+        if (Marked || Selected || StringMode == dm_Final)
+            DrawStrokeString(Text, String->X, String->Y, String->Height, String->LineWidth, String->Rotation, Mirrored,
+                String->Font);
+        if (Selected) {
+            SelectSelectionColor();
+            DrawStrokeStringThin(Text, String->X, String->Y, String->Height, String->LineWidth, String->Rotation,
+                Mirrored, String->Font);
+        } else if (Marked) {
+            SelectDrcErrorColor();
+            DrawStrokeStringThin(Text, String->X, String->Y, String->Height, String->LineWidth, String->Rotation,
+                Mirrored, String->Font);
+            const TCoord C = TextClearance();
+            DrawBoardRectOutline(String->X1 - C, String->Y1 - C, String->X2 + C, String->Y2 + C);
+        } else if (StringMode == dm_Draft) {
+            DrawStrokeStringThin(Text, String->X, String->Y, String->Height, String->LineWidth, String->Rotation,
+                Mirrored, String->Font);
+        }
+    }
+    if (TookContext)
+        ReleaseBoardDC();
+}
+
+void PaintConnection(TConnection* Connection, TDrawMode Mode)
+{
+    if (!Connection || !IsLayerVisible(RatsnestSlot) || !IsConnectionShown(Connection)
+        || IsConnectionRouted(Connection))
+        return;
+    // The two ends are the positions of the pads of the connection's nodes; a missing one draws nothing.
+    const TPad* Pad1 = GetConnectionPad1(Connection);
+    const TPad* Pad2 = GetConnectionPad2(Connection);
+    if (!Pad1 || !Pad2)
+        return;
+    CallRepaintPoll();
+    const TCoord X1 = Pad1->X, Y1 = Pad1->Y, X2 = Pad2->X, Y2 = Pad2->Y;
+    if ((X1 < GetBoardPaintX1() && X2 < GetBoardPaintX1()) || (X1 > GetBoardPaintX2() && X2 > GetBoardPaintX2())
+        || (Y1 < GetBoardPaintY1() && Y2 < GetBoardPaintY1()) || (Y1 > GetBoardPaintY2() && Y2 > GetBoardPaintY2()))
+        return;
+    SetDrawMode(Mode);
+    SetDrawColor(GetNetColor(GetConnectionNet(Connection)));
+    ForgetLayerColorSlot();
+    DrawWideLineOutline(X1, Y1, X2, Y2, 1);
+    const TCoord D = ScreenToBoardLength(2);
+    FillBoardRect(X1 - D, Y1 - D, X1 + D, Y1 + D);
+    FillBoardRect(X2 - D, Y2 - D, X2 + D, Y2 + D);
+}
