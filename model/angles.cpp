@@ -1,0 +1,60 @@
+// Angle normalisation and point rotation.
+#include "model/angles.h"
+
+#include <cmath>
+
+void NormalizeAngle(double& Angle)
+{
+    if (Angle > 720)
+        Angle -= 360.0 * std::trunc(Angle / 360.0);
+    while (Angle > 360)
+        Angle -= 360;
+    while (Angle < 0)
+        Angle += 360;
+}
+
+namespace {
+
+// Right angles use integer negation and exchange only, so orthogonal rotations never drift.
+void Rotate(std::int32_t& X, std::int32_t& Y, double Angle)
+{
+    if (Angle == 0)
+        return;
+    const std::int32_t OX = X;
+    const std::int32_t OY = Y;
+    if (Angle == 90) {
+        X = -OY;
+        Y = OX;
+    } else if (Angle == 180) {
+        X = -OX;
+        Y = -OY;
+    } else if (Angle == 270) {
+        X = OY;
+        Y = -OX;
+    } else {
+        const double R = Angle * 0.017453292519943295;
+        const double C = std::cos(R);
+        const double S = std::sin(R);
+        const double NX = OX * C - OY * S;
+        const double NY = OY * C + OX * S;
+        // nearbyint under the default rounding mode sends halves to the even neighbour.
+        X = static_cast<std::int32_t>(std::nearbyint(NX));
+        Y = static_cast<std::int32_t>(std::nearbyint(NY));
+    }
+}
+
+} // namespace
+
+void RotatePoint(std::int32_t& X, std::int32_t& Y, double Angle, bool Mirror)
+{
+    if (Mirror)
+        X = -X;
+    Rotate(X, Y, Angle);
+}
+
+void RotatePointThenMirror(std::int32_t& X, std::int32_t& Y, double Angle, bool Mirror)
+{
+    Rotate(X, Y, Angle);
+    if (Mirror)
+        X = -X;
+}
