@@ -1,0 +1,68 @@
+// Least form of the pick loop until the loop itself lands: its flags, cursor placement and the
+// readout; the cross image is not drawn yet, so it is never shown.
+#include "view/pick_loop.h"
+
+#include "model/board.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "view/drawing_layer.h"
+#include "view/renderer.h"
+#include "view/view_transform.h"
+
+namespace {
+bool PickInProgress = false;
+bool AutoPanArmed = true;
+} // namespace
+
+bool IsPickInProgress()
+{
+    return PickInProgress;
+}
+void SetPickInProgress(bool InProgress)
+{
+    PickInProgress = InProgress;
+}
+void SetAutoPanArmed(bool Armed)
+{
+    AutoPanArmed = Armed;
+}
+bool IsAutoPanArmed()
+{
+    return AutoPanArmed;
+}
+
+void MoveCursorTo(TCoord X, TCoord Y)
+{
+    SetBoardViewCenterX(X);
+    SetBoardViewCenterY(Y);
+    if (X < GetBoardViewX1() || X > GetBoardViewX2() || Y < GetBoardViewY1() || Y > GetBoardViewY2()) {
+        CenterViewOnCursor();
+        RefreshBoardWindow();
+    }
+    MovePointerToCursor();
+}
+
+void MovePointerToCursor()
+{
+    if (!CurrentBoard)
+        return;
+    bool Saved = PickInProgress;
+    PickInProgress = true;
+    std::int32_t X = GetBoardViewCenterX();
+    std::int32_t Y = GetBoardViewCenterY();
+    BoardToScreenPoint(X, Y);
+    Point P { X, Y };
+    if (ClientToScreen(static_cast<HWindow>(GetBoardWindow()), P))
+        SetCursorPos(P.x, P.y);
+    PickInProgress = Saved;
+}
+
+bool IsBoardCursorShown()
+{
+    return false;
+}
+void ShowBoardCursor() { }
+void HideBoardCursor() { }
+void ToggleBoardCursorImage() { }
+
+void UpdateCursorReadout() { }
