@@ -15,5 +15,6 @@ bool DestroyAcceleratorTable(HAccel table);
 // when it matched. Only the main loop calls it (through ProcessAppMsg), so keys
 // that the pick loop and the dialogs read for themselves stay keys.
 bool TranslateAccelerator(HWindow window, HAccel table, Message& msg);
-// Makes the application object's ProcessAppMsg translate through TranslateAccelerator.
+// Makes the application object's ProcessAppMsg translate through TranslateAccelerator;
+// loading the first table does it.
 void InstallAcceleratorHook();

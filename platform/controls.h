@@ -58,7 +58,9 @@ enum : std::uint32_t {
     LB_FINDSTRINGEXACT = 0x01A2,
 };
 
-enum : int { LB_ERR = -1, CB_ERR = -1, BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
+constexpr int LB_ERR = -1;
+constexpr int CB_ERR = -1;
+enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
 // Notification codes: WM_COMMAND to the dialog with wparam MakeWParam(id, code)
 // and lparam the control's handle, posted through the queue in arrival order.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 #include "resources/resource_script.h"
@@ -11,12 +12,15 @@
 // of the button that shows the hidden part.
 enum : int { IDC_PLACEHOLDER = 502, IDC_EXPAND = 501 };
 
+class Control;
+
 class Dialog : public Window {
 public:
     // The template by name; a missing template makes Create fail.
     Dialog(Window* parent, const std::string& templateName);
     // A template made by the program itself (the message boxes).
     Dialog(Window* parent, const TDialogTemplate& dialogTemplate);
+    ~Dialog() override;
 
     const std::string& TemplateName() const { return template_.Name; }
     bool HasTemplate() const { return found_; }
@@ -57,6 +61,15 @@ protected:
 
 private:
     friend struct DialogAccess;
+    // The state of a running modal loop, which outlives the object when the
+    // window is destroyed under it.
+    struct ModalLoop {
+        bool ended = false;
+        bool destroyed = false;
+        int result = 0;
+    };
+    ModalLoop* loop_ = nullptr;
+    std::vector<Control*> moreControls_;
     TDialogTemplate template_;
     bool found_ = false;
     bool running_ = false;
@@ -78,7 +91,7 @@ Dialog* DialogFromHandle(HWindow h);
 // IDCANCEL. True when msg was one of them (and was handled).
 bool IsDialogMessage(HWindow dialog, Message& msg);
 // The same for every modeless dialog; the main loop calls it (installed into
-// the application object by InstallDialogHooks).
+// the application object by InstallDialogHooks, which the first modeless dialog runs).
 bool IsAnyDialogMessage(Message& msg);
 void InstallDialogHooks();
 

@@ -8,7 +8,15 @@
 #include "platform/handles.h"
 
 // Pen styles.
-enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5, PS_INSIDEFRAME = 6 };
+enum : int {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6
+};
 
 // Stock objects.
 enum : int {
@@ -171,7 +179,10 @@ int GetDeviceCaps(HDc dc, int index);
 // True-colour surfaces: every colour is its own nearest colour.
 ColorRef GetNearestColor(HDc dc, ColorRef c);
 // Palettes are accepted and do nothing: no surface is a palette device.
-constexpr ColorRef PALETTERGB(int r, int g, int b) { return 0x02000000u | RGB(r, g, b); }
+constexpr ColorRef PALETTERGB(int r, int g, int b)
+{
+    return 0x02000000u | RGB(r, g, b);
+}
 struct PaletteEntry {
     std::uint8_t red = 0, green = 0, blue = 0, flags = 0;
 };

@@ -24,9 +24,18 @@ constexpr ColorRef RGB(int r, int g, int b)
 {
     return static_cast<ColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(ColorRef c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(ColorRef c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(ColorRef c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(ColorRef c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 struct Point {
     int x = 0;
@@ -59,16 +68,29 @@ void OffsetRect(Rect& r, int dx, int dy);
 void InflateRect(Rect& r, int dx, int dy);
 
 // The 16-bit halves of a parameter; mouse positions are signed halves.
-constexpr std::uint16_t LoWord(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
-constexpr std::uint16_t HiWord(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
-constexpr std::int16_t SignedLoWord(std::uintptr_t v) { return static_cast<std::int16_t>(LoWord(v)); }
-constexpr std::int16_t SignedHiWord(std::uintptr_t v) { return static_cast<std::int16_t>(HiWord(v)); }
+constexpr std::uint16_t LoWord(std::uintptr_t v)
+{
+    return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+constexpr std::uint16_t HiWord(std::uintptr_t v)
+{
+    return static_cast<std::uint16_t>((v >> 16) & 0xFFFF);
+}
+constexpr std::int16_t SignedLoWord(std::uintptr_t v)
+{
+    return static_cast<std::int16_t>(LoWord(v));
+}
+constexpr std::int16_t SignedHiWord(std::uintptr_t v)
+{
+    return static_cast<std::int16_t>(HiWord(v));
+}
 constexpr LParam MakeLParam(int lo, int hi)
 {
-    return static_cast<LParam>(static_cast<std::int32_t>((static_cast<std::uint32_t>(lo) & 0xFFFFu) |
-                                                         ((static_cast<std::uint32_t>(hi) & 0xFFFFu) << 16)));
+    return static_cast<LParam>(static_cast<std::int32_t>(
+        (static_cast<std::uint32_t>(lo) & 0xFFFFu) | ((static_cast<std::uint32_t>(hi) & 0xFFFFu) << 16)));
 }
 constexpr WParam MakeWParam(int lo, int hi)
 {
-    return static_cast<WParam>((static_cast<std::uint32_t>(lo) & 0xFFFFu) | ((static_cast<std::uint32_t>(hi) & 0xFFFFu) << 16));
+    return static_cast<WParam>(
+        (static_cast<std::uint32_t>(lo) & 0xFFFFu) | ((static_cast<std::uint32_t>(hi) & 0xFFFFu) << 16));
 }

@@ -23,7 +23,13 @@ enum : int {
 };
 
 // System icons for LoadIcon.
-enum : int { IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_QUESTION = 32514, IDI_EXCLAMATION = 32515, IDI_ASTERISK = 32516 };
+enum : int {
+    IDI_APPLICATION = 32512,
+    IDI_HAND = 32513,
+    IDI_QUESTION = 32514,
+    IDI_EXCLAMATION = 32515,
+    IDI_ASTERISK = 32516
+};
 
 // MessageBeep types.
 enum : unsigned {

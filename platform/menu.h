@@ -47,8 +47,8 @@ bool DrawMenuBar(HWindow frame);
 // The MDI menu switch (WM_MDISETMENU): the frame shows menu, and windowMenu (a
 // popup of it, or 0) lists the MDI children after its own items.
 bool MdiSetMenu(HWindow frame, HMenu menu, HMenu windowMenu);
-// Makes SetMenu, WM_MDISETMENU and maximising a child reach this code; the
-// platform's start-up calls it.
+// Makes a frame's menu, WM_MDISETMENU and maximising a child reach this code;
+// loading or creating the first menu does it.
 void InstallMenuHooks();
 
 int GetMenuItemCount(HMenu menu); // -1 for a bad menu

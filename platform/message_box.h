@@ -29,8 +29,8 @@ enum MessageBoxKind : int {
 };
 
 // Shows the box over owner (0: over the active window) in our own modal loop and
-// answers the button: 1 OK, 2 Cancel, 6 Yes, 7 No. Esc answers Cancel where the
-// box has one, OK for the two OK boxes and No for yes/no. An empty caption gives
+// answers the button: 1 OK, 2 Cancel, 6 Yes, 7 No. Esc answers Cancel (the two
+// OK boxes keep a hidden Cancel for it), and No for yes/no. An empty caption gives
 // "Confirm" for the three questions, "Message" for stop and "Information" for
 // info. A system-modal box stays above every window of the program.
 int RunMessageBox(HWindow owner, MessageBoxKind kind, const std::string& text, const std::string& caption = {},

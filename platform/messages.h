@@ -212,6 +212,9 @@ bool PeekMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_
 bool WaitMessage(int timeoutMs = -1);
 // Hands a message to its window's handler; answers the handler's result.
 LResult DispatchMessage(const Message& msg);
+// For a key press that types a character, posts WM_CHAR (WM_SYSCHAR with Alt)
+// with the character; the main loop translates, the command pumps do not.
+bool TranslateMessage(const Message& msg);
 void PostQuitMessage(int exitCode);
 // The messages waiting in the queue (not counting paint and timers).
 int PendingMessageCount();

@@ -1,0 +1,1435 @@
+// Drawing: device contexts over back buffers and memory bitmaps. Outlines,
+// fills and thin lines are rasterised here pixel by pixel so every raster mode
+// touches each pixel once (XOR twice restores); wide strokes, polygons and text
+// go through QPainter without antialiasing.
+#include "platform/gdi.h"
+
+#include "platform/native_window.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+enum class Kind { Pen, Brush, Font, Bitmap, Palette };
+
+struct GdiObject {
+    Kind kind = Kind::Pen;
+    bool stock = false;
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    ColorRef color = 0;
+    bool hollow = false;
+    QFont font;
+    QImage bitmap;
+    int selected = 0;
+    bool deletePending = false;
+};
+
+struct DcState {
+    HGdiObj pen = 0, brush = 0, font = 0, bitmap = 0, palette = 0;
+    int rop = R2_COPYPEN;
+    ColorRef bk = RGB(255, 255, 255);
+    ColorRef text = RGB(0, 0, 0);
+    int bkMode = OPAQUE;
+    Point pos;
+    std::optional<QRect> clip;
+};
+
+struct DcRecord {
+    HWindow window = 0;
+    bool windowDc = false; // draws into the window's back buffer
+    bool paintDc = false;
+    bool memory = false;
+    bool screen = false;
+    DcState s;
+    std::vector<DcState> saved;
+};
+
+std::map<HGdiObj, GdiObject> objects;
+std::map<HDc, DcRecord> dcs;
+HGdiObj nextObject = 32;
+HDc nextDc = 1;
+
+QImage& ScreenImage()
+{
+    static QImage image;
+    if (image.isNull()) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QSize s = screen ? screen->geometry().size() : QSize(1024, 768);
+        image = QImage(s, QImage::Format_RGB32);
+        image.fill(Qt::white);
+    }
+    return image;
+}
+
+QFont MakeFont(int pixelSize, bool bold, bool fixed)
+{
+    QFont f = QFontDatabase::systemFont(fixed ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+void EnsureStock()
+{
+    if (!objects.empty())
+        return;
+    auto stock = [](int index, GdiObject o) {
+        o.stock = true;
+        objects[static_cast<HGdiObj>(index + 1)] = std::move(o);
+    };
+    auto brush = [](ColorRef c, bool hollow = false) {
+        GdiObject o;
+        o.kind = Kind::Brush;
+        o.color = c;
+        o.hollow = hollow;
+        return o;
+    };
+    auto pen = [](ColorRef c, int style = PS_SOLID) {
+        GdiObject o;
+        o.kind = Kind::Pen;
+        o.color = c;
+        o.penStyle = style;
+        return o;
+    };
+    auto font = [](QFont f) {
+        GdiObject o;
+        o.kind = Kind::Font;
+        o.font = f;
+        return o;
+    };
+    stock(WHITE_BRUSH, brush(RGB(255, 255, 255)));
+    stock(LTGRAY_BRUSH, brush(RGB(192, 192, 192)));
+    stock(GRAY_BRUSH, brush(RGB(128, 128, 128)));
+    stock(DKGRAY_BRUSH, brush(RGB(64, 64, 64)));
+    stock(BLACK_BRUSH, brush(RGB(0, 0, 0)));
+    stock(NULL_BRUSH, brush(0, true));
+    stock(WHITE_PEN, pen(RGB(255, 255, 255)));
+    stock(BLACK_PEN, pen(RGB(0, 0, 0)));
+    stock(NULL_PEN, pen(0, PS_NULL));
+    stock(OEM_FIXED_FONT, font(MakeFont(13, false, true)));
+    stock(ANSI_FIXED_FONT, font(MakeFont(13, false, true)));
+    stock(ANSI_VAR_FONT, font(MakeFont(13, false, false)));
+    stock(SYSTEM_FONT, font(MakeFont(13, true, false)));
+    GdiObject palette;
+    palette.kind = Kind::Palette;
+    stock(DEFAULT_PALETTE, palette);
+}
+
+GdiObject* Obj(HGdiObj h)
+{
+    EnsureStock();
+    auto it = objects.find(h);
+    return it == objects.end() ? nullptr : &it->second;
+}
+
+DcRecord* Dc(HDc h)
+{
+    auto it = dcs.find(h);
+    return it == dcs.end() ? nullptr : &it->second;
+}
+
+QRgb ToRgb(ColorRef c)
+{
+    return 0xFF000000u | (static_cast<QRgb>(GetRValue(c)) << 16) | (static_cast<QRgb>(GetGValue(c)) << 8)
+        | static_cast<QRgb>(GetBValue(c));
+}
+
+ColorRef FromRgb(QRgb c)
+{
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+std::uint32_t Rop(int rop, std::uint32_t s, std::uint32_t d)
+{
+    std::uint32_t r = d;
+    switch (rop) {
+    case R2_BLACK:
+        r = 0;
+        break;
+    case R2_NOTMERGEPEN:
+        r = ~(s | d);
+        break;
+    case R2_MASKNOTPEN:
+        r = ~s & d;
+        break;
+    case R2_NOTCOPYPEN:
+        r = ~s;
+        break;
+    case R2_MASKPENNOT:
+        r = s & ~d;
+        break;
+    case R2_NOT:
+        r = ~d;
+        break;
+    case R2_XORPEN:
+        r = s ^ d;
+        break;
+    case R2_NOTMASKPEN:
+        r = ~(s & d);
+        break;
+    case R2_MASKPEN:
+        r = s & d;
+        break;
+    case R2_NOTXORPEN:
+        r = ~(s ^ d);
+        break;
+    case R2_NOP:
+        r = d;
+        break;
+    case R2_MERGENOTPEN:
+        r = ~s | d;
+        break;
+    case R2_COPYPEN:
+        r = s;
+        break;
+    case R2_MERGEPENNOT:
+        r = s | ~d;
+        break;
+    case R2_MERGEPEN:
+        r = s | d;
+        break;
+    case R2_WHITE:
+        r = 0xFFFFFF;
+        break;
+    default:
+        r = s;
+        break;
+    }
+    return r | 0xFF000000u;
+}
+
+QPainter::CompositionMode RopMode(int rop)
+{
+    switch (rop) {
+    case R2_NOTMERGEPEN:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN:
+        return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN:
+        return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOT:
+        return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN:
+        return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTMASKPEN:
+        return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_MASKPEN:
+        return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTXORPEN:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_MERGENOTPEN:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT:
+        return QPainter::RasterOp_SourceOrNotDestination;
+    case R2_MERGEPEN:
+        return QPainter::RasterOp_SourceOrDestination;
+    default:
+        return QPainter::CompositionMode_Source;
+    }
+}
+
+// One drawing operation on a context: the target image, the clip and the
+// raster mode, and the area to show afterwards.
+struct Target {
+    DcRecord* dc = nullptr;
+    QImage* image = nullptr;
+    QRect clip;
+    QRect touched;
+    explicit operator bool() const { return image && !clip.isEmpty(); }
+};
+
+Target Open(HDc h)
+{
+    Target t;
+    t.dc = Dc(h);
+    if (!t.dc)
+        return t;
+    if (t.dc->windowDc) {
+        NativeRecord* r = FindRecord(t.dc->window);
+        if (r && r->hasBuffer)
+            t.image = &r->buffer;
+    } else if (t.dc->screen) {
+        t.image = &ScreenImage();
+    } else if (GdiObject* b = Obj(t.dc->s.bitmap); b && b->kind == Kind::Bitmap) {
+        t.image = &b->bitmap;
+    }
+    if (!t.image || t.image->isNull()) {
+        t.image = nullptr;
+        return t;
+    }
+    t.clip = t.image->rect();
+    if (t.dc->s.clip)
+        t.clip &= *t.dc->s.clip;
+    return t;
+}
+
+// Shows what a window context drew, without waiting for a paint.
+void Close(Target& t)
+{
+    if (!t.dc || !t.dc->windowDc || t.touched.isEmpty())
+        return;
+    if (NativeRecord* r = FindRecord(t.dc->window); r && r->client)
+        r->client->update(t.touched);
+}
+
+void Span(Target& t, int x1, int x2, int y, QRgb color, int rop)
+{
+    if (y < t.clip.top() || y > t.clip.bottom())
+        return;
+    x1 = std::max(x1, t.clip.left());
+    x2 = std::min(x2, t.clip.right());
+    if (x1 > x2 || rop == R2_NOP)
+        return;
+    auto* line = reinterpret_cast<std::uint32_t*>(t.image->scanLine(y));
+    for (int x = x1; x <= x2; ++x)
+        line[x] = Rop(rop, color, line[x]);
+    t.touched |= QRect(x1, y, x2 - x1 + 1, 1);
+}
+
+void Plot(Target& t, int x, int y, QRgb color, int rop)
+{
+    Span(t, x, x, y, color, rop);
+}
+
+GdiObject* CurrentPen(DcRecord* dc)
+{
+    GdiObject* p = Obj(dc->s.pen);
+    return p && p->kind == Kind::Pen && p->penStyle != PS_NULL ? p : nullptr;
+}
+
+GdiObject* CurrentBrush(DcRecord* dc)
+{
+    GdiObject* b = Obj(dc->s.brush);
+    return b && b->kind == Kind::Brush && !b->hollow ? b : nullptr;
+}
+
+bool PatternOn(int style, int step)
+{
+    switch (style) {
+    case PS_DASH:
+        return step % 24 < 18;
+    case PS_DOT:
+        return step % 6 < 3;
+    case PS_DASHDOT:
+        return step % 30 < 18 || (step % 30 >= 21 && step % 30 < 24);
+    case PS_DASHDOTDOT:
+        return step % 36 < 18 || (step % 36 >= 21 && step % 36 < 24) || (step % 36 >= 27 && step % 36 < 30);
+    default:
+        return true;
+    }
+}
+
+// The pixels of a one-pixel line from (x1, y1) up to but not including (x2, y2).
+template <class F>
+void LinePixels(int x1, int y1, int x2, int y2, F&& f)
+{
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    while (x != x2 || y != y2) {
+        f(x, y);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void PreparePainter(QPainter& p, Target& t, int rop)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setClipRect(t.clip);
+    p.setCompositionMode(RopMode(rop));
+}
+
+QColor RopColor(int rop, ColorRef c)
+{
+    if (rop == R2_BLACK)
+        return Qt::black;
+    if (rop == R2_WHITE)
+        return Qt::white;
+    return QColor::fromRgb(ToRgb(c));
+}
+
+// A stroke wider than a pixel, painted as one shape so no pixel is hit twice.
+void WideStroke(Target& t, const QPainterPath& path, GdiObject* pen, int rop)
+{
+    if (rop == R2_NOP)
+        return;
+    QPainter p(t.image);
+    PreparePainter(p, t, rop);
+    QPen qp(RopColor(rop, pen->color), pen->penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(qp);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    int grow = pen->penWidth;
+    t.touched |= path.boundingRect().toAlignedRect().adjusted(-grow, -grow, grow, grow) & t.clip;
+}
+
+void ThinPolyline(Target& t, const Point* pts, int count, GdiObject* pen, int rop)
+{
+    QRgb c = ToRgb(pen->color);
+    int step = 0;
+    for (int i = 0; i + 1 < count; ++i)
+        LinePixels(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, [&](int x, int y) {
+            if (PatternOn(pen->penStyle, step++))
+                Plot(t, x, y, c, rop);
+        });
+}
+
+void StrokePolyline(Target& t, const Point* pts, int count, GdiObject* pen, int rop)
+{
+    if (count < 2)
+        return;
+    if (pen->penWidth <= 1) {
+        ThinPolyline(t, pts, count, pen, rop);
+        return;
+    }
+    QPainterPath path(QPointF(pts[0].x, pts[0].y));
+    for (int i = 1; i < count; ++i)
+        path.lineTo(pts[i].x, pts[i].y);
+    WideStroke(t, path, pen, rop);
+}
+
+// The inclusive pixel span of the ellipse inscribed in [l, r) x [t, b) on row y.
+bool EllipseSpan(double l, double t, double r, double b, int y, int& x1, int& x2)
+{
+    double a = (r - l) / 2.0, bb = (b - t) / 2.0;
+    if (a <= 0 || bb <= 0)
+        return false;
+    double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    double dy = (y + 0.5 - cy) / bb;
+    if (dy <= -1.0 || dy >= 1.0)
+        return false;
+    double half = a * std::sqrt(1.0 - dy * dy);
+    x1 = static_cast<int>(std::ceil(cx - half - 0.5));
+    x2 = static_cast<int>(std::floor(cx + half - 0.5));
+    return x1 <= x2;
+}
+
+bool RoundRectSpan(int l, int t, int r, int b, int cw, int ch, int y, int& x1, int& x2)
+{
+    if (y < t || y >= b || r <= l)
+        return false;
+    cw = std::min(cw, r - l);
+    ch = std::min(ch, b - t);
+    int half = ch / 2;
+    if (cw <= 0 || ch <= 0 || (y >= t + half && y < b - (ch - half))) {
+        x1 = l;
+        x2 = r - 1;
+        return true;
+    }
+    int top = y < t + half ? t : b - ch;
+    int ex1, ex2;
+    if (!EllipseSpan(l, top, l + cw, top + ch, y, ex1, ex2))
+        return false;
+    x1 = ex1;
+    x2 = l + r - 1 - ex1;
+    return x1 <= x2;
+}
+
+// A closed shape given by its row spans: the ring of pen width w inside the
+// outline in the pen colour, the rest in the brush colour.
+template <class Outer, class Inner>
+void FillSpans(Target& t, int top, int bottom, Outer&& outer, Inner&& inner, DcRecord* dc)
+{
+    GdiObject* pen = CurrentPen(dc);
+    GdiObject* brush = CurrentBrush(dc);
+    int rop = dc->s.rop;
+    for (int y = top; y < bottom; ++y) {
+        int ox1, ox2;
+        if (!outer(y, ox1, ox2))
+            continue;
+        if (!pen) {
+            if (brush)
+                Span(t, ox1, ox2, y, ToRgb(brush->color), rop);
+            continue;
+        }
+        int ix1, ix2;
+        QRgb pc = ToRgb(pen->color);
+        if (inner(y, ix1, ix2) && ix1 <= ix2 && ix1 > ox1 && ix2 < ox2) {
+            Span(t, ox1, ix1 - 1, y, pc, rop);
+            Span(t, ix2 + 1, ox2, y, pc, rop);
+            if (brush)
+                Span(t, ix1, ix2, y, ToRgb(brush->color), rop);
+        } else {
+            Span(t, ox1, ox2, y, pc, rop);
+        }
+    }
+}
+
+void Order(int& a, int& b)
+{
+    if (a > b)
+        std::swap(a, b);
+}
+
+GdiObject& NewObject(Kind kind, HGdiObj& handle)
+{
+    EnsureStock();
+    handle = nextObject++;
+    GdiObject& o = objects[handle];
+    o.kind = kind;
+    return o;
+}
+
+void Select(HGdiObj h)
+{
+    if (GdiObject* o = Obj(h))
+        ++o->selected;
+}
+
+void Deselect(HGdiObj h)
+{
+    GdiObject* o = Obj(h);
+    if (!o)
+        return;
+    if (o->selected > 0)
+        --o->selected;
+    if (o->selected == 0 && o->deletePending && !o->stock)
+        objects.erase(h);
+}
+
+HDc NewDc(DcRecord rec)
+{
+    EnsureStock();
+    rec.s.pen = static_cast<HGdiObj>(BLACK_PEN + 1);
+    rec.s.brush = static_cast<HGdiObj>(WHITE_BRUSH + 1);
+    rec.s.font = static_cast<HGdiObj>(SYSTEM_FONT + 1);
+    rec.s.palette = static_cast<HGdiObj>(DEFAULT_PALETTE + 1);
+    HDc h = nextDc++;
+    dcs[h] = rec;
+    DcRecord& d = dcs[h];
+    Select(d.s.pen);
+    Select(d.s.brush);
+    Select(d.s.font);
+    Select(d.s.bitmap);
+    if (d.windowDc)
+        if (NativeRecord* r = FindRecord(d.window))
+            ++r->dcCount;
+    return h;
+}
+
+void FreeDc(HDc h)
+{
+    DcRecord* d = Dc(h);
+    if (!d)
+        return;
+    HWindow window = d->windowDc ? d->window : 0;
+    DcState s = d->s;
+    std::vector<DcState> saved = d->saved;
+    dcs.erase(h);
+    Deselect(s.pen);
+    Deselect(s.brush);
+    Deselect(s.font);
+    Deselect(s.bitmap);
+    for (auto& st : saved) {
+        Deselect(st.pen);
+        Deselect(st.brush);
+        Deselect(st.font);
+        Deselect(st.bitmap);
+    }
+    if (NativeRecord* r = FindRecord(window)) {
+        if (r->dcCount > 0)
+            --r->dcCount;
+        if (r->dcCount == 0 && r->resizePending)
+            SyncBufferSize(*r);
+    }
+}
+
+QFont DcFont(DcRecord* dc)
+{
+    GdiObject* f = Obj(dc->s.font);
+    return f && f->kind == Kind::Font ? f->font : MakeFont(13, true, false);
+}
+
+} // namespace
+
+ColorRef BrushColor(HGdiObj brush, bool* hollow)
+{
+    GdiObject* b = Obj(brush);
+    if (hollow)
+        *hollow = !b || b->kind != Kind::Brush || b->hollow;
+    return b ? b->color : 0;
+}
+
+// Contexts.
+
+HDc GetDC(HWindow h)
+{
+    DcRecord rec;
+    if (h == 0) {
+        rec.screen = true;
+        return NewDc(rec);
+    }
+    if (!FindRecord(h))
+        return 0;
+    rec.window = h;
+    rec.windowDc = true;
+    return NewDc(rec);
+}
+
+int ReleaseDC(HWindow h, HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    if (!d || d->paintDc || d->memory)
+        return 0;
+    FreeDc(dc);
+    return 1;
+}
+
+HDc BeginPaint(HWindow h, PaintInfo& info)
+{
+    info = PaintInfo {};
+    NativeRecord* r = FindRecord(h);
+    if (!r)
+        return 0;
+    QRect bounds = r->invalid.boundingRect();
+    if (r->client)
+        bounds &= r->client->rect();
+    bool erase = r->erasePending;
+    r->invalid = QRegion();
+    r->erasePending = false;
+    r->paintedInDispatch = true;
+    DcRecord rec;
+    rec.window = h;
+    rec.windowDc = true;
+    rec.paintDc = true;
+    rec.s.clip = bounds;
+    HDc dc = NewDc(rec);
+    info.Dc = dc;
+    info.Paint = Rect { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
+    info.Erase = false;
+    if (erase)
+        info.Erase = SendMessage(h, WM_ERASEBKGND, dc, 0) == 0;
+    return dc;
+}
+
+void EndPaint(HWindow h, const PaintInfo& info)
+{
+    DcRecord* d = Dc(info.Dc);
+    if (!d || !d->paintDc)
+        return;
+    std::optional<QRect> clip = d->s.clip;
+    FreeDc(info.Dc);
+    if (NativeRecord* r = FindRecord(h); r && r->client)
+        r->client->update(clip ? *clip : r->client->rect());
+}
+
+HDc CreateCompatibleDC(HDc dc)
+{
+    DcRecord rec;
+    rec.memory = true;
+    HDc h = NewDc(rec);
+    // A new memory context holds a 1 x 1 bitmap until one is selected.
+    HGdiObj bmp;
+    GdiObject& o = NewObject(Kind::Bitmap, bmp);
+    o.bitmap = QImage(1, 1, QImage::Format_RGB32);
+    o.bitmap.fill(Qt::black);
+    o.deletePending = true;
+    SelectObject(h, bmp);
+    return h;
+}
+
+bool DeleteDC(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return false;
+    FreeDc(dc);
+    return true;
+}
+
+HGdiObj CreateCompatibleBitmap(HDc dc, int w, int h)
+{
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        return 0;
+    HGdiObj handle;
+    GdiObject& o = NewObject(Kind::Bitmap, handle);
+    o.bitmap = QImage(w, h, QImage::Format_RGB32);
+    o.bitmap.fill(Qt::black);
+    return handle;
+}
+
+bool BitBlt(HDc dst, int x, int y, int w, int h, HDc src, int sx, int sy, std::uint32_t rop)
+{
+    Target t = Open(dst);
+    if (!t)
+        return false;
+    Target s = Open(src);
+    bool needsSource = rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS;
+    if (needsSource && !s.image)
+        return false;
+    // A copy first, so a blit within one surface reads the pixels as they were.
+    QImage source = needsSource ? s.image->copy(sx, sy, w, h) : QImage();
+    for (int j = 0; j < h; ++j) {
+        int ty = y + j;
+        if (ty < t.clip.top() || ty > t.clip.bottom())
+            continue;
+        auto* line = reinterpret_cast<std::uint32_t*>(t.image->scanLine(ty));
+        for (int i = 0; i < w; ++i) {
+            int tx = x + i;
+            if (tx < t.clip.left() || tx > t.clip.right())
+                continue;
+            std::uint32_t sp = needsSource ? source.pixel(i, j) : 0;
+            std::uint32_t d = line[tx];
+            std::uint32_t r = d;
+            switch (rop) {
+            case SRCCOPY:
+                r = sp;
+                break;
+            case SRCPAINT:
+                r = sp | d;
+                break;
+            case SRCAND:
+                r = sp & d;
+                break;
+            case SRCINVERT:
+                r = sp ^ d;
+                break;
+            case DSTINVERT:
+                r = ~d;
+                break;
+            case BLACKNESS:
+                r = 0;
+                break;
+            case WHITENESS:
+                r = 0xFFFFFF;
+                break;
+            default:
+                r = sp;
+                break;
+            }
+            line[tx] = r | 0xFF000000u;
+        }
+    }
+    t.touched = QRect(x, y, w, h) & t.clip;
+    Close(t);
+    return true;
+}
+
+int SaveDC(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return 0;
+    d->saved.push_back(d->s);
+    Select(d->s.pen);
+    Select(d->s.brush);
+    Select(d->s.font);
+    Select(d->s.bitmap);
+    return static_cast<int>(d->saved.size());
+}
+
+bool RestoreDC(HDc dc, int saved)
+{
+    DcRecord* d = Dc(dc);
+    if (!d || d->saved.empty())
+        return false;
+    int level = saved < 0 ? static_cast<int>(d->saved.size()) + saved + 1 : saved;
+    if (level < 1 || level > static_cast<int>(d->saved.size()))
+        return false;
+    while (static_cast<int>(d->saved.size()) >= level) {
+        DcState old = d->s;
+        d->s = d->saved.back();
+        d->saved.pop_back();
+        Deselect(old.pen);
+        Deselect(old.brush);
+        Deselect(old.font);
+        Deselect(old.bitmap);
+    }
+    return true;
+}
+
+// Objects.
+
+HGdiObj CreatePen(int style, int width, ColorRef color)
+{
+    HGdiObj h;
+    GdiObject& o = NewObject(Kind::Pen, h);
+    o.penStyle = (style >= PS_SOLID && style <= PS_INSIDEFRAME) ? style : PS_SOLID;
+    if (o.penStyle == PS_INSIDEFRAME)
+        o.penStyle = PS_SOLID;
+    o.penWidth = std::max(1, width);
+    // The classic system draws wide styled pens solid.
+    if (o.penWidth > 1 && o.penStyle != PS_NULL)
+        o.penStyle = PS_SOLID;
+    o.color = color & 0xFFFFFF;
+    return h;
+}
+
+HGdiObj CreateSolidBrush(ColorRef color)
+{
+    HGdiObj h;
+    GdiObject& o = NewObject(Kind::Brush, h);
+    o.color = color & 0xFFFFFF;
+    return h;
+}
+
+HGdiObj CreateFont(int height, int weight, bool italic, const std::string& face)
+{
+    HGdiObj h;
+    GdiObject& o = NewObject(Kind::Font, h);
+    QFont f
+        = face.empty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(QString::fromStdString(face));
+    f.setPixelSize(std::max(1, std::abs(height == 0 ? 13 : height)));
+    f.setWeight(weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    f.setItalic(italic);
+    f.setStyleStrategy(QFont::NoAntialias);
+    o.font = f;
+    return h;
+}
+
+HGdiObj GetStockObject(int index)
+{
+    EnsureStock();
+    auto h = static_cast<HGdiObj>(index + 1);
+    return objects.count(h) ? h : 0;
+}
+
+HGdiObj SelectObject(HDc dc, HGdiObj obj)
+{
+    DcRecord* d = Dc(dc);
+    GdiObject* o = Obj(obj);
+    if (!d || !o || (o->deletePending && o->selected == 0 && o->kind != Kind::Bitmap))
+        return 0;
+    HGdiObj* slot = nullptr;
+    switch (o->kind) {
+    case Kind::Pen:
+        slot = &d->s.pen;
+        break;
+    case Kind::Brush:
+        slot = &d->s.brush;
+        break;
+    case Kind::Font:
+        slot = &d->s.font;
+        break;
+    case Kind::Bitmap:
+        if (!d->memory)
+            return 0;
+        slot = &d->s.bitmap;
+        break;
+    case Kind::Palette:
+        slot = &d->s.palette;
+        break;
+    }
+    HGdiObj old = *slot;
+    *slot = obj;
+    Select(obj);
+    Deselect(old);
+    return old;
+}
+
+bool DeleteObject(HGdiObj obj)
+{
+    GdiObject* o = Obj(obj);
+    if (!o || o->stock)
+        return false;
+    // One still selected goes when the last context lets it go.
+    if (o->selected > 0) {
+        o->deletePending = true;
+        return true;
+    }
+    objects.erase(obj);
+    return true;
+}
+
+HGdiObj GetCurrentObject(HDc dc, int kind)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return 0;
+    switch (kind) {
+    case OBJ_PEN:
+        return d->s.pen;
+    case OBJ_BRUSH:
+        return d->s.brush;
+    case OBJ_FONT:
+        return d->s.font;
+    case OBJ_BITMAP:
+        return d->s.bitmap;
+    case OBJ_PAL:
+        return d->s.palette;
+    default:
+        return 0;
+    }
+}
+
+// Context state.
+
+int SetROP2(HDc dc, int rop)
+{
+    DcRecord* d = Dc(dc);
+    if (!d || rop < R2_BLACK || rop > R2_WHITE)
+        return 0;
+    int old = d->s.rop;
+    d->s.rop = rop;
+    return old;
+}
+
+int GetROP2(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    return d ? d->s.rop : 0;
+}
+
+ColorRef SetBkColor(HDc dc, ColorRef c)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return CLR_INVALID;
+    ColorRef old = d->s.bk;
+    d->s.bk = c & 0xFFFFFF;
+    return old;
+}
+
+ColorRef GetBkColor(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    return d ? d->s.bk : CLR_INVALID;
+}
+
+int SetBkMode(HDc dc, int mode)
+{
+    DcRecord* d = Dc(dc);
+    if (!d || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    int old = d->s.bkMode;
+    d->s.bkMode = mode;
+    return old;
+}
+
+int GetBkMode(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    return d ? d->s.bkMode : 0;
+}
+
+ColorRef SetTextColor(HDc dc, ColorRef c)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return CLR_INVALID;
+    ColorRef old = d->s.text;
+    d->s.text = c & 0xFFFFFF;
+    return old;
+}
+
+ColorRef GetTextColor(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    return d ? d->s.text : CLR_INVALID;
+}
+
+int IntersectClipRect(HDc dc, int left, int top, int right, int bottom)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return 0;
+    Order(left, right);
+    Order(top, bottom);
+    QRect r(left, top, right - left, bottom - top);
+    d->s.clip = d->s.clip ? (*d->s.clip & r) : r;
+    return d->s.clip->isEmpty() ? 1 : 2;
+}
+
+bool GetClipBox(HDc dc, Rect& out)
+{
+    Target t = Open(dc);
+    if (!t.image) {
+        out = Rect {};
+        return false;
+    }
+    out = Rect { t.clip.left(), t.clip.top(), t.clip.left() + t.clip.width(), t.clip.top() + t.clip.height() };
+    return true;
+}
+
+// Lines.
+
+Point MoveTo(HDc dc, int x, int y)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return Point {};
+    Point old = d->s.pos;
+    d->s.pos = Point { x, y };
+    return old;
+}
+
+Point GetCurrentPosition(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    return d ? d->s.pos : Point {};
+}
+
+bool LineTo(HDc dc, int x, int y)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    Point pts[2] = { t.dc->s.pos, Point { x, y } };
+    t.dc->s.pos = pts[1];
+    if (!t)
+        return true;
+    if (GdiObject* pen = CurrentPen(t.dc))
+        StrokePolyline(t, pts, 2, pen, t.dc->s.rop);
+    Close(t);
+    return true;
+}
+
+bool Polyline(HDc dc, const Point* points, int count)
+{
+    Target t = Open(dc);
+    if (!t.dc || !points || count < 2)
+        return false;
+    if (!t)
+        return true;
+    if (GdiObject* pen = CurrentPen(t.dc))
+        StrokePolyline(t, points, count, pen, t.dc->s.rop);
+    Close(t);
+    return true;
+}
+
+bool Polygon(HDc dc, const Point* points, int count)
+{
+    Target t = Open(dc);
+    if (!t.dc || !points || count < 2)
+        return false;
+    if (!t)
+        return true;
+    int rop = t.dc->s.rop;
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(points[i].x, points[i].y);
+    if (GdiObject* brush = CurrentBrush(t.dc); brush && rop != R2_NOP) {
+        QPainter p(t.image);
+        PreparePainter(p, t, rop);
+        p.setPen(Qt::NoPen);
+        p.setBrush(RopColor(rop, brush->color));
+        p.drawPolygon(poly, Qt::OddEvenFill);
+        t.touched |= poly.boundingRect() & t.clip;
+    }
+    if (GdiObject* pen = CurrentPen(t.dc)) {
+        std::vector<Point> closed(points, points + count);
+        closed.push_back(points[0]);
+        StrokePolyline(t, closed.data(), static_cast<int>(closed.size()), pen, rop);
+    }
+    Close(t);
+    return true;
+}
+
+// Boxes.
+
+bool Rectangle(HDc dc, int left, int top, int right, int bottom)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    Order(left, right);
+    Order(top, bottom);
+    GdiObject* pen = CurrentPen(t.dc);
+    int w = pen ? std::max(1, pen->penWidth) : 0;
+    auto outer = [&](int y, int& x1, int& x2) {
+        x1 = left;
+        x2 = right - 1;
+        return x1 <= x2;
+    };
+    auto inner = [&](int y, int& x1, int& x2) {
+        if (y < top + w || y >= bottom - w)
+            return false;
+        x1 = left + w;
+        x2 = right - 1 - w;
+        return true;
+    };
+    FillSpans(t, top, bottom, outer, inner, t.dc);
+    Close(t);
+    return true;
+}
+
+bool Ellipse(HDc dc, int left, int top, int right, int bottom)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    Order(left, right);
+    Order(top, bottom);
+    GdiObject* pen = CurrentPen(t.dc);
+    int w = pen ? std::max(1, pen->penWidth) : 0;
+    auto outer = [&](int y, int& x1, int& x2) { return EllipseSpan(left, top, right, bottom, y, x1, x2); };
+    auto inner
+        = [&](int y, int& x1, int& x2) { return EllipseSpan(left + w, top + w, right - w, bottom - w, y, x1, x2); };
+    FillSpans(t, top, bottom, outer, inner, t.dc);
+    Close(t);
+    return true;
+}
+
+bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, int cornerH)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    Order(left, right);
+    Order(top, bottom);
+    cornerW = std::abs(cornerW);
+    cornerH = std::abs(cornerH);
+    GdiObject* pen = CurrentPen(t.dc);
+    int w = pen ? std::max(1, pen->penWidth) : 0;
+    auto outer
+        = [&](int y, int& x1, int& x2) { return RoundRectSpan(left, top, right, bottom, cornerW, cornerH, y, x1, x2); };
+    auto inner = [&](int y, int& x1, int& x2) {
+        return RoundRectSpan(left + w, top + w, right - w, bottom - w, std::max(0, cornerW - 2 * w),
+            std::max(0, cornerH - 2 * w), y, x1, x2);
+    };
+    FillSpans(t, top, bottom, outer, inner, t.dc);
+    Close(t);
+    return true;
+}
+
+bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    GdiObject* pen = CurrentPen(t.dc);
+    if (!pen) {
+        Close(t);
+        return true;
+    }
+    Order(left, right);
+    Order(top, bottom);
+    // The pixel-centre ellipse of the box, as Ellipse's outline runs.
+    double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
+    double a = (right - left - 1) / 2.0, b = (bottom - top - 1) / 2.0;
+    if (a < 0 || b < 0) {
+        Close(t);
+        return true;
+    }
+    const double pi = 3.14159265358979323846;
+    double start = std::atan2(-(y3 - cy), x3 - cx);
+    double end = std::atan2(-(y4 - cy), x4 - cx);
+    double sweep = end - start;
+    while (sweep <= 0)
+        sweep += 2 * pi;
+    if (x3 - cx == 0 && y3 - cy == 0)
+        sweep = 2 * pi;
+    auto at = [&](double phi) {
+        double c = std::cos(phi), s = std::sin(phi);
+        double denom = std::sqrt(b * b * c * c + a * a * s * s);
+        double r = denom > 0 ? a * b / denom : 0;
+        return QPointF(cx + r * c, cy - r * s);
+    };
+    int n = std::max(8, static_cast<int>(std::ceil(sweep * std::max(a, b))));
+    if (pen->penWidth > 1) {
+        QPainterPath path(at(start));
+        for (int i = 1; i <= n; ++i)
+            path.lineTo(at(start + sweep * i / n));
+        WideStroke(t, path, pen, t.dc->s.rop);
+        Close(t);
+        return true;
+    }
+    // Each pixel once, however the short segments meet.
+    std::vector<Point> pts;
+    for (int i = 0; i <= n; ++i) {
+        QPointF p = at(start + sweep * i / n);
+        Point q { static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())) };
+        if (pts.empty() || !(pts.back() == q))
+            pts.push_back(q);
+    }
+    std::unordered_set<long long> seen;
+    QRgb c = ToRgb(pen->color);
+    auto visit = [&](int x, int y) {
+        long long key = (static_cast<long long>(y) << 32) ^ static_cast<unsigned>(x);
+        if (seen.insert(key).second)
+            Plot(t, x, y, c, t.dc->s.rop);
+    };
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        LinePixels(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, visit);
+    if (pts.size() == 1 || sweep < 2 * pi)
+        visit(pts.back().x, pts.back().y);
+    Close(t);
+    return true;
+}
+
+// Pixels and rectangles.
+
+ColorRef SetPixel(HDc dc, int x, int y, ColorRef c)
+{
+    Target t = Open(dc);
+    if (!t || !t.clip.contains(x, y))
+        return CLR_INVALID;
+    Plot(t, x, y, ToRgb(c), R2_COPYPEN);
+    Close(t);
+    return c & 0xFFFFFF;
+}
+
+ColorRef GetPixel(HDc dc, int x, int y)
+{
+    Target t = Open(dc);
+    if (!t.image || !t.image->rect().contains(x, y))
+        return CLR_INVALID;
+    return FromRgb(t.image->pixel(x, y));
+}
+
+int FillRect(HDc dc, const Rect& r, HGdiObj brush)
+{
+    Target t = Open(dc);
+    bool hollow = true;
+    ColorRef c = BrushColor(brush, &hollow);
+    if (!t || hollow)
+        return 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        Span(t, r.left, r.right - 1, y, ToRgb(c), R2_COPYPEN);
+    Close(t);
+    return 1;
+}
+
+int FrameRect(HDc dc, const Rect& r, HGdiObj brush)
+{
+    Target t = Open(dc);
+    bool hollow = true;
+    ColorRef c = BrushColor(brush, &hollow);
+    if (!t || hollow || r.IsEmpty())
+        return 0;
+    QRgb q = ToRgb(c);
+    Span(t, r.left, r.right - 1, r.top, q, R2_COPYPEN);
+    if (r.bottom - 1 > r.top)
+        Span(t, r.left, r.right - 1, r.bottom - 1, q, R2_COPYPEN);
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        Plot(t, r.left, y, q, R2_COPYPEN);
+        if (r.right - 1 > r.left)
+            Plot(t, r.right - 1, y, q, R2_COPYPEN);
+    }
+    Close(t);
+    return 1;
+}
+
+bool InvertRect(HDc dc, const Rect& r)
+{
+    Target t = Open(dc);
+    if (!t)
+        return false;
+    for (int y = r.top; y < r.bottom; ++y)
+        Span(t, r.left, r.right - 1, y, 0, R2_NOT);
+    Close(t);
+    return true;
+}
+
+bool DrawFocusRect(HDc dc, const Rect& rect)
+{
+    Target t = Open(dc);
+    if (!t)
+        return false;
+    Rect r = rect;
+    Order(r.left, r.right);
+    Order(r.top, r.bottom);
+    if (r.IsEmpty())
+        return true;
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0)
+            Plot(t, x, y, 0xFFFFFFFFu, R2_XORPEN);
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top)
+            dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left)
+            dot(r.right - 1, y);
+    }
+    Close(t);
+    return true;
+}
+
+// Text.
+
+bool TextOut(HDc dc, int x, int y, const std::string& text)
+{
+    Target t = Open(dc);
+    if (!t)
+        return t.dc != nullptr;
+    QFont font = DcFont(t.dc);
+    QFontMetrics fm(font);
+    QString s = QString::fromStdString(text);
+    QRect box(x, y, fm.horizontalAdvance(s), fm.height());
+    QPainter p(t.image);
+    p.setClipRect(t.clip);
+    p.setFont(font);
+    if (t.dc->s.bkMode == OPAQUE)
+        p.fillRect(box, QColor::fromRgb(ToRgb(t.dc->s.bk)));
+    p.setPen(QColor::fromRgb(ToRgb(t.dc->s.text)));
+    p.drawText(QPoint(x, y + fm.ascent()), s);
+    t.touched |= box & t.clip;
+    Close(t);
+    return true;
+}
+
+int DrawText(HDc dc, const std::string& text, Rect& r, unsigned format)
+{
+    DcRecord* d = Dc(dc);
+    if (!d)
+        return 0;
+    QFont font = DcFont(d);
+    QFontMetrics fm(font);
+    QString s = QString::fromStdString(text);
+    int flags = 0;
+    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_SINGLELINE)
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_EXPANDTABS)
+        flags |= Qt::TextExpandTabs;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    if (!(format & DT_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    QRect box(r.left, r.top, r.Width(), r.Height());
+    QRect needed = fm.boundingRect(box, flags, s);
+    if (format & DT_CALCRECT) {
+        r.right = r.left + needed.width();
+        r.bottom = r.top + needed.height();
+        return needed.height();
+    }
+    Target t = Open(dc);
+    if (!t)
+        return needed.height();
+    QPainter p(t.image);
+    QRect clip = (format & DT_NOCLIP) ? t.clip : (t.clip & box);
+    p.setClipRect(clip);
+    p.setFont(font);
+    if (t.dc->s.bkMode == OPAQUE)
+        p.fillRect(needed, QColor::fromRgb(ToRgb(t.dc->s.bk)));
+    p.setPen(QColor::fromRgb(ToRgb(t.dc->s.text)));
+    // Text drawn unclipped may run past the box, as the centred labels do.
+    p.drawText(box, flags | ((format & DT_NOCLIP) ? Qt::TextDontClip : 0), s);
+    t.touched |= (needed | box) & clip;
+    Close(t);
+    return needed.height();
+}
+
+Size GetTextExtent(HDc dc, const std::string& text)
+{
+    DcRecord* d = Dc(dc);
+    QFont font = d ? DcFont(d) : MakeFont(13, true, false);
+    QFontMetrics fm(font);
+    return Size { fm.horizontalAdvance(QString::fromStdString(text)), fm.height() };
+}
+
+int GetTextHeight(HDc dc)
+{
+    DcRecord* d = Dc(dc);
+    QFontMetrics fm(d ? DcFont(d) : MakeFont(13, true, false));
+    return fm.height();
+}
+
+// Device facts and palettes.
+
+int GetDeviceCaps(HDc dc, int index)
+{
+    Target t = Open(dc);
+    QSize size = t.image ? t.image->size() : ScreenImage().size();
+    switch (index) {
+    case HORZRES:
+        return size.width();
+    case VERTRES:
+        return size.height();
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return 0;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    case SIZEPALETTE:
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+ColorRef GetNearestColor(HDc dc, ColorRef c)
+{
+    return c & 0xFFFFFF;
+}
+
+HGdiObj CreatePalette(const PaletteEntry* entries, int count)
+{
+    HGdiObj h;
+    NewObject(Kind::Palette, h);
+    return h;
+}
+
+HGdiObj SelectPalette(HDc dc, HGdiObj palette, bool background)
+{
+    GdiObject* o = Obj(palette);
+    if (!o || o->kind != Kind::Palette)
+        return 0;
+    return SelectObject(dc, palette);
+}
+
+int RealizePalette(HDc dc)
+{
+    return 0;
+}
+
+// Looking at results.
+
+ColorRef GetWindowPixel(HWindow h, int x, int y)
+{
+    QImage* image = NativeBackBuffer(h);
+    if (!image || !image->rect().contains(x, y))
+        return CLR_INVALID;
+    return FromRgb(image->pixel(x, y));
+}
+
+bool SaveWindowImage(HWindow h, const std::string& pngPath)
+{
+    QImage* image = NativeBackBuffer(h);
+    if (!image)
+        return false;
+    QSaveFile file(QString::fromStdString(pngPath));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image->save(&file, "PNG"))
+        return false;
+    return file.commit();
+}
