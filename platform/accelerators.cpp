@@ -11,9 +11,6 @@ namespace {
 
 std::map<HAccel, const TAcceleratorTable*> tables;
 HAccel nextTable = 1;
-// A matched key-down makes no character of its own: the classic loop does not
-// translate it. Our input conversion already queued one, so it is dropped.
-bool dropNextChar = false;
 
 } // namespace
 
@@ -28,7 +25,10 @@ HAccel LoadAcceleratorTable(const std::string& name)
     return h;
 }
 
-bool DestroyAcceleratorTable(HAccel table) { return tables.erase(table) != 0; }
+bool DestroyAcceleratorTable(HAccel table)
+{
+    return tables.erase(table) != 0;
+}
 
 bool TranslateAccelerator(HWindow window, HAccel table, Message& msg)
 {
@@ -39,12 +39,6 @@ bool TranslateAccelerator(HWindow window, HAccel table, Message& msg)
     const bool isChar = msg.id == WM_CHAR || msg.id == WM_SYSCHAR;
     if (!isKey && !isChar)
         return false;
-    if (isChar && dropNextChar) {
-        dropNextChar = false;
-        return true;
-    }
-    if (isKey)
-        dropNextChar = false;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool alt = msg.id == WM_SYSKEYDOWN || GetKeyState(VK_MENU) < 0;
@@ -57,8 +51,6 @@ bool TranslateAccelerator(HWindow window, HAccel table, Message& msg)
             match = e.Code == code;
         if (!match)
             continue;
-        if (isKey)
-            dropNextChar = true;
         // The high word 1 marks a command that came from an accelerator.
         SendMessage(window, WM_COMMAND, MakeWParam(e.Command, 1), 0);
         return true;

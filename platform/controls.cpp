@@ -37,9 +37,15 @@ public:
     }
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
-bool SameNoCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameNoCase(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Texts arrive as const char* in lparam; a null pointer is the empty text.
 std::string TextParam(LParam l)
@@ -87,7 +93,10 @@ Control::Control(Dialog* dialog, const TControlTemplate& controlTemplate)
     Attr.W = Attr.H = 0;
 }
 
-HWindow Control::DialogHandle() const { return dialog_ ? dialog_->Handle() : 0; }
+HWindow Control::DialogHandle() const
+{
+    return dialog_ ? dialog_->Handle() : 0;
+}
 
 bool Control::TakesTabFocus() const
 {
@@ -174,8 +183,8 @@ QWidget* Control::MakeWidget(QWidget* parentArea)
     }
     case ck_ListBox: {
         auto* list = new QListWidget(parentArea);
-        list->setSelectionMode((style & cs_MultiSelect) ? QAbstractItemView::MultiSelection
-                                                        : QAbstractItemView::SingleSelection);
+        list->setSelectionMode(
+            (style & cs_MultiSelect) ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
         if (style & cs_MultiColumn) {
             list->setFlow(QListView::TopToBottom);
             list->setWrapping(true);
@@ -279,9 +288,8 @@ std::string Control::Text() const
 
 void Control::SetText(const std::string& text)
 {
-    std::string cut = limit_ > 0 && Kind() == ck_Static && static_cast<int>(text.size()) > limit_
-        ? text.substr(0, limit_)
-        : text;
+    std::string cut
+        = limit_ > 0 && Kind() == ck_Static && static_cast<int>(text.size()) > limit_ ? text.substr(0, limit_) : text;
     if (auto* edit = qobject_cast<QLineEdit*>(widget_)) {
         edit->setText(Q(cut));
         return;
@@ -310,9 +318,9 @@ void Control::SetText(const std::string& text)
 int Control::Check() const
 {
     if (auto* box = qobject_cast<QCheckBox*>(widget_))
-        return box->checkState() == Qt::Checked ? BST_CHECKED
+        return box->checkState() == Qt::Checked         ? BST_CHECKED
             : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
-                                                         : BST_UNCHECKED;
+                                                        : BST_UNCHECKED;
     if (auto* radio = qobject_cast<QRadioButton*>(widget_))
         return radio->isChecked() ? BST_CHECKED : BST_UNCHECKED;
     return BST_UNCHECKED;
@@ -324,8 +332,8 @@ void Control::SetCheck(int state)
         if (state == BST_INDETERMINATE)
             box->setTristate(true);
         box->setCheckState(state == BST_CHECKED ? Qt::Checked
-                : state == BST_INDETERMINATE   ? Qt::PartiallyChecked
-                                               : Qt::Unchecked);
+                : state == BST_INDETERMINATE    ? Qt::PartiallyChecked
+                                                : Qt::Unchecked);
         return;
     }
     if (auto* radio = qobject_cast<QRadioButton*>(widget_)) {
@@ -646,9 +654,15 @@ void Control::DefaultProcessing(Message& msg)
     Window::DefaultProcessing(msg);
 }
 
-Control* ControlFromHandle(HWindow h) { return dynamic_cast<Control*>(WindowFromHandle(h)); }
+Control* ControlFromHandle(HWindow h)
+{
+    return dynamic_cast<Control*>(WindowFromHandle(h));
+}
 
-Control* FindDialogControl(HWindow dialog, int id) { return ControlFromHandle(GetDlgItem(dialog, id)); }
+Control* FindDialogControl(HWindow dialog, int id)
+{
+    return ControlFromHandle(GetDlgItem(dialog, id));
+}
 
 LResult SendDlgItemMessage(HWindow dialog, int id, std::uint32_t msg, WParam wparam, LParam lparam)
 {
@@ -776,7 +790,10 @@ LResult SendList(HWindow dialog, int id, std::uint32_t lb, std::uint32_t cb, WPa
     return msg ? SendDlgItemMessage(dialog, id, msg, w, l) : missing;
 }
 
-WParam Index(int i) { return static_cast<WParam>(static_cast<std::intptr_t>(i)); }
+WParam Index(int i)
+{
+    return static_cast<WParam>(static_cast<std::intptr_t>(i));
+}
 
 } // namespace
 

@@ -102,8 +102,14 @@ void FilterKeys(QWidget* widget)
         child->installEventFilter(KeyFilter());
 }
 
-int DuX(int x) { return (x * GetDialogBaseUnits().cx + 2) / 4; }
-int DuY(int y) { return (y * GetDialogBaseUnits().cy + 4) / 8; }
+int DuX(int x)
+{
+    return (x * GetDialogBaseUnits().cx + 2) / 4;
+}
+int DuY(int y)
+{
+    return (y * GetDialogBaseUnits().cy + 4) / 8;
+}
 
 } // namespace
 
@@ -368,7 +374,10 @@ void Dialog::SetDefaultButton(int id)
             button->setDefault(true);
 }
 
-bool Dialog::HasCollapsedPart() const { return more_ != nullptr; }
+bool Dialog::HasCollapsedPart() const
+{
+    return more_ != nullptr;
+}
 
 void Dialog::Collapse()
 {
@@ -429,7 +438,10 @@ void Dialog::Ok(Message&)
         EndDialog(IDOK);
 }
 
-void Dialog::Cancel(Message&) { EndDialog(IDCANCEL); }
+void Dialog::Cancel(Message&)
+{
+    EndDialog(IDCANCEL);
+}
 
 void Dialog::EndDialog(int result)
 {
@@ -520,7 +532,10 @@ HWindow CreateDialog(Window* parent, const std::string& templateName)
     return dialog->Handle();
 }
 
-Dialog* DialogFromHandle(HWindow h) { return dynamic_cast<Dialog*>(WindowFromHandle(h)); }
+Dialog* DialogFromHandle(HWindow h)
+{
+    return dynamic_cast<Dialog*>(WindowFromHandle(h));
+}
 
 bool IsDialogMessage(HWindow dialog, Message& msg)
 {
@@ -598,4 +613,7 @@ Size GetDialogBaseUnits()
     return { (width / 26 + 1) / 2, metrics.height() };
 }
 
-Rect MapDialogRect(const Rect& du) { return { DuX(du.left), DuY(du.top), DuX(du.right), DuY(du.bottom) }; }
+Rect MapDialogRect(const Rect& du)
+{
+    return { DuX(du.left), DuY(du.top), DuX(du.right), DuY(du.bottom) };
+}

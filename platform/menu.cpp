@@ -65,8 +65,14 @@ std::vector<QAction*> Items(const MenuRecord& r)
     return std::vector<QAction*>(r.popup->actions().begin(), r.popup->actions().end());
 }
 
-HMenu PopupOf(QAction* a) { return a ? static_cast<HMenu>(a->property(kPopup).toUInt()) : 0; }
-int CommandOf(QAction* a) { return a ? a->property(kCommand).toInt() : 0; }
+HMenu PopupOf(QAction* a)
+{
+    return a ? static_cast<HMenu>(a->property(kPopup).toUInt()) : 0;
+}
+int CommandOf(QAction* a)
+{
+    return a ? a->property(kCommand).toInt() : 0;
+}
 
 HMenu RootOf(HMenu m)
 {
@@ -173,7 +179,10 @@ unsigned ItemFlags(const TMenuItemResource& item)
 }
 
 // The toolkit menus have no columns: a column break keeps its flag only.
-void MarkBreak(QAction* action, bool brk) { action->setProperty("kdxBreak", brk); }
+void MarkBreak(QAction* action, bool brk)
+{
+    action->setProperty("kdxBreak", brk);
+}
 
 void AttachPopupSignals(HMenu h, QMenu* menu)
 {
@@ -352,8 +361,7 @@ HMenu LoadFrom(const TMenuResource* resource)
         } else if (item.Flags & mif_Separator)
             action = MakeSeparator(r->holder);
         else
-            action = MakeCommandAction(h, r->holder, item.Command, item.Text,
-                ItemFlags(item));
+            action = MakeCommandAction(h, r->holder, item.Command, item.Text, ItemFlags(item));
         Find(h)->barItems.push_back(action);
     }
     return h;
@@ -379,9 +387,15 @@ void PlaceSystemPopup(HWindow frame, HMenu bar, bool on)
 
 } // namespace
 
-HMenu LoadMenuResource(int id) { return LoadFrom(FindMenuResource(id)); }
+HMenu LoadMenuResource(int id)
+{
+    return LoadFrom(FindMenuResource(id));
+}
 
-HMenu LoadMenuResource(const std::string& name) { return LoadFrom(FindMenuResource(name)); }
+HMenu LoadMenuResource(const std::string& name)
+{
+    return LoadFrom(FindMenuResource(name));
+}
 
 HMenu CreateMenu()
 {
@@ -427,7 +441,10 @@ bool DestroyMenu(HMenu menu)
     return true;
 }
 
-bool IsMenu(HMenu menu) { return Find(menu) != nullptr; }
+bool IsMenu(HMenu menu)
+{
+    return Find(menu) != nullptr;
+}
 
 bool SetMenu(HWindow frame, HMenu menu)
 {
@@ -643,8 +660,7 @@ bool InsertMenu(HMenu menu, unsigned position, unsigned flags, int commandOrPopu
 bool AppendMenu(HMenu menu, unsigned flags, int commandOrPopup, const std::string& text)
 {
     int count = GetMenuItemCount(menu);
-    return count >= 0
-        && InsertMenu(menu, static_cast<unsigned>(count), flags | MF_BYPOSITION, commandOrPopup, text);
+    return count >= 0 && InsertMenu(menu, static_cast<unsigned>(count), flags | MF_BYPOSITION, commandOrPopup, text);
 }
 
 bool DeleteMenu(HMenu menu, unsigned item, unsigned flags)

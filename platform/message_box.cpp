@@ -138,8 +138,8 @@ int DefaultMessageBoxAnswer(MessageBoxKind kind)
     }
 }
 
-int RunMessageBox(HWindow owner, MessageBoxKind kind, const std::string& text, const std::string& caption,
-    bool systemModal)
+int RunMessageBox(
+    HWindow owner, MessageBoxKind kind, const std::string& text, const std::string& caption, bool systemModal)
 {
     std::string shown = CaptionFor(kind, caption);
     if (Responder()) {
@@ -154,10 +154,22 @@ int RunMessageBox(HWindow owner, MessageBoxKind kind, const std::string& text, c
     return answer < 0 ? DefaultMessageBoxAnswer(kind) : answer;
 }
 
-void SetMessageBoxResponder(MessageBoxResponder responder) { Responder() = std::move(responder); }
+void SetMessageBoxResponder(MessageBoxResponder responder)
+{
+    Responder() = std::move(responder);
+}
 
-bool HasMessageBoxResponder() { return static_cast<bool>(Responder()); }
+bool HasMessageBoxResponder()
+{
+    return static_cast<bool>(Responder());
+}
 
-const std::vector<RecordedMessageBox>& RecordedMessageBoxes() { return Recorded(); }
+const std::vector<RecordedMessageBox>& RecordedMessageBoxes()
+{
+    return Recorded();
+}
 
-void ClearRecordedMessageBoxes() { Recorded().clear(); }
+void ClearRecordedMessageBoxes()
+{
+    Recorded().clear();
+}

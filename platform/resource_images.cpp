@@ -94,4 +94,7 @@ void HideSplashBitmap()
     Splash() = nullptr;
 }
 
-bool IsSplashBitmapShown() { return Splash() && Splash()->isVisible(); }
+bool IsSplashBitmapShown()
+{
+    return Splash() && Splash()->isVisible();
+}

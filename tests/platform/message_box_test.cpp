@@ -1,0 +1,86 @@
+// The five message dialogs: the test responder and the real boxes in our modal loop.
+#include <gtest/gtest.h>
+
+#include "platform/controls.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "tests/platform/ui_test_helpers.h"
+
+namespace {
+
+struct ResponderReset {
+    ~ResponderReset()
+    {
+        SetMessageBoxResponder({});
+        ClearRecordedMessageBoxes();
+    }
+};
+
+void Click(HWindow dialog, int id)
+{
+    HWindow button = GetDlgItem(dialog, id);
+    SimulateMouse(button, WM_LBUTTONDOWN, 4, 4);
+    SimulateMouse(button, WM_LBUTTONUP, 4, 4);
+}
+
+} // namespace
+
+TEST(MessageBox, ResponderAnswersAndRecordsWithDefaultCaptions)
+{
+    ResponderReset reset;
+    std::vector<MessageBoxKind> asked;
+    SetMessageBoxResponder([&](MessageBoxKind kind, const std::string&, const std::string&) {
+        asked.push_back(kind);
+        return kind == mbk_YesNo ? IDYES : IDOK;
+    });
+    EXPECT_TRUE(HasMessageBoxResponder());
+    EXPECT_EQ(RunMessageBox(0, mbk_YesNo, "Save?"), IDYES);
+    EXPECT_EQ(RunMessageBox(0, mbk_OkStop, "Bad file"), IDOK);
+    EXPECT_EQ(RunMessageBox(0, mbk_OkInfo, "Done", "Own"), IDOK);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 3u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].Caption, "Confirm");
+    EXPECT_EQ(RecordedMessageBoxes()[0].Text, "Save?");
+    EXPECT_EQ(RecordedMessageBoxes()[1].Caption, "Message");
+    EXPECT_EQ(RecordedMessageBoxes()[2].Caption, "Own");
+    EXPECT_EQ(RecordedMessageBoxes()[2].Answer, IDOK);
+    EXPECT_EQ(asked, (std::vector<MessageBoxKind> { mbk_YesNo, mbk_OkStop, mbk_OkInfo }));
+}
+
+TEST(MessageBox, RealBoxAnswersTheButtonClickedOrEsc)
+{
+    ResponderReset reset;
+    SetMessageBoxResponder({});
+    struct Case {
+        MessageBoxKind Kind;
+        int Press; // a button id, or 0 for Esc
+        int Answer;
+    };
+    const Case cases[] = {
+        { mbk_YesNo, IDYES, IDYES },
+        { mbk_YesNo, IDNO, IDNO },
+        { mbk_YesNo, 0, IDNO },
+        { mbk_YesNoCancel, IDNO, IDNO },
+        { mbk_YesNoCancel, 0, IDCANCEL },
+        { mbk_OkCancel, IDOK, IDOK },
+        { mbk_OkStop, IDOK, IDOK },
+        { mbk_OkStop, 0, IDCANCEL },
+        { mbk_OkInfo, 0, IDCANCEL },
+    };
+    for (const Case& c : cases) {
+        std::string shownText;
+        Later([&] {
+            HWindow box = RunningModal();
+            ASSERT_NE(box, 0u);
+            shownText = GetDlgItemText(box, 101);
+            if (c.Press)
+                Click(box, c.Press);
+            else
+                SimulateKey(
+                    GetDlgItem(box, IDCANCEL) ? GetDlgItem(box, IDCANCEL) : GetDlgItem(box, IDNO), VK_ESCAPE, true);
+            SimulateKey(GetDlgItem(box, IDOK) ? GetDlgItem(box, IDOK) : GetDlgItem(box, IDNO), VK_ESCAPE, false);
+        });
+        EXPECT_EQ(RunMessageBox(0, c.Kind, "The text"), c.Answer) << c.Kind << " " << c.Press;
+        EXPECT_EQ(shownText, "The text");
+        EXPECT_EQ(RunningModal(), 0u);
+    }
+}
