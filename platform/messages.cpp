@@ -133,6 +133,9 @@ std::uint32_t GetTickCount()
 
 void PostNativeMessage(HWindow h, std::uint32_t id, WParam wparam, LParam lparam)
 {
+    // A window going away still hears from the toolkit (focus leaving it); nobody reads that.
+    if (NativeRecord* r = FindRecord(h); h != 0 && (!r || r->destroying))
+        return;
     // Pointer moves coalesce, as the classic queue keeps only the latest one.
     if (id == WM_MOUSEMOVE && !queue.empty() && queue.back().id == WM_MOUSEMOVE && queue.back().window == h) {
         queue.back().wparam = wparam;
