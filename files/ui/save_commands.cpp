@@ -1,0 +1,90 @@
+// The save commands. The board's modified flags and the ECO log's "saved as" change only after the file
+// was written: a failed save leaves the board marked as changed.
+#include "files/ui/save_commands.h"
+
+#include "edit/edit_services.h"
+#include "files/file_services.h"
+#include "model/board.h"
+#include "model/file_helpers.h"
+#include "model/open_boards.h"
+#include "model/services.h"
+#include "netlist/eco_log.h"
+
+namespace {
+
+void ClearStatusPanes()
+{
+    ClearStatusMessage();
+    UpdateStatusLine();
+}
+
+} // namespace
+
+bool SaveBoard()
+{
+    if (!CurrentBoard)
+        return false;
+    if (!IsBoardNamed())
+        return SaveBoardAs(true) && !AbortRequested;
+    const std::string Title = GetBoardTitle();
+    const bool Saved = SaveBoardFile(Title, bsf_Binary);
+    if (Saved) {
+        LogEcoFileClosed(Title);
+        ClearBoardModified();
+    }
+    ClearStatusPanes();
+    return Saved;
+}
+
+bool SaveBoardAs(bool KeepName)
+{
+    TBoard* Board = CurrentBoard;
+    if (!Board)
+        return false;
+    std::string Name = SetFileExtension(GetBoardTitle(), "pcb");
+    std::uint8_t Format = bsf_Binary;
+    if (!PromptSavePcbFile(Name, Format))
+        return false;
+    CurrentBoard = Board;
+    const bool Saved = SaveBoardFile(Name, Format);
+    if (Saved) {
+        LogEcoFileClosed(Name);
+        if (KeepName) {
+            SetBoardTitle(Name);
+            ClearBoardModified();
+            MarkBoardNamed();
+        }
+        ClearUndoList();
+        ClearRedoList();
+    }
+    ClearStatusPanes();
+    return true;
+}
+
+void SaveCommand()
+{
+    SaveBoard();
+}
+
+void SaveAllCommand()
+{
+    TBoard* Previous = CurrentBoard;
+    ForEachOpenBoard([](TBoard* Board) {
+        CurrentBoard = Board;
+        const std::string Title = GetBoardTitle();
+        if (!Title.empty() && SaveBoardFile(Title, bsf_Binary))
+            ClearBoardModified();
+    });
+    CurrentBoard = Previous;
+    ClearStatusPanes();
+}
+
+void SaveAsCommand()
+{
+    SaveBoardAs(true);
+}
+
+void SaveCopyAsCommand()
+{
+    SaveBoardAs(false);
+}
