@@ -1,0 +1,89 @@
+// The spatial index: one bounding-box tree per layer over the current board's
+// primitives, for the batch operations that ask which primitives may touch a region.
+#pragma once
+
+#include "model/clearance_shape.h"
+#include "model/function_ref.h"
+#include "model/model_types.h"
+#include "model/primitives.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+using TSpatialKind = std::uint16_t;
+constexpr TSpatialKind sx_Pad = 0;
+constexpr TSpatialKind sx_Via = 2;
+constexpr TSpatialKind sx_Track = 4;
+constexpr TSpatialKind sx_Fill = 6;
+constexpr TSpatialKind sx_String = 8;
+constexpr TSpatialKind sx_Arc = 10;
+
+// Flags: bit 0 leaf, bits 1..3 the leaf's kind, bit 4 the done mark.
+constexpr std::uint16_t sf_Leaf = 1;
+constexpr std::uint16_t sf_KindMask = 14;
+constexpr std::uint16_t sf_Done = 16;
+
+struct TSpatialNode {
+    TSpatialNode* Next = nullptr;
+    TSpatialNode* Parent = nullptr;
+    std::uint16_t Flags = 0;
+    TCoord XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    TPrimitive* Prim = nullptr; // leaf
+    TSpatialNode* Left = nullptr; // branch
+    TSpatialNode* Right = nullptr; // branch
+};
+
+inline bool IsSpatialLeaf(const TSpatialNode* N)
+{
+    return N && (N->Flags & sf_Leaf);
+}
+inline TSpatialKind GetSpatialLeafKind(const TSpatialNode* N)
+{
+    return N->Flags & sf_KindMask;
+}
+
+struct TSpatialIndex {
+    // Tree roots of layers 1..34; element 0 unused.
+    std::array<TSpatialNode*, LastLayer + 1> Roots {};
+    // Every leaf by its primitive: removal goes by identity, so a primitive whose
+    // geometry changed after insertion still leaves the tree.
+    std::unordered_multimap<const TPrimitive*, TSpatialNode*> Leaves;
+};
+
+struct THitNode {
+    TSpatialNode* Leaf = nullptr;
+    THitNode* Next = nullptr;
+};
+
+using TSpatialLeafProc = TFunctionRef<void(TSpatialNode*)>;
+
+bool BuildSpatialIndex(bool GrowByClearance, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+// Lists 1..N of each kind (20 heads each) into the one tree of Layer.
+TSpatialIndex* BuildSpatialIndexFor(TTrack* const Tracks[20], TArc* const Arcs[20], TVia* const Vias[20],
+    TFill* const Fills[20], TStringPrim* const Strings[20], TPad* const Pads[20], std::int32_t NTracks,
+    std::int32_t NArcs, std::int32_t NVias, std::int32_t NFills, std::int32_t NStrings, std::int32_t NPads,
+    std::int32_t ProgressTotal, std::int16_t Layer, bool GrowByClearance);
+void FreeSpatialIndex();
+void FreeSpatialIndexOf(TSpatialIndex*& Index);
+void SetCurrentSpatialIndex(TSpatialIndex* Index);
+TSpatialIndex* GetCurrentSpatialIndex();
+bool IsSpatialIndexBuilt();
+void SetSpatialIndexBuilt(bool Flag);
+
+bool SpatialIndexInsert(TSpatialKind Kind, TPrimitive* Prim, bool GrowByClearance);
+bool RemoveFromSpatialIndex(TSpatialKind Kind, TPrimitive* Prim);
+
+// Hits are pushed at the front of HitList; false only when a hit node cannot be had.
+bool FindShapeNeighbours(const TClearanceShape& Shape, bool SkipMarked, bool IncludeKeepOut, THitNode*& HitList);
+void ReleaseHitList(THitNode*& HitList);
+void ForEachSpatialLeaf(TSpatialLeafProc Proc);
+void MarkLeafDone(TSpatialNode* Leaf);
+void MarkLeafDoneProc(TSpatialNode* Leaf, std::int32_t Unused);
+void ClearSpatialIndexMarks();
+void GrowSpatialIndexByClearance();
+bool HasUnnumberedCopper();
+
+// The leaf box of a primitive and the layer of its tree (vias: 34).
+void GetSpatialBox(const TPrimitive* Prim, TSpatialKind Kind, bool Grow, TCoord& XMin, TCoord& YMin, TCoord& XMax,
+    TCoord& YMax, int& Layer);
