@@ -1,8 +1,7 @@
 // The kdx program: hands the command line to the shell.
-#include "platform/platform_init.h"
+#include "shell/application.h"
 
 int main(int argc, char** argv)
 {
-    InitPlatform(argc, argv);
-    return 0;
+    return MainProgram(argc, argv);
 }

@@ -1,0 +1,40 @@
+// The application hooks' procedures.
+#include "shell/app_hooks.h"
+
+#include "model/services.h"
+#include "shell/command_dispatch.h"
+#include "shell/main_frame.h"
+#include "view/renderer.h"
+#include "view/view_transform.h"
+
+namespace {
+constexpr int ZoomInCommand = 541;
+constexpr int ZoomOutCommand = 540;
+} // namespace
+
+void PanAndRefresh()
+{
+    CenterViewOnCursor();
+    RefreshBoardWindow();
+}
+
+void EmptyIdleProc() { }
+
+void ZoomInByHook()
+{
+    DispatchCommand(MainFrame, ZoomInCommand);
+}
+void ZoomOutByHook()
+{
+    DispatchCommand(MainFrame, ZoomOutCommand);
+}
+
+void InstallApplicationHooks()
+{
+    SetRefreshHook(RefreshBoardWindow);
+    SetPanRefreshHook(PanAndRefresh);
+    SetStatusHook(UpdateStatusLine);
+    SetZoomInHook(ZoomInByHook);
+    SetZoomOutHook(ZoomOutByHook);
+    SetIdleHook(EmptyIdleProc);
+}

@@ -1,0 +1,89 @@
+// A fixture that brings up the real application and frame under the offscreen platform, makes board
+// windows, pumps the queue as the main loop would, and tears everything down after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "model/board.h"
+#include "model/open_boards.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "shell/application.h"
+#include "shell/board_window.h"
+#include "shell/command_dispatch.h"
+#include "shell/main_frame.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The settings and scratch files of a test never touch the user's own.
+        Home = std::filesystem::temp_directory_path()
+            / ("kdx-frame-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(Home);
+        ::setenv("KDX_HOME", Home.c_str(), 1);
+        ASSERT_TRUE(InitModules());
+        App = std::make_unique<TPcbApplication>(ApplicationTitle);
+        ASSERT_TRUE(App->InitInstance());
+        ASSERT_NE(MainFrame, nullptr);
+        Pump();
+    }
+
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        if (FrameWindowHandle)
+            DestroyWindow(FrameWindowHandle);
+        Drain();
+        if (App)
+            App->Done();
+        App.reset();
+        Drain();
+        std::error_code Ignored;
+        std::filesystem::remove_all(Home, Ignored);
+    }
+
+    // Runs every waiting message as the main loop does (accelerators, then the window), without waiting.
+    void Pump()
+    {
+        Message Msg;
+        for (int Guard = 0; Guard < 10000 && PeekMessage(Msg, 0, 0, 0, PM_REMOVE); ++Guard) {
+            if (Msg.id == WM_QUIT)
+                break;
+            if (!App->ProcessAppMsg(Msg))
+                DispatchMessage(Msg);
+        }
+    }
+
+    // Empties the queue after the frame is gone.
+    static void Drain()
+    {
+        Message Msg;
+        for (int Guard = 0; Guard < 10000 && PeekMessage(Msg, 0, 0, 0, PM_REMOVE); ++Guard)
+            if (Msg.id != WM_QUIT)
+                DispatchMessage(Msg);
+    }
+
+    TBoardWindow* OpenBoardWindow(const std::string& Title, int X = 0, int Y = 0, int W = 0, int H = 0)
+    {
+        auto* Window = new TBoardWindow(MainFrame, Title, X, Y, W, H);
+        EXPECT_TRUE(Window->Create());
+        CurrentBoard = Window->Document;
+        SetBoardTitle(Title);
+        SetBoardViewReady();
+        Pump();
+        return Window;
+    }
+
+    void PostCommand(int Command) { PostMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(Command)); }
+
+    std::filesystem::path Home;
+    std::unique_ptr<TPcbApplication> App;
+};
