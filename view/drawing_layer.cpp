@@ -7,6 +7,7 @@
 #include "model/session_settings.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
+#include "view/view_transform.h"
 
 #include <algorithm>
 #include <array>
@@ -102,6 +103,12 @@ bool BoxMayShow(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t 
     const std::int32_t Top = BoardClientRect.Top - Margin, Bottom = BoardClientRect.Bottom + Margin;
     return std::max(X1, X2) >= Left && std::min(X1, X2) <= Right && std::max(Y1, Y2) >= Top
         && std::min(Y1, Y2) <= Bottom;
+}
+
+bool BoxInside(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t Margin)
+{
+    return std::min(X1, X2) >= BoardClientRect.Left - Margin && std::max(X1, X2) <= BoardClientRect.Right + Margin
+        && std::min(Y1, Y2) >= BoardClientRect.Top - Margin && std::max(Y1, Y2) <= BoardClientRect.Bottom + Margin;
 }
 
 int Limit(std::int32_t V)
@@ -401,9 +408,13 @@ void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
 {
     if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
         return;
+    // Only the part near the window reaches the window system: the rest would cost it time for nothing.
+    const std::int32_t Margin = ScreenClipMargin + L.PenWidth;
+    if (!BoxInside(X1, Y1, X2, Y2, Margin) && !ClipScreenLine(X1, Y1, X2, Y2, Margin))
+        return;
     AcquireDrawingContext(dk_Pen);
-    MoveTo(L.Context, Limit(X1), Limit(Y1));
-    LineTo(L.Context, Limit(X2), Limit(Y2));
+    MoveTo(L.Context, X1, Y1);
+    LineTo(L.Context, X2, Y2);
     ReleaseDrawingContext();
 }
 

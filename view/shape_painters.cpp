@@ -504,12 +504,15 @@ void DrawScreenWideArc(double CX, double CY, double Start, double End, std::int3
     PointOnCircle(CX, CY, R, End, EX, EY);
     if (std::fabs(Start - End) < 2 && Round(SX) == Round(EX) && Round(SY) == Round(EY))
         return;
-    SY = 2 * CY - SY;
-    EY = 2 * CY - EY;
     SetPenWidth(1);
-    for (std::int32_t K = R - W / 2; K <= R + W / 2; ++K)
-        DrawArcOutline(
-            Round(CX - K), Round(CY - K), Round(CX + K), Round(CY + K), Round(SX), Round(SY), Round(EX), Round(EY));
+    if (W < 2) {
+        DrawArcOutline(Round(CX - R), Round(CY - R), Round(CX + R), Round(CY + R), Round(SX), Round(2 * CY - SY),
+            Round(EX), Round(2 * CY - EY));
+        return;
+    }
+    // The band between the inner and the outer radius, span by span: concentric one-pixel arcs would
+    // leave a moire of unpainted pixels between them.
+    FillArcBand(Round(CX), FlipScreenY(Round(CY)), Start, End, R - W / 2, R + W / 2);
 }
 
 void DrawArcPolyline(double W, double CX, double CY, double Start, double End, double R)

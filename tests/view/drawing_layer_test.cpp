@@ -1,0 +1,202 @@
+// The drawing layer: shape boxes, pen widths, write modes, the pen and brush cache and the colour table.
+#include "view/drawing_layer.h"
+
+#include "graphics_fixture.h"
+
+namespace {
+
+using DrawingLayerTest = GraphicsFixture;
+
+TEST_F(DrawingLayerTest, SmallBoxesIncludeTheFarEdgeAndAreAtLeastFourWide)
+{
+    struct Case {
+        std::int32_t X1, Y1, X2, Y2, EX1, EY1, EX2, EY2;
+    } Cases[] = {
+        { 10, 10, 11, 11, 10, 10, 13, 13 },
+        { 11, 11, 10, 10, 10, 10, 13, 13 },
+        { 2, 3, 20, 4, 2, 3, 21, 6 },
+        { 0, 0, 10, 10, 0, 0, 11, 11 },
+    };
+    for (const Case& C : Cases) {
+        std::int32_t X1 = C.X1, Y1 = C.Y1, X2 = C.X2, Y2 = C.Y2;
+        PrepareShapeBox(X1, Y1, X2, Y2);
+        EXPECT_EQ(X1, C.EX1);
+        EXPECT_EQ(Y1, C.EY1);
+        EXPECT_EQ(X2, C.EX2);
+        EXPECT_EQ(Y2, C.EY2);
+    }
+    SetDrawMode(dm_Copy);
+    SelectLayerColor(1);
+    FillRectangle(10, 10, 11, 11);
+    EXPECT_EQ(Picture(9, 9, 5, 5), Rows({ ".....", ".RRR.", ".RRR.", ".RRR.", "....." }));
+}
+
+TEST_F(DrawingLayerTest, FocusRectangleIsWidenedByOneWithoutTheMinimum)
+{
+    DrawFocusRectangle(20, 5, 10, 1);
+    int MinX = Width, MinY = Height, MaxX = -1, MaxY = -1;
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X)
+            if (Pixel(X, Y) != 0) {
+                MinX = std::min(MinX, X);
+                MinY = std::min(MinY, Y);
+                MaxX = std::max(MaxX, X);
+                MaxY = std::max(MaxY, Y);
+            }
+    EXPECT_EQ(MinX, 10);
+    EXPECT_EQ(MinY, 1);
+    EXPECT_EQ(MaxX, 20); // the box (10, 1)-(21, 6) excludes its right and bottom edge
+    EXPECT_EQ(MaxY, 5);
+}
+
+TEST_F(DrawingLayerTest, PenWidthIsAtLeastOne)
+{
+    for (int W : { 0, -3, 1 }) {
+        SetPenWidth(W);
+        EXPECT_EQ(GetPenWidth(), 1);
+    }
+    SetPenWidth(7);
+    EXPECT_EQ(GetPenWidth(), 7);
+}
+
+TEST_F(DrawingLayerTest, EraseDrawsInTheBackgroundColourWhateverSlotIsSelected)
+{
+    Clear(RGB(255, 255, 255));
+    SetLayerColor(BackgroundSlot, RGB(0, 0, 255));
+    SetDrawMode(dm_Erase);
+    SelectLayerColor(1);
+    FillRectangle(2, 2, 6, 6);
+    SetPenWidth(1);
+    DrawLine(10, 3, 20, 3);
+    EXPECT_EQ(Pixel(4, 4), RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(15, 3), RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(30, 20), RGB(255, 255, 255));
+}
+
+TEST_F(DrawingLayerTest, MultiLayerTakesTheCurrentSignalLayersColourOnlyWhenAsked)
+{
+    SetDrawMode(dm_Copy);
+    SessionSettings->MultiLayerInCurrentColor = 1;
+    SetCurrentLayer(23);
+    SelectLayerColor(MultiLayer);
+    EXPECT_EQ(GetDrawColor(), GetLayerColor(MultiLayer));
+    SetCurrentLayer(16);
+    SelectLayerColor(MultiLayer);
+    EXPECT_EQ(GetDrawColor(), GetLayerColor(16));
+    SessionSettings->MultiLayerInCurrentColor = 0;
+    SelectLayerColor(MultiLayer);
+    EXPECT_EQ(GetDrawColor(), GetLayerColor(MultiLayer));
+}
+
+TEST_F(DrawingLayerTest, ColourTableHasFortyTwoSlots)
+{
+    EXPECT_EQ(GetLayerColor(0), 0u);
+    EXPECT_EQ(GetLayerColor(43), 0u);
+    EXPECT_EQ(GetLayerColor(1), RGB(255, 0, 0));
+    EXPECT_EQ(GetLayerColor(33), RGB(255, 0, 42));
+    EXPECT_EQ(GetLayerColor(42), RGB(128, 0, 0));
+    SetLayerColor(43, RGB(1, 2, 3));
+    SetLayerColor(0, RGB(1, 2, 3));
+    EXPECT_EQ(GetLayerColor(43), 0u);
+    SetLayerColor(5, RGB(1, 2, 3));
+    EXPECT_EQ(GetLayerColor(5), RGB(1, 2, 3));
+    InitLayerColorTable();
+    EXPECT_EQ(GetLayerColor(5), RGB(0, 0, 128));
+}
+
+TEST_F(DrawingLayerTest, RepeatedSlotInTheSameModeSetsTheColourOnce)
+{
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(5);
+    SetDrawColor(RGB(9, 9, 9));
+    SelectLayerColor(5); // same slot, same mode: nothing
+    EXPECT_EQ(GetDrawColor(), RGB(9, 9, 9));
+    InvalidateDrawCache();
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(5);
+    EXPECT_EQ(GetDrawColor(), GetLayerColor(5));
+}
+
+TEST_F(DrawingLayerTest, OnePenAndOneBrushForManyShapesOfOneColour)
+{
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(1);
+    SetPenWidth(1);
+    DrawLine(0, 0, 5, 5);
+    FillRectangle(1, 1, 3, 3);
+    const auto Pens = GetPenCreationCount(), Brushes = GetBrushCreationCount();
+    for (int I = 0; I < 50; ++I) {
+        SelectLayerColor(1);
+        DrawLine(I % 30, 0, I % 30, 10);
+        FillRectangle(I % 30, 12, I % 30 + 2, 14);
+        FillEllipse(I % 30, 16, I % 30 + 5, 21);
+    }
+    EXPECT_EQ(GetPenCreationCount(), Pens);
+    EXPECT_EQ(GetBrushCreationCount(), Brushes);
+    SelectLayerColor(16);
+    DrawLine(0, 0, 5, 5);
+    FillRectangle(1, 1, 3, 3);
+    EXPECT_EQ(GetPenCreationCount(), Pens + 1);
+    EXPECT_EQ(GetBrushCreationCount(), Brushes + 1);
+}
+
+TEST_F(DrawingLayerTest, XorTwiceRestoresAndTransparentLayersMerge)
+{
+    Clear(RGB(0, 0, 255));
+    SetDrawMode(dm_Xor);
+    SelectLayerColor(1);
+    const auto Before = Pixels();
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        SetPenWidth(3);
+        DrawLine(2, 2, 30, 20);
+        FillRectangle(5, 5, 12, 9);
+        DrawPixel(35, 25);
+        FillEllipse(20, 2, 28, 10);
+        if (Pass == 0)
+            EXPECT_EQ(Pixel(35, 25), RGB(255, 0, 255));
+    }
+    EXPECT_EQ(Pixels(), Before);
+
+    SessionSettings->TransparentLayers = 1;
+    InvalidateDrawCache();
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(1);
+    FillRectangle(5, 5, 12, 9);
+    EXPECT_EQ(Pixel(7, 7), RGB(255, 0, 255)); // red merged over blue
+    SessionSettings->TransparentLayers = 0;
+}
+
+TEST_F(DrawingLayerTest, ShapesFarOutsideTheWindowCostNothingAndDrawNothing)
+{
+    SetDrawMode(dm_Copy);
+    SelectLayerColor(1);
+    SetPenWidth(1);
+    DrawLine(-2'000'000'000, 5, 2'000'000'000, 5);
+    FillEllipse(100'000, 100'000, 200'000, 200'000);
+    FillQuad(
+        -900'000'000, -900'000'000, 900'000'000, -900'000'000, 900'000'000, 900'000'000, -900'000'000, 900'000'000);
+    // The line crosses the window, the ellipse lies outside it, the huge quad covers it whole.
+    EXPECT_EQ(Pixel(0, 20), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(39, 0), RGB(255, 0, 0));
+}
+
+TEST_F(DrawingLayerTest, OctagonCornersFollowTheLongerSide)
+{
+    SetDrawMode(dm_Copy);
+    SelectLayerColor(12);
+    FillOctagon(10, 10, 8, 4, 0);
+    FillOctagon(30, 12, 4, 8, 90);
+    EXPECT_EQ(Picture(0, 2, 40, 19),
+        Rows({ "........................................", "........................................",
+            "........................................", "........................................",
+            "....WWWWWWWWWWWWW.......................", "...WWWWWWWWWWWWWWW......................",
+            "..WWWWWWWWWWWWWWWW......WWWWWWWWWWWWW...", "..WWWWWWWWWWWWWWWW.....WWWWWWWWWWWWWWW..",
+            "..WWWWWWWWWWWWWWWW....WWWWWWWWWWWWWWWW..", "..WWWWWWWWWWWWWWWW....WWWWWWWWWWWWWWWW..",
+            "...WWWWWWWWWWWWWWW....WWWWWWWWWWWWWWWW..", "....WWWWWWWWWWWWW.....WWWWWWWWWWWWWWWW..",
+            ".......................WWWWWWWWWWWWWWW..", "........................WWWWWWWWWWWWW...",
+            "........................................", "........................................",
+            "........................................", "........................................",
+            "........................................" }));
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// Pad and via painters: shapes by rotation and display mode, reliefs, holes, labels, planes and vias.
+#include "view/pad_via_painters.h"
+
+#include "graphics_fixture.h"
+#include "model/primitive_access.h"
+#include "model/status_word.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class PadViaPaintersTest : public GraphicsFixture {
+protected:
+    TPad Pad(TCoord X, int Row, std::int16_t Shape, TCoord XSize, TCoord YSize, TLayer Layer = 1)
+    {
+        TPad P;
+        P.X = X * Mil;
+        P.Y = RowY(Row);
+        P.TopShape = P.MidShape = P.BottomShape = Shape;
+        P.TopXSize = P.MidXSize = P.BottomXSize = XSize;
+        P.TopYSize = P.MidYSize = P.BottomYSize = YSize;
+        P.Layer = Layer;
+        return P;
+    }
+    TVia Via(TCoord X, int Row, TCoord D, TCoord Hole)
+    {
+        TVia V;
+        V.X = X * Mil;
+        V.Y = RowY(Row);
+        V.Diameter = D;
+        V.HoleSize = Hole;
+        V.Layer = MultiLayer;
+        return V;
+    }
+};
+
+TEST_F(PadViaPaintersTest, PadShapesInEachDisplayMode)
+{
+    TPad Round = Pad(6, 6, ShapeRound, 8 * Mil, 8 * Mil);
+    TPad Oblong = Pad(20, 6, ShapeRound, 14 * Mil, 6 * Mil);
+    TPad Rect = Pad(33, 6, ShapeRectangle, 8 * Mil, 6 * Mil);
+    TPad Octagon = Pad(6, 20, ShapeOctagon, 10 * Mil, 10 * Mil);
+    TPad Turned = Pad(20, 20, ShapeRectangle, 12 * Mil, 4 * Mil);
+    Turned.Rotation = 90; // axis-aligned with the sizes exchanged
+    TPad Slanted = Pad(33, 20, ShapeRectangle, 10 * Mil, 4 * Mil);
+    Slanted.Rotation = 30; // through its rotated corners
+    for (TDisplayMode Mode : { dm_Final, dm_Draft }) {
+        Clear(0);
+        SessionSettings->PadDisplayMode = Mode;
+        for (TPad* P : { &Round, &Oblong, &Rect, &Octagon, &Turned, &Slanted })
+            PaintPadOnOwnLayer(P, dm_Normal);
+        EXPECT_EQ(Picture(),
+            Mode == dm_Final
+                ? Rows({ "........................................", "........................................",
+                    "....RRRRR...............................", "...RRRRRRR....RRRRRRRRRRRRR..RRRRRRRRR..",
+                    "..RRRRRRRRR..RRRRRRRRRRRRRRR.RRRRRRRRR..", "..RRRRRRRRR..RRRRRRRRRRRRRRR.RRRRRRRRR..",
+                    "..RRRRRRRRR..RRRRRRRRRRRRRRR.RRRRRRRRR..", "..RRRRRRRRR..RRRRRRRRRRRRRRR.RRRRRRRRR..",
+                    "..RRRRRRRRR..RRRRRRRRRRRRRRR.RRRRRRRRR..", "...RRRRRRR....RRRRRRRRRRRRR..RRRRRRRRR..",
+                    "....RRRRR...............................", "........................................",
+                    "........................................", "........................................",
+                    "..................RRRRR.................", "...RRRRRR.........RRRRR.................",
+                    "..RRRRRRRR........RRRRR............R....", ".RRRRRRRRRR.......RRRRR...........RRR...",
+                    ".RRRRRRRRRR.......RRRRR.........RRRRRR..", ".RRRRRRRRRR.......RRRRR.......RRRRRRR...",
+                    ".RRRRRRRRRR.......RRRRR......RRRRRRR....", ".RRRRRRRRRR.......RRRRR.....RRRRRR......",
+                    ".RRRRRRRRRR.......RRRRR......RRR........", "..RRRRRRRR........RRRRR.......R.........",
+                    "...RRRRRR.........RRRRR.................", "..................RRRRR.................",
+                    "..................RRRRR.................", "........................................",
+                    "........................................", "........................................" })
+                : Rows({ "........................................", "........................................",
+                    "....RRRR................................", "...RR...R.....RRRRRRRRRRRRR..RRRRRRRRR..",
+                    "..R......R...RR...........RR.R.......R..", "..R......R...R.............R.R.......R..",
+                    "..R......R...R.............R.R.......R..", "..R......R...R.............R.R.......R..",
+                    "...R...RR....RR...........RR.R.......R..", "....RRRR......RRRRRRRRRRRRR..RRRRRRRRR..",
+                    "........................................", "........................................",
+                    "........................................", "........................................",
+                    "..................RRRRR.................", "...RRRRRRR........R...R.................",
+                    "..R.......R.......R...R.............R...", "..R.......R.......R...R...........RR.R..",
+                    ".R.........R......R...R.........RR...R..", ".R.........R......R...R........R......R.",
+                    ".R.........R......R...R......RR.....RR..", ".R.........R......R...R.....R......R....",
+                    ".R.........R......R...R......R...RR.....", "..R.......R.......R...R......R.RR.......",
+                    "..R.......R.......R...R.......R.........", "...RRRRRRR........R...R.................",
+                    "..................RRRRR.................", "........................................",
+                    "........................................", "........................................" }))
+            << int(Mode);
+    }
+}
+
+TEST_F(PadViaPaintersTest, RoundPadWithEqualSizesIsACircleAtEveryRotation)
+{
+    TPad P = Pad(20, 15, ShapeRound, 12 * Mil, 12 * Mil);
+    PaintPadOnOwnLayer(&P, dm_Normal);
+    const auto Upright = Pixels();
+    for (double R : { 30.0, 90.0, 217.5 }) {
+        Clear(0);
+        P.Rotation = R;
+        PaintPadOnOwnLayer(&P, dm_Normal);
+        EXPECT_EQ(Pixels(), Upright) << R;
+    }
+}
+
+TEST_F(PadViaPaintersTest, ReliefSpokesLieOnTheDiagonals)
+{
+    Start(60, 60);
+    SessionSettings->PadDisplayMode = dm_Final;
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(23);
+    auto DrawnAt = [&](double Angle) {
+        const double R = 20;
+        const int X = static_cast<int>(std::lround(30 + R * std::cos(Angle * 3.14159265358979 / 180)));
+        const int Y = static_cast<int>(std::lround(30 - R * std::sin(Angle * 3.14159265358979 / 180)));
+        return Pixel(X, Y) != 0;
+    };
+    // Size 36, gap 4: the ring's centre line at radius 20 mil, 4 mil wide; spokes 6 mil wide.
+    DrawReliefRing(30 * Mil, 30 * Mil, 36 * Mil, 4 * Mil, 6 * Mil, 4);
+    for (double A : { 0.0, 90.0, 180.0, 270.0 })
+        EXPECT_TRUE(DrawnAt(A)) << A;
+    for (double A : { 45.0, 135.0, 225.0, 315.0 })
+        EXPECT_FALSE(DrawnAt(A)) << A;
+    for (int Entries : { 2, 3 }) {
+        Clear(0);
+        DrawReliefRing(30 * Mil, 30 * Mil, 36 * Mil, 4 * Mil, 6 * Mil, Entries);
+        for (double A : { 0.0, 90.0, 135.0, 180.0, 270.0, 315.0 })
+            EXPECT_TRUE(DrawnAt(A)) << Entries << " " << A << "\n" << Picture();
+        for (double A : { 45.0, 225.0 })
+            EXPECT_FALSE(DrawnAt(A)) << Entries << " " << A;
+    }
+}
+
+TEST_F(PadViaPaintersTest, PadJoinedDirectlyToAPlaneHasNoImageThere)
+{
+    TPad P = Pad(20, 15, ShapeRound, 20 * Mil, 20 * Mil, MultiLayer);
+    P.HoleSize = 10 * Mil;
+    P.PlaneConnection = 2; // plane 1, direct
+    SetCurrentLayer(23);
+    FillPadShape(&P, 23, 0);
+    EXPECT_EQ(CountNonBackground(), 0);
+}
+
+TEST_F(PadViaPaintersTest, HolesShowFromSixPixels)
+{
+    SessionSettings->PadDisplayMode = dm_Final;
+    for (const auto& [Hole, Shown] : { std::pair { 5 * Mil, false }, std::pair { 6 * Mil, true } }) {
+        Clear(0);
+        TPad P = Pad(20, 15, ShapeRound, 16 * Mil, 16 * Mil, MultiLayer);
+        P.HoleSize = Hole;
+        PaintPadHole(&P, dm_Normal);
+        EXPECT_EQ(Pixel(20, 15) == GetLayerColor(PadHoleSlot), Shown) << Hole;
+    }
+}
+
+TEST_F(PadViaPaintersTest, LabelsNeedRoomAndGoWithAnErase)
+{
+    Start(80, 40);
+    SessionSettings->ShowPadNames = 1;
+    SessionSettings->PadDisplayMode = dm_Draft;
+    TPad Roomy = Pad(40, 20, ShapeRectangle, 40 * Mil, 16 * Mil);
+    Roomy.Designator = "88";
+    TPad Narrow = Roomy;
+    Narrow.TopXSize = 20 * Mil;
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(12);
+    PaintPadLabels(&Narrow, dm_Normal);
+    EXPECT_EQ(CountNonBackground(), 0);
+    PaintPadLabels(&Roomy, dm_Normal);
+    EXPECT_GT(CountNonBackground(), 10);
+    PaintPad(&Roomy, dm_Erase);
+    EXPECT_EQ(CountNonBackground(), 0);
+}
+
+TEST_F(PadViaPaintersTest, ViasInEachDisplayMode)
+{
+    TVia V = Via(10, 15, 14 * Mil, 6 * Mil);
+    TVia Marked = Via(30, 15, 10 * Mil, 4 * Mil);
+    Marked.Status = ps_DrcError;
+    CurrentBoard->DesignRules->ViaClearance = 2 * Mil;
+    for (TDisplayMode Mode : { dm_Final, dm_Draft }) {
+        Clear(0);
+        SessionSettings->ViaDisplayMode = Mode;
+        PaintVia(&V, dm_Normal);
+        PaintVia(&Marked, dm_Normal);
+        EXPECT_EQ(Picture(0, 4, 40, 22),
+            Mode == dm_Final
+                ? Rows({ "........................................", "........................................",
+                    "........................................", "........................................",
+                    "........SSSSS..............GGGGG........", "......SSSSSSSSS...........G.....GG......",
+                    ".....SSSSSSSSSSS.........G..SSSSS.G.....", "....SSSSSSSSSSSSS.......G..SSSSSSS.G....",
+                    "....SSSSSmmmSSSSS.......G.SSSSSSSSS.G...", "...SSSSSmmmmmSSSSS.....G.SSSSmmmSSSSG...",
+                    "...SSSSmmmmmmmSSSS.....G.SSSmmmmmSSSG...", "...SSSSmmmmmmmSSSS.....G.SSSmmmmmSSSG...",
+                    "...SSSSmmmmmmmSSSS.....G.SSSmmmmmSSSG...", "...SSSSSmmmmmSSSSS.....GGSSSSmmmSSSSG...",
+                    "....SSSSSmmmSSSSS.......G.SSSSSSSSSG....", "....SSSSSSSSSSSSS........G.SSSSSSSGG....",
+                    ".....SSSSSSSSSSS..........G.SSSSGG......", "......SSSSSSSSS............GGGGG........",
+                    "........SSSSS...........................", "........................................",
+                    "........................................", "........................................" })
+                : Rows({ "........................................", "........................................",
+                    "........................................", "........................................",
+                    ".......SSSSS...............GGGGG........", "......S.....SS............G.....GG......",
+                    ".....S........S..........G..GGGGS.G.....", "....S..........S........G..GSSSSGG.G....",
+                    "....S....SSS....S.......G.GSSSSSSGS.G...", "...S...SS...S...S......G.GSSGGGmSSGSG...",
+                    "...S...S....S...S......G.GSSGmmGmSGSG...", "...S...S....S...S......G.GSSGmmGmSGSG...",
+                    "...S....S...S...S......G.GSSmGGGmSGSG...", "...SS...SSSS....S......GGSGSSmmmSGSSG...",
+                    "....S..........S........G.SGSSSSGGSG....", ".....S........SS.........G.GGGGGSSGG....",
+                    "......S.....SS............G.SSSSGG......", ".......SSSSS...............GGGGG........",
+                    "........................................", "........................................",
+                    "........................................", "........................................" }))
+            << int(Mode);
+    }
+}
+
+TEST_F(PadViaPaintersTest, BlindViasNeedAVisibleLayerAndShowTheirPairInTheHole)
+{
+    TVia V = Via(20, 15, 20 * Mil, 12 * Mil);
+    V.LayerPair = 1; // top to mid layer 1
+    for (int L = 1; L <= 16; ++L)
+        SetLayerVisible(L, false);
+    PaintVia(&V, dm_Normal);
+    EXPECT_EQ(CountNonBackground(), 0);
+    SetLayerVisible(1, true);
+    PaintVia(&V, dm_Normal);
+    const TLayer Start = GetViaStartLayer(&V), End = GetViaEndLayer(&V);
+    EXPECT_EQ(Pixel(17, 15), GetLayerColor(Start));
+    EXPECT_EQ(Pixel(23, 15), GetLayerColor(End));
+    EXPECT_EQ(Pixel(11, 15), GetLayerColor(MultiLayer));
+}
+
+TEST_F(PadViaPaintersTest, ViaOnAPlaneShowsItsClearanceDisc)
+{
+    TVia V = Via(20, 15, 10 * Mil, 8 * Mil);
+    V.PlaneClearance = 4 * Mil;
+    SetCurrentLayer(24);
+    PaintViaPlaneClearance(&V);
+    EXPECT_EQ(Pixel(20 + 7, 15), GetLayerColor(24));
+    EXPECT_EQ(Pixel(20 + 10, 15), 0u);
+}
+
+TEST_F(PadViaPaintersTest, XorTwiceRestoresPadsAndVias)
+{
+    TPad Rect = Pad(10, 10, ShapeRectangle, 10 * Mil, 6 * Mil);
+    TPad Slanted = Pad(30, 10, ShapeRectangle, 12 * Mil, 5 * Mil);
+    Slanted.Rotation = 30;
+    TPad Oct = Pad(10, 22, ShapeOctagon, 10 * Mil, 8 * Mil);
+    TVia V = Via(30, 22, 10 * Mil, 4 * Mil);
+    const std::pair<const char*, std::function<void()>> Painters[] = {
+        { "rectangle", [&] { PaintPad(&Rect, dm_Xor); } },
+        { "slanted", [&] { PaintPad(&Slanted, dm_Xor); } },
+        { "octagon", [&] { PaintPad(&Oct, dm_Xor); } },
+        { "via", [&] { PaintVia(&V, dm_Xor); } },
+    };
+    Clear(RGB(0, 0, 128));
+    const auto Before = Pixels();
+    for (const auto& [Name, Paint] : Painters) {
+        Paint();
+        EXPECT_NE(Pixels(), Before) << Name;
+        Paint();
+        EXPECT_EQ(Pixels(), Before) << Name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+// Track, arc, fill, string and connection painters in every display mode, with highlights and gates.
+#include "view/primitive_painters.h"
+
+#include "graphics_fixture.h"
+#include "model/primitive_access.h"
+#include "model/status_word.h"
+
+#include <functional>
+
+namespace {
+
+int Polls = 0;
+void CountPoll()
+{
+    ++Polls;
+}
+
+class PrimitivePaintersTest : public GraphicsFixture {
+protected:
+    void SetUp() override
+    {
+        GraphicsFixture::SetUp();
+        Polls = 0;
+        RepaintPollHook = CountPoll;
+        CurrentBoard->DesignRules->TrackClearance = 2 * Mil;
+        CurrentBoard->DesignRules->FillClearance = 2 * Mil;
+        CurrentBoard->DesignRules->ArcClearance = 2 * Mil;
+        CurrentBoard->DesignRules->TextClearance = 2 * Mil;
+    }
+
+    TTrack Track(TCoord X1, int Row1, TCoord X2, int Row2, TCoord W, TLayer Layer = 1)
+    {
+        TTrack T;
+        T.X1 = X1 * Mil;
+        T.Y1 = RowY(Row1);
+        T.X2 = X2 * Mil;
+        T.Y2 = RowY(Row2);
+        T.Width = W;
+        T.Layer = Layer;
+        return T;
+    }
+};
+
+TEST_F(PrimitivePaintersTest, TrackInEachDisplayMode)
+{
+    Start(24, 10);
+    TTrack T = Track(4, 5, 19, 5, 6 * Mil);
+    struct Case {
+        TDisplayMode Mode;
+        TCoord Threshold;
+        std::string Picture;
+    } Cases[] = {
+        { dm_Final, 0,
+            Rows({ "........................", "........................", "..RRRRRRRRRRRRRRRRRRRR..",
+                ".RRRRRRRRRRRRRRRRRRRRRR.", ".RRRRRRRRRRRRRRRRRRRRRR.", ".RRRRRRRRRRRRRRRRRRRRRR.",
+                ".RRRRRRRRRRRRRRRRRRRRRR.", ".RRRRRRRRRRRRRRRRRRRRRR.", "..RRRRRRRRRRRRRRRRRRRR..",
+                "........................" }) },
+        { dm_Draft, 0,
+            Rows({ "........................", "........................", "..RRRRRRRRRRRRRRRRRRR...",
+                ".R..................R...", ".R...................R..", ".R...................R..",
+                ".R..................R...", "..RRR..............RR...", "....RRRRRRRRRRRRRRR.....",
+                "........................" }) },
+        { dm_Draft, 6 * Mil,
+            Rows({ "........................", "........................", "........................",
+                "........................", "........................", "....RRRRRRRRRRRRRRR.....",
+                "........................", "........................", "........................",
+                "........................" }) }, // at the threshold: a hairline
+        { dm_Hidden, 0,
+            Rows({ "........................", "........................", "........................",
+                "........................", "........................", "........................",
+                "........................", "........................", "........................",
+                "........................" }) },
+    };
+    for (const Case& C : Cases) {
+        Clear(0);
+        SessionSettings->TrackDisplayMode = C.Mode;
+        SessionSettings->DraftTrackThreshold = C.Threshold;
+        PaintTrack(&T, dm_Normal);
+        EXPECT_EQ(Picture(), C.Picture) << int(C.Mode) << " " << C.Threshold;
+    }
+}
+
+TEST_F(PrimitivePaintersTest, HighlightsFollowTheirOrderAndThePixelWidth)
+{
+    Start(24, 12);
+    struct Case {
+        const char* Name;
+        TCoord Width;
+        TPrimitiveStatus Status;
+        std::string Picture;
+    } Cases[] = {
+        { "selected hairline in the selection colour only", 1 * Mil, ps_Selected,
+            Rows({ "........................", "........................", "........................",
+                "........................", "........................", "........................",
+                "......WWWWWWWWWWW.......", "........................", "........................",
+                "........................", "........................", "........................" }) },
+        { "selected wide: layer colour, selection outline", 6 * Mil, ps_Selected,
+            Rows({ "........................", "........................", "........................",
+                "....WWWWWWWWWWWWWWWR....", "...WRRRRRRRRRRRRRRWRR...", "...WRRRRRRRRRRRRRRRWR...",
+                "...WRRRRRRRRRRRRRRRWR...", "...WRRRRRRRRRRRRRRWRR...", "...RWWWRRRRRRRRRRWWRR...",
+                "....RRWWWWWWWWWWWRRR....", "........................", "........................" }) },
+        { "error: layer colour, outline grown by the clearance", 6 * Mil, ps_DrcError,
+            Rows({ "........................", "....GGGGGGGGGGGGGGG.....", "...G...............GG...",
+                "..G.RRRRRRRRRRRRRRRRG...", ".G.RRRRRRRRRRRRRRRRRRG..", ".G.RRRRRRRRRRRRRRRRRRG..",
+                ".G.RRRRRRRRRRRRRRRRRRG..", ".G.RRRRRRRRRRRRRRRRRRG..", "..GRRRRRRRRRRRRRRRRRG...",
+                "..GGRRRRRRRRRRRRRRRG....", "....GGG..........GG.....", "......GGGGGGGGGGG......." }) },
+        { "error and selected: the error alone", 6 * Mil, ps_DrcError | ps_Selected,
+            Rows({ "........................", "....GGGGGGGGGGGGGGG.....", "...G...............GG...",
+                "..G.RRRRRRRRRRRRRRRRG...", ".G.RRRRRRRRRRRRRRRRRRG..", ".G.RRRRRRRRRRRRRRRRRRG..",
+                ".G.RRRRRRRRRRRRRRRRRRG..", ".G.RRRRRRRRRRRRRRRRRRG..", "..GRRRRRRRRRRRRRRRRRG...",
+                "..GGRRRRRRRRRRRRRRRG....", "....GGG..........GG.....", "......GGGGGGGGGGG......." }) },
+        { "error hairline: mark colour grown", 1 * Mil, ps_DrcError,
+            Rows({ "........................", "........................", "........................",
+                "........................", ".....GGGGGGGGGGGGGG.....", "....GGGGGGGGGGGGGGGG....",
+                "....GGGGGGGGGGGGGGGG....", "....GGGGGGGGGGGGGGGG....", ".....GGGGGGGGGGGGGG.....",
+                "........................", "........................", "........................" }) },
+    };
+    for (const Case& C : Cases) {
+        Clear(0);
+        TTrack T = Track(6, 6, 17, 6, C.Width);
+        T.Status = C.Status;
+        PaintTrack(&T, dm_Normal);
+        EXPECT_EQ(Picture(), C.Picture) << C.Name;
+        // Erasing the highlighted track removes its highlight too.
+        PaintTrack(&T, dm_Erase);
+        EXPECT_EQ(CountNonBackground(), 0) << C.Name;
+    }
+}
+
+TEST_F(PrimitivePaintersTest, TracksThatCannotShowCostNoPoll)
+{
+    TTrack ZeroLength = Track(10, 10, 10, 10, 6 * Mil);
+    ZeroLength.Status = ps_Selected;
+    TTrack Outside = Track(10, 10, 30, 10, 6 * Mil);
+    Outside.X1 += 100 * Mil;
+    Outside.X2 += 100 * Mil;
+    TTrack Hidden = Track(2, 10, 30, 10, 6 * Mil, 5);
+    SetLayerVisible(5, false);
+    PaintTrack(&ZeroLength, dm_Normal);
+    PaintTrack(&Outside, dm_Normal);
+    PaintTrack(&Hidden, dm_Normal);
+    PaintTrack(nullptr, dm_Normal);
+    EXPECT_EQ(CountNonBackground(), 0);
+    EXPECT_EQ(Polls, 0);
+    TTrack Shown = Track(2, 10, 30, 10, 6 * Mil);
+    PaintTrack(&Shown, dm_Normal);
+    EXPECT_EQ(Polls, 1);
+    EXPECT_GT(CountNonBackground(), 0);
+}
+
+TEST_F(PrimitivePaintersTest, PolygonTracksFollowThePolygonMode)
+{
+    TPolygon Polygon;
+    TTrack Hatch = Track(2, 8, 36, 8, 6 * Mil);
+    Hatch.Polygon = &Polygon;
+    TTrack Free = Track(2, 20, 36, 20, 6 * Mil);
+    SessionSettings->TrackDisplayMode = dm_Final;
+    SessionSettings->PolygonDisplayMode = dm_Draft;
+    PaintTrack(&Hatch, dm_Normal);
+    PaintTrack(&Free, dm_Normal);
+    EXPECT_EQ(Pixel(18, 8), 0u); // the hatch track is an outline
+    EXPECT_EQ(Pixel(18, 20), GetLayerColor(1)); // the free track is solid
+    SessionSettings->PolygonDisplayMode = dm_Hidden;
+    Clear(0);
+    PaintTrack(&Hatch, dm_Normal);
+    EXPECT_EQ(CountNonBackground(), 0);
+}
+
+TEST_F(PrimitivePaintersTest, ArcInEachDisplayModeAndSkippedFromInside)
+{
+    Start(24, 16);
+    TArc A;
+    A.CenterX = 12 * Mil;
+    A.CenterY = RowY(10);
+    A.Radius = 6 * Mil;
+    A.StartAngle = 0;
+    A.EndAngle = 180;
+    A.Width = 3 * Mil;
+    A.Layer = 1;
+    for (TDisplayMode Mode : { dm_Final, dm_Draft }) {
+        Clear(0);
+        SessionSettings->ArcDisplayMode = Mode;
+        PaintArc(&A, dm_Normal);
+        EXPECT_EQ(Picture(),
+            Mode == dm_Final ? Rows({ "........................", "........................",
+                "........................", "..........RRRRR.........", "........RRRRRRRRR.......",
+                ".......RRRRRRRRRRR......", "......RRRR.....RRRR.....", "......RRR.......RRR.....",
+                ".....RRR.........RRR....", ".....RRR.........RRR....", ".....RRR.........RRR....",
+                "........................", "........................", "........................",
+                "........................", "........................" })
+                             : Rows({ "........................", "........................",
+                                 "........................", "..........RRRR..........", "........RR....RR........",
+                                 "......RR..RRRR..RR......", "......R..R....RR.R......", ".....R..R......R..R.....",
+                                 ".....R.R........R.R.....", ".....RRR........RRR.....", ".....RRR........RRR.....",
+                                 "........................", "........................", "........................",
+                                 "........................", "........................" }))
+            << int(Mode);
+    }
+    // A ring around the whole paint rectangle is not drawn at all.
+    Clear(0);
+    Polls = 0;
+    TArc Ring = A;
+    Ring.Radius = 100 * Mil;
+    Ring.EndAngle = 360;
+    PaintArc(&Ring, dm_Normal);
+    EXPECT_EQ(Polls, 0);
+    EXPECT_EQ(CountNonBackground(), 0);
+}
+
+TEST_F(PrimitivePaintersTest, FillInEachModeAndNarrowErrorFillsGrow)
+{
+    Start(20, 12);
+    TFill F;
+    F.X1 = 4 * Mil;
+    F.Y1 = RowY(9);
+    F.X2 = 14 * Mil;
+    F.Y2 = RowY(3);
+    F.Layer = 16;
+    for (TDisplayMode Mode : { dm_Final, dm_Draft }) {
+        Clear(0);
+        SessionSettings->FillDisplayMode = Mode;
+        PaintFill(&F, dm_Normal);
+        EXPECT_EQ(Picture(),
+            Mode == dm_Final
+                ? Rows({ "....................", "....................", "....................", "....BBBBBBBBBBB.....",
+                    "....BBBBBBBBBBB.....", "....BBBBBBBBBBB.....", "....BBBBBBBBBBB.....", "....BBBBBBBBBBB.....",
+                    "....BBBBBBBBBBB.....", "....BBBBBBBBBBB.....", "....................", "...................." })
+                : Rows({ "....................", "....................", "....................", "....BBBBBBBBBBB.....",
+                    "....B.........B.....", "....B.........B.....", "....B.........B.....", "....B.........B.....",
+                    "....B.........B.....", "....BBBBBBBBBBB.....", "....................", "...................." }))
+            << int(Mode);
+    }
+    Clear(0);
+    TFill Narrow = F;
+    Narrow.Y2 = Narrow.Y1 + Mil;
+    Narrow.Status = ps_DrcError;
+    PaintFill(&Narrow, dm_Normal);
+    EXPECT_EQ(Picture(),
+        Rows({ "....................", "....................", "....................", "....................",
+            "....................", "....................", "..GGGGGGGGGGGGGGG...", "..GGGGGGGGGGGGGGG...",
+            "..GGGGGGGGGGGGGGG...", "..GGGGGGGGGGGGGGG...", "..GGGGGGGGGGGGGGG...", "..GGGGGGGGGGGGGGG..." }));
+}
+
+TEST_F(PrimitivePaintersTest, StringsAsTextOrAsTheirExtent)
+{
+    Start(40, 20);
+    TStringPrim S;
+    S.X = 4 * Mil;
+    S.Y = RowY(15);
+    S.Height = 10 * Mil;
+    S.LineWidth = 1 * Mil;
+    S.Font = 2;
+    S.Text = "Hi";
+    S.Layer = 17;
+    MeasureStrokeString(S.Text, S.X, S.Y, S.Height, S.LineWidth, 0, false, 2, S.X1, S.Y1, S.X2, S.Y2);
+    PaintString(&S, dm_Normal);
+    EXPECT_EQ(Picture(),
+        Rows({ "........................................", "........................................",
+            "........................................", "........................................",
+            "........................................", "......Y......Y...Y......................",
+            "......Y......Y..........................", "......Y......Y..........................",
+            "......Y......Y...Y......................", "......Y......Y...Y......................",
+            "......YYYYYYYY...Y......................", "......Y......Y...Y......................",
+            "......Y......Y...Y......................", "......Y......Y...Y......................",
+            "......Y......Y...Y......................", "........................................",
+            "........................................", "........................................",
+            "........................................", "........................................" }));
+    // Small text at a right angle becomes its extent rectangle; at 45 degrees it is still text.
+    SessionSettings->TextAsRectangleThreshold = 11;
+    Clear(0);
+    S.Rotation = 90;
+    PaintString(&S, dm_Normal);
+    EXPECT_EQ(Picture(),
+        Rows({ "........................................", "........................................",
+            "........................................", "........................................",
+            ".....YYYYYYYYYYYYYYY....................", ".....Y.............Y....................",
+            ".....Y.............Y....................", ".....Y.............Y....................",
+            ".....Y.............Y....................", ".....Y.............Y....................",
+            ".....Y.............Y....................", ".....Y.............Y....................",
+            ".....Y.............Y....................", ".....Y.............Y....................",
+            ".....Y.............Y....................", ".....Y.............Y....................",
+            ".....YYYYYYYYYYYYYYY....................", "........................................",
+            "........................................", "........................................" }));
+    const std::string Extent = Picture();
+    Clear(0);
+    S.Rotation = 45;
+    PaintString(&S, dm_Normal);
+    EXPECT_NE(Picture(), Extent);
+    EXPECT_GT(CountNonBackground(), 10);
+}
+
+TEST_F(PrimitivePaintersTest, LongStringsShowTheirFirstEightyCharacters)
+{
+    Start(400, 20);
+    SetBoardZoom(1.0 / (10 * Mil));
+    SetBoardViewArea(0, 0, 400 * 10 * Mil, 20 * 10 * Mil);
+    SetBoardPaintArea(0, 0, 400 * 10 * Mil, 20 * 10 * Mil);
+    TStringPrim S;
+    S.X = 0;
+    S.Y = 50 * Mil;
+    S.Height = 50 * Mil;
+    S.LineWidth = 10 * Mil;
+    S.Font = 1;
+    S.Layer = 17;
+    S.X2 = S.Y2 = BoardLimit;
+    S.Text = std::string(80, 'I');
+    PaintString(&S, dm_Normal);
+    const auto Eighty = Pixels();
+    Clear(0);
+    S.Text += "WWWWWWWWWW";
+    PaintString(&S, dm_Normal);
+    EXPECT_EQ(Pixels(), Eighty);
+}
+
+TEST_F(PrimitivePaintersTest, ConnectionsShowOnlyWhileUnrouted)
+{
+    TNet Net;
+    Net.Color = RGB(255, 255, 0);
+    TPad P1, P2;
+    P1.X = 5 * Mil;
+    P1.Y = RowY(25);
+    P2.X = 34 * Mil;
+    P2.Y = RowY(5);
+    P1.Net = P2.Net = &Net;
+    TNode N1, N2;
+    N1.Pad = &P1;
+    N2.Pad = &P2;
+    Net.NodeList = &N1;
+    TConnection C;
+    C.Node1 = &N1;
+    C.Node2 = &N2;
+    C.Flags = cf_Shown;
+    Net.ConnectionList = &C;
+    PaintConnection(&C, dm_Normal);
+    if (GetConnectionNet(&C) == &Net)
+        EXPECT_EQ(Pixel(5, 25), RGB(255, 255, 0));
+    EXPECT_NE(Pixel(20, 15) | Pixel(19, 15) | Pixel(20, 16) | Pixel(20, 14), 0u);
+    Clear(0);
+    C.Flags = cf_Shown | cf_Routed;
+    PaintConnection(&C, dm_Normal);
+    C.Flags = cf_Shown;
+    N2.Pad = nullptr;
+    PaintConnection(&C, dm_Normal);
+    EXPECT_EQ(CountNonBackground(), 0);
+}
+
+TEST_F(PrimitivePaintersTest, XorTwiceRestoresEveryKind)
+{
+    TTrack T = Track(3, 20, 30, 6, 5 * Mil);
+    TArc A;
+    A.CenterX = 20 * Mil;
+    A.CenterY = 15 * Mil;
+    A.Radius = 8 * Mil;
+    A.EndAngle = 270;
+    A.Width = 4 * Mil;
+    A.Layer = 1;
+    TFill F;
+    F.X1 = 5 * Mil;
+    F.Y1 = 5 * Mil;
+    F.X2 = 15 * Mil;
+    F.Y2 = 12 * Mil;
+    F.Layer = 1;
+    TStringPrim S;
+    S.X = 2 * Mil;
+    S.Y = 2 * Mil;
+    S.Height = 12 * Mil;
+    S.LineWidth = 2 * Mil;
+    S.Text = "Ab";
+    S.Layer = 17;
+    S.X2 = S.Y2 = BoardLimit;
+    const std::pair<const char*, std::function<void()>> Painters[] = {
+        { "track", [&] { PaintTrack(&T, dm_Xor); } },
+        { "arc", [&] { PaintArc(&A, dm_Xor); } },
+        { "fill", [&] { PaintFill(&F, dm_Xor); } },
+        { "string", [&] { PaintString(&S, dm_Xor); } },
+    };
+    Clear(RGB(0, 0, 128));
+    const auto Before = Pixels();
+    for (const auto& [Name, Paint] : Painters) {
+        Paint();
+        EXPECT_NE(Pixels(), Before) << Name;
+        Paint();
+        EXPECT_EQ(Pixels(), Before) << Name;
+    }
+}
+
+} // namespace
