@@ -46,6 +46,8 @@ struct DcState {
     int bkMode = OPAQUE;
     Point pos;
     std::optional<QRect> clip;
+    // A paint context's exact invalid region when it is more than one rectangle.
+    std::optional<QRegion> region;
 };
 
 struct DcRecord {
@@ -251,6 +253,7 @@ struct Target {
     DcRecord* dc = nullptr;
     QImage* image = nullptr;
     QRect clip;
+    const QRegion* region = nullptr;
     QRect touched;
     explicit operator bool() const { return image && !clip.isEmpty(); }
 };
@@ -277,6 +280,8 @@ Target Open(HDc h)
     t.clip = t.image->rect();
     if (t.dc->s.clip)
         t.clip &= *t.dc->s.clip;
+    if (t.dc->s.region && t.dc->s.region->rectCount() > 1)
+        t.region = &*t.dc->s.region;
     return t;
 }
 
@@ -289,18 +294,28 @@ void Close(Target& t)
         r->client->update(t.touched);
 }
 
-void Span(Target& t, int x1, int x2, int y, QRgb color, int rop)
+void ClippedSpan(Target& t, const QRect& clip, int x1, int x2, int y, QRgb color, int rop)
 {
-    if (y < t.clip.top() || y > t.clip.bottom())
+    if (y < clip.top() || y > clip.bottom())
         return;
-    x1 = std::max(x1, t.clip.left());
-    x2 = std::min(x2, t.clip.right());
+    x1 = std::max(x1, clip.left());
+    x2 = std::min(x2, clip.right());
     if (x1 > x2 || rop == R2_NOP)
         return;
     auto* line = reinterpret_cast<std::uint32_t*>(t.image->scanLine(y));
     for (int x = x1; x <= x2; ++x)
         line[x] = Rop(rop, color, line[x]);
     t.touched |= QRect(x1, y, x2 - x1 + 1, 1);
+}
+
+void Span(Target& t, int x1, int x2, int y, QRgb color, int rop)
+{
+    if (!t.region) {
+        ClippedSpan(t, t.clip, x1, x2, y, color, rop);
+        return;
+    }
+    for (const QRect& r : *t.region)
+        ClippedSpan(t, r & t.clip, x1, x2, y, color, rop);
 }
 
 void Plot(Target& t, int x, int y, QRgb color, int rop)
@@ -358,10 +373,18 @@ void LinePixels(int x1, int y1, int x2, int y2, F&& f)
     }
 }
 
+void ClipPainter(QPainter& p, const Target& t)
+{
+    if (t.region)
+        p.setClipRegion(*t.region & QRegion(t.clip));
+    else
+        p.setClipRect(t.clip);
+}
+
 void PreparePainter(QPainter& p, Target& t, int rop)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setClipRect(t.clip);
+    ClipPainter(p, t);
     p.setCompositionMode(RopMode(rop));
 }
 
@@ -607,9 +630,10 @@ HDc BeginPaint(HWindow h, PaintInfo& info)
     NativeRecord* r = FindRecord(h);
     if (!r)
         return 0;
-    QRect bounds = r->invalid.boundingRect();
+    QRegion region = r->invalid;
     if (r->client)
-        bounds &= r->client->rect();
+        region &= QRegion(r->client->rect());
+    QRect bounds = region.boundingRect();
     bool erase = r->erasePending;
     r->invalid = QRegion();
     r->erasePending = false;
@@ -619,6 +643,8 @@ HDc BeginPaint(HWindow h, PaintInfo& info)
     rec.windowDc = true;
     rec.paintDc = true;
     rec.s.clip = bounds;
+    if (region.rectCount() > 1)
+        rec.s.region = region;
     HDc dc = NewDc(rec);
     info.Dc = dc;
     info.Paint = Rect { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
@@ -692,7 +718,7 @@ bool BitBlt(HDc dst, int x, int y, int w, int h, HDc src, int sx, int sy, std::u
         auto* line = reinterpret_cast<std::uint32_t*>(t.image->scanLine(ty));
         for (int i = 0; i < w; ++i) {
             int tx = x + i;
-            if (tx < t.clip.left() || tx > t.clip.right())
+            if (tx < t.clip.left() || tx > t.clip.right() || (t.region && !t.region->contains(QPoint(tx, ty))))
                 continue;
             std::uint32_t sp = needsSource ? source.pixel(i, j) : 0;
             std::uint32_t d = line[tx];
@@ -953,6 +979,8 @@ int IntersectClipRect(HDc dc, int left, int top, int right, int bottom)
     Order(top, bottom);
     QRect r(left, top, right - left, bottom - top);
     d->s.clip = d->s.clip ? (*d->s.clip & r) : r;
+    if (d->s.region)
+        *d->s.region &= QRegion(r);
     return d->s.clip->isEmpty() ? 1 : 2;
 }
 
@@ -1285,7 +1313,7 @@ bool TextOut(HDc dc, int x, int y, const std::string& text)
     QString s = QString::fromStdString(text);
     QRect box(x, y, fm.horizontalAdvance(s), fm.height());
     QPainter p(t.image);
-    p.setClipRect(t.clip);
+    ClipPainter(p, t);
     p.setFont(font);
     if (t.dc->s.bkMode == OPAQUE)
         p.fillRect(box, QColor::fromRgb(ToRgb(t.dc->s.bk)));
@@ -1330,7 +1358,10 @@ int DrawText(HDc dc, const std::string& text, Rect& r, unsigned format)
         return needed.height();
     QPainter p(t.image);
     QRect clip = (format & DT_NOCLIP) ? t.clip : (t.clip & box);
-    p.setClipRect(clip);
+    if (t.region)
+        p.setClipRegion(*t.region & QRegion(clip));
+    else
+        p.setClipRect(clip);
     p.setFont(font);
     if (t.dc->s.bkMode == OPAQUE)
         p.fillRect(needed, QColor::fromRgb(ToRgb(t.dc->s.bk)));

@@ -1,0 +1,401 @@
+// Drawing into back buffers: exact pixels of the shapes, raster modes, text
+// colours, memory contexts, and scrolling the pixels.
+#include "platform/gdi.h"
+
+#include "tests/platform/recording_window.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr ColorRef kBlack = RGB(0, 0, 0);
+constexpr ColorRef kRed = RGB(255, 0, 0);
+
+class GdiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
+        ASSERT_TRUE(w->Create());
+        h = w->Handle();
+        DrainQueue();
+        dc = GetDC(h);
+        ASSERT_NE(dc, 0u);
+        Rect all { 0, 0, 200, 150 };
+        FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+    }
+    void TearDown() override
+    {
+        ReleaseDC(h, dc);
+        DestroyWindow(h);
+        DrainQueue();
+    }
+    // The pixels in the box that are not black.
+    std::set<std::pair<int, int>> Lit(int x0 = 0, int y0 = 0, int x1 = 60, int y1 = 60)
+    {
+        std::set<std::pair<int, int>> lit;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (GetPixel(dc, x, y) != kBlack)
+                    lit.insert({ x, y });
+        return lit;
+    }
+    std::vector<ColorRef> Snapshot()
+    {
+        std::vector<ColorRef> s;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                s.push_back(GetWindowPixel(h, x, y));
+        return s;
+    }
+    RecordingWindow* w = nullptr;
+    HWindow h = 0;
+    HDc dc = 0;
+};
+
+TEST_F(GdiTest, RectangleExcludesItsRightAndBottomEdge)
+{
+    HGdiObj brush = CreateSolidBrush(kRed);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, brush);
+    Rectangle(dc, 10, 10, 13, 12);
+    std::set<std::pair<int, int>> expected { { 10, 10 }, { 11, 10 }, { 12, 10 }, { 10, 11 }, { 11, 11 }, { 12, 11 } };
+    EXPECT_EQ(Lit(), expected);
+    EXPECT_EQ(GetPixel(dc, 10, 10), kRed);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST_F(GdiTest, OutlineWithHollowBrushLeavesTheInside)
+{
+    HGdiObj pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    SelectObject(dc, pen);
+    SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    Rectangle(dc, 20, 20, 25, 24);
+    auto lit = Lit();
+    EXPECT_EQ(lit.size(), 14u); // 5 + 5 across, 2 + 2 down
+    EXPECT_TRUE(lit.count({ 20, 20 }));
+    EXPECT_TRUE(lit.count({ 24, 23 }));
+    EXPECT_FALSE(lit.count({ 25, 23 }));
+    EXPECT_FALSE(lit.count({ 22, 21 }));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
+TEST_F(GdiTest, LineDrawsItsFirstPointAndLeavesItsLast)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        { 5, 5, 15, 5, 10 },
+        { 5, 5, 5, 15, 10 },
+        { 15, 15, 5, 5, 10 },
+        { 5, 20, 12, 23, 7 },
+        { 8, 8, 8, 8, 0 },
+    };
+    HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
+    SelectObject(dc, pen);
+    for (const auto& c : cases) {
+        Rect all { 0, 0, 200, 150 };
+        FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+        MoveTo(dc, c.x1, c.y1);
+        LineTo(dc, c.x2, c.y2);
+        auto lit = Lit();
+        EXPECT_EQ(lit.size(), c.count) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+        if (c.count > 0) {
+            EXPECT_TRUE(lit.count({ c.x1, c.y1 }));
+            EXPECT_FALSE(lit.count({ c.x2, c.y2 }));
+        }
+        EXPECT_EQ(GetCurrentPosition(dc), (Point { c.x2, c.y2 }));
+    }
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
+TEST_F(GdiTest, EllipseFillsTheInscribedDiscSymmetrically)
+{
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Ellipse(dc, 10, 10, 20, 20);
+    auto lit = Lit();
+    // Inside the box only, touching each side, with the corners left out.
+    for (auto [x, y] : lit) {
+        EXPECT_GE(x, 10);
+        EXPECT_LT(x, 20);
+        EXPECT_GE(y, 10);
+        EXPECT_LT(y, 20);
+        EXPECT_TRUE(lit.count({ 29 - x, y })) << "mirror of " << x << "," << y;
+        EXPECT_TRUE(lit.count({ x, 29 - y }));
+    }
+    EXPECT_TRUE(lit.count({ 10, 14 }));
+    EXPECT_TRUE(lit.count({ 19, 15 }));
+    EXPECT_TRUE(lit.count({ 14, 10 }));
+    EXPECT_TRUE(lit.count({ 15, 19 }));
+    EXPECT_TRUE(lit.count({ 15, 15 }));
+    EXPECT_FALSE(lit.count({ 10, 10 }));
+    EXPECT_FALSE(lit.count({ 19, 19 }));
+    // Close to the disc's area, pi * 25.
+    EXPECT_NEAR(static_cast<double>(lit.size()), 78.5, 8.0);
+}
+
+TEST_F(GdiTest, XorDrawingTwiceRestoresEveryPixel)
+{
+    // Something to draw over first.
+    HGdiObj blue = CreateSolidBrush(RGB(10, 40, 200));
+    Rect stripe { 0, 30, 200, 70 };
+    FillRect(dc, stripe, blue);
+    std::vector<ColorRef> before = Snapshot();
+
+    HGdiObj wide = CreatePen(PS_SOLID, 5, RGB(255, 255, 255));
+    HGdiObj thin = CreatePen(PS_SOLID, 1, RGB(0, 255, 128));
+    HGdiObj brush = CreateSolidBrush(RGB(200, 100, 50));
+    Point poly[] = { { 10, 10 }, { 60, 20 }, { 30, 60 }, { 10, 10 }, { 70, 70 } };
+    auto draw = [&]() {
+        SetROP2(dc, R2_XORPEN);
+        SelectObject(dc, thin);
+        SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+        Polyline(dc, poly, 5);
+        Rectangle(dc, 5, 5, 50, 40);
+        Ellipse(dc, 40, 40, 90, 80);
+        RoundRect(dc, 100, 10, 160, 60, 20, 16);
+        Arc(dc, 100, 60, 160, 120, 160, 90, 130, 60);
+        SelectObject(dc, wide);
+        MoveTo(dc, 20, 100);
+        LineTo(dc, 180, 20);
+        Point crossing[] = { { 120, 80 }, { 190, 140 }, { 190, 80 }, { 120, 140 } };
+        Polyline(dc, crossing, 4);
+        Arc(dc, 20, 80, 90, 145, 20, 110, 90, 110);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, brush);
+        Ellipse(dc, 60, 5, 95, 35);
+        Rectangle(dc, 150, 100, 195, 148);
+        Point tri[] = { { 10, 120 }, { 60, 140 }, { 30, 100 } };
+        Polygon(dc, tri, 3);
+        Rect focus { 3, 3, 120, 90 };
+        DrawFocusRect(dc, focus);
+        SetROP2(dc, R2_NOT);
+        Rectangle(dc, 70, 90, 110, 130);
+    };
+    draw();
+    EXPECT_NE(Snapshot(), before);
+    draw();
+    EXPECT_EQ(Snapshot(), before);
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (HGdiObj o : { wide, thin, brush, blue })
+        EXPECT_TRUE(DeleteObject(o));
+}
+
+TEST_F(GdiTest, RasterModesCombineThePenWithThePixel)
+{
+    struct Case {
+        int rop;
+        ColorRef pen, under, result;
+    };
+    const Case cases[] = {
+        { R2_COPYPEN, RGB(1, 2, 3), RGB(100, 100, 100), RGB(1, 2, 3) },
+        { R2_XORPEN, RGB(0xF0, 0x0F, 0xFF), RGB(0x0F, 0x0F, 0x00), RGB(0xFF, 0x00, 0xFF) },
+        { R2_NOT, RGB(1, 2, 3), RGB(0x10, 0x20, 0x30), RGB(0xEF, 0xDF, 0xCF) },
+        { R2_MERGEPEN, RGB(0x80, 0, 0x01), RGB(0x01, 0x02, 0x80), RGB(0x81, 0x02, 0x81) },
+        { R2_NOTXORPEN, RGB(0xFF, 0, 0), RGB(0xFF, 0, 0), RGB(0xFF, 0xFF, 0xFF) },
+        { R2_MASKPEN, RGB(0xF0, 0xFF, 0), RGB(0x3C, 0x0F, 0xFF), RGB(0x30, 0x0F, 0) },
+        { R2_NOP, RGB(1, 2, 3), RGB(9, 9, 9), RGB(9, 9, 9) },
+    };
+    for (const auto& c : cases) {
+        SetROP2(dc, R2_COPYPEN);
+        SetPixel(dc, 30, 30, c.under);
+        HGdiObj pen = CreatePen(PS_SOLID, 1, c.pen);
+        SelectObject(dc, pen);
+        SetROP2(dc, c.rop);
+        MoveTo(dc, 30, 30);
+        LineTo(dc, 31, 30);
+        EXPECT_EQ(GetPixel(dc, 30, 30), c.result) << "mode " << c.rop;
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+    EXPECT_EQ(SetROP2(dc, R2_COPYPEN), R2_NOP);
+}
+
+TEST_F(GdiTest, FillRectIgnoresTheRasterModeAndNullPenDrawsNoOutline)
+{
+    SetROP2(dc, R2_XORPEN);
+    HGdiObj red = CreateSolidBrush(kRed);
+    Rect r { 0, 0, 4, 4 };
+    FillRect(dc, r, red);
+    FillRect(dc, r, red);
+    EXPECT_EQ(GetPixel(dc, 1, 1), kRed);
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 10, 10, 40, 40);
+    Ellipse(dc, 10, 10, 40, 40);
+    EXPECT_TRUE(Lit(5, 5, 45, 45).empty());
+    DeleteObject(red);
+}
+
+TEST_F(GdiTest, SelectAnswersThePreviousObjectAndDeletionWaitsForRelease)
+{
+    HGdiObj pen = CreatePen(PS_SOLID, 2, kRed);
+    HGdiObj old = SelectObject(dc, pen);
+    EXPECT_EQ(old, GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(DeleteObject(pen));
+    // Still selected: it keeps drawing until it is replaced.
+    MoveTo(dc, 50, 50);
+    LineTo(dc, 60, 50);
+    EXPECT_EQ(GetPixel(dc, 52, 50), kRed);
+    EXPECT_EQ(SelectObject(dc, old), pen);
+    EXPECT_FALSE(DeleteObject(pen));
+    EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN)));
+}
+
+TEST_F(GdiTest, TextUsesTheTextColourAndOpaqueBackground)
+{
+    SetTextColor(dc, RGB(255, 255, 0));
+    SetBkColor(dc, RGB(0, 0, 255));
+    SetBkMode(dc, OPAQUE);
+    Size ext = GetTextExtent(dc, "W");
+    ASSERT_GT(ext.cx, 0);
+    ASSERT_GT(ext.cy, 0);
+    TextOut(dc, 20, 20, "W");
+    std::set<ColorRef> colours;
+    for (int y = 20; y < 20 + ext.cy; ++y)
+        for (int x = 20; x < 20 + ext.cx; ++x)
+            colours.insert(GetPixel(dc, x, y));
+    EXPECT_TRUE(colours.count(RGB(255, 255, 0)));
+    EXPECT_TRUE(colours.count(RGB(0, 0, 255)));
+    EXPECT_EQ(colours.size(), 2u); // no antialiasing shades
+    EXPECT_EQ(GetPixel(dc, 20 + ext.cx, 20), kBlack);
+}
+
+TEST_F(GdiTest, DrawTextCentresInTheBox)
+{
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    Rect box { 0, 0, 100, 40 };
+    DrawText(dc, "I", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    auto lit = Lit(0, 0, 100, 40);
+    ASSERT_FALSE(lit.empty());
+    int minX = 100, maxX = 0;
+    for (auto [x, y] : lit) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+    }
+    EXPECT_NEAR((minX + maxX) / 2.0, 50.0, 3.0);
+}
+
+TEST_F(GdiTest, MemoryContextBlitsIntoTheWindow)
+{
+    HDc mem = CreateCompatibleDC(dc);
+    HGdiObj bmp = CreateCompatibleBitmap(dc, 8, 8);
+    HGdiObj old = SelectObject(mem, bmp);
+    EXPECT_NE(old, 0u);
+    Rect all { 0, 0, 8, 8 };
+    HGdiObj green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(mem, all, green);
+    BitBlt(dc, 100, 100, 8, 8, mem, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(dc, 100, 100), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 107, 107), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 108, 107), kBlack);
+    BitBlt(dc, 100, 100, 8, 8, mem, 0, 0, SRCINVERT);
+    EXPECT_EQ(GetPixel(dc, 103, 103), kBlack);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    EXPECT_TRUE(DeleteObject(bmp));
+    DeleteObject(green);
+}
+
+TEST_F(GdiTest, NoPaletteDeviceAndNearestColourIsTheColour)
+{
+    EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE, 0);
+    EXPECT_EQ(GetNearestColor(dc, RGB(12, 34, 56)), RGB(12, 34, 56));
+    PaletteEntry entries[2] {};
+    HGdiObj pal = CreatePalette(entries, 2);
+    EXPECT_NE(SelectPalette(dc, pal, false), 0u);
+    EXPECT_EQ(RealizePalette(dc), 0);
+}
+
+TEST_F(GdiTest, DrawingOutsidePaintNeedsNoPaintMessage)
+{
+    SetPixel(dc, 1, 1, kRed);
+    Message m;
+    EXPECT_FALSE(PeekMessage(m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(GetWindowPixel(h, 1, 1), kRed);
+}
+
+TEST(ScrollWindowTest, MovesThePixelsAndInvalidatesOnlyTheStrip)
+{
+    auto* w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(w->Create());
+    HWindow h = w->Handle();
+    DrainQueue();
+    HDc dc = GetDC(h);
+    Rect all;
+    GetClientRect(h, all);
+    FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+    SetPixel(dc, 50, 40, kRed);
+    ReleaseDC(h, dc);
+
+    ScrollWindow(h, 10, -5);
+    EXPECT_EQ(GetWindowPixel(h, 60, 35), kRed);
+    EXPECT_EQ(GetWindowPixel(h, 50, 40), kBlack);
+    Rect update;
+    ASSERT_TRUE(GetUpdateRect(h, update));
+    // The 10 columns uncovered at the left and the 5 rows at the bottom.
+    EXPECT_EQ(update, all);
+    w->paints = 0;
+    UpdateWindow(h);
+    EXPECT_EQ(w->paints, 1);
+
+    ScrollWindow(h, 0, 7);
+    ASSERT_TRUE(GetUpdateRect(h, update));
+    EXPECT_EQ(update, (Rect { 0, 0, all.right, 7 }));
+    EXPECT_EQ(GetWindowPixel(h, 60, 42), kRed);
+    UpdateWindow(h);
+    EXPECT_EQ(w->lastPaint, (Rect { 0, 0, all.right, 7 }));
+    DestroyWindow(h);
+}
+
+TEST(PaintTest, BeginPaintErasesWithTheClassBrushAndClipsToTheInvalidArea)
+{
+    auto* w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(w->Create());
+    HWindow h = w->Handle();
+    DrainQueue();
+    HDc dc = GetDC(h);
+    Rect all;
+    GetClientRect(h, all);
+    HGdiObj white = GetStockObject(WHITE_BRUSH);
+    FillRect(dc, all, white);
+    ReleaseDC(h, dc);
+    Rect part { 10, 10, 20, 20 };
+    InvalidateRect(h, &part, true);
+    w->Bind(WM_PAINT, [h](Message&) {
+        PaintInfo info;
+        HDc pdc = BeginPaint(h, info);
+        // Drawing everywhere reaches only the invalid part.
+        HGdiObj red = CreateSolidBrush(kRed);
+        Rect big { 0, 0, 100, 100 };
+        SelectObject(pdc, GetStockObject(NULL_PEN));
+        SelectObject(pdc, red);
+        Rectangle(pdc, 15, 0, 100, 100);
+        SelectObject(pdc, GetStockObject(WHITE_BRUSH));
+        DeleteObject(red);
+        EndPaint(h, info);
+        (void)big;
+    });
+    UpdateWindow(h);
+    EXPECT_EQ(GetWindowPixel(h, 12, 12), RGB(0, 0, 0)); // erased black
+    EXPECT_EQ(GetWindowPixel(h, 16, 16), kRed);
+    EXPECT_EQ(GetWindowPixel(h, 16, 25), RGB(255, 255, 255));
+    EXPECT_EQ(GetWindowPixel(h, 5, 5), RGB(255, 255, 255));
+    DestroyWindow(h);
+}
+
+} // namespace
