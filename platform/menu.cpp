@@ -62,7 +62,8 @@ std::vector<QAction*> Items(const MenuRecord& r)
         return r.barItems;
     if (!r.popup)
         return {};
-    return std::vector<QAction*>(r.popup->actions().begin(), r.popup->actions().end());
+    const QList<QAction*> actions = r.popup->actions();
+    return std::vector<QAction*>(actions.begin(), actions.end());
 }
 
 HMenu PopupOf(QAction* a)
