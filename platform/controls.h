@@ -8,6 +8,17 @@
 
 #include "platform/handles.h"
 
+// The ids of the buttons that end a dialog.
+enum : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7,
+};
+
 // Control messages, with their classic numbers. Texts go in as const char*
 // (zero-terminated) in lparam and come out through a std::string* in lparam,
 // never into a caller's fixed buffer.

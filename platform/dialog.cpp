@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/native.h"
+#include "platform/native_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -53,9 +54,16 @@ public:
             }
             return false;
         }
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // The toolkit's own controls take their keys, but the key state the program
+        // reads (GetKeyState) must still follow them.
+        TrackModifiers(key->modifiers());
+        if (int code = QtKeyToVk(key->key(), key->modifiers()))
+            SetKeyDown(code, event->type() == QEvent::KeyPress);
+        if (event->type() != QEvent::KeyPress)
+            return false;
         int vk = 0;
         LParam flags = 0;
         switch (key->key()) {
@@ -342,6 +350,8 @@ void Dialog::SetupWindow()
     if (!defaultId_ && GetDlgItem(Handle(), IDOK))
         defaultId_ = IDOK;
     moreControls_ = build.moreControls;
+    for (Control* c : build.controls)
+        controls_.push_back(c->Handle());
     if (template_.Width > 0 && template_.Height > 0) {
         QSize size(DuX(template_.Width), DuY(template_.Height));
         if (template_.Child)
@@ -372,6 +382,16 @@ void Dialog::SetDefaultButton(int id)
     if (Control* c = FindDialogControl(Handle(), id))
         if (auto* button = qobject_cast<QPushButton*>(c->Widget()))
             button->setDefault(true);
+}
+
+std::vector<HWindow> Dialog::TabOrder() const
+{
+    std::vector<HWindow> order;
+    for (HWindow c : controls_)
+        if (Control* control = ControlFromHandle(c))
+            if (control->TakesTabFocus() && IsWindowEnabled(c) && IsWindowVisible(c))
+                order.push_back(c);
+    return order;
 }
 
 bool Dialog::HasCollapsedPart() const
@@ -481,12 +501,9 @@ int Dialog::Execute()
     }
     ShowWindow(h, SW_SHOW);
     // The first control that takes Tab gets the focus.
-    for (HWindow c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (Control* control = ControlFromHandle(c))
-            if (control->TakesTabFocus() && IsWindowEnabled(c) && IsWindowVisible(c)) {
-                SetFocus(c);
-                break;
-            }
+    std::vector<HWindow> order = TabOrder();
+    if (!order.empty())
+        SetFocus(order.front());
     bool quit = false;
     int quitCode = 0;
     while (!loop.ended && !loop.destroyed && IsWindow(h)) {
@@ -547,11 +564,7 @@ bool IsDialogMessage(HWindow dialog, Message& msg)
     switch (static_cast<int>(msg.wparam)) {
     case VK_TAB: {
         bool back = (msg.lparam & kBackTab) || GetKeyState(VK_SHIFT) < 0;
-        std::vector<HWindow> order;
-        for (HWindow c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            if (Control* control = ControlFromHandle(c))
-                if (control->TakesTabFocus() && IsWindowEnabled(c) && IsWindowVisible(c))
-                    order.push_back(c);
+        std::vector<HWindow> order = d->TabOrder();
         if (order.empty())
             return true;
         HWindow focus = GetFocus();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/window.h"
 #include "resources/resource_script.h"
 
@@ -38,6 +39,8 @@ public:
     // The default push button (the template's "default", else IDOK when present).
     int DefaultButton() const { return defaultId_; }
     void SetDefaultButton(int id);
+    // The controls that take the focus with Tab, in template order (enabled and visible).
+    std::vector<HWindow> TabOrder() const;
 
     // The collapsed form: a template with a "more" block opens with that part
     // shown; Collapse hides it (its controls disabled, the window shrunk to the
@@ -70,6 +73,7 @@ private:
     };
     ModalLoop* loop_ = nullptr;
     std::vector<Control*> moreControls_;
+    std::vector<HWindow> controls_; // in template order, the order of Tab
     TDialogTemplate template_;
     bool found_ = false;
     bool running_ = false;

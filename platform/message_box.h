@@ -6,18 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/handles.h"
-
-// The ids of the buttons that end a dialog.
-enum : int {
-    IDOK = 1,
-    IDCANCEL = 2,
-    IDABORT = 3,
-    IDRETRY = 4,
-    IDIGNORE = 5,
-    IDYES = 6,
-    IDNO = 7,
-};
 
 // In the order of the system's message kinds, so the shell can pass its kind on.
 enum MessageBoxKind : int {
