@@ -37,6 +37,8 @@ std::map<std::string, HIcon> namedIcons;
 HIcon nextIcon = 1;
 int beeps = 0;
 Qt::MouseButtons simulatedButtons;
+// The modifier keys held through SimulateKey.
+Qt::KeyboardModifiers simulatedModifiers;
 
 HCursor AddCursor(const QCursor& c)
 {
@@ -70,14 +72,7 @@ void TrackButtons(Qt::MouseButtons buttons)
 
 Qt::KeyboardModifiers HeldModifiers()
 {
-    Qt::KeyboardModifiers m;
-    if (keyState[VK_SHIFT] & 0x8000)
-        m |= Qt::ShiftModifier;
-    if (keyState[VK_CONTROL] & 0x8000)
-        m |= Qt::ControlModifier;
-    if (keyState[VK_MENU] & 0x8000)
-        m |= Qt::AltModifier;
-    return m;
+    return simulatedModifiers;
 }
 
 bool ConvertMouse(HWindow h, QWidget* w, QMouseEvent* me)
@@ -741,12 +736,16 @@ void SimulateKey(HWindow h, int vk, bool down)
     if (key == 0)
         return;
     // The modifier keys themselves change the held state before their event.
+    auto hold = [&](Qt::KeyboardModifier m) {
+        mods = down ? (mods | m) : (mods & ~Qt::KeyboardModifiers(m));
+        simulatedModifiers = down ? (simulatedModifiers | m) : (simulatedModifiers & ~Qt::KeyboardModifiers(m));
+    };
     if (vk == VK_SHIFT)
-        mods = down ? (mods | Qt::ShiftModifier) : (mods & ~Qt::ShiftModifier);
+        hold(Qt::ShiftModifier);
     if (vk == VK_CONTROL)
-        mods = down ? (mods | Qt::ControlModifier) : (mods & ~Qt::ControlModifier);
+        hold(Qt::ControlModifier);
     if (vk == VK_MENU)
-        mods = down ? (mods | Qt::AltModifier) : (mods & ~Qt::AltModifier);
+        hold(Qt::AltModifier);
     QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, down ? text : QString());
     QApplication::sendEvent(r->client, &event);
 }

@@ -74,6 +74,13 @@ bool IsTopLevel(const NativeRecord& r)
     return r.outer && r.outer->isWindow();
 }
 
+// A top-level window's size is given with its frame, as the classic system counts it.
+void ResizeWithFrame(QWidget* w, int width, int height)
+{
+    QSize frame = w->frameGeometry().size() - w->geometry().size();
+    w->resize(std::max(0, width - frame.width()), std::max(0, height - frame.height()));
+}
+
 void DestroyInternal(HWindow h, bool deleteObject);
 
 } // namespace
@@ -551,7 +558,9 @@ bool Window::Create()
     bool defaultPos = Attr.X == CW_USEDEFAULT || Attr.Y == CW_USEDEFAULT;
     bool defaultSize = Attr.W == CW_USEDEFAULT || Attr.H == CW_USEDEFAULT;
     r->moving = true;
-    if (!defaultSize)
+    if (!defaultSize && moved->isWindow())
+        ResizeWithFrame(moved, Attr.W, Attr.H);
+    else if (!defaultSize)
         moved->resize(std::max(0, Attr.W), std::max(0, Attr.H));
     else if (!r->sub && moved->isWindow())
         moved->resize(640, 480);
@@ -978,7 +987,7 @@ bool MoveWindow(HWindow h, int x, int y, int w, int hgt, bool repaint)
     r->moving = true;
     if (moved->isWindow()) {
         moved->move(x, y);
-        moved->resize(std::max(0, w), std::max(0, hgt));
+        ResizeWithFrame(moved, w, hgt);
     } else {
         moved->setGeometry(x, y, std::max(0, w), std::max(0, hgt));
     }
