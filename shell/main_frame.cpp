@@ -52,6 +52,8 @@ constexpr int TileCommand = 24336;
 constexpr int CascadeCommand = 24337;
 
 int CommandDepth = 0;
+bool ToolbarShown = true;
+bool StatusWindowShown = true;
 
 // The cross-probe receivers by the code the schematic editor sends.
 struct TPeerReceiver {
@@ -405,6 +407,8 @@ void ActivateBoardWindow(TBoardWindow* Window)
 
 void CreateFrameChildren(TMainFrame* Frame)
 {
+    // The framework's set-up makes the MDI client.
+    Frame->TMainFrameBase::SetupWindow();
     FrameWindowHandle = Frame->Handle();
     StatusBar = new TStatusBar(Frame);
     if (!StatusBar->Create())
@@ -412,10 +416,20 @@ void CreateFrameChildren(TMainFrame* Frame)
     ToolBar = new TToolBar(Frame, "TOOLBAR");
     if (!ToolBar->Create())
         ToolBar = nullptr;
+    ToolbarShown = StatusWindowShown = true;
     ShowWindow(StatusWindowHandle, SW_SHOW);
     ShowWindow(ToolbarWindowHandle, SW_SHOW);
     DisableToolbar();
     FrameChildrenCreated = true;
+}
+
+bool IsToolbarShown()
+{
+    return ToolbarWindowHandle && ToolbarShown;
+}
+bool IsStatusWindowShown()
+{
+    return StatusWindowHandle && StatusWindowShown;
 }
 
 void LayoutFrame()
@@ -427,7 +441,7 @@ void LayoutFrame()
     int Width = Client.Width();
     int Top = ToolbarHeight();
     int StatusHeight = WindowHeight(StatusWindowHandle);
-    int Bottom = Client.bottom - (StatusWindowHandle && IsWindowVisible(StatusWindowHandle) ? StatusHeight : 0);
+    int Bottom = Client.bottom - (StatusWindowHandle && StatusWindowShown ? StatusHeight : 0);
     if (MdiClientHandle)
         MoveWindow(MdiClientHandle, 0, Top, Width, std::max(0, Bottom - Top), true);
     if (ToolbarWindowHandle)
@@ -440,7 +454,8 @@ void ToggleToolBar()
 {
     if (!ToolbarWindowHandle)
         return;
-    ShowWindow(ToolbarWindowHandle, IsWindowVisible(ToolbarWindowHandle) ? SW_HIDE : SW_SHOW);
+    ToolbarShown = !ToolbarShown;
+    ShowWindow(ToolbarWindowHandle, ToolbarShown ? SW_SHOW : SW_HIDE);
     LayoutFrame();
 }
 
@@ -448,7 +463,8 @@ void ToggleStatusWindow()
 {
     if (!StatusWindowHandle)
         return;
-    ShowWindow(StatusWindowHandle, IsWindowVisible(StatusWindowHandle) ? SW_HIDE : SW_SHOW);
+    StatusWindowShown = !StatusWindowShown;
+    ShowWindow(StatusWindowHandle, StatusWindowShown ? SW_SHOW : SW_HIDE);
     LayoutFrame();
 }
 

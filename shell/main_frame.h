@@ -100,6 +100,10 @@ void EnableMenuBar();
 void ActivateBoardWindow(TBoardWindow* Window);
 
 void CreateFrameChildren(TMainFrame* Frame);
+// Whether the toolbar and the status window are switched on (commands 519 and 529); they are shown
+// whenever the frame is.
+bool IsToolbarShown();
+bool IsStatusWindowShown();
 void LayoutFrame();
 void ToggleToolBar();
 void ToggleStatusWindow();

@@ -36,6 +36,7 @@ void FillSwatch(HDc Dc, const Rect& Area)
 TStatusBar::TStatusBar(Window* Parent)
     : Dialog(Parent, "STATUS")
 {
+    Bind(WM_SIZE, &TStatusBar::WMSize);
     Bind(WM_ENABLE, &TStatusBar::WMEnable);
     Bind(WM_STATUS_TEXT, &TStatusBar::WMStatusText);
     Bind(WM_STATUS_LAYER, &TStatusBar::WMStatusLayer);
@@ -54,6 +55,18 @@ void TStatusBar::SetupWindow()
     for (int Layer = FirstLayer; Layer <= LastLayer; ++Layer)
         AddDlgItemString(Handle(), StatusLayerCombo, GetLayerName(Layer));
     PaintLayerSwatch(this);
+}
+
+// The window takes its height from its template only once it is laid out; the frame then lays out again.
+void TStatusBar::WMSize(Message& Msg)
+{
+    DefaultProcessing(Msg);
+    Rect R;
+    if (!GetWindowRect(Handle(), R) || R.Height() == LaidOutHeight)
+        return;
+    LaidOutHeight = R.Height();
+    if (FrameChildrenCreated)
+        LayoutFrame();
 }
 
 void TStatusBar::WMEnable(Message& Msg)

@@ -24,12 +24,14 @@ public:
     void SetupWindow() override;
 
 private:
+    void WMSize(Message& Msg);
     void WMEnable(Message& Msg);
     void WMStatusText(Message& Msg);
     void WMStatusLayer(Message& Msg);
     void WMDrawItem(Message& Msg);
     void LayerChosen(Message& Msg);
     void SwatchNotified(Message& Msg);
+    int LaidOutHeight = -1;
 };
 
 // Fills the swatch with the current layer's colour (only with a board open).

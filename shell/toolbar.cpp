@@ -39,7 +39,7 @@ void TToolBar::SetupWindow()
 
 int ToolbarHeight()
 {
-    if (!ToolbarWindowHandle || !IsWindowVisible(ToolbarWindowHandle))
+    if (!IsToolbarShown())
         return 0;
     Rect R;
     return GetWindowRect(ToolbarWindowHandle, R) ? R.Height() : 0;

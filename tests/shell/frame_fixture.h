@@ -6,6 +6,7 @@
 
 #include "model/board.h"
 #include "model/open_boards.h"
+#include "model/services.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -30,6 +31,14 @@ protected:
         std::filesystem::create_directories(Home);
         ::setenv("KDX_HOME", Home.c_str(), 1);
         ASSERT_TRUE(InitModules());
+        // The message dialogs reach the platform's boxes, which the tests answer through a responder.
+        TServiceHooks Hooks = GetServiceHooks();
+        if (!Hooks.RunMessage) {
+            Hooks.RunMessage = [](TMessageKind Kind, const std::string& Text) {
+                return RunMessageBox(0, static_cast<MessageBoxKind>(Kind), Text);
+            };
+            InstallServiceHooks(Hooks);
+        }
         App = std::make_unique<TPcbApplication>(ApplicationTitle);
         ASSERT_TRUE(App->InitInstance());
         ASSERT_NE(MainFrame, nullptr);

@@ -38,6 +38,7 @@ TEST_F(FrameTest, StartsWithTitleNoBoardMenuToolbarAndStatusWindow)
 
 TEST_F(FrameTest, LayoutStacksToolbarClientAndStatusWindow)
 {
+    OpenBoardWindow("LAYOUT.PCB");
     Rect Frame, Client, Status;
     GetClientRect(FrameWindowHandle, Frame);
     GetWindowRect(MdiClientHandle, Client);
