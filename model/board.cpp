@@ -4,6 +4,7 @@
 #include "model/factory.h"
 #include "model/model_hooks.h"
 #include "model/rounding.h"
+#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/text_helpers.h"
 
@@ -744,8 +745,7 @@ void ToggleBoardUnits()
     if (!CurrentBoard)
         return;
     CurrentBoard->View.ImperialUnits = CurrentBoard->View.ImperialUnits ? 0 : 1;
-    if (ModelHooks.UpdateStatusLine)
-        ModelHooks.UpdateStatusLine();
+    UpdateStatusLine();
 }
 
 bool IsLayerVisible(int Slot)

@@ -239,8 +239,11 @@ bool InsertTrack(TTrack* Track)
     if (!CurrentBoard)
         return false;
     Track->Prev = nullptr;
-    if (Track->X1 == Track->X2 && Track->Y1 == Track->Y2)
+    // A refused track keeps no link into a list (it may come from a re-index chain).
+    if (Track->X1 == Track->X2 && Track->Y1 == Track->Y2) {
+        Track->Next = nullptr;
         return false;
+    }
     if (Track->X1 > Track->X2) {
         std::swap(Track->X1, Track->X2);
         std::swap(Track->Y1, Track->Y2);
@@ -248,8 +251,10 @@ bool InsertTrack(TTrack* Track)
     if (Track->X1 == Track->X2 && Track->Y1 > Track->Y2)
         std::swap(Track->Y1, Track->Y2);
     const int Layer = Track->Layer;
-    if (!IsBoardLayer(Layer))
+    if (!IsBoardLayer(Layer)) {
+        Track->Next = nullptr;
         return false;
+    }
     const std::int64_t AX1 = std::llabs(Track->X1), AY1 = std::llabs(Track->Y1);
     const std::int64_t AX2 = std::llabs(Track->X2), AY2 = std::llabs(Track->Y2);
     const std::int32_t BX = CoordToBucket(Track->X1), BY = CoordToBucket(Track->Y1);

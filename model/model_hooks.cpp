@@ -7,10 +7,7 @@ TModelHooks ModelHooks;
 
 void ModelOutOfMemory()
 {
-    if (ModelHooks.HandleOutOfMemory)
-        ModelHooks.HandleOutOfMemory();
-    else
-        AbortRequested = true;
+    HandleOutOfMemory();
 }
 
 TColorRef ModelLayerColor(int Slot)

@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "model/factory.h"
 #include "model/model_hooks.h"
+#include "model/open_boards.h"
 #include "model/rounding.h"
 #include "model/session_settings.h"
 
@@ -237,8 +238,7 @@ void ResetSettingsToDefaults()
 
     ResetSessionSettingsToDefaults();
     CurrentBoard = nullptr;
-    if (ModelHooks.ClearOpenBoardList)
-        ModelHooks.ClearOpenBoardList();
+    OpenBoardList = nullptr;
 }
 
 void SetGerberScaleFactor(std::int16_t Factor)
