@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -372,18 +373,25 @@ HMenu LoadFrom(const TMenuResource* resource)
 void PlaceSystemPopup(HWindow frame, HMenu bar, bool on)
 {
     MenuRecord* r = Find(bar);
-    auto child = maximizedChild.find(frame);
-    if (!r || child == maximizedChild.end())
+    if (!r)
         return;
-    HMenu sys = GetSystemMenu(child->second);
-    MenuRecord* s = Find(sys);
-    if (!s || !s->popup)
-        return;
-    QAction* action = s->popup->menuAction();
     auto& items = r->barItems;
-    items.erase(std::remove(items.begin(), items.end(), action), items.end());
-    if (on)
-        items.insert(items.begin(), action);
+    items.erase(std::remove_if(items.begin(), items.end(),
+                    [](QAction* a) {
+                        MenuRecord* sub = Find(PopupOf(a));
+                        return sub && sub->systemOf;
+                    }),
+        items.end());
+    auto child = maximizedChild.find(frame);
+    if (!on || child == maximizedChild.end())
+        return;
+    if (!IsWindow(child->second)) {
+        maximizedChild.erase(child);
+        return;
+    }
+    MenuRecord* s = Find(GetSystemMenu(child->second));
+    if (s && s->popup)
+        items.insert(items.begin(), s->popup->menuAction());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "tests/platform/ui_test_helpers.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
@@ -310,7 +311,13 @@ TEST_F(DialogFixture, ComboThroughTheControlMessages)
     EXPECT_EQ(SendDlgItemMessage(h, 109, CB_SETCURSEL, 7), CB_ERR);
     EXPECT_EQ(GetDlgItemCurSel(h, 109), -1);
     PumpMessages();
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.empty()) << "the program's own selection does not notify";
+    // A choice in the drop-down list does.
+    auto* combo = qobject_cast<QComboBox*>(NativeWidget(GetDlgItem(h, 109)));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(0);
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string> { "command 109/" + std::to_string(CBN_SELCHANGE) }));
 }
 
 TEST_F(DialogFixture, TabMovesBetweenControlsAndSkipsDisabledOnes)
