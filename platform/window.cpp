@@ -25,6 +25,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -1392,6 +1393,30 @@ HWindow GetDlgItem(HWindow parent, int id)
     return 0;
 }
 
+namespace {
+
+// Where an MDI child's client area begins inside its frame, measured on a real
+// sub-window of the current style.
+QMargins SubWindowMargins()
+{
+    static std::optional<QMargins> margins;
+    if (!margins) {
+        QMdiArea area;
+        auto* sub = area.addSubWindow(new QWidget);
+        sub->resize(200, 150);
+        area.resize(400, 300);
+        sub->show();
+        if (sub->layout())
+            sub->layout()->activate();
+        QRect inner = sub->widget()->geometry();
+        margins
+            = QMargins(inner.left(), inner.top(), sub->width() - inner.right() - 1, sub->height() - inner.bottom() - 1);
+    }
+    return *margins;
+}
+
+} // namespace
+
 int GetSystemMetrics(int index)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -1407,13 +1432,13 @@ int GetSystemMetrics(int index)
     case SM_CYHSCROLL:
         return metric(QStyle::PM_ScrollBarExtent, 16);
     case SM_CYCAPTION:
-        return metric(QStyle::PM_TitleBarHeight, 20);
+        return SubWindowMargins().top() - SubWindowMargins().left();
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;
     case SM_CXFRAME:
     case SM_CYFRAME:
-        return metric(QStyle::PM_MdiSubWindowFrameWidth, 4);
+        return SubWindowMargins().left();
     case SM_CXICON:
     case SM_CYICON:
         return 32;
