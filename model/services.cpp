@@ -104,7 +104,7 @@ std::string GetStringText(int Id)
 
 std::string LoadMenuItemText(const std::string& MenuName, int N)
 {
-    std::string Text = Hooks.LoadMenuItemText ? Hooks.LoadMenuItemText(MenuName, N) : std::string();
+    std::string Text = Hooks.LoadMenuItemText ? Hooks.LoadMenuItemText(MenuName, N) : FindPopupMenuItemText(MenuName, N);
     std::string Plain;
     for (char C : Text)
         if (C != '&')

@@ -43,7 +43,8 @@ struct TServiceHooks {
     int (*RunMessageBox)(const std::string& Text, const std::string& Caption, TMessageBoxStyle Style) = nullptr;
     // String-table text by id. Headless: the embedded string table is read directly.
     std::string (*LoadStringText)(int Id) = nullptr;
-    // Item N (1-based, ampersands removed) of the named popup menu. Headless: "".
+    // Item N (1-based, ampersands removed) of the named popup menu. Headless: the
+    // embedded menu resources are read directly.
     std::string (*LoadMenuItemText)(const std::string& MenuName, int N) = nullptr;
     // Shows the popup at the mouse; the chosen index 1..40 or 0. Headless: 0.
     int (*PickFromPopupMenu)(const std::string& MenuName) = nullptr;

@@ -1,14 +1,12 @@
-// The string table: the texts of resources/strings/*.txt by their 16-bit id.
+// The string table and popup menu texts as the engines read them, straight from
+// the embedded resources (no display needed).
 #pragma once
 
 #include <string>
-#include <string_view>
 
-// The text of entry Id, or "" when no file holds it.
+// The text of entry Id, or "" when no string file holds it.
 std::string FindStringTableText(int Id);
 bool HasStringTableText(int Id);
-
-// Parses one string file: lines `<id> "<text>"`, `\"` and `\\` escaped inside
-// the quotes; blank lines and lines starting with # are skipped. Calls Add for
-// each entry; answers the 1-based number of the first malformed line, or 0.
-int ParseStringTable(std::string_view Text, void (*Add)(int Id, std::string Text, void* Context), void* Context);
+// Item N (1-based, by position) of the named popup menu as written, with its
+// ampersands; "" when the menu or the item is missing.
+std::string FindPopupMenuItemText(const std::string& MenuName, int N);

@@ -31,21 +31,6 @@ TEST(Services, StringTableTextsAreReadAndCut)
     EXPECT_EQ(LoadStringText(342).substr(0, 20), "                   C");
 }
 
-TEST(Services, StringTableParserReportsTheFirstBadLine)
-{
-    std::vector<std::pair<int, std::string>> Got;
-    auto Add = [](int Id, std::string Text, void* Context) {
-        static_cast<std::vector<std::pair<int, std::string>>*>(Context)->emplace_back(Id, std::move(Text));
-    };
-    EXPECT_EQ(ParseStringTable("# c\n1 \"a \\\"b\\\" \"\n\n2 \"x\\\\\"\r\n", Add, &Got), 0);
-    ASSERT_EQ(Got.size(), 2u);
-    EXPECT_EQ(Got[0].second, "a \"b\" ");
-    EXPECT_EQ(Got[1].second, "x\\");
-    Got.clear();
-    EXPECT_EQ(ParseStringTable("1 \"ok\"\n2 unquoted\n3 \"open\n", Add, &Got), 2);
-    EXPECT_EQ(Got.size(), 1u);
-}
-
 TEST(Services, MessageHelpersBuildTheirTexts)
 {
     FakeServices Fake;
