@@ -34,6 +34,8 @@ public:
 
     // Posts WM_COMMAND (id, code) to the dialog, in arrival order.
     void Notify(int code);
+    // Edits, lists and combos tell the dialog when they get and lose the focus.
+    void FocusChanged(bool focused);
     // Keeps the window title equal to the control's text, so GetWindowText reads it.
     void SyncTitle() { SetTitleField(Text()); }
 
@@ -59,6 +61,7 @@ private:
     int limit_ = 0;
     // Set while the program changes a list or combo, so only the user's changes notify.
     bool programmatic_ = false;
+    bool focused_ = false;
 };
 
 Control* ControlFromHandle(HWindow h);

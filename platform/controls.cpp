@@ -257,6 +257,27 @@ void Control::Notify(int code)
         PostMessage(dialog, WM_COMMAND, MakeWParam(Id(), code), static_cast<LParam>(Handle()));
 }
 
+void Control::FocusChanged(bool focused)
+{
+    // A combo's edit field and the combo both see the focus: one notification.
+    if (focused == focused_)
+        return;
+    focused_ = focused;
+    switch (Kind()) {
+    case ck_Edit:
+        Notify(focused ? EN_SETFOCUS : EN_KILLFOCUS);
+        break;
+    case ck_ListBox:
+        Notify(focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+        break;
+    case ck_ComboBox:
+        Notify(focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
+        break;
+    default:
+        break;
+    }
+}
+
 void Control::Paint(HDc dc, const PaintInfo& info)
 {
     if (Kind() != ck_OwnerDrawButton)

@@ -54,6 +54,12 @@ public:
             }
             return false;
         }
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (Control* control = widget ? ControlFromHandle(HandleFromWidget(widget)) : nullptr)
+                control->FocusChanged(event->type() == QEvent::FocusIn);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);

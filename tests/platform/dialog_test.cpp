@@ -205,16 +205,18 @@ TEST_F(DialogFixture, TextsAndNumbersByIdAndTheEditLimits)
 
     // Typing into the upper-case edit gives capitals and notifies EN_CHANGE.
     SetDlgItemText(h, 108, "");
+    SetFocus(GetDlgItem(h, 101));
     PumpMessages();
     log.clear();
-    auto* edit = qobject_cast<QLineEdit*>(NativeWidget(GetDlgItem(h, 108)));
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
+    SetFocus(GetDlgItem(h, 108));
     SimulateKey(GetDlgItem(h, 108), 'Q', true);
     SimulateKey(GetDlgItem(h, 108), 'Q', false);
     PumpMessages();
     EXPECT_EQ(GetDlgItemText(h, 108), "Q");
-    EXPECT_EQ(log, (std::vector<std::string> { "command 108/" + std::to_string(EN_CHANGE) }));
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "command 101/" + std::to_string(EN_KILLFOCUS),
+            "command 108/" + std::to_string(EN_SETFOCUS), "command 108/" + std::to_string(EN_CHANGE) }))
+        << "the focus moved from the first edit, then the typing";
 }
 
 TEST_F(DialogFixture, CheckBoxesAndExclusiveRadioGroups)
