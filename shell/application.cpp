@@ -96,6 +96,7 @@ bool InitModules()
     InitDrawingLayer();
     StatusMessage.clear();
     InitShapePainters();
+    InitPickLoop();
     // A font that does not load draws nothing; the program still runs.
     InitStrokeFonts();
     InitLayerColorTable();

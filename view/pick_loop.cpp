@@ -14,6 +14,23 @@ bool PickInProgress = false;
 bool AutoPanArmed = true;
 } // namespace
 
+namespace {
+void PointerInBoardWindow(std::int32_t& X, std::int32_t& Y)
+{
+    Point P;
+    if (!GetCursorPos(P) || !ScreenToClient(static_cast<HWindow>(GetBoardWindow()), P))
+        return;
+    X = P.x;
+    Y = P.y;
+}
+} // namespace
+
+void InitPickLoop()
+{
+    ViewPointerHooks.GetPointerClientPos = PointerInBoardWindow;
+    ViewPointerHooks.UpdateCursorReadout = UpdateCursorReadout;
+}
+
 bool IsPickInProgress()
 {
     return PickInProgress;

@@ -4,6 +4,9 @@
 
 #include "model/model_types.h"
 
+// Gives the view transform the pointer in the board window's client pixels and the readout.
+void InitPickLoop();
+
 // Set while the pick loop runs and while the program moves the pointer itself.
 bool IsPickInProgress();
 void SetPickInProgress(bool InProgress);

@@ -2,7 +2,9 @@
 #include "tests/shell/frame_fixture.h"
 
 #include "platform/gdi.h"
+#include "platform/input.h"
 #include "view/drawing_layer.h"
+#include "view/pick_loop.h"
 #include "view/renderer.h"
 
 #include <vector>
@@ -234,4 +236,56 @@ TEST_F(FrameTest, ScrollBarsToggleWithTheBoardFlag)
     GetScrollRange(Window->Handle(), SB_VERT, Min, Max);
     EXPECT_EQ(Max, 32767);
     EXPECT_TRUE(IsBoardScrollBarsShown());
+}
+
+TEST_F(FrameTest, ClickMovesTheBoardCursorToTheClickedPoint)
+{
+    TBoardWindow* Window = OpenBoardWindow("CLICK.PCB");
+    CurrentBoard = Window->Document;
+    SetBoardZoom(1.0 / 32);
+    Rect Client;
+    GetClientRect(Window->Handle(), Client);
+    SetBoardViewArea(320'000, 640'000, 320'000 + Client.Width() * 32, 640'000 + Client.Height() * 32);
+    // A one-pixel snap grid, so the cursor that follows the pointer keeps the clicked point.
+    SetSnapGrid(32);
+    SimulateMouse(Window->Handle(), WM_LBUTTONDOWN, 100, 50);
+    SimulateMouse(Window->Handle(), WM_LBUTTONUP, 100, 50);
+    Pump();
+    CurrentBoard = Window->Document;
+    EXPECT_EQ(MouseBoardX, 320'000 + 100 * 32);
+    EXPECT_EQ(MouseBoardY, 640'000 + (Client.bottom - 50) * 32);
+    EXPECT_EQ(GetBoardViewCenterX(), MouseBoardX);
+    EXPECT_EQ(GetBoardViewCenterY(), MouseBoardY);
+}
+
+TEST_F(FrameTest, ClicksAreIgnoredOnABusyBoardAndDuringAPick)
+{
+    TBoardWindow* Window = OpenBoardWindow("IGNORE.PCB");
+    CurrentBoard = Window->Document;
+    SetBoardViewCenterX(77);
+    SetBoardBusy();
+    SimulateMouse(Window->Handle(), WM_LBUTTONDOWN, 40, 40);
+    SimulateMouse(Window->Handle(), WM_LBUTTONUP, 40, 40);
+    Pump();
+    CurrentBoard = Window->Document;
+    EXPECT_EQ(GetBoardViewCenterX(), 77);
+    ClearBoardBusy();
+    SetPickInProgress(true);
+    SimulateMouse(Window->Handle(), WM_LBUTTONDOWN, 40, 40);
+    SimulateMouse(Window->Handle(), WM_LBUTTONUP, 40, 40);
+    Pump();
+    SetPickInProgress(false);
+    CurrentBoard = Window->Document;
+    EXPECT_EQ(GetBoardViewCenterX(), 77);
+}
+
+TEST_F(FrameTest, MaximisedBoardWindowMovesTheWindowMenuOnePlace)
+{
+    TBoardWindow* Window = OpenBoardWindow("MAX.PCB");
+    ShowWindow(Window->Handle(), SW_MAXIMIZE);
+    Pump();
+    EXPECT_EQ(WindowMenuIndex(WindowMenuPosition), 10);
+    ShowWindow(Window->Handle(), SW_RESTORE);
+    Pump();
+    EXPECT_EQ(WindowMenuIndex(WindowMenuPosition), 9);
 }
