@@ -78,6 +78,9 @@ void Application::Done()
     else
         delete MainWindow;
     MainWindow = nullptr;
+    // The loop is over: the quit that the main window's end posts is for nobody.
+    Message quit;
+    PeekMessage(quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 bool Application::InitInstance()

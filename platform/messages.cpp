@@ -164,6 +164,8 @@ bool GetMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_t
         PumpToolkit();
         if (Take(msg, window, idMin, idMax, true))
             return msg.id != WM_QUIT;
+        // The toolkit frees some of its objects only from an event loop; ours is one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WaitForToolkit(NextTimerWait());
     }
 }

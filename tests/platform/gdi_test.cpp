@@ -4,6 +4,8 @@
 
 #include "tests/platform/recording_window.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -321,12 +323,18 @@ TEST_F(GdiTest, NoPaletteDeviceAndNearestColourIsTheColour)
     EXPECT_EQ(RealizePalette(dc), 0);
 }
 
-TEST_F(GdiTest, DrawingOutsidePaintNeedsNoPaintMessage)
+TEST_F(GdiTest, DrawingOutsidePaintNeedsNoPaintMessageAndTheBufferSavesAsPng)
 {
     SetPixel(dc, 1, 1, kRed);
     Message m;
     EXPECT_FALSE(PeekMessage(m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
     EXPECT_EQ(GetWindowPixel(h, 1, 1), kRed);
+    std::string path = ::testing::TempDir() + "/kdx_buffer.png";
+    ASSERT_TRUE(SaveWindowImage(h, path));
+    QImage saved(QString::fromStdString(path));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_FALSE(SaveWindowImage(h, "/nonexistent-dir/x.png"));
 }
 
 TEST(ScrollWindowTest, MovesThePixelsAndInvalidatesOnlyTheStrip)

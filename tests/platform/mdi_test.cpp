@@ -94,9 +94,15 @@ TEST_F(MdiTest, NewestChildIsTopmostAndActivationReordersAndReportsIt)
     EXPECT_EQ(GetWindow(client, GW_CHILD), a->Handle());
     EXPECT_NE(std::find(a->seen.begin(), a->seen.end(), WM_ACTIVATE), a->seen.end());
     EXPECT_NE(std::find(a->seen.begin(), a->seen.end(), WM_MDIACTIVATE), a->seen.end());
+    a->seen.clear();
+    SetFocus(a->Handle());
+    DrainQueue();
+    EXPECT_EQ(GetFocus(), a->Handle());
     MdiNext(client);
     DrainQueue();
     EXPECT_NE(MdiGetActive(client), a->Handle());
+    EXPECT_NE(GetFocus(), a->Handle());
+    EXPECT_NE(std::find(a->seen.begin(), a->seen.end(), WM_KILLFOCUS), a->seen.end());
 }
 
 TEST_F(MdiTest, MinimiseMaximiseAndRestoreWithTheMaximiseHook)
