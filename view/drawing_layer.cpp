@@ -14,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 TClientRect BoardClientRect;
@@ -31,9 +32,7 @@ struct TDrawingLayerState {
     TColorRef Color = 0;
     TColorRef BackgroundColor = 0;
     TWriteMode WriteMode = wr_Copy;
-    // What the pen, the brush and the raster operation were made with; -1: not yet applied.
-    std::int64_t PenColor = -1, PenMadeWidth = -1, PenStyle = -1;
-    std::int64_t BrushColor = -1;
+    // The raster operation applied to the context; -1: not yet applied.
     std::int64_t AppliedRop = -1;
     int SelectionKind = 0;
     std::int64_t PensMade = 0, BrushesMade = 0;
@@ -64,37 +63,65 @@ int RasterOperation()
     }
 }
 
+// A few pens and brushes are kept by what they were made with, so a repaint that turns between a
+// handful of colours (layer, selection, error, holes) makes each of them once.
+constexpr std::size_t KeptObjects = 16;
+
+template <class Key>
+HGdiObj Kept(std::array<std::pair<Key, HGdiObj>, KeptObjects>& Cache, std::size_t& Next, const Key& K,
+    HGdiObj (*Make)(const Key&), std::int64_t& Made)
+{
+    for (const auto& [Held, Object] : Cache)
+        if (Object && Held == K)
+            return Object;
+    auto& Slot = Cache[Next];
+    Next = (Next + 1) % KeptObjects;
+    if (Slot.second) {
+        if (L.Context && (Slot.second == L.Pen || Slot.second == L.Brush)) {
+            SelectObject(L.Context, L.NullPen);
+            SelectObject(L.Context, L.NullBrush);
+            L.SelectionKind = 0;
+        }
+        DeleteObject(Slot.second);
+    }
+    Slot = { K, Make(K) };
+    ++Made;
+    return Slot.second;
+}
+
+struct TPenKey {
+    TColorRef Color;
+    std::int32_t Width;
+    int Style;
+    bool operator==(const TPenKey&) const = default;
+};
+
+std::array<std::pair<TPenKey, HGdiObj>, KeptObjects> Pens {};
+std::array<std::pair<TColorRef, HGdiObj>, KeptObjects> Brushes {};
+std::size_t NextPen = 0, NextBrush = 0;
+
 void MakePen()
 {
-    const TColorRef C = EffectiveColor();
-    const int Style = SessionSettings && SessionSettings->DitheredColors ? PS_INSIDEFRAME : PS_SOLID;
-    if (L.Pen && L.PenColor == C && L.PenMadeWidth == L.PenWidth && L.PenStyle == Style)
-        return;
-    if (L.Context && L.SelectionKind == dk_Pen)
-        SelectObject(L.Context, L.NullPen);
-    if (L.Pen)
-        DeleteObject(L.Pen);
-    L.Pen = CreatePen(Style, std::max(L.PenWidth, 1), C);
-    L.PenColor = C;
-    L.PenMadeWidth = L.PenWidth;
-    L.PenStyle = Style;
-    L.SelectionKind = 0;
-    ++L.PensMade;
+    const TPenKey K { EffectiveColor(), std::max(L.PenWidth, 1),
+        SessionSettings && SessionSettings->DitheredColors ? PS_INSIDEFRAME : PS_SOLID };
+    HGdiObj Pen = Kept<TPenKey>(
+        Pens, NextPen, K, [](const TPenKey& P) { return CreatePen(P.Style, P.Width, P.Color); }, L.PensMade);
+    if (Pen != L.Pen) {
+        L.Pen = Pen;
+        if (L.SelectionKind == dk_Pen)
+            L.SelectionKind = 0;
+    }
 }
 
 void MakeBrush()
 {
-    const TColorRef C = EffectiveColor();
-    if (L.Brush && L.BrushColor == C)
-        return;
-    if (L.Context && L.SelectionKind == dk_Brush)
-        SelectObject(L.Context, L.NullBrush);
-    if (L.Brush)
-        DeleteObject(L.Brush);
-    L.Brush = CreateSolidBrush(C);
-    L.BrushColor = C;
-    L.SelectionKind = 0;
-    ++L.BrushesMade;
+    HGdiObj Brush = Kept<TColorRef>(
+        Brushes, NextBrush, EffectiveColor(), [](const TColorRef& C) { return CreateSolidBrush(C); }, L.BrushesMade);
+    if (Brush != L.Brush) {
+        L.Brush = Brush;
+        if (L.SelectionKind == dk_Brush)
+            L.SelectionKind = 0;
+    }
 }
 
 bool BoxMayShow(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t Margin)
@@ -167,6 +194,20 @@ bool PolygonInsideLimits(const std::vector<std::array<double, 2>>& P)
 
 void FillPolygon(const std::vector<std::array<double, 2>>& Corners)
 {
+    // A polygon of a few pixels covers its box to within a pixel; the box is far cheaper to fill.
+    double Left = Corners[0][0], Right = Left, Top = Corners[0][1], Bottom = Top;
+    for (const auto& V : Corners) {
+        Left = std::min(Left, V[0]);
+        Right = std::max(Right, V[0]);
+        Top = std::min(Top, V[1]);
+        Bottom = std::max(Bottom, V[1]);
+    }
+    if (Right - Left <= 2 && Bottom - Top <= 2) {
+        AcquireDrawingContext(dk_Brush);
+        Rectangle(L.Context, Round(Left), Round(Top), Round(Right) + 1, Round(Bottom) + 1);
+        ReleaseDrawingContext();
+        return;
+    }
     std::vector<Point> Points;
     if (PolygonInsideLimits(Corners)) {
         for (const auto& V : Corners)
@@ -245,12 +286,13 @@ void FreeDrawingObjects()
         SelectObject(L.Context, L.NullPen);
         SelectObject(L.Context, L.NullBrush);
     }
-    if (L.Pen)
-        DeleteObject(L.Pen);
-    if (L.Brush)
-        DeleteObject(L.Brush);
+    for (auto& Slot : Pens)
+        if (Slot.second)
+            DeleteObject(std::exchange(Slot.second, 0));
+    for (auto& Slot : Brushes)
+        if (Slot.second)
+            DeleteObject(std::exchange(Slot.second, 0));
     L.Pen = L.Brush = 0;
-    L.PenColor = L.PenMadeWidth = L.PenStyle = L.BrushColor = -1;
     L.SelectionKind = 0;
 }
 
@@ -546,6 +588,12 @@ void FillOctagon(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t
     const std::int32_t R = std::max(std::abs(HX), std::abs(HY));
     if (!BoxMayShow(CX - R, CY - R, CX + R, CY + R, 0))
         return;
+    if (R <= 1) {
+        AcquireDrawingContext(dk_Brush);
+        Rectangle(L.Context, CX - R, CY - R, CX + R + 1, CY + R + 1);
+        ReleaseDrawingContext();
+        return;
+    }
     std::array<std::array<double, 2>, 8> C {};
     OctagonCorners(CX, CY, HX, HY, Angle, C);
     FillPolygon(std::vector<std::array<double, 2>>(C.begin(), C.end()));

@@ -468,6 +468,8 @@ void DrawDiagonalCross(TCoord X, TCoord Y, TCoord L)
     SetPenWidth(1);
     BoardToScreenPoint(X, Y);
     std::int32_t D = Px(L);
+    if (D <= 0)
+        return; // arms of no length draw nothing
     DrawLine(X - D, Y - D, X + D, Y + D);
     DrawLine(X - D, Y + D, X + D, Y - D);
 }
@@ -477,6 +479,8 @@ void DrawUprightCross(TCoord X, TCoord Y, TCoord L)
     SetPenWidth(1);
     BoardToScreenPoint(X, Y);
     std::int32_t D = Px(L);
+    if (D <= 0)
+        return;
     DrawLine(X - D, Y, X + D, Y);
     DrawLine(X, Y - D, X, Y + D);
 }

@@ -152,8 +152,9 @@ TEST_F(DrawingLayerTest, XorTwiceRestoresAndTransparentLayersMerge)
         FillRectangle(5, 5, 12, 9);
         DrawPixel(35, 25);
         FillEllipse(20, 2, 28, 10);
-        if (Pass == 0)
+        if (Pass == 0) {
             EXPECT_EQ(Pixel(35, 25), RGB(255, 0, 255));
+        }
     }
     EXPECT_EQ(Pixels(), Before);
 

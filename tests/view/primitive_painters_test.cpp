@@ -332,8 +332,8 @@ TEST_F(PrimitivePaintersTest, ConnectionsShowOnlyWhileUnrouted)
     C.Flags = cf_Shown;
     Net.ConnectionList = &C;
     PaintConnection(&C, dm_Normal);
-    if (GetConnectionNet(&C) == &Net)
-        EXPECT_EQ(Pixel(5, 25), RGB(255, 255, 0));
+    ASSERT_EQ(GetConnectionNet(&C), &Net);
+    EXPECT_EQ(Pixel(5, 25), RGB(255, 255, 0)); // the end square in the net's colour
     EXPECT_NE(Pixel(20, 15) | Pixel(19, 15) | Pixel(20, 16) | Pixel(20, 14), 0u);
     Clear(0);
     C.Flags = cf_Shown | cf_Routed;
