@@ -17,6 +17,7 @@
 #include "shell/main_frame.h"
 #include "shell/settings_file.h"
 #include "view/drawing_layer.h"
+#include "view/feedback.h"
 #include "view/layer_colors.h"
 #include "view/pick_loop.h"
 #include "view/shape_painters.h"
@@ -53,6 +54,31 @@ TWindowHandle FrameHandleForModel()
 void SetCaptionForModel(TWindowHandle Window, const std::string& Text)
 {
     SetWindowText(static_cast<HWindow>(Window), Text);
+}
+
+// The engines' message, beep and busy-cursor services reach the screen through the platform; slots a
+// shell unit has already filled keep their procedure.
+void InstallScreenServices()
+{
+    TServiceHooks Hooks = GetServiceHooks();
+    if (!Hooks.RunMessage)
+        Hooks.RunMessage = [](TMessageKind Kind, const std::string& Text) {
+            return RunMessageBox(0, static_cast<MessageBoxKind>(Kind), Text);
+        };
+    if (!Hooks.RunMessageBox)
+        Hooks.RunMessageBox = [](const std::string& Text, const std::string& Caption, TMessageBoxStyle Style) {
+            MessageBoxKind Kind = Style == mb_YesNoQuestion ? mbk_YesNo
+                : Style == mb_OkQuestion                    ? mbk_OkInfo
+                                                            : mbk_OkStop;
+            return RunMessageBox(0, Kind, Text, Caption, Style == mb_OkStop);
+        };
+    if (!Hooks.BeginBusyCursor)
+        Hooks.BeginBusyCursor = RunBeginBusyCursor;
+    if (!Hooks.EndBusyCursor)
+        Hooks.EndBusyCursor = RunEndBusyCursor;
+    if (!Hooks.Beep)
+        Hooks.Beep = RunBeep;
+    InstallServiceHooks(Hooks);
 }
 
 } // namespace
@@ -110,6 +136,7 @@ bool InitModules()
         return false;
     }
     InstallFileServices();
+    InstallScreenServices();
     InitFloatingPointUnit();
     return true;
 }

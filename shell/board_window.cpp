@@ -14,6 +14,7 @@
 #include "shell/main_frame.h"
 #include "shell/toolbar.h"
 #include "view/drawing_layer.h"
+#include "view/feedback.h"
 #include "view/pick_loop.h"
 #include "view/renderer.h"
 #include "view/view_transform.h"
@@ -25,19 +26,6 @@ std::int32_t MouseBoardX = 0;
 std::int32_t MouseBoardY = 0;
 std::int32_t LastCursorX = 0;
 std::int32_t LastCursorY = 0;
-
-#if __has_include("view/feedback.h")
-#include "view/feedback.h"
-#else
-#include "platform/controls.h"
-#include "shell/status_window.h"
-static void ClearStatusPanes()
-{
-    for (int Pane : { StatusCoordinatePane, StatusMessagePane, StatusProgressPane })
-        SetDlgItemText(StatusWindowHandle, Pane, "");
-}
-static void SetCursorKind(int) { }
-#endif
 
 namespace {
 

@@ -6,14 +6,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "shell/main_frame.h"
-#if __has_include("shell/service_routines.h")
 #include "shell/service_routines.h"
-#else
-static std::string GetSharedStatusText()
-{
-    return {};
-}
-#endif
 #include "view/layer_colors.h"
 
 namespace {

@@ -3,9 +3,12 @@
 #include "view/pick_loop.h"
 
 #include "model/board.h"
+#include "model/rounding.h"
+#include "model/units.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "view/drawing_layer.h"
+#include "view/feedback.h"
 #include "view/renderer.h"
 #include "view/view_transform.h"
 
@@ -82,4 +85,14 @@ void ShowBoardCursor() { }
 void HideBoardCursor() { }
 void ToggleBoardCursorImage() { }
 
-void UpdateCursorReadout() { }
+void UpdateCursorReadout()
+{
+    if (!CurrentBoard)
+        return;
+    auto Axis = [](TCoord Location, TCoord Origin) {
+        std::string Text = FormatCoord(Round(SnapToGrid(static_cast<double>(Location) - Origin)));
+        return Text.size() > 20 ? Text.substr(0, 20) : Text;
+    };
+    SetStatusLeftPane("X:" + Axis(GetBoardViewCenterX(), GetBoardOriginX()) + " "
+        + "Y:" + Axis(GetBoardViewCenterY(), GetBoardOriginY()));
+}

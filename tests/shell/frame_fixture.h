@@ -30,15 +30,10 @@ protected:
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(Home);
         ::setenv("KDX_HOME", Home.c_str(), 1);
+        // Files written beside the current directory (the ECO log of an untitled board) land there too.
+        SavedDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(Home);
         ASSERT_TRUE(InitModules());
-        // The message dialogs reach the platform's boxes, which the tests answer through a responder.
-        TServiceHooks Hooks = GetServiceHooks();
-        if (!Hooks.RunMessage) {
-            Hooks.RunMessage = [](TMessageKind Kind, const std::string& Text) {
-                return RunMessageBox(0, static_cast<MessageBoxKind>(Kind), Text);
-            };
-            InstallServiceHooks(Hooks);
-        }
         App = std::make_unique<TPcbApplication>(ApplicationTitle);
         ASSERT_TRUE(App->InitInstance());
         ASSERT_NE(MainFrame, nullptr);
@@ -56,6 +51,7 @@ protected:
         App.reset();
         Drain();
         std::error_code Ignored;
+        std::filesystem::current_path(SavedDirectory, Ignored);
         std::filesystem::remove_all(Home, Ignored);
     }
 
@@ -94,5 +90,6 @@ protected:
     void PostCommand(int Command) { PostMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(Command)); }
 
     std::filesystem::path Home;
+    std::filesystem::path SavedDirectory;
     std::unique_ptr<TPcbApplication> App;
 };
