@@ -582,6 +582,8 @@ bool IsDialogMessage(HWindow dialog, Message& msg)
         return true;
     }
     case VK_RETURN: {
+        if (d->IsChildDialog())
+            return false;
         int id = d->DefaultButton();
         if (Control* focused = ControlFromHandle(GetFocus()))
             if (focused->DialogHandle() == dialog && focused->Kind() == ck_PushButton)
@@ -595,6 +597,8 @@ bool IsDialogMessage(HWindow dialog, Message& msg)
         return true;
     }
     case VK_ESCAPE: {
+        if (d->IsChildDialog())
+            return false;
         HWindow button = GetDlgItem(dialog, IDCANCEL);
         if (button && !IsWindowEnabled(button))
             return true;

@@ -26,6 +26,7 @@ public:
     const std::string& TemplateName() const { return template_.Name; }
     bool HasTemplate() const { return found_; }
     bool IsModeless() const { return template_.Modeless; }
+    bool IsChildDialog() const { return template_.Child; }
 
     // Runs the dialog modally in our own loop over the queue and answers the id
     // that ended it (IDOK, IDCANCEL, ...), or -1 when it could not be made. The
@@ -92,7 +93,9 @@ Dialog* DialogFromHandle(HWindow h);
 
 // The dialog keys of one dialog: Tab and Shift+Tab move between its controls,
 // Enter presses the focused push button or else the default button, Esc sends
-// IDCANCEL. True when msg was one of them (and was handled).
+// IDCANCEL. True when msg was one of them (and was handled). A child dialog (a
+// panel of its parent, as the status window) takes Tab only, so Enter and Esc
+// there never close it.
 bool IsDialogMessage(HWindow dialog, Message& msg);
 // The same for every modeless dialog; the main loop calls it (installed into
 // the application object by InstallDialogHooks, which the first modeless dialog runs).

@@ -383,6 +383,30 @@ TEST(Dialog, SizeInDialogUnitsIsHonoured)
     DestroyWindow(d->Handle());
 }
 
+TEST(Dialog, ChildDialogTakesTabButEnterAndEscLeaveItOpen)
+{
+    auto* frame = new Window(nullptr, "frame");
+    ASSERT_TRUE(frame->Create());
+    TDialogTemplate t = TemplateFrom("dialog PANEL \"\" size 100 16 modeless child\n  row\n    combo 201\n"
+                                     "    edit 202 \"\"\n  end\nend\n");
+    auto* panel = new Dialog(frame, t);
+    ASSERT_TRUE(panel->Create());
+    HWindow h = panel->Handle();
+    Rect r;
+    GetWindowRect(h, r);
+    EXPECT_EQ(r.Height(), MapDialogRect({ 0, 0, 100, 16 }).bottom);
+    SetFocus(GetDlgItem(h, 201));
+    for (int vk : { VK_RETURN, VK_ESCAPE, VK_TAB }) {
+        SimulateKey(GetDlgItem(h, 201), vk, true);
+        SimulateKey(GetDlgItem(h, 201), vk, false);
+    }
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(GetFocus(), GetDlgItem(h, 202));
+    DestroyWindow(frame->Handle());
+    PumpMessages();
+}
+
 TEST(Dialog, EveryTemplateOfTheResourcesCanBeMade)
 {
     for (const TDialogTemplate& t : EmbeddedResourceScript().Dialogs) {
