@@ -10,6 +10,7 @@
 #include "model/safe_file.h"
 #include "model/services.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -17,9 +18,13 @@ TBoardFormatHooks BoardFormatHooks;
 
 namespace {
 
+// A file that nobody may write (the read-only attribute), whoever runs the program.
 bool IsReadOnlyFile(const std::string& FileName)
 {
-    return FileExists(FileName) && ::access(FileName.c_str(), W_OK) != 0;
+    struct stat Info { };
+    if (::stat(FileName.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+        return false;
+    return (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(FileName.c_str(), W_OK) != 0;
 }
 
 bool Unsupported()

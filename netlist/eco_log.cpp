@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 
 namespace {
 
@@ -20,11 +21,6 @@ const char* const MonthNames[12]
 std::string Cut80(const std::string& Text)
 {
     return Text.substr(0, 80);
-}
-
-std::string Dots()
-{
-    return "*REMARK* " + std::string(79, '.');
 }
 
 std::string RemarkStamp()
@@ -38,17 +34,25 @@ std::string RemarkStamp()
     return Buffer;
 }
 
-void WriteLine(std::FILE* File, const std::string& Text)
+// A line of texts, each cut to 80 characters.
+void WriteLine(std::FILE* File, std::initializer_list<std::string> Texts)
 {
-    std::string Line = Cut80(Text);
+    std::string Line;
+    for (const std::string& Text : Texts)
+        Line += Cut80(Text);
     Line += "\r\n";
     std::fwrite(Line.data(), 1, Line.size(), File);
 }
 
+void WriteDots(std::FILE* File)
+{
+    WriteLine(File, { "*REMARK* ", std::string(79, '.') });
+}
+
 void WriteStamp(std::FILE* File)
 {
-    WriteLine(File, "");
-    WriteLine(File, RemarkStamp());
+    WriteLine(File, {});
+    WriteLine(File, { RemarkStamp() });
 }
 
 // Errors are left pending for the next checked file operation: a log that cannot be written loses its
@@ -64,7 +68,7 @@ std::FILE* OpenEcoLog()
         return nullptr;
     }
     if (std::ftell(File) == 0) {
-        WriteLine(File, "*KESTRA-ECO*");
+        WriteLine(File, { "*KESTRA-ECO*" });
         WriteStamp(File);
     }
     return File;
@@ -91,11 +95,6 @@ void AppendRecord(F&& WriteBody)
     CloseEcoLog(File);
 }
 
-std::string PinText(TPad* Pad, TComponent* Component)
-{
-    return GetComponentDesignator(Component) + "." + GetPadDesignator(Pad);
-}
-
 } // namespace
 
 void InstallEcoLog()
@@ -112,74 +111,76 @@ void LogEcoNetPin(TPad* Pad, TComponent* Component, TNet* Net)
         if (Width == 0 && CurrentBoard->RouterSetup)
             Width = CurrentBoard->RouterSetup->TrackWidth;
         const long Mils = std::lround(static_cast<double>(Width) / UnitsPerMil);
-        WriteLine(File, "*NET*");
-        WriteLine(File, "*SIGNAL* " + (Net ? Net->Name : std::string()) + " " + std::to_string(Mils));
-        WriteLine(File, PinText(Pad, Component));
+        WriteLine(File, { "*NET*" });
+        WriteLine(File, { "*SIGNAL* ", Net ? Net->Name : std::string(), " ", std::to_string(Mils) });
+        WriteLine(File, { GetComponentDesignator(Component), ".", GetPadDesignator(Pad) });
     });
 }
 
 void LogEcoDeletePin(TPad* Pad, TComponent* Component, TNet* Net)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File, "*DELPIN*");
-        WriteLine(File, PinText(Pad, Component) + " " + (Net ? Net->Name : std::string()));
+        WriteLine(File, { "*DELPIN*" });
+        WriteLine(File,
+            { GetComponentDesignator(Component), ".", GetPadDesignator(Pad), " ", Net ? Net->Name : std::string() });
     });
 }
 
 void LogEcoRenameNet(const std::string& OldName, const std::string& NewName)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File, "*RENNET*");
-        WriteLine(File, OldName + " " + NewName);
+        WriteLine(File, { "*RENNET*" });
+        WriteLine(File, { OldName, " ", NewName });
     });
 }
 
 void LogEcoAddPart(const std::string& Designator, const std::string& Pattern)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File, "*PART*");
-        WriteLine(File, Designator + " " + Pattern);
+        WriteLine(File, { "*PART*" });
+        WriteLine(File, { Designator, " ", Pattern });
     });
 }
 
 void LogEcoDeletePart(const std::string& Designator, const std::string& Pattern)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File, "*DELPART*");
-        WriteLine(File, Designator.substr(0, 79) + " " + Pattern.substr(0, 79));
+        WriteLine(File, { "*DELPART*" });
+        WriteLine(File, { Designator.substr(0, 79), " ", Pattern.substr(0, 79) });
     });
 }
 
 void LogEcoRenamePart(const std::string& OldDesignator, const std::string& NewDesignator)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File, "*RENPART*");
-        WriteLine(File, OldDesignator + " " + NewDesignator);
+        WriteLine(File, { "*RENPART*" });
+        WriteLine(File, { OldDesignator, " ", NewDesignator });
     });
 }
 
 void LogEcoChangePart(const std::string& Designator, const std::string& OldPattern, const std::string& NewPattern)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File, "*CHGPART*");
-        WriteLine(File, Designator + " " + OldPattern + " " + NewPattern);
+        WriteLine(File, { "*CHGPART*" });
+        WriteLine(File, { Designator, " ", OldPattern, " ", NewPattern });
     });
 }
 
 void LogEcoFileOpened(const std::string& Name)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File, Dots());
-        WriteLine(File, "*REMARK* file opened: " + Name);
+        WriteDots(File);
+        WriteLine(File, { "*REMARK* file opened: ", Name });
     });
 }
 
 void LogEcoFileClosed(const std::string& SavedAs)
 {
     AppendRecord([&](std::FILE* File) {
-        WriteLine(File,
-            SavedAs.empty() ? std::string("*REMARK* file closed but NOT saved!!!")
-                            : "*REMARK* file closed and saved as " + SavedAs);
-        WriteLine(File, Dots());
+        if (SavedAs.empty())
+            WriteLine(File, { "*REMARK* file closed", " but NOT saved!!!" });
+        else
+            WriteLine(File, { "*REMARK* file closed", " and saved as ", SavedAs });
+        WriteDots(File);
     });
 }

@@ -1,0 +1,126 @@
+// The ECO log: the header of a new log, the records, and silence while logging is off.
+#include "netlist/eco_log.h"
+
+#include "model/board.h"
+#include "model/factory.h"
+#include "model/model_hooks.h"
+#include "model/services.h"
+#include "model/session_settings.h"
+#include "model/settings_records.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+class EcoLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AbortRequested = false;
+        ModelHooks = TModelHooks {};
+        InitBoardDataUnit();
+        ASSERT_TRUE(InitPrimitiveFactory());
+        ASSERT_TRUE(InitSessionSettings());
+        ResetSettingsToDefaults();
+        Board = NewBoard();
+        Path = (std::filesystem::temp_directory_path() / ("kdx_eco_" + std::to_string(::getpid()) + ".ECO")).string();
+        std::filesystem::remove(Path);
+        SetEcoFileName(Path);
+        SetEcoLogging(true);
+    }
+    void TearDown() override
+    {
+        DisposeBoard(Board);
+        CurrentBoard = nullptr;
+        ModelHooks = TModelHooks {};
+        std::filesystem::remove(Path);
+        ClearIOResult();
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::ifstream In(Path, std::ios::binary);
+        std::vector<std::string> Result;
+        for (std::string Line; std::getline(In, Line);) {
+            EXPECT_TRUE(!Line.empty() && Line.back() == '\r') << Line;
+            if (!Line.empty() && Line.back() == '\r')
+                Line.pop_back();
+            Result.push_back(Line);
+        }
+        return Result;
+    }
+
+    TBoard* Board = nullptr;
+    std::string Path;
+};
+
+const std::regex Stamp(R"(\*REMARK\* \d{1,2}-[A-Z][a-z]{2}-\d{4} \d{2}:\d{2}:\d{2})");
+
+} // namespace
+
+TEST_F(EcoLogTest, TheFirstRecordCreatesTheHeaderAndStamps)
+{
+    TComponent C;
+    TStringPrim Designator;
+    Designator.Text = "U7";
+    C.DesignatorString = &Designator;
+    TPad Pad;
+    Pad.Designator = "3";
+    TNet Net;
+    Net.Name = "VCC";
+    Net.TrackWidth = 0;
+    Board->RouterSetup->TrackWidth = 120'000;
+    InstallEcoLog();
+    ASSERT_NE(ModelHooks.LogEcoNetPin, nullptr);
+    ModelHooks.LogEcoNetPin(&Pad, &C, &Net);
+    const auto L = Lines();
+    ASSERT_EQ(L.size(), 8u);
+    EXPECT_EQ(L[0], "*KESTRA-ECO*");
+    EXPECT_EQ(L[1], "");
+    EXPECT_TRUE(std::regex_match(L[2], Stamp)) << L[2];
+    EXPECT_EQ(L[3], "");
+    EXPECT_TRUE(std::regex_match(L[4], Stamp)) << L[4];
+    EXPECT_EQ(L[5], "*NET*");
+    EXPECT_EQ(L[6], "*SIGNAL* VCC 12");
+    EXPECT_EQ(L[7], "U7.3");
+}
+
+TEST_F(EcoLogTest, RecordsFollowOneAnother)
+{
+    LogEcoFileOpened("/b/ONE.PCB");
+    LogEcoDeletePart("R1", "AXIAL0.4");
+    LogEcoRenameNet("A", "B");
+    LogEcoFileClosed("");
+    LogEcoFileClosed("/b/TWO.PCB");
+    std::vector<std::string> Body;
+    for (const std::string& Line : Lines())
+        if (!Line.empty() && !std::regex_match(Line, Stamp))
+            Body.push_back(Line);
+    const std::string Dots = "*REMARK* " + std::string(79, '.');
+    const std::vector<std::string> Expected
+        = { "*KESTRA-ECO*", Dots, "*REMARK* file opened: /b/ONE.PCB", "*DELPART*", "R1 AXIAL0.4", "*RENNET*", "A B",
+              "*REMARK* file closed but NOT saved!!!", Dots, "*REMARK* file closed and saved as /b/TWO.PCB", Dots };
+    EXPECT_EQ(Body, Expected);
+}
+
+TEST_F(EcoLogTest, NothingIsWrittenWhileLoggingIsOff)
+{
+    SetEcoLogging(false);
+    LogEcoFileOpened("X.PCB");
+    LogEcoAddPart("U1", "DIP8");
+    EXPECT_FALSE(std::filesystem::exists(Path));
+}
+
+TEST_F(EcoLogTest, AnUnwritableLogLosesItsRecordsWithoutStoppingTheEdit)
+{
+    SetEcoFileName("/nonexistent-dir/x/LOG.ECO");
+    LogEcoAddPart("U1", "DIP8");
+    EXPECT_FALSE(AbortRequested);
+    EXPECT_NE(IOResult(), 0);
+}
