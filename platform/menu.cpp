@@ -288,6 +288,14 @@ void SyncBar(HWindow frame)
     if (!main)
         return;
     QMenuBar* bar = main->menuBar();
+    if (!bar->property("kdxHooked").toBool()) {
+        // Moving over the bar's titles is reported as over a popup.
+        bar->setProperty("kdxHooked", true);
+        QObject::connect(bar, &QMenuBar::hovered, bar, [frame](QAction* a) {
+            if (HMenu shown = GetMenu(frame))
+                OnHovered(shown, a);
+        });
+    }
     bar->clear();
     auto it = frameMenus.find(frame);
     MenuRecord* r = it == frameMenus.end() ? nullptr : Find(it->second);

@@ -47,6 +47,14 @@
 //     button 2 "Cancel"                     # button row at the bottom
 //   end
 //
+// Control ids are numbers; -1 (which may repeat) is a control nobody addresses.
+// Controls are laid out in template order: one below the other, labelled ones in
+// aligned label-and-field rows, a row side by side, a group in a frame (in N
+// columns with "columns N"). Push buttons outside groups and rows form the button
+// row at the bottom. Hidden controls exist (Esc still reaches a hidden Cancel) but
+// take no room. A dialog with a "more" block gets a hidden placeholder static 502
+// and can be collapsed to the part outside it and expanded again (button 501).
+//
 // Dialog attributes: size W H (dialog units), modal (the default) or modeless,
 // child (a child window of its parent, such as the status window), sysmodal.
 // Control kinds: static, edit, check, radio, button, ownerbutton (owner-drawn),
