@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/platform_init.h"
 #include "shell/main_frame.h"
+#include "shell/service_routines.h"
 #include "shell/settings_file.h"
 #include "view/drawing_layer.h"
 #include "view/feedback.h"
@@ -54,6 +55,14 @@ TWindowHandle FrameHandleForModel()
 void SetCaptionForModel(TWindowHandle Window, const std::string& Text)
 {
     SetWindowText(static_cast<HWindow>(Window), Text);
+}
+
+// A cleared board starts drawing on layer 1 in copy mode.
+void ResetDrawingStateForModel()
+{
+    SelectLayerColor(1);
+    SetDrawColor(0);
+    SetDrawMode(dm_Copy);
 }
 
 // The engines' message, beep and busy-cursor services reach the screen through the platform; slots a
@@ -119,6 +128,10 @@ bool InitModules()
     InitApplicationHooks();
     ModelHooks.FrameWindow = FrameHandleForModel;
     ModelHooks.SetWindowCaption = SetCaptionForModel;
+    if (!ModelHooks.ResetDrawingState)
+        ModelHooks.ResetDrawingState = ResetDrawingStateForModel;
+    if (!ModelHooks.LayerColor)
+        ModelHooks.LayerColor = GetLayerColor;
     InitDrawingLayer();
     StatusMessage.clear();
     InitShapePainters();
@@ -137,6 +150,8 @@ bool InitModules()
     }
     InstallFileServices();
     InstallScreenServices();
+    // The start-up picture stays up until the frame has been made.
+    ShowStartupPicture();
     InitFloatingPointUnit();
     return true;
 }
@@ -163,6 +178,7 @@ void TPcbApplication::InitMainWindow()
         ResetAutoBackupClock();
         SettingsReader = ReadSettingsFile;
         SettingsWriter = WriteSettingsFile;
+        HideStartupPicture();
         return;
     }
     for (HMenu* Menu : { &FullMenu, &NoBoardMenu, &PlacementWindowMenu }) {
@@ -173,6 +189,7 @@ void TPcbApplication::InitMainWindow()
     if (Accelerators)
         DestroyAcceleratorTable(Accelerators);
     Accelerators = 0;
+    HideStartupPicture();
     StartupFailure = ExitNoResources;
     StartupStop(NoResourcesText, AbortedCaption);
 }
