@@ -680,7 +680,9 @@ double GetSnapGrid()
 }
 void SetSnapGrid(double G)
 {
-    SetGrid(&TBoardViewState::SnapGrid, G);
+    // Snapping divides by the grid: a grid of 0 or less (or not a number) is refused.
+    if (G > 0 && std::isfinite(G))
+        SetGrid(&TBoardViewState::SnapGrid, G);
 }
 double GetVisibleGrid1()
 {

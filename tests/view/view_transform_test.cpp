@@ -169,12 +169,13 @@ TEST_F(ViewTransformTest, SnapGoesToTheNearestMultipleAndHalvesAwayFromZero)
         { 10, 14.9, 10 },
         { 10, -16, -20 },
         { 250, 1000, 1000 },
-        // No grid or a corrupt one leaves the value alone instead of dividing by zero.
+        // A corrupt grid (one the setter refuses, straight from a record) leaves the value alone
+        // instead of dividing by zero.
         { 0, 1234, 1234 },
         { -10, 17, 17 },
     };
     for (const Case& C : Cases) {
-        SetSnapGrid(C.Grid);
+        CurrentBoard->View.SnapGrid = C.Grid;
         EXPECT_DOUBLE_EQ(SnapToGrid(C.V), C.Snapped) << C.Grid << " " << C.V;
     }
 }
@@ -209,7 +210,11 @@ TEST_F(ViewTransformTest, SnapCursorPullsOutsideLocationsOneStepInside)
 TEST_F(ViewTransformTest, SnapCursorWithoutGridEndsAndKeepsTheLocation)
 {
     SetBoardViewArea(100'000, 100'000, 900'000, 900'000);
+    SetSnapGrid(25);
     SetSnapGrid(0);
+    SetSnapGrid(-5);
+    EXPECT_DOUBLE_EQ(GetSnapGrid(), 25); // the setter keeps the grid above 0
+    CurrentBoard->View.SnapGrid = 0;
     SetBoardViewCenterX(50'000);
     SetBoardViewCenterY(400'001);
     SnapCursorToGrid();
