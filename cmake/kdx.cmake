@@ -63,6 +63,9 @@ function(kdx_test_folder folder)
   else()
     target_link_libraries(${folder}_tests PRIVATE GTest::gtest_main)
   endif()
+  # The ENVIRONMENT property keeps only the first of several variables here, so
+  # every run (discovery included) goes through env with all of them.
+  set_target_properties(${folder}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
   gtest_discover_tests(${folder}_tests
     PROPERTIES ENVIRONMENT "${env}"
     DISCOVERY_TIMEOUT 120
