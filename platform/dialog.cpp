@@ -16,10 +16,12 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -500,10 +502,13 @@ int Dialog::Execute()
     running_ = true;
     if (QWidget* w = NativeWidget(h)) {
         w->setWindowModality(Qt::ApplicationModal);
-        if (parent && NativeWidget(parent->Handle())) {
-            QWidget* over = NativeWidget(parent->Handle())->window();
-            w->move(over->geometry().center() - QPoint(w->width() / 2, w->height() / 2));
-        }
+        QRect over;
+        if (parent && NativeWidget(parent->Handle()))
+            over = NativeWidget(parent->Handle())->window()->geometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen())
+            over = screen->availableGeometry();
+        if (over.isValid())
+            w->move(over.center() - QPoint(w->width() / 2, w->height() / 2));
     }
     ShowWindow(h, SW_SHOW);
     // The first control that takes Tab gets the focus.
@@ -521,8 +526,10 @@ int Dialog::Execute()
         }
         if (msg.id == WM_NULL && msg.window == 0)
             continue;
-        if (!IsDialogMessage(h, msg))
+        if (!IsDialogMessage(h, msg)) {
+            TranslateMessage(msg);
             DispatchMessage(msg);
+        }
     }
     int result = loop.ended ? loop.result : IDCANCEL;
     if (!loop.destroyed) {

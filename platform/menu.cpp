@@ -724,6 +724,7 @@ int TrackPopupMenu(HMenu popup, unsigned flags, int x, int y, HWindow owner)
         }
         if (msg.id == WM_NULL && msg.window == 0)
             continue;
+        TranslateMessage(msg);
         DispatchMessage(msg);
     }
     // The toolkit hides a menu before it triggers the chosen item.
