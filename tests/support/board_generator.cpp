@@ -176,9 +176,9 @@ void PushHead(T* Record, T*& Head)
 TBoardShape BoardShapeOfSize(int Total)
 {
     TBoardShape S;
-    S.Components = Total / 40;
+    S.Components = Total / 32;
     S.PadsPerComponent = 8;
-    S.FreeTracks = Total / 2;
+    S.FreeTracks = Total * 55 / 100;
     S.FreeArcs = Total / 40;
     S.FreeFills = Total / 100;
     S.FreeVias = Total / 20;
