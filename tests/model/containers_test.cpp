@@ -578,3 +578,85 @@ TEST_F(Containers, RandomEditsKeepTheContainersEqualToAPlainModel)
 }
 
 } // namespace
+
+namespace {
+
+int NetPinLogs = 0, DeletePinLogs = 0;
+std::string DeletedPart;
+
+TEST_F(Containers, PerLayerListsComponentSublistsAndEcoLogging)
+{
+    ModelHooks.LogEcoNetPin = [](TPad*, TComponent*, TNet*) { ++NetPinLogs; };
+    ModelHooks.LogEcoDeletePin = [](TPad*, TComponent*, TNet*) { ++DeletePinLogs; };
+    ModelHooks.LogEcoDeletePart = [](const std::string& D, const std::string& P) { DeletedPart = D + " " + P; };
+    NetPinLogs = DeletePinLogs = 0;
+    ASSERT_NE(OpenBoard(), nullptr);
+    TPad R;
+    R.Layer = 5;
+    TPad* A = AddPad(R);
+    TPad* B = AddPad(R);
+    R.Layer = 0;
+    EXPECT_EQ(AddPad(R), nullptr);
+    EXPECT_EQ(GetBoardPadList(5), B);
+    // The cache points at another layer: the head is found by search.
+    ForEachPadOnLayer([](TPad*) {}, 9);
+    UnlinkPad(B);
+    EXPECT_EQ(GetBoardPadList(5), A);
+    EXPECT_EQ(A->Prev, nullptr);
+    FreePad(B);
+
+    TComponent CR;
+    CR.Pattern = "DIP14";
+    TComponent* C = AddComponent(CR);
+    TStringPrim SR;
+    SR.Text = "U1";
+    C->DesignatorString = NewString(SR);
+    TStringPrim* Member = NewString(SR);
+    InsertComponentString(Member, C);
+    EXPECT_EQ(Member->Component, C);
+    UnlinkString(Member);
+    EXPECT_EQ(C->StringList, nullptr);
+    EXPECT_EQ(Member->Component, C);
+    FreeString(Member);
+    // Unlinking the designator text through the sublist twin forgets it in the component.
+    TStringPrim* Designator = C->DesignatorString;
+    UnlinkComponentString(Designator, C);
+    EXPECT_EQ(C->DesignatorString, nullptr);
+    C->DesignatorString = Designator;
+
+    TNet* N = AddNet();
+    A->Net = N;
+    TNode* Node = NewNode();
+    Node->Pad = A;
+    Node->Component = C;
+    EXPECT_TRUE(InsertNode(Node));
+    EXPECT_EQ(NetPinLogs, 1);
+    TNode* Orphan = NewNode();
+    EXPECT_FALSE(InsertNode(Orphan));
+    FreeNode(Orphan);
+    UnlinkNode(Node);
+    EXPECT_EQ(DeletePinLogs, 1);
+    EXPECT_EQ(N->NodeList, nullptr);
+    FreeNode(Node);
+    UnlinkComponent(C);
+    EXPECT_EQ(DeletedPart, "U1 DIP14");
+    EXPECT_EQ(GetBoardComponentList(), nullptr);
+    FreeComponentWithContents(C);
+
+    TPolygon* P = nullptr;
+    ASSERT_TRUE(AllocPolygonRecord(P));
+    P->Layer = 7;
+    EXPECT_TRUE(InsertPolygon(P));
+    int Polygons = 0;
+    ForEachPolygon([&](TPolygon*) { ++Polygons; });
+    EXPECT_EQ(Polygons, 1);
+    UnlinkPolygon(P);
+    EXPECT_EQ(GetBoardPolygonList(7), nullptr);
+    FreePolygon(P);
+    EXPECT_FALSE(HasTracksOnLayer(3));
+    AddTrackFromTemplate(0, 0, 100'000'000, 3);
+    EXPECT_FALSE(HasTracksOnLayer(3));
+    EXPECT_TRUE(HasTracksOnLayer(1));
+}
+
+} // namespace
