@@ -16,6 +16,7 @@
 #include "platform/platform_init.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"
+#include "shell/shell_services.h"
 #include "shell/settings_file.h"
 #include "view/drawing_layer.h"
 #include "view/feedback.h"
@@ -149,6 +150,7 @@ bool InitModules()
         return false;
     }
     InstallFileServices();
+    InstallShellServices();
     InstallScreenServices();
     // The start-up picture stays up until the frame has been made.
     ShowStartupPicture();
@@ -197,7 +199,9 @@ void TPcbApplication::InitMainWindow()
 bool TPcbApplication::ProcessAppMsg(Message& Msg)
 {
     bool Handled = Application::ProcessAppMsg(Msg);
-    AutoBackupIfDue();
+    // A pump inside a command never backs up boards whose primitives may be unlinked.
+    if (!IsCommandRunning())
+        AutoBackupIfDue();
     return Handled;
 }
 
