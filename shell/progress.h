@@ -1,0 +1,30 @@
+// The progress meter of long operations, the default status line, abort polling
+// and the out-of-memory emergency, installed behind the services of model/services.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TProgressMeter {
+    std::int32_t Count = 0;
+    std::int32_t Total = 0; // 0 makes every step show 100%
+    double Percent = 0.0;
+    double LastShown = 0.0;
+    bool Active = false;
+    bool NoPoll = false;
+};
+
+extern TProgressMeter ProgressMeter;
+
+void InitProgressMeter();
+void RunBeginProgress(const std::string& Title, bool NoPoll);
+void RunChangeProgressTitle(const std::string& Title);
+void RunSetProgressTotal(std::int32_t Total);
+std::int32_t RunGetProgressTotal();
+void RunStepProgress();
+void RunEndProgress();
+void RunUpdateStatusLine();
+// The default status line: pad type, track width, string size and snap grid.
+std::string DefaultStatusLine();
+void RunPollAbort();
+void RunHandleOutOfMemory();

@@ -1,0 +1,46 @@
+// Installing the shell's services into the hook tables.
+#include "shell/shell_services.h"
+
+#include "model/services.h"
+#include "shell/dialog_base.h"
+#include "shell/file_name_dialog.h"
+#include "shell/name_lists.h"
+#include "shell/progress.h"
+#include "shell/save_as_dialog.h"
+#include "shell/service_routines.h"
+#include "shell/value_prompts.h"
+#include "view/feedback.h"
+#include "view/pick_loop.h"
+
+void InstallShellServices()
+{
+    InitProgressMeter();
+    // Slots other units filled (the file services) are kept.
+    TServiceHooks Hooks = GetServiceHooks();
+    Hooks.RunMessage = RunMessageDialog;
+    Hooks.RunMessageBox = RunCaptionedMessageBox;
+    Hooks.LoadMenuItemText = LoadMenuItemTextFromResource;
+    Hooks.PickFromPopupMenu = PickFromPopupMenuAtMouse;
+    Hooks.BeginProgress = RunBeginProgress;
+    Hooks.ChangeProgressTitle = RunChangeProgressTitle;
+    Hooks.SetProgressTotal = RunSetProgressTotal;
+    Hooks.GetProgressTotal = RunGetProgressTotal;
+    Hooks.StepProgress = RunStepProgress;
+    Hooks.EndProgress = RunEndProgress;
+    Hooks.PollAbort = RunPollAbort;
+    Hooks.HandleOutOfMemory = RunHandleOutOfMemory;
+    Hooks.UpdateStatusLine = RunUpdateStatusLine;
+    Hooks.BeginBusyCursor = RunBeginBusyCursor;
+    Hooks.EndBusyCursor = RunEndBusyCursor;
+    Hooks.Beep = RunBeep;
+    Hooks.RefreshBoardCursor = [] {
+        if (IsBoardCursorShown())
+            ShowBoardCursor();
+    };
+    Hooks.EnterValue = RunEnterValue;
+    Hooks.RunFileOpenDialog = RunFileOpenDialog;
+    Hooks.RunSaveAsDialog = RunSaveAsDialog;
+    Hooks.RunSaveBoardAs = RunSaveBoardAs;
+    Hooks.RunNameList = RunNameListDialog;
+    InstallServiceHooks(Hooks);
+}
