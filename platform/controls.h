@@ -110,9 +110,10 @@ struct DrawItemInfo {
 // Any control message to the control id of a dialog; 0 when there is none.
 LResult SendDlgItemMessage(HWindow dialog, int id, std::uint32_t msg, WParam wparam = 0, LParam lparam = 0);
 
-// The text of a control (for buttons, labels and groups with their '&').
+// The text of a control (for buttons, labels and groups with their '&'); at most
+// maxChars characters when maxChars is not negative.
 bool SetDlgItemText(HWindow dialog, int id, const std::string& text);
-std::string GetDlgItemText(HWindow dialog, int id, int maxChars = 255);
+std::string GetDlgItemText(HWindow dialog, int id, int maxChars = -1);
 // Decimal text. Get answers 0 with ok false when the text is no number in range.
 bool SetDlgItemInt(HWindow dialog, int id, long value, bool isSigned = true);
 long GetDlgItemInt(HWindow dialog, int id, bool* ok = nullptr, bool isSigned = true);

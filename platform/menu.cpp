@@ -308,6 +308,15 @@ void SyncBar(HWindow frame)
     bar->show();
 }
 
+void SetActionText(QAction* a, const std::string& text)
+{
+    a->setText(QString::fromStdString(text));
+    a->setProperty(kText, QString::fromStdString(text));
+    if (HMenu sub = PopupOf(a))
+        if (MenuRecord* r = Find(sub); r && r->popup)
+            r->popup->setTitle(QString::fromStdString(text));
+}
+
 // Finds the item by command (through the popups) or by position.
 bool Locate(HMenu menu, unsigned item, unsigned flags, HMenu& owner, QAction*& action)
 {
@@ -610,11 +619,7 @@ bool SetMenuItemText(HMenu menu, unsigned item, unsigned flags, const std::strin
     QAction* a = nullptr;
     if (!Locate(menu, item, flags, owner, a) || a->isSeparator())
         return false;
-    a->setText(QString::fromStdString(text));
-    a->setProperty(kText, QString::fromStdString(text));
-    if (HMenu sub = PopupOf(a))
-        if (MenuRecord* r = Find(sub); r && r->popup)
-            r->popup->setTitle(QString::fromStdString(text));
+    SetActionText(a, text);
     return true;
 }
 
@@ -629,8 +634,9 @@ bool ModifyMenu(HMenu menu, unsigned item, unsigned flags, int newCommand, const
     if (!a->isSeparator()) {
         a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
         a->setChecked(flags & MF_CHECKED);
+        SetActionText(a, text);
     }
-    return SetMenuItemText(menu, item, flags, text);
+    return true;
 }
 
 bool InsertMenu(HMenu menu, unsigned position, unsigned flags, int commandOrPopup, const std::string& text)

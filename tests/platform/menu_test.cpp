@@ -210,6 +210,35 @@ TEST_F(MenuFixture, TrackPopupMenuPostsTheChoiceOrAnswersIt)
     EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 10, 10, frame->Handle()), 0) << "dismissed";
 }
 
+TEST(Menu, BuiltByHandAppendInsertModifyAndDelete)
+{
+    HMenu popup = CreatePopupMenu();
+    EXPECT_TRUE(AppendMenu(popup, MF_STRING, 9901, "&8   Mil"));
+    EXPECT_TRUE(AppendMenu(popup, MF_SEPARATOR, 0, ""));
+    EXPECT_TRUE(AppendMenu(popup, MF_STRING | MF_GRAYED, 9903, "&Other..."));
+    EXPECT_TRUE(InsertMenu(popup, 1, MF_BYPOSITION, 9902, "&10  Mil"));
+    EXPECT_EQ(GetMenuItemCount(popup), 4);
+    EXPECT_EQ(GetMenuItemID(popup, 1), 9902);
+    EXPECT_EQ(GetMenuState(popup, 9903, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    EXPECT_TRUE(ModifyMenu(popup, 9902, MF_BYCOMMAND | MF_CHECKED, 9912, "1&2  Mil"));
+    EXPECT_EQ(GetMenuItemID(popup, 1), 9912);
+    EXPECT_EQ(GetMenuString(popup, 1, MF_BYPOSITION), "1&2  Mil");
+    EXPECT_EQ(GetMenuState(popup, 1, MF_BYPOSITION) & MF_CHECKED, MF_CHECKED);
+    EXPECT_TRUE(DeleteMenu(popup, 0, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemID(popup, 0), 9912);
+    EXPECT_FALSE(DeleteMenu(popup, 4242, MF_BYCOMMAND));
+
+    HMenu bar = CreateMenu();
+    EXPECT_TRUE(AppendMenu(bar, MF_POPUP, static_cast<int>(popup), "&Track"));
+    EXPECT_TRUE(AppendMenu(bar, MF_STRING, 547, "&Redraw"));
+    EXPECT_EQ(GetSubMenu(bar, 0), popup);
+    EXPECT_EQ(GetMenuString(bar, 0, MF_BYPOSITION), "&Track");
+    EXPECT_EQ(GetMenuItemID(bar, 1), 547);
+    EXPECT_EQ(GetMenuString(bar, 9912, MF_BYCOMMAND), "1&2  Mil") << "found through the popup";
+    EXPECT_TRUE(DestroyMenu(bar));
+    EXPECT_FALSE(IsMenu(bar));
+}
+
 TEST(Menu, EveryMenuResourceLoads)
 {
     for (const TMenuResource& m : EmbeddedResourceScript().Menus) {
