@@ -1,41 +1,12 @@
-// The start-up file services: the auto-backup clock and the least pad-type and library services
-// (the pad-type list and the component libraries come with their own units).
+// The start-up file services: the installation of the files layer's hooks, and the least pad-type and
+// library services (the pad-type list and the component libraries come with their own units).
 #include "files/file_services.h"
 
-#include "model/board.h"
-#include "model/session_settings.h"
 #include "netlist/eco_log.h"
-
-#include <chrono>
-
-namespace {
-
-std::chrono::steady_clock::time_point LastAutoBackup = std::chrono::steady_clock::now();
-
-} // namespace
 
 void InstallFileServices()
 {
     InstallEcoLog();
-}
-
-void ResetAutoBackupClock()
-{
-    LastAutoBackup = std::chrono::steady_clock::now();
-}
-
-void AutoBackupIfDue()
-{
-    if (IsInteractionBusy())
-        return;
-    const int Minutes = SessionSettings ? SessionSettings->AutoBackupMinutes : 0;
-    if (Minutes <= 0) {
-        ResetAutoBackupClock();
-        return;
-    }
-    if (std::chrono::steady_clock::now() - LastAutoBackup < std::chrono::minutes(Minutes))
-        return;
-    ResetAutoBackupClock();
 }
 
 void LoadPadTypeFile(const std::string&) { }
