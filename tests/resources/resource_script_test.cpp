@@ -191,6 +191,41 @@ TEST(ResourceScript, DuplicateNamesControlIdsAndStringIdsAreErrors)
     EXPECT_EQ(Errors[1].rfind("b.txt:2:", 0), 0u);
 }
 
+TEST(ResourceScript, DamagedScriptsGiveErrorsNotCrashes)
+{
+    const std::string good = "menu 1\n  popup \"&File\"\n    item 110 \"&New\" grayed\n  end\nend\n"
+                             "accelerators K\n  char 'A' 5\n  key F4 6 shift\nend\n"
+                             "dialog D \"c\" size 10 10\n  group 5 \"g\" columns 2\n    radio 6 \"r\" group\n  end\n"
+                             "  more\n    edit 7 \"\" limit 4 label \"x\"\n  end\nend\n";
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const char noise[] = "\"'\\#\n end 0-9x";
+    for (int round = 0; round < 1000; ++round) {
+        std::string text = good;
+        for (int edits = 1 + next() % 4; edits > 0; --edits) {
+            std::size_t at = next() % text.size();
+            switch (next() % 3) {
+            case 0:
+                text.erase(at, 1 + next() % 6);
+                break;
+            case 1:
+                text.insert(at, 1, noise[next() % (sizeof noise - 1)]);
+                break;
+            default:
+                text[at] = noise[next() % (sizeof noise - 1)];
+                break;
+            }
+            if (text.empty())
+                text = "x";
+        }
+        TResourceScript script;
+        ParseResourceScript(text, "damaged.txt", script);
+        CheckResourceScript(script);
+        std::map<int, std::string> strings;
+        ParseStringResource(text, "damaged.txt", strings);
+    }
+}
+
 TEST(ResourceScript, KeyNames)
 {
     EXPECT_EQ(AcceleratorKeyCode("F12"), rk_F1 + 11);
