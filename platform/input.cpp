@@ -407,14 +407,19 @@ bool ConvertInput(HWindow h, QWidget* w, QEvent* e)
         return ConvertKey(h, static_cast<QKeyEvent*>(e));
     case QEvent::ShortcutOverride: {
         // Our windows take every key themselves; the accelerator table is the
-        // message loop's business.
+        // message loop's business. Alt with a letter is left to the menu bar's
+        // mnemonics, and reaches us as a key when no menu title takes it.
+        auto mods = static_cast<QKeyEvent*>(e)->modifiers();
+        if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier))
+            return false;
         e->accept();
         return true;
     }
-    case QEvent::FocusIn:
-        NoteFocus(h);
-        PostNativeMessage(h, WM_SETFOCUS, 0, 0);
+    case QEvent::FocusIn: {
+        HWindow previous = NoteFocus(h);
+        PostNativeMessage(h, WM_SETFOCUS, previous == h ? 0 : previous, 0);
         return false;
+    }
     case QEvent::FocusOut:
         PostNativeMessage(h, WM_KILLFOCUS, 0, 0);
         return false;

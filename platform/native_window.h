@@ -66,7 +66,8 @@ void ForgetWindowMessages(HWindow h);
 // The capture and focus kept when the toolkit cannot tell (offscreen).
 HWindow CaptureWindow();
 void ForgetWindowInput(HWindow h);
-void NoteFocus(HWindow h);
+// Notes where the keyboard went; answers where it was.
+HWindow NoteFocus(HWindow h);
 // Puts a message at the head of the queue (the character of a translated key).
 void PostNativeMessageFront(HWindow h, std::uint32_t id, WParam wparam, LParam lparam);
 // The widget a drawing surface is: shows the back buffer and turns input into messages.

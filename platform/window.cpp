@@ -891,9 +891,11 @@ bool IsWindowEnabled(HWindow h)
     return r && r->outer && !r->outer->testAttribute(Qt::WA_ForceDisabled);
 }
 
-void NoteFocus(HWindow h)
+HWindow NoteFocus(HWindow h)
 {
+    HWindow previous = IsWindow(virtualFocus) ? virtualFocus : 0;
     virtualFocus = h;
+    return previous;
 }
 
 HWindow GetFocus()
