@@ -16,10 +16,9 @@
 #include "platform/platform_init.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"
-#include "shell/shell_services.h"
 #include "shell/settings_file.h"
+#include "shell/shell_services.h"
 #include "view/drawing_layer.h"
-#include "view/feedback.h"
 #include "view/layer_colors.h"
 #include "view/pick_loop.h"
 #include "view/shape_painters.h"
@@ -64,31 +63,6 @@ void ResetDrawingStateForModel()
     SelectLayerColor(1);
     SetDrawColor(0);
     SetDrawMode(dm_Copy);
-}
-
-// The engines' message, beep and busy-cursor services reach the screen through the platform; slots a
-// shell unit has already filled keep their procedure.
-void InstallScreenServices()
-{
-    TServiceHooks Hooks = GetServiceHooks();
-    if (!Hooks.RunMessage)
-        Hooks.RunMessage = [](TMessageKind Kind, const std::string& Text) {
-            return RunMessageBox(0, static_cast<MessageBoxKind>(Kind), Text);
-        };
-    if (!Hooks.RunMessageBox)
-        Hooks.RunMessageBox = [](const std::string& Text, const std::string& Caption, TMessageBoxStyle Style) {
-            MessageBoxKind Kind = Style == mb_YesNoQuestion ? mbk_YesNo
-                : Style == mb_OkQuestion                    ? mbk_OkInfo
-                                                            : mbk_OkStop;
-            return RunMessageBox(0, Kind, Text, Caption, Style == mb_OkStop);
-        };
-    if (!Hooks.BeginBusyCursor)
-        Hooks.BeginBusyCursor = RunBeginBusyCursor;
-    if (!Hooks.EndBusyCursor)
-        Hooks.EndBusyCursor = RunEndBusyCursor;
-    if (!Hooks.Beep)
-        Hooks.Beep = RunBeep;
-    InstallServiceHooks(Hooks);
 }
 
 } // namespace
@@ -151,7 +125,7 @@ bool InitModules()
     }
     InstallFileServices();
     InstallShellServices();
-    InstallScreenServices();
+    InstallShellServices();
     // The start-up picture stays up until the frame has been made.
     ShowStartupPicture();
     InitFloatingPointUnit();

@@ -46,7 +46,7 @@ extern std::int16_t BoardWindowCount;
 constexpr std::uint32_t WM_KESTRA_FOCUS = 0x30D6;
 constexpr std::uint32_t WM_KESTRA_PROBE = 0x30D7;
 constexpr LParam KestraPeerTag = 1200;
-constexpr std::uint32_t FrameTimerId = 1;
+constexpr unsigned FrameTimerId = 0;
 constexpr unsigned FrameTimerPeriod = 10000;
 constexpr int WindowMenuPosition = 9;
 

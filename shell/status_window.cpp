@@ -27,7 +27,7 @@ void FillSwatch(HDc Dc, const Rect& Area)
 } // namespace
 
 TStatusBar::TStatusBar(Window* Parent)
-    : Dialog(Parent, "STATUS")
+    : TBaseDialog(Parent, "STATUS")
 {
     Bind(WM_SIZE, &TStatusBar::WMSize);
     Bind(WM_ENABLE, &TStatusBar::WMEnable);
@@ -40,7 +40,7 @@ TStatusBar::TStatusBar(Window* Parent)
 
 void TStatusBar::SetupWindow()
 {
-    Dialog::SetupWindow();
+    TBaseDialog::SetupWindow();
     StatusWindowHandle = Handle();
     EnableWindow(Handle(), true);
     for (int Pane : Panes)

@@ -2,7 +2,7 @@
 // and the coordinate, message and progress panes.
 #pragma once
 
-#include "platform/dialog.h"
+#include "shell/dialog_base.h"
 
 #include <cstdint>
 
@@ -18,7 +18,7 @@ constexpr int StatusProgressPane = 103;
 constexpr int StatusLayerSwatch = 104;
 constexpr int StatusPaneLimit = 80;
 
-class TStatusBar : public Dialog {
+class TStatusBar : public TBaseDialog {
 public:
     explicit TStatusBar(Window* Parent);
     void SetupWindow() override;
