@@ -146,6 +146,56 @@ TEST_F(GdiTest, EllipseFillsTheInscribedDiscSymmetrically)
     EXPECT_NEAR(static_cast<double>(lit.size()), 78.5, 8.0);
 }
 
+TEST_F(GdiTest, ArcRunsCounterClockwiseFromTheFirstRadialToTheSecond)
+{
+    HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
+    SelectObject(dc, pen);
+    // East to north on the circle in (0, 0)-(41, 41): the upper right quarter.
+    Arc(dc, 0, 0, 41, 41, 41, 20, 20, 0);
+    auto lit = Lit(0, 0, 45, 45);
+    EXPECT_TRUE(lit.count({ 40, 20 }));
+    EXPECT_TRUE(lit.count({ 20, 0 }));
+    bool upperRight = false;
+    for (auto [x, y] : lit) {
+        EXPECT_GE(x, 20);
+        EXPECT_LE(y, 20);
+        upperRight |= (x > 30 && y < 10);
+    }
+    EXPECT_TRUE(upperRight);
+    // The other way round is the remaining three quarters.
+    Rect all { 0, 0, 200, 150 };
+    FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+    Arc(dc, 0, 0, 41, 41, 20, 0, 41, 20);
+    auto rest = Lit(0, 0, 45, 45);
+    EXPECT_TRUE(rest.count({ 0, 20 }));
+    EXPECT_TRUE(rest.count({ 20, 40 }));
+    EXPECT_FALSE(rest.count({ 34, 6 }));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
+TEST_F(GdiTest, EllipseOutlineIsClosed)
+{
+    HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
+    SelectObject(dc, pen);
+    SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    Ellipse(dc, 5, 5, 56, 30);
+    auto lit = Lit(0, 0, 60, 35);
+    // Every lit pixel has a lit neighbour on each side of the ring walk: at least two.
+    for (auto [x, y] : lit) {
+        int neighbours = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && lit.count({ x + dx, y + dy }))
+                    ++neighbours;
+        EXPECT_GE(neighbours, 2) << x << "," << y;
+    }
+    EXPECT_FALSE(lit.count({ 30, 17 }));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+}
+
 TEST_F(GdiTest, XorDrawingTwiceRestoresEveryPixel)
 {
     // Something to draw over first.
