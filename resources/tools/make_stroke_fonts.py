@@ -5,7 +5,8 @@
 #
 # LITT.CHR ("Default") is the simplex roman brought down to a six-unit cap height,
 # SIMP.CHR ("Sans Serif") the simplex roman and LCOM.CHR ("Serif") the complex
-# (double-stroked) roman, both at their own 21-unit cap height. Characters 32..126
+# serif roman (timesr.jhf; the package's rowmand is a sans duplex), both at their
+# own 21-unit cap height. Characters 32..126
 # come straight from the Hershey glyphs; 128..254 follow the Windows ANSI code page
 # and are composed from letters, accents and marks below. The undefined code points
 # of that page (and 127) get an empty glyph one letter wide.
@@ -102,10 +103,10 @@ def parse_jhf(path):
         if cur:
             strokes.append(cur)
         glyphs.append(Glyph(left, right, strokes))
-    if len(glyphs) < 96:
-        sys.exit(f"{path}: expected the 95 printable ASCII glyphs and a degree ring, found {len(glyphs)}")
-    # The 96th record of these files is a small ring, the degree sign.
-    return {chr(32 + k): g for k, g in enumerate(glyphs[:96])}
+    if len(glyphs) < 95:
+        sys.exit(f"{path}: expected the 95 printable ASCII glyphs, found {len(glyphs)}")
+    # A 96th record, where there is one, is the file's own extra glyph; it is not used.
+    return {chr(32 + k): g for k, g in enumerate(glyphs[:95])}
 
 
 def marks():
@@ -215,7 +216,7 @@ def compose(h):
     c[173] = h["-"]
     c[174] = over(h["O"].scaled(1.1).moved(0, 1), small(h["R"], 0.55, -5))
     c[175] = over(Glyph(-5, 5, []), mk["macron"].moved(0, -12))
-    c[176] = h["\x7f"]
+    c[176] = over(Glyph(-4, 4, []), mk["ring"].moved(0, -8))
     c[177] = Glyph(h["+"].left, h["+"].right, [[(x, y - 2) for x, y in s] for s in h["+"].strokes]
                    + [[(-9, 9), (9, 9)]])
     c[178] = sup("2")
@@ -343,14 +344,14 @@ def write_font(path, name, glyphs, k, description):
 
 def main():
     simplex = parse_jhf(os.path.join(HERE, "hershey", "rowmans.jhf"))
-    complex_ = parse_jhf(os.path.join(HERE, "hershey", "rowmand.jhf"))
+    complex_ = parse_jhf(os.path.join(HERE, "hershey", "timesr.jhf"))
     os.makedirs(OUT, exist_ok=True)
     write_font(os.path.join(OUT, "LITT.CHR"), "LITT", build_glyphs(simplex), 6 / 21,
                "small roman from the Hershey simplex roman")
     write_font(os.path.join(OUT, "SIMP.CHR"), "SIMP", build_glyphs(simplex), 1.0,
                "Hershey simplex roman")
     write_font(os.path.join(OUT, "LCOM.CHR"), "LCOM", build_glyphs(complex_), 1.0,
-               "Hershey complex roman")
+               "Hershey complex serif roman")
 
 
 if __name__ == "__main__":
