@@ -457,3 +457,55 @@ TEST(PaintTest, BeginPaintErasesWithTheClassBrushAndClipsToTheInvalidArea)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PaintTest, ResizeWhileDrawingWaitsForTheContextAndThenFollows)
+{
+    auto* w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(w->Create());
+    HWindow h = w->Handle();
+    DrainQueue();
+    HDc dc = GetDC(h);
+    MoveWindow(h, 10, 10, 320, 240, true);
+    // The buffer keeps its size while the context draws.
+    HGdiObj red = CreateSolidBrush(kRed);
+    Rect r { 0, 0, 50, 50 };
+    EXPECT_EQ(FillRect(dc, r, red), 1);
+    EXPECT_EQ(GetPixel(dc, 300, 200), CLR_INVALID);
+    ReleaseDC(h, dc);
+    Rect client;
+    GetClientRect(h, client);
+    EXPECT_NE(GetWindowPixel(h, client.right - 1, client.bottom - 1), CLR_INVALID);
+    EXPECT_EQ(GetWindowPixel(h, 10, 10), kRed);
+    // The new part waits for a paint.
+    Rect update;
+    ASSERT_TRUE(GetUpdateRect(h, update));
+    EXPECT_EQ(update.right, client.right);
+    DeleteObject(red);
+    DestroyWindow(h);
+}
+
+TEST(PaintTest, WindowDestroyedDuringItsPaintLeavesAHarmlessContext)
+{
+    auto* w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(w->Create());
+    HWindow h = w->Handle();
+    DrainQueue();
+    InvalidateRect(h, nullptr, false);
+    w->Bind(WM_PAINT, [h](Message&) {
+        PaintInfo info;
+        HDc dc = BeginPaint(h, info);
+        DestroyWindow(h);
+        Rect r { 0, 0, 10, 10 };
+        FillRect(dc, r, GetStockObject(WHITE_BRUSH));
+        MoveTo(dc, 0, 0);
+        LineTo(dc, 5, 5);
+        EndPaint(h, info);
+    });
+    UpdateWindow(h);
+    EXPECT_FALSE(IsWindow(h));
+    DrainQueue();
+}
+
+} // namespace
