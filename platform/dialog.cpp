@@ -97,6 +97,9 @@ public:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (vk == VK_RETURN && widget && widget->inherits("QPlainTextEdit"))
             return false;
+        // An open drop-down list takes its own Enter and Esc.
+        if (widget && widget->window()->windowType() == Qt::Popup)
+            return false;
         HWindow h = HandleFromWidget(widget);
         if (!h)
             return false;

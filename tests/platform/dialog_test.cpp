@@ -9,6 +9,7 @@
 #include "tests/platform/ui_test_helpers.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
@@ -320,6 +321,25 @@ TEST_F(DialogFixture, ComboThroughTheControlMessages)
     combo->setCurrentIndex(0);
     PumpMessages();
     EXPECT_EQ(log, (std::vector<std::string> { "command 109/" + std::to_string(CBN_SELCHANGE) }));
+}
+
+TEST_F(DialogFixture, OpenDropDownTakesItsOwnEnterAndEsc)
+{
+    for (const char* name : { "one", "two" })
+        AddDlgItemString(h, 109, name);
+    SendDlgItemMessage(h, 109, CB_SHOWDROPDOWN, 1);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(h));
+    for (const std::string& entry : log)
+        EXPECT_NE(entry.rfind("command 1/", 0), 0u) << "Enter chose in the list, it pressed no button";
+    SendDlgItemMessage(h, 109, CB_SHOWDROPDOWN, 0);
 }
 
 TEST_F(DialogFixture, TabMovesBetweenControlsAndSkipsDisabledOnes)
