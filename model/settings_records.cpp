@@ -8,6 +8,8 @@
 #include "model/rounding.h"
 #include "model/session_settings.h"
 
+#include <new>
+
 TArtworkOptions* DefaultArtworkOptions = nullptr;
 TGerberOptions* DefaultGerberOptions = nullptr;
 TPrintPlotOptions* DefaultPrintPlotOptions = nullptr;
@@ -32,10 +34,11 @@ T* Pick(T* TBoard::*Field, T* Default)
 }
 
 template <class T>
-void Ensure(T*& Slot)
+bool Ensure(T*& Slot)
 {
     if (!Slot)
-        Slot = new T;
+        Slot = new (std::nothrow) T;
+    return Slot != nullptr;
 }
 
 } // namespace
@@ -73,22 +76,19 @@ TShapeRouterSetup* GetShapeRouterSetup()
     return Pick(&TBoard::ShapeRouterSetup, DefaultShapeRouterSetup);
 }
 
-void InitBoardDataUnit()
+bool InitBoardDataUnit()
 {
-    Ensure(DefaultArtworkOptions);
-    Ensure(DefaultGerberOptions);
-    Ensure(DefaultPrintPlotOptions);
-    Ensure(DefaultPlacementSetup);
-    Ensure(DefaultRouterSetup);
-    Ensure(DefaultDesignRules);
-    Ensure(DefaultPolygonSetup);
-    Ensure(DefaultShapeRouterSetup);
+    if (!Ensure(DefaultArtworkOptions) || !Ensure(DefaultGerberOptions) || !Ensure(DefaultPrintPlotOptions)
+        || !Ensure(DefaultPlacementSetup) || !Ensure(DefaultRouterSetup) || !Ensure(DefaultDesignRules)
+        || !Ensure(DefaultPolygonSetup) || !Ensure(DefaultShapeRouterSetup))
+        return false;
     FillDefaultSettingsRecords();
     SetGerberScaleFactor(1);
     if (ModelHooks.InitRouterWorkingValues)
         ModelHooks.InitRouterWorkingValues();
     if (ModelHooks.SetCurrentNet)
         ModelHooks.SetCurrentNet(nullptr);
+    return true;
 }
 
 void FillDefaultSettingsRecords()

@@ -211,8 +211,9 @@ TPolygonSetup* GetPolygonSetup();
 TShapeRouterSetup* GetShapeRouterSetup();
 
 // Allocates the eight default records (once) and fills them; then the photoplot format and the hooks of the
-// router and the clearance kernel. Safe to call again: it refills the defaults.
-void InitBoardDataUnit();
+// router and the clearance kernel. Safe to call again: it refills the defaults. False when memory runs out
+// (the program stops at start-up then).
+bool InitBoardDataUnit();
 void FillDefaultSettingsRecords();
 // Fills the output records, the clearances and by-pass nets, the session settings, and forgets the boards.
 void ResetSettingsToDefaults();

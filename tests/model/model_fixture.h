@@ -17,7 +17,7 @@ protected:
         AbortRequested = false;
         ModelHooks = TModelHooks {};
         CurrentBoard = nullptr;
-        InitBoardDataUnit();
+        ASSERT_TRUE(InitBoardDataUnit());
         ASSERT_TRUE(InitPrimitiveFactory());
         ASSERT_TRUE(InitSessionSettings());
         ResetSettingsToDefaults();
