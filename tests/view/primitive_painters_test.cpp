@@ -4,6 +4,7 @@
 #include "graphics_fixture.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
+#include "platform/window.h"
 
 #include <functional>
 
@@ -287,6 +288,66 @@ TEST_F(PrimitivePaintersTest, StringsAsTextOrAsTheirExtent)
     PaintString(&S, dm_Normal);
     EXPECT_NE(Picture(), Extent);
     EXPECT_GT(CountNonBackground(), 10);
+}
+
+TEST_F(PrimitivePaintersTest, DraftStringsAreOnePixelStrokes)
+{
+    Start(40, 20);
+    SessionSettings->StringDisplayMode = dm_Draft;
+    TStringPrim S;
+    S.X = 4 * Mil;
+    S.Y = RowY(15);
+    S.Height = 10 * Mil;
+    S.LineWidth = 3 * Mil;
+    S.Font = 2;
+    S.Text = "Hi";
+    S.Layer = 17;
+    MeasureStrokeString(S.Text, S.X, S.Y, S.Height, S.LineWidth, 0, false, 2, S.X1, S.Y1, S.X2, S.Y2);
+    PaintString(&S, dm_Normal);
+    EXPECT_EQ(Picture(),
+        Rows({ "........................................", "........................................",
+            "........................................", "........................................",
+            "........................................", "......Y......Y...Y......................",
+            "......Y......Y..........................", "......Y......Y..........................",
+            "......Y......Y...Y......................", "......Y......Y...Y......................",
+            "......YYYYYYYY...Y......................", "......Y......Y...Y......................",
+            "......Y......Y...Y......................", "......Y......Y...Y......................",
+            "......Y......Y...Y......................", "........................................",
+            "........................................", "........................................",
+            "........................................", "........................................" }));
+    SessionSettings->StringDisplayMode = dm_Hidden;
+    Clear(0);
+    PaintString(&S, dm_Normal);
+    EXPECT_EQ(CountNonBackground(), 0);
+}
+
+TEST_F(PrimitivePaintersTest, OutsideAPaintArcsAndStringsTakeTheBoardWindowsContext)
+{
+    Window* W = new Window(nullptr, "board");
+    W->Attr.X = W->Attr.Y = 0;
+    W->Attr.W = 200;
+    W->Attr.H = 150;
+    ASSERT_TRUE(W->Create());
+    SetBoardWindow(W->Handle());
+    RemoveDrawingContext();
+    RefreshBoardClientRect();
+    Rect R;
+    GetClientRect(W->Handle(), R);
+    EXPECT_EQ(GetClientRight(), R.right);
+    SetBoardViewArea(0, 0, R.right * Mil, R.bottom * Mil);
+    TArc A;
+    A.CenterX = 50 * Mil;
+    A.CenterY = (R.bottom - 50) * Mil;
+    A.Radius = 20 * Mil;
+    A.EndAngle = 360;
+    A.Width = 2 * Mil;
+    A.Layer = 1;
+    PaintArc(&A, dm_Normal);
+    EXPECT_FALSE(HasDrawingContext()); // given back after the arc
+    EXPECT_EQ(GetWindowPixel(W->Handle(), 70, 50), GetLayerColor(1));
+    DestroyWindow(W->Handle());
+    SetBoardWindow(0);
+    InstallDrawingContext(Dc);
 }
 
 TEST_F(PrimitivePaintersTest, LongStringsShowTheirFirstEightyCharacters)
