@@ -2,8 +2,8 @@
 // records.
 #pragma once
 
-// Files below resources/menus/ and resources/dialogs/ are resource scripts; files
-// below resources/strings/ are string tables. Every file of a folder is merged at
+// Files *.txt below resources/menus/ and resources/dialogs/ are resource scripts;
+// files *.txt below resources/strings/ are string tables. Every file of a folder is merged at
 // load, and a menu id, table name, dialog name or string id may be defined once.
 //
 // A script is read line by line. '#' starts a comment; texts are in double quotes
