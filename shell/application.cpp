@@ -48,6 +48,12 @@ void StartupStop(const char* Text, const char* Caption)
     RunMessageBox(0, mbk_OkStop, Text, Caption, true);
 }
 
+// The main loop's last resort: the designer hears of a fault a command did not catch, and the boards stay open.
+void ReportUnexpectedError(const std::string& What)
+{
+    RunMessageBox(0, mbk_OkStop, "Unexpected error: " + What, StartupCaption);
+}
+
 TWindowHandle FrameHandleForModel()
 {
     return FrameWindowHandle;
@@ -101,6 +107,7 @@ void FloatingPointExitProc()
 bool InitModules()
 {
     InitApplicationHooks();
+    SetUnexpectedErrorHook(ReportUnexpectedError);
     ModelHooks.FrameWindow = FrameHandleForModel;
     ModelHooks.SetWindowCaption = SetCaptionForModel;
     if (!ModelHooks.ResetDrawingState)
