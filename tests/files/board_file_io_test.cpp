@@ -11,6 +11,7 @@
 #include "tests/files/binary_fixtures.h"
 #include "tests/files/files_fixture.h"
 #include "tests/support/board_generator.h"
+#include "tests/support/test_support.h"
 
 #include <sys/stat.h>
 
@@ -176,4 +177,25 @@ TEST_F(FilesTest, OtherSaveFormatsWithoutTheirWriterFailSafely)
     EXPECT_FALSE(SaveBoardFile(Name, bsf_Text));
     EXPECT_EQ(ReadFile(Name), "old board");
     EXPECT_EQ(CountFiles(Dir), 1);
+}
+
+TEST_F(FilesTest, TheDemoBoardOpensWithItsParts)
+{
+    OpenBoard();
+    bool ViewRestored = false;
+    ASSERT_EQ(LoadBoardFile(SourcePath("examples/demo.pcb"), ViewRestored), lr_Loaded)
+        << ::testing::PrintToString(Messages());
+    EXPECT_TRUE(ViewRestored);
+    EXPECT_EQ(CountList(GetBoardComponentList()), 3);
+    EXPECT_EQ(CountList(GetBoardNetList()), 3);
+    int Vias = 0, Arcs = 0, Fills = 0, Strings = 0;
+    ForEachVia([&](TVia*) { ++Vias; });
+    ForEachArc([&](TArc*) { ++Arcs; });
+    ForEachFill([&](TFill*) { ++Fills; });
+    ForEachString([&](TStringPrim*) { ++Strings; });
+    EXPECT_EQ(Vias, 2);
+    EXPECT_EQ(Arcs, 2);
+    EXPECT_EQ(Fills, 2);
+    EXPECT_EQ(Strings, 2);
+    EXPECT_GT(CountAllTracks(), 10);
 }
