@@ -3,6 +3,8 @@
 
 #include "model/board.h"
 #include "model/rounding.h"
+#include "platform/input.h"
+#include "platform/window.h"
 #include "view/drawing_layer.h"
 
 #include <algorithm>
@@ -32,8 +34,16 @@ void PointerClientPos(std::int32_t& X, std::int32_t& Y)
 {
     X = GetClientLeft();
     Y = GetClientTop();
-    if (ViewPointerHooks.GetPointerClientPos)
+    if (ViewPointerHooks.GetPointerClientPos) {
         ViewPointerHooks.GetPointerClientPos(X, Y);
+        return;
+    }
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    Point P;
+    if (Window && IsWindow(Window) && GetCursorPos(P) && ScreenToClient(Window, P)) {
+        X = P.x;
+        Y = P.y;
+    }
 }
 
 // Steps 4 to 7 of centring: the corner on a whole pixel, the view kept on the board.

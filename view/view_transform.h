@@ -49,8 +49,8 @@ void CenterViewOnCursor();
 void AnchorViewAtPointer();
 void ZoomToRect(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
 
-// The pointer in client pixels of the board window, and the coordinate readout; the pick loop installs
-// them (tests install fakes). Without them the pointer is at the client rectangle's top-left corner.
+// The pointer in client pixels of the board window, and the coordinate readout, for callers that track
+// them themselves (the pick loop, tests). Without a hook the platform's pointer is read.
 struct TViewPointerHooks {
     void (*GetPointerClientPos)(std::int32_t& X, std::int32_t& Y) = nullptr;
     void (*UpdateCursorReadout)() = nullptr;

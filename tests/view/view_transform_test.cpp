@@ -5,6 +5,8 @@
 
 #include "model/board.h"
 #include "model/session_settings.h"
+#include "platform/input.h"
+#include "platform/window.h"
 #include "view/drawing_layer.h"
 
 namespace {
@@ -287,6 +289,30 @@ TEST_F(ViewTransformTest, MouseOutsideTheClientAreaClampsAtTheBoardEdge)
     GetMouseBoardPosition(X, Y);
     EXPECT_EQ(X, 2'500'000);
     EXPECT_EQ(Y, 1'000'000);
+}
+
+TEST_F(ViewTransformTest, WithoutAHookThePlatformPointerIsRead)
+{
+    Window* W = new Window(nullptr, "board");
+    W->Attr.X = W->Attr.Y = 0;
+    W->Attr.W = 400;
+    W->Attr.H = 300;
+    ASSERT_TRUE(W->Create());
+    SetBoardWindow(W->Handle());
+    Rect R;
+    GetClientRect(W->Handle(), R);
+    BoardClientRect = { R.left, R.top, R.right, R.bottom };
+    SetBoardZoom(1e-4);
+    SetBoardViewArea(1'000'000, 2'000'000, 5'000'000, 5'000'000);
+    Point P { 100, 50 };
+    ClientToScreen(W->Handle(), P);
+    SetCursorPos(P.x, P.y);
+    TCoord X = 0, Y = 0;
+    GetMouseBoardPosition(X, Y);
+    EXPECT_EQ(X, 1'000'000 + 1'000'000);
+    EXPECT_EQ(Y, 2'000'000 + (R.bottom - 50) * 10'000);
+    DestroyWindow(W->Handle());
+    SetBoardWindow(0);
 }
 
 TEST_F(ViewTransformTest, AnchoringKeepsTheCursorUnderThePointer)
