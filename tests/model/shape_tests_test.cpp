@@ -62,13 +62,13 @@ OracleShape OracleOf(const TClearanceShape& S)
     case sk_Quad:
         return { PolygonOf({ { S.X1, S.Y1 }, { S.X2, S.Y2 }, { S.X3, S.Y3 }, { S.X4, S.Y4 } }), 0 };
     default: {
-        // The arc's centre line, densely sampled: the chords stay within 3e-4 of the curve here.
+        // The arc's centre line, densely sampled: the chords stay within 0.0012 of the curve here.
         double Start = NormalizeArcAngle(S.X2);
         double End = NormalizeArcAngle(S.Y2);
         double Sweep = End - Start;
         if (Sweep < 0)
             Sweep += 360;
-        const int Steps = std::max(2, static_cast<int>(Sweep * 2));
+        const int Steps = std::max(2, static_cast<int>(Sweep));
         BLine L;
         for (int I = 0; I <= Steps; ++I) {
             const double A = (Start + Sweep * I / Steps) * M_PI / 180;
@@ -151,6 +151,17 @@ TClearanceShape Arc(double CX, double CY, double R, double Start, double End, do
     S.X1 = CX, S.Y1 = CY, S.Radius = R, S.X2 = Start, S.Y2 = End, S.HalfWidth = H;
     ArcBounds(CX, CY, R, Start, End, S.XMin, S.YMin, S.XMax, S.YMax);
     S.XMin -= H, S.YMin -= H, S.XMax += H, S.YMax += H;
+    return S;
+}
+
+// The shape moved by (DX, DY); angles and sizes stay.
+TClearanceShape Shifted(TClearanceShape S, double DX, double DY)
+{
+    S.X1 += DX, S.Y1 += DY, S.XMin += DX, S.XMax += DX, S.YMin += DY, S.YMax += DY;
+    if (S.Kind != sk_Arc && S.Kind != sk_Circle)
+        S.X2 += DX, S.Y2 += DY;
+    if (S.Kind == sk_Quad)
+        S.X3 += DX, S.Y3 += DY, S.X4 += DX, S.Y4 += DY;
     return S;
 }
 
@@ -245,7 +256,11 @@ TEST(ShapeOracle, RandomPairsOfEveryKindInBothOrders)
         for (const TShapeKind KB : AllKinds)
             for (int I = 0; I < Rounds; ++I) {
                 const TClearanceShape A = Random.Make(KA);
-                const TClearanceShape B = Random.Make(KB);
+                TClearanceShape B = Random.Make(KB);
+                // Now and then B is moved over A's middle, so that one often lies inside the other.
+                if (Random.Pick(4) == 0)
+                    B = Shifted(B, (A.XMin + A.XMax - B.XMin - B.XMax) / 2 + Random.Uniform(-3, 3),
+                        (A.YMin + A.YMax - B.YMin - B.YMax) / 2 + Random.Uniform(-3, 3));
                 const double Gap = OracleGap(A, B);
                 if (std::fabs(Gap) < Margin)
                     continue;
