@@ -66,7 +66,10 @@ function(kdx_test_folder folder)
   # The ENVIRONMENT property keeps only the first of several variables here, so
   # every run (discovery included) goes through env with all of them.
   set_target_properties(${folder}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+  # Tests run in the build tree, so a file a test writes by a relative name
+  # never lands in the sources.
   gtest_discover_tests(${folder}_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "${env}"
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST)
