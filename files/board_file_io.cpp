@@ -7,6 +7,7 @@
 #include "model/board.h"
 #include "model/confirmations.h"
 #include "model/file_helpers.h"
+#include "model/load_support.h"
 #include "model/safe_file.h"
 #include "model/services.h"
 
@@ -81,6 +82,10 @@ void TakeOverContents(TBoard* Target, TBoard* Loaded)
     std::swap(Target->ViewY1, Loaded->ViewY1);
     std::swap(Target->ViewX2, Loaded->ViewX2);
     std::swap(Target->ViewY2, Loaded->ViewY2);
+    std::swap(Target->PaintX1, Loaded->PaintX1);
+    std::swap(Target->PaintY1, Loaded->PaintY1);
+    std::swap(Target->PaintX2, Loaded->PaintX2);
+    std::swap(Target->PaintY2, Loaded->PaintY2);
 }
 
 } // namespace
@@ -118,6 +123,9 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
         return lr_Failed;
     }
     TakeOverContents(Target, Loaded);
+    // Without a view block in the file the board keeps the view (and ECO log) its window gave it.
+    if (!ViewRestored)
+        std::swap(Target->View, Loaded->View);
     DisposeBoard(Loaded);
     CurrentBoard = Target;
     std::uint8_t Result = lr_Loaded;
@@ -135,6 +143,9 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
 
 bool WriteBoardInFormat(const std::string& FileName, TBoardSaveFormat Format)
 {
+    // A board past what the readers take back is refused before anything is written.
+    if (!CheckBoardWithinFileLimits())
+        return false;
     const std::string Target = BoardFileNameFor(FileName);
     const std::string Backup = BoardBackupNameFor(FileName);
     if (Format == bsf_Binary)
