@@ -249,7 +249,15 @@ TEST_F(Containers, WalksStopWhenAbortIsRequested)
     Visits = 0;
     ForEachFill([&](TFill*) { ++Visits; });
     EXPECT_EQ(Visits, 0);
+    // A re-index does not start while the flag is set: the moved track stays where it was filed.
+    TTrack* T = AddTrackFromTemplate(0, 0, 10, 0);
+    T->Y1 = T->Y2 = 5'000'000;
+    ReindexTracksAndVias();
+    EXPECT_EQ(GetHorizontalTrackList(0, 1), T);
     AbortRequested = false;
+    ReindexTracksAndVias();
+    EXPECT_EQ(GetHorizontalTrackList(0, 1), nullptr);
+    EXPECT_EQ(GetHorizontalTrackList(2, 1), T);
 }
 
 TEST_F(Containers, ComponentAndNetWalks)
