@@ -192,9 +192,13 @@ void TPcbApplication::Done()
     if (Accelerators)
         DestroyAcceleratorTable(Accelerators);
     Accelerators = 0;
-    if (CurrentMenu)
-        DestroyMenu(CurrentMenu);
-    FullMenu = NoBoardMenu = PlacementWindowMenu = CurrentMenu = 0;
+    // The frame destroyed the menus it did not show; the one it showed goes now.
+    for (HMenu* Menu : { &FullMenu, &NoBoardMenu, &PlacementWindowMenu }) {
+        if (*Menu && IsMenu(*Menu))
+            DestroyMenu(*Menu);
+        *Menu = 0;
+    }
+    CurrentMenu = 0;
     MainWindowCreated = false;
 }
 

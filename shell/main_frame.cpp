@@ -373,6 +373,9 @@ int WindowMenuIndex(int Position)
 
 void SetFrameMenu(HMenu Menu, int Position)
 {
+    // During shutdown the menus are already gone.
+    if (!Menu)
+        return;
     CurrentMenu = Menu;
     HMenu WindowPopup = GetSubMenu(Menu, WindowMenuIndex(Position));
     SendMessage(MdiClientHandle, WM_MDISETMENU, static_cast<WParam>(Menu), static_cast<LParam>(WindowPopup));

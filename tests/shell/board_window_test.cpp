@@ -289,3 +289,24 @@ TEST_F(FrameTest, MaximisedBoardWindowMovesTheWindowMenuOnePlace)
     Pump();
     EXPECT_EQ(WindowMenuIndex(WindowMenuPosition), 9);
 }
+
+TEST_F(FrameTest, WindowStateTwoOpensTheBoardWindowMinimised)
+{
+    auto* Window = new TBoardWindow(MainFrame, "ICON.PCB", 0, 0, 0, 0, 2);
+    ASSERT_TRUE(Window->Create());
+    Pump();
+    EXPECT_TRUE(IsIconic(Window->Handle()));
+    EXPECT_EQ(BoardWindowCount, 1);
+}
+
+TEST_F(FrameTest, CallerPlacementOverridesTheCascadePlace)
+{
+    TBoardWindow* Window = OpenBoardWindow("PLACED.PCB", 40, 30, 300, 200);
+    Rect R, Client;
+    GetWindowRect(Window->Handle(), R);
+    GetWindowRect(MdiClientHandle, Client);
+    EXPECT_EQ(R.left - Client.left, 40);
+    EXPECT_EQ(R.top - Client.top, 30);
+    EXPECT_EQ(R.Width(), 300);
+    EXPECT_EQ(R.Height(), 200);
+}
