@@ -290,8 +290,8 @@ void Close(Target& t)
 {
     if (!t.dc || !t.dc->windowDc || t.touched.isEmpty())
         return;
-    if (NativeRecord* r = FindRecord(t.dc->window); r && r->client)
-        r->client->update(t.touched);
+    if (NativeRecord* r = FindRecord(t.dc->window))
+        ShowDrawnPixels(*r, t.touched);
 }
 
 void ClippedSpan(Target& t, const QRect& clip, int x1, int x2, int y, QRgb color, int rop)

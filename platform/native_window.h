@@ -43,6 +43,9 @@ struct NativeRecord {
     QSize lastSize;
     QPoint lastPos;
     bool destroying = false;
+    // Pixels drawn outside a paint, shown at the toolkit's next turn.
+    QRect dirty;
+    bool updateQueued = false;
 };
 
 NativeRecord* FindRecord(HWindow h);
@@ -58,6 +61,8 @@ void SyncBufferSize(NativeRecord& r);
 // or posted (the toolkit's own resizes).
 void ReportGeometry(NativeRecord& r, bool send);
 void InvalidateRecord(NativeRecord& r, const QRegion& region, bool erase);
+// Shows the pixels drawn into the back buffer in the rectangle, at the toolkit's next turn.
+void ShowDrawnPixels(NativeRecord& r, const QRect& area);
 ColorRef BrushColor(HGdiObj brush, bool* hollow = nullptr);
 
 // The queue's sources besides posted messages.

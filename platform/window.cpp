@@ -234,6 +234,30 @@ void InvalidateRecord(NativeRecord& r, const QRegion& region, bool erase)
         r.erasePending = true;
 }
 
+void ShowDrawnPixels(NativeRecord& r, const QRect& area)
+{
+    if (!r.client || area.isEmpty())
+        return;
+    // One update per turn for a whole run of shapes: the toolkit's own region
+    // arithmetic would grow with every small rectangle.
+    r.dirty |= area;
+    if (r.updateQueued)
+        return;
+    r.updateQueued = true;
+    HWindow h = r.handle;
+    QMetaObject::invokeMethod(
+        r.client.data(),
+        [h]() {
+            NativeRecord* rec = FindRecord(h);
+            if (!rec || !rec->client)
+                return;
+            rec->updateQueued = false;
+            rec->client->update(rec->dirty);
+            rec->dirty = QRect();
+        },
+        Qt::QueuedConnection);
+}
+
 void ReportGeometry(NativeRecord& r, bool send)
 {
     if (!r.object || !r.client || !r.outer)
