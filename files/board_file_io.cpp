@@ -82,6 +82,10 @@ void TakeOverContents(TBoard* Target, TBoard* Loaded)
     std::swap(Target->ViewY1, Loaded->ViewY1);
     std::swap(Target->ViewX2, Loaded->ViewX2);
     std::swap(Target->ViewY2, Loaded->ViewY2);
+    std::swap(Target->PaintX1, Loaded->PaintX1);
+    std::swap(Target->PaintY1, Loaded->PaintY1);
+    std::swap(Target->PaintX2, Loaded->PaintX2);
+    std::swap(Target->PaintY2, Loaded->PaintY2);
 }
 
 } // namespace
@@ -119,6 +123,9 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
         return lr_Failed;
     }
     TakeOverContents(Target, Loaded);
+    // Without a view block in the file the board keeps the view (and ECO log) its window gave it.
+    if (!ViewRestored)
+        std::swap(Target->View, Loaded->View);
     DisposeBoard(Loaded);
     CurrentBoard = Target;
     std::uint8_t Result = lr_Loaded;
