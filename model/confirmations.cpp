@@ -19,11 +19,6 @@ bool Yes(int Button)
     return Button == id_Yes;
 }
 
-std::string CutTo80(const std::string& Text)
-{
-    return Text.size() > 80 ? Text.substr(0, 80) : Text;
-}
-
 } // namespace
 
 bool ConfirmNewSheet()
@@ -121,7 +116,7 @@ bool ConfirmGlobalChange()
 }
 bool ConfirmRestoreBackup(const std::string& Name)
 {
-    return Yes(MessageYesNoWithText(76, CutTo80(Name)));
+    return Yes(MessageYesNoWithText(76, Name));
 }
 bool ConfirmRouterClearsUndo()
 {

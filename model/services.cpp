@@ -38,8 +38,9 @@ int DefaultAnswer(TMessageKind Kind)
 
 int RunMessage(TMessageKind Kind, const std::string& Text)
 {
+    // Texts are not cut: they often end in a path.
     if (Hooks.RunMessage)
-        return Hooks.RunMessage(Kind, CutTo(Text, 255));
+        return Hooks.RunMessage(Kind, Text);
     return DefaultAnswer(Kind);
 }
 
@@ -104,7 +105,8 @@ std::string GetStringText(int Id)
 
 std::string LoadMenuItemText(const std::string& MenuName, int N)
 {
-    std::string Text = Hooks.LoadMenuItemText ? Hooks.LoadMenuItemText(MenuName, N) : FindPopupMenuItemText(MenuName, N);
+    std::string Text
+        = Hooks.LoadMenuItemText ? Hooks.LoadMenuItemText(MenuName, N) : FindPopupMenuItemText(MenuName, N);
     std::string Plain;
     for (char C : Text)
         if (C != '&')

@@ -1,0 +1,60 @@
+// The fixed questions: which box, which text, and the questions that answer without a box.
+#include <gtest/gtest.h>
+
+#include "model/board.h"
+#include "model/confirmations.h"
+#include "model/session_settings.h"
+#include "tests/support/fake_services.h"
+
+TEST(Confirmations, QuestionsUseTheirBoxAndText)
+{
+    FakeServices Fake;
+    Fake.AnswerMessage(id_Yes);
+    EXPECT_TRUE(ConfirmClearApertures());
+    EXPECT_FALSE(ConfirmRename()); // no answer scripted: No
+    Fake.AnswerMessage(id_Yes);
+    EXPECT_TRUE(ConfirmCreateNet());
+    EXPECT_EQ(ConfirmConvertComponent(), id_Cancel);
+    ASSERT_EQ(Fake.Messages.size(), 3u);
+    EXPECT_EQ(Fake.Messages[0].Text, "Confirm Clear All Apertures");
+    EXPECT_EQ(Fake.Messages[2].Kind, mk_YesNoCancel);
+    ASSERT_EQ(Fake.Boxes.size(), 1u);
+    EXPECT_EQ(Fake.Boxes[0].Caption, "Kestra Design System");
+    EXPECT_EQ(Fake.Boxes[0].Text, "Net not found. Would you like to create a new net?");
+    ConfirmClearConnections();
+    EXPECT_EQ(Fake.Boxes[1].Text,
+        "PERMANENTLY clear connection information. Autoroute Manual will not be able to re-route existing routes.");
+}
+
+TEST(Confirmations, GlobalChangeAsksOnlyWhenSwitchedOn)
+{
+    FakeServices Fake;
+    ASSERT_TRUE(InitSessionSettings());
+    SessionSettings->QuestionGlobalChange = 0;
+    EXPECT_TRUE(ConfirmGlobalChange());
+    EXPECT_TRUE(Fake.Messages.empty());
+    SessionSettings->QuestionGlobalChange = 1;
+    EXPECT_FALSE(ConfirmGlobalChange());
+    EXPECT_EQ(Fake.MessageTexts(), std::vector<std::string> { "Confirm Global Change" });
+}
+
+TEST(Confirmations, RecalculateRotationsWithoutComponentsAsksNothing)
+{
+    FakeServices Fake;
+    TBoard* Saved = CurrentBoard;
+    CurrentBoard = nullptr;
+    EXPECT_FALSE(ConfirmRecalculateRotations());
+    EXPECT_TRUE(Fake.Boxes.empty());
+    CurrentBoard = Saved;
+}
+
+TEST(Confirmations, ErrorsBeepOnlyForStringTableTexts)
+{
+    FakeServices Fake;
+    ShowNoHolesInPcb();
+    ShowComponentIsLocked();
+    ShowIOErrorNumber(162);
+    EXPECT_EQ(Fake.MessageTexts(),
+        (std::vector<std::string> { "No Holes In Pcb", "Component is \"Locked\"", "I/O Error Number :  #162" }));
+    EXPECT_EQ(Fake.Beeps, 2);
+}
