@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -67,6 +68,16 @@ std::vector<QAction*> Items(const MenuRecord& r)
     return std::vector<QAction*>(actions.begin(), actions.end());
 }
 
+// Only checked items show a check box, as the classic menus leave no mark on the others.
+void SetCheck(QAction* a, bool checked)
+{
+    if (checked)
+        a->setCheckable(true);
+    a->setChecked(checked);
+    if (!checked)
+        a->setCheckable(false);
+}
+
 HMenu PopupOf(QAction* a)
 {
     return a ? static_cast<HMenu>(a->property(kPopup).toUInt()) : 0;
@@ -112,6 +123,9 @@ HMenu NewRecord(MenuRecord record)
 
 void OnTriggered(HMenu menu, QAction* action)
 {
+    // The toolkit flips a checked item when it is chosen; the program sets its marks itself.
+    if (action->isCheckable())
+        action->setChecked(!action->isChecked());
     int command = CommandOf(action);
     MenuRecord* r = Find(RootOf(menu));
     for (auto it = tracking.rbegin(); it != tracking.rend(); ++it)
@@ -156,8 +170,7 @@ QAction* MakeCommandAction(HMenu menu, QObject* parent, int command, const std::
     auto* action = new QAction(QString::fromStdString(text), parent);
     action->setProperty(kCommand, command);
     action->setProperty(kText, QString::fromStdString(text));
-    action->setCheckable(true);
-    action->setChecked(flags & MF_CHECKED);
+    SetCheck(action, flags & MF_CHECKED);
     action->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
     QObject::connect(action, &QAction::triggered, action, [menu, action] { OnTriggered(menu, action); });
     return action;
@@ -223,8 +236,7 @@ void AttachPopupSignals(HMenu h, QMenu* menu)
                     QAction* entry = r->popup->addAction(QString::fromStdString(text));
                     entry->setProperty(kCommand, IDM_FIRSTCHILD + n);
                     entry->setProperty(kText, QString::fromStdString(text));
-                    entry->setCheckable(true);
-                    entry->setChecked(c == active);
+                    SetCheck(entry, c == active);
                     QObject::connect(entry, &QAction::triggered, entry, [client, c] {
                         if (IsWindow(c))
                             MdiActivate(client, c);
@@ -532,6 +544,13 @@ void InstallMenuHooks()
             maximizedChild.erase(frame);
         PlaceSystemPopup(frame, bar, true);
         SyncBar(frame);
+        // Our system popup stands where the toolkit puts the child's icon menu, which
+        // it adds once the maximising is done.
+        if (QMainWindow* main = NativeMainWindow(frame); main && maximized)
+            QTimer::singleShot(0, main->menuBar(), [bar = QPointer<QMenuBar>(main->menuBar())] {
+                if (QWidget* corner = bar ? bar->cornerWidget(Qt::TopLeftCorner) : nullptr)
+                    corner->hide();
+            });
     });
 }
 
@@ -599,8 +618,7 @@ int CheckMenuItem(HMenu menu, unsigned item, unsigned flags)
     if (!Locate(menu, item, flags, owner, a))
         return -1;
     int before = a->isChecked() ? MF_CHECKED : MF_UNCHECKED;
-    a->setCheckable(true);
-    a->setChecked(flags & MF_CHECKED);
+    SetCheck(a, flags & MF_CHECKED);
     return before;
 }
 
@@ -633,7 +651,7 @@ bool ModifyMenu(HMenu menu, unsigned item, unsigned flags, int newCommand, const
         a->setProperty(kCommand, newCommand);
     if (!a->isSeparator()) {
         a->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
-        a->setChecked(flags & MF_CHECKED);
+        SetCheck(a, flags & MF_CHECKED);
         SetActionText(a, text);
     }
     return true;

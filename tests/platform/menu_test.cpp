@@ -138,8 +138,10 @@ TEST_F(MenuFixture, ChosenItemArrivesAsCommandThroughTheQueueAfterInitMenu)
     std::vector<Message> selects = frame->Take(WM_MENUSELECT);
     ASSERT_FALSE(selects.empty());
     EXPECT_EQ(selects.back().wparam, 111u) << "the help line of the item under the pointer";
+    CheckMenuItem(full, 111, MF_BYCOMMAND | MF_CHECKED);
     open->trigger();
     file->hide();
+    EXPECT_EQ(GetMenuState(full, 111, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED) << "choosing keeps the program's mark";
     EXPECT_TRUE(frame->Take(WM_COMMAND).empty()) << "commands come through the queue";
     PumpMessages();
     std::vector<Message> commands = frame->Take(WM_COMMAND);
