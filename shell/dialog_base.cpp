@@ -24,6 +24,12 @@ TBaseDialog::TBaseDialog(Window* Parent, const std::string& ResourceName)
     BindCommand(IDC_EXPAND, &TBaseDialog::ExpandClicked);
 }
 
+TBaseDialog::TBaseDialog(Window* Parent, const TDialogTemplate& Template)
+    : Dialog(Parent, Template)
+{
+    BindCommand(IDC_EXPAND, &TBaseDialog::ExpandClicked);
+}
+
 void TBaseDialog::SetupWindow()
 {
     Dialog::SetupWindow();

@@ -11,6 +11,7 @@
 class TBaseDialog : public Dialog {
 public:
     TBaseDialog(Window* Parent, const std::string& ResourceName);
+    TBaseDialog(Window* Parent, const TDialogTemplate& Template);
 
     // Every dialog of the system calls it first from its own SetupWindow.
     void SetupWindow() override;
