@@ -2,9 +2,11 @@
 // colours, memory contexts, and scrolling the pixels.
 #include "platform/gdi.h"
 
+#include "platform/native.h"
 #include "tests/platform/recording_window.h"
 
 #include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,10 @@ TEST_F(GdiTest, DrawingOutsidePaintNeedsNoPaintMessageAndTheBufferSavesAsPng)
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_FALSE(SaveWindowImage(h, "/nonexistent-dir/x.png"));
+    // What the window shows on the screen is the buffer.
+    DrainQueue();
+    QImage shown = NativeClientWidget(h)->grab().toImage();
+    EXPECT_EQ(shown.pixel(1, 1), qRgb(255, 0, 0));
 }
 
 TEST(ScrollWindowTest, MovesThePixelsAndInvalidatesOnlyTheStrip)
