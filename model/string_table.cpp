@@ -3,9 +3,15 @@
 
 #include "resources/resource_script.h"
 
-std::string FindStringTableText(int Id) { return LoadResourceString(Id); }
+std::string FindStringTableText(int Id)
+{
+    return LoadResourceString(Id);
+}
 
-bool HasStringTableText(int Id) { return HasResourceString(Id); }
+bool HasStringTableText(int Id)
+{
+    return HasResourceString(Id);
+}
 
 std::string FindPopupMenuItemText(const std::string& MenuName, int N)
 {
