@@ -589,8 +589,12 @@ TEST_F(Containers, RandomEditsKeepTheContainersEqualToAPlainModel)
 
 namespace {
 
-int NetPinLogs = 0, DeletePinLogs = 0;
+int NetPinLogs = 0, DeletePinLogs = 0, PadsCounted = 0;
 std::string DeletedPart;
+void CountPad(TPad*)
+{
+    ++PadsCounted;
+}
 
 TEST_F(Containers, PerLayerListsComponentSublistsAndEcoLogging)
 {
@@ -606,6 +610,10 @@ TEST_F(Containers, PerLayerListsComponentSublistsAndEcoLogging)
     R.Layer = 0;
     EXPECT_EQ(AddPad(R), nullptr);
     EXPECT_EQ(GetBoardPadList(5), B);
+    // Plain functions serve as walk procedures too.
+    PadsCounted = 0;
+    ForEachPad(CountPad);
+    EXPECT_EQ(PadsCounted, 2);
     // The cache points at another layer: the head is found by search.
     ForEachPadOnLayer([](TPad*) {}, 9);
     UnlinkPad(B);
