@@ -110,8 +110,8 @@ void PadShape(TPad* Pad, TLayer Layer, TCoord Grow, bool Filled)
     if (Layer == MultiLayer && SessionSettings && SessionSettings->MultiLayerInCurrentColor
         && IsSignalLayer(GetCurrentLayer()))
         Layer = GetCurrentLayer();
-    const TCoord HX = GetPadXSizeOnLayer(Pad, Layer) / 2 + Grow;
-    const TCoord HY = GetPadYSizeOnLayer(Pad, Layer) / 2 + Grow;
+    const TCoord HX = ClampCoord(GetPadXSizeOnLayer(Pad, Layer) / 2 + std::int64_t { Grow });
+    const TCoord HY = ClampCoord(GetPadYSizeOnLayer(Pad, Layer) / 2 + std::int64_t { Grow });
     if (HX <= 0 || HY <= 0)
         return;
     const std::int64_t X = Pad->X, Y = Pad->Y;
@@ -129,7 +129,8 @@ void PadShape(TPad* Pad, TLayer Layer, TCoord Grow, bool Filled)
         return;
     }
     if (Shape == ShapeRelief) {
-        DrawReliefRing(PX, PY, 2 * HX, Pad->ReliefGap, Pad->ReliefWidth, Pad->ReliefEntries);
+        DrawReliefRing(
+            PX, PY, ClampCoord(2 * std::int64_t { HX }), Pad->ReliefGap, Pad->ReliefWidth, Pad->ReliefEntries);
         return;
     }
     if (Shape != ShapeRound && Shape != ShapeRectangle)
@@ -169,7 +170,7 @@ void PadShape(TPad* Pad, TLayer Layer, TCoord Grow, bool Filled)
         else
             DrawCircleOutline(PX, PY, HX);
     } else {
-        const TCoord W = GetPadAxisWidth(Pad, Layer) + 2 * Grow;
+        const TCoord W = ClampCoord(GetPadAxisWidth(Pad, Layer) + 2 * std::int64_t { Grow });
         const TCoord X1 = GetPadAxisStartX(Pad, Layer), Y1 = GetPadAxisStartY(Pad, Layer);
         const TCoord X2 = GetPadAxisEndX(Pad, Layer), Y2 = GetPadAxisEndY(Pad, Layer);
         if (Filled)
@@ -229,7 +230,7 @@ void DrawViaErrorRing(const TVia* Via, TCoord R)
     if (!IsViaDrcMarkVisible(Via))
         return;
     SelectDrcErrorColor();
-    DrawCircleOutline(Via->X, Via->Y, R + ViaClearance());
+    DrawCircleOutline(Via->X, Via->Y, ClampCoord(std::int64_t { R } + ViaClearance()));
 }
 
 // The shared start of the via painters: gates, poll, culling and colour; false: skip the via. The
@@ -513,7 +514,7 @@ void PaintVia(TVia* Via, TDrawMode Mode)
     // Draft: the outlines in the colour last selected.
     DrawCircleOutline(Via->X, Via->Y, R);
     if (Marked)
-        DrawCircleOutline(Via->X, Via->Y, R + ViaClearance());
+        DrawCircleOutline(Via->X, Via->Y, ClampCoord(std::int64_t { R } + ViaClearance()));
     if (BoardToScreenLength(HR) > 1)
         DrawCircleOutline(Via->X, Via->Y, HR);
 }

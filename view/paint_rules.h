@@ -5,6 +5,8 @@
 #include "model/primitives.h"
 #include "model/session_settings.h"
 
+#include <cstdint>
+
 // Every primitive painter calls this before it draws; the renderer installs its interruption poll
 // (which looks at the queue on every 51st call) in RepaintPollHook. Without a hook nothing happens.
 extern void (*RepaintPollHook)();
@@ -12,6 +14,13 @@ inline void CallRepaintPoll()
 {
     if (RepaintPollHook)
         RepaintPollHook();
+}
+
+// A sum of record values (a size grown by a clearance, say) kept inside the coordinate range, so corrupt
+// values from a file cannot overflow.
+inline TCoord ClampCoord(std::int64_t V)
+{
+    return static_cast<TCoord>(V < -2'000'000'000 ? -2'000'000'000 : V > 2'000'000'000 ? 2'000'000'000 : V);
 }
 
 // Takes the board window's context when the drawing layer holds none (outside a paint) and answers true;

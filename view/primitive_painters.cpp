@@ -222,10 +222,12 @@ void PaintFill(TFill* Fill, TDrawMode Mode)
             SelectLayerColor(Fill->Layer);
             FillBoardRect(X1, Y1, X2, Y2);
             SelectDrcErrorColor();
-            DrawBoardRectOutline(X1 - C, Y1 - C, X2 + C, Y2 + C);
+            DrawBoardRectOutline(ClampCoord(std::int64_t { X1 } - C), ClampCoord(std::int64_t { Y1 } - C),
+                ClampCoord(std::int64_t { X2 } + C), ClampCoord(std::int64_t { Y2 } + C));
         } else {
             SelectDrcErrorColor();
-            FillBoardRect(X1 - C, Y1 - C, X2 + C, Y2 + C);
+            FillBoardRect(ClampCoord(std::int64_t { X1 } - C), ClampCoord(std::int64_t { Y1 } - C),
+                ClampCoord(std::int64_t { X2 } + C), ClampCoord(std::int64_t { Y2 } + C));
         }
     } else if (IsPrimitiveSelected(Fill)) {
         if (Wide) {
@@ -282,7 +284,9 @@ void PaintString(TStringPrim* String, TDrawMode Mode)
             DrawStrokeStringThin(Text, String->X, String->Y, String->Height, String->LineWidth, String->Rotation,
                 Mirrored, String->Font);
             const TCoord C = TextClearance();
-            DrawBoardRectOutline(String->X1 - C, String->Y1 - C, String->X2 + C, String->Y2 + C);
+            DrawBoardRectOutline(ClampCoord(std::int64_t { String->X1 } - C),
+                ClampCoord(std::int64_t { String->Y1 } - C), ClampCoord(std::int64_t { String->X2 } + C),
+                ClampCoord(std::int64_t { String->Y2 } + C));
         } else if (StringMode == dm_Draft) {
             DrawStrokeStringThin(Text, String->X, String->Y, String->Height, String->LineWidth, String->Rotation,
                 Mirrored, String->Font);

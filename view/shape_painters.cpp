@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -185,13 +186,17 @@ void DrawWideLineOutlineSlanted(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoo
         / static_cast<double>(static_cast<std::int64_t>(X2) - X1));
     const double B = 1.57 - A;
     const TCoord OX = Round(HW * std::cos(B)), OY = Round(HW * std::sin(B));
-    const TCoord DX = X2 - X1, DY = Y2 - Y1;
+    // In 64 bits: a corrupt width must not overflow the edge ends.
+    auto At
+        = [](std::int64_t V) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(V, INT32_MIN, INT32_MAX)); };
     std::int32_t CX1 = X1, CY1 = Y1, CX2 = X2, CY2 = Y2;
     BoardToScreenSegment(CX1, CY1, CX2, CY2);
-    std::int32_t EX1 = X1 + OX, EY1 = Y1 - OY, EX2 = X1 + OX + DX, EY2 = Y1 - OY + DY;
+    std::int32_t EX1 = At(std::int64_t { X1 } + OX), EY1 = At(std::int64_t { Y1 } - OY);
+    std::int32_t EX2 = At(std::int64_t { X2 } + OX), EY2 = At(std::int64_t { Y2 } - OY);
     if (BoardToScreenLineClipped(EX1, EY1, EX2, EY2))
         DrawLine(EX1, EY1, EX2, EY2);
-    EX1 = X1 - OX, EY1 = Y1 + OY, EX2 = X1 - OX + DX, EY2 = Y1 + OY + DY;
+    EX1 = At(std::int64_t { X1 } - OX), EY1 = At(std::int64_t { Y1 } + OY);
+    EX2 = At(std::int64_t { X2 } - OX), EY2 = At(std::int64_t { Y2 } + OY);
     if (BoardToScreenLineClipped(EX1, EY1, EX2, EY2))
         DrawLine(EX1, EY1, EX2, EY2);
     const double D = A * 180 / std::numbers::pi;

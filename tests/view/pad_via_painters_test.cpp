@@ -4,6 +4,7 @@
 #include "graphics_fixture.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
+#include "view/primitive_painters.h"
 
 #include <cmath>
 #include <functional>
@@ -231,6 +232,63 @@ TEST_F(PadViaPaintersTest, ViaOnAPlaneShowsItsClearanceDisc)
     PaintViaPlaneClearance(&V);
     EXPECT_EQ(Pixel(20 + 7, 15), GetLayerColor(24));
     EXPECT_EQ(Pixel(20 + 10, 15), 0u);
+}
+
+TEST_F(PadViaPaintersTest, CorruptRecordsPaintWithoutOverflow)
+{
+    // Values no valid board holds, as a damaged file could bring them: painting must stay defined.
+    constexpr TCoord Big = 2'000'000'000;
+    CurrentBoard->DesignRules->PadClearance = Big / 20; // the model's rotated corners add it to the size
+    CurrentBoard->DesignRules->ViaClearance = Big;
+    CurrentBoard->DesignRules->TrackClearance = Big;
+    CurrentBoard->DesignRules->FillClearance = Big;
+    TPad P = Pad(20, 15, ShapeRectangle, Big / 2, Big / 2, MultiLayer);
+    P.Rotation = 33;
+    P.HoleSize = Big;
+    P.ReliefGap = Big;
+    P.ReliefWidth = Big;
+    P.PlaneClearance = Mil; // the model's plane sizes add twice this to the pad size
+    P.PlaneConnection = 1;
+    P.Status = ps_DrcError;
+    TVia V = Via(20, 15, Big, Big);
+    V.Status = ps_DrcError;
+    V.PlaneClearance = Mil;
+    TTrack T;
+    T.X1 = -Big;
+    T.Y1 = -Big;
+    T.X2 = Big;
+    T.Y2 = Big - 7;
+    T.Width = Big;
+    T.Status = ps_DrcError;
+    TFill F;
+    F.X1 = -Big;
+    F.X2 = Big;
+    F.Y1 = -Big;
+    F.Y2 = Big;
+    F.Status = ps_DrcError;
+    TArc A;
+    A.CenterX = 20 * Mil;
+    A.CenterY = 15 * Mil;
+    A.Radius = Big;
+    A.Width = Big;
+    A.EndAngle = 90;
+    for (std::int16_t Shape : { ShapeRound, ShapeRectangle, ShapeOctagon, ShapeRelief })
+        for (TDisplayMode Mode : { dm_Final, dm_Draft }) {
+            SessionSettings->PadDisplayMode = SessionSettings->ViaDisplayMode = Mode;
+            SessionSettings->TrackDisplayMode = SessionSettings->ArcDisplayMode = Mode;
+            SessionSettings->FillDisplayMode = Mode;
+            P.TopShape = P.MidShape = P.BottomShape = Shape;
+            for (int Layer : { 1, 21, 23 })
+                SetCurrentLayer(static_cast<TLayer>(Layer));
+            PaintPad(&P, dm_Normal);
+            PaintPad(&P, dm_Xor);
+            PaintVia(&V, dm_Normal);
+            PaintViaPlaneClearance(&V);
+            PaintTrack(&T, dm_Normal);
+            PaintFill(&F, dm_Normal);
+            PaintArc(&A, dm_Normal);
+        }
+    SUCCEED();
 }
 
 TEST_F(PadViaPaintersTest, XorTwiceRestoresPadsAndVias)
