@@ -107,3 +107,12 @@ TEST_F(StartupTest, ZoomHooksRunTheZoomCommands)
     SetCommandHandler(540, nullptr);
     EXPECT_EQ(Ran, (std::vector<int> { 541, 540 }));
 }
+
+TEST_F(StartupTest, FileExitEndsTheMessageLoopWithCodeZero)
+{
+    OpenBoardWindow("EXIT.PCB");
+    PostCommand(FileExitCommand);
+    EXPECT_EQ(App->MessageLoop(), ExitSuccess);
+    EXPECT_EQ(FrameWindowHandle, 0u);
+    EXPECT_EQ(OpenBoardList, nullptr);
+}
