@@ -40,11 +40,12 @@ T* Allocate(A&&... Args)
     }
 }
 
+// Start-up allocations: a failure stops the program with its own message, so no out-of-memory box here.
 template <class T>
 bool EnsureRecord(T*& Slot)
 {
     if (!Slot)
-        Slot = Allocate<T>();
+        Slot = new (std::nothrow) T;
     return Slot != nullptr;
 }
 
@@ -640,6 +641,10 @@ void FreeString(TStringPrim* R)
 }
 void FreePolygon(TPolygon* R)
 {
+    // The vertices' edge arcs belong to the polygon.
+    if (R)
+        for (TPrimitive* Arc : R->Poured)
+            delete static_cast<TArc*>(Arc);
     delete R;
 }
 void FreeNode(TNode* R)
