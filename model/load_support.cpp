@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 TLoadSupportHooks LoadSupportHooks;
@@ -32,6 +33,7 @@ struct TNumbering {
 };
 
 TNumbering Numbering;
+std::unordered_map<const TPrimitive*, TReferenceNumbers> HeldNumbers;
 TPad* LoosePadList = nullptr;
 std::int16_t PadCounter = 0;
 bool PollFirstPass = true;
@@ -268,6 +270,7 @@ void CheckMemoryBeforeLoad(std::int64_t Need)
 
 void ResetRecordNumbering()
 {
+    HeldNumbers.clear();
     LoosePadList = nullptr;
     PadCounter = 0;
     Numbering = TNumbering {};
@@ -281,6 +284,7 @@ void ResetRecordNumbering()
 
 void FreeRecordNumbering()
 {
+    HeldNumbers.clear();
     const bool Damaged = Numbering.Damaged;
     Numbering = TNumbering {};
     Numbering.Damaged = Damaged;
@@ -391,6 +395,93 @@ bool ResolveConnectionRefs(TConnection* C, std::int32_t Node1Number, std::int32_
     C->Node1 = NodeByNumber(Node1Number);
     C->Node2 = NodeByNumber(Node2Number);
     return !C->Node1 || !C->Node2;
+}
+
+void HoldReferenceNumbers(TPrimitive* Record, const TReferenceNumbers& Numbers)
+{
+    if (Record)
+        HeldNumbers[Record] = Numbers;
+}
+
+namespace {
+
+const TReferenceNumbers* HeldFor(const TPrimitive* P)
+{
+    const auto It = HeldNumbers.find(P);
+    return It == HeldNumbers.end() ? nullptr : &It->second;
+}
+
+void ResolvePad(TPad* P)
+{
+    const TReferenceNumbers* N = HeldFor(P);
+    if (!N)
+        return;
+    P->Net = NetByNumber(N->Net);
+    if (P->TopShape == ShapeVirtual) {
+        P->Designator.clear();
+        P->VirtualNode = FindNodeByNumber(P->Net, N->VirtualNode);
+    }
+}
+
+template <class T>
+void ResolveRouted(T* P, bool HasPolygon)
+{
+    const TReferenceNumbers* N = HeldFor(P);
+    if (!N)
+        return;
+    P->Net = NetByNumber(N->Net);
+    P->RouteConnection = FindConnectionByNumber(P->Net, N->RouteConnection);
+    if constexpr (requires { P->Polygon; })
+        if (HasPolygon)
+            P->Polygon = PolygonByNumber(N->Polygon);
+}
+
+void ResolveFill(TFill* F)
+{
+    const TReferenceNumbers* N = HeldFor(F);
+    if (!N)
+        return;
+    F->Net = NetByNumber(N->Net);
+    F->Polygon = PolygonByNumber(N->Polygon);
+}
+
+} // namespace
+
+void ResolveAllReferences()
+{
+    for (TPad* P = LoosePadList; P;) {
+        TPad* Next = static_cast<TPad*>(P->Next);
+        P->Next = P->Prev = nullptr;
+        const TReferenceNumbers* N = HeldFor(P);
+        if (P->TopShape == ShapeVirtual && (!N || N->Net == 0)) {
+            HeldNumbers.erase(P);
+            delete P;
+        } else if (!InsertPad(P)) {
+            HeldNumbers.erase(P);
+            delete P;
+        }
+        P = Next;
+    }
+    LoosePadList = nullptr;
+    ForEachPad([](TPad* P) { ResolvePad(P); });
+    ForEachComponentPad([](TPad* P) { ResolvePad(P); });
+    ForEachTrack([](TTrack* T) { ResolveRouted(T, true); });
+    ForEachComponentTrack([](TTrack* T) { ResolveRouted(T, true); });
+    ForEachArc([](TArc* A) { ResolveRouted(A, true); });
+    ForEachComponentArc([](TArc* A) { ResolveRouted(A, true); });
+    ForEachVia([](TVia* V) { ResolveRouted(V, false); });
+    ForEachComponentVia([](TVia* V) { ResolveRouted(V, false); });
+    ForEachFill([](TFill* F) { ResolveFill(F); });
+    ForEachComponentFill([](TFill* F) { ResolveFill(F); });
+    ForEachPolygon([](TPolygon* P) {
+        if (const TReferenceNumbers* N = HeldFor(P))
+            P->Net = NetByNumber(N->Net);
+    });
+    ForEachNode([](TNode* Node) {
+        if (Node->Pad && Node->Pad->TopShape == ShapeVirtual && Node->Pad->VirtualNode)
+            Node->Component = Node->Pad->VirtualNode->Component;
+    });
+    FreeRecordNumbering();
 }
 
 bool CheckBoardWithinFileLimits()

@@ -94,6 +94,17 @@ bool ResolveNodeRefs(TNode* N, std::int32_t ComponentNumber, std::int32_t PadNum
 // True when either node was not found.
 bool ResolveConnectionRefs(TConnection* C, std::int32_t Node1Number, std::int32_t Node2Number);
 
+// The reference numbers a reader found in one record: its net, route connection,
+// polygon and (for a virtual pad) node. Held until ResolveAllReferences.
+struct TReferenceNumbers {
+    std::int32_t Net = 0, RouteConnection = 0, Polygon = 0, VirtualNode = 0;
+};
+void HoldReferenceNumbers(TPrimitive* Record, const TReferenceNumbers& Numbers);
+// After a read: inserts the loose pads (a virtual pad without a net number is
+// dropped), turns every held number into its record (nil when it does not resolve),
+// gives nodes on virtual pads their component, and frees the number tables.
+void ResolveAllReferences();
+
 // Before a write: numbers components, nets with their nodes and connections, and
 // polygons. False, after telling the designer, when the board is past what the
 // readers accept, so it is never saved into a file its own reader rejects.

@@ -154,3 +154,51 @@ TEST_F(LoadSupport, RefusesToNumberABoardItsReadersWouldReject)
     EXPECT_TRUE(AbortRequested);
     EXPECT_EQ(Fake.MessageTexts().size(), 1u);
 }
+
+TEST_F(LoadSupport, ResolvesHeldReferencesAfterARead)
+{
+    ASSERT_NE(OpenBoard(), nullptr);
+    ResetRecordNumbering();
+    TNet* Net = AddNet();
+    Net->Index = 1;
+    RegisterNetNumber(Net);
+    TConnection* Conn = AddConnectionToList(Net->ConnectionList);
+    Conn->Index = 2;
+    TComponent* Comp = AddComponent(TComponent {});
+    TNode* Real = AddNodeToList(Net->NodeList);
+    Real->Index = 1;
+    Real->Component = Comp;
+
+    TTrack T;
+    T.X2 = 100;
+    TTrack* Track = AddTrack(T);
+    HoldReferenceNumbers(Track, { 1, 2, 7, 0 });
+    TPad Loose;
+    Loose.Layer = 1;
+    TPad* Kept = NewPad(Loose);
+    HoldReferenceNumbers(Kept, { 1, 0, 0, 0 });
+    HoldLoosePad(Kept);
+    Loose.TopShape = ShapeVirtual;
+    TPad* Dropped = NewPad(Loose);
+    HoldLoosePad(Dropped);
+    TPad* Virtual = NewPad(Loose);
+    Virtual->Designator = "X";
+    HoldReferenceNumbers(Virtual, { 1, 0, 0, 1 });
+    HoldLoosePad(Virtual);
+    TNode* OnVirtual = AddNodeToList(Net->NodeList);
+    OnVirtual->Pad = Virtual;
+
+    ResolveAllReferences();
+    EXPECT_EQ(Track->Net, Net);
+    EXPECT_EQ(Track->RouteConnection, Conn);
+    EXPECT_EQ(Track->Polygon, nullptr);
+    EXPECT_EQ(Kept->Net, Net);
+    // Held newest first, inserted in that order, so the board list holds them reversed.
+    EXPECT_EQ(GetBoardPadList(1), Kept);
+    EXPECT_EQ(Kept->Next, Virtual);
+    EXPECT_EQ(Virtual->Next, nullptr);
+    EXPECT_EQ(Virtual->VirtualNode, Real);
+    EXPECT_EQ(Virtual->Designator, "");
+    EXPECT_EQ(OnVirtual->Component, Comp);
+    EXPECT_EQ(NetByNumber(1), nullptr);
+}
