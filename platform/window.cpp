@@ -760,7 +760,8 @@ void DestroyInternal(HWindow h, bool deleteObject)
         DestroyInternal(*it, true);
     r = FindRecord(h);
     Window* obj = r->object;
-    if (obj) {
+    // An object being deleted is no longer whole: it hears nothing more.
+    if (obj && deleteObject) {
         Message msg { h, WM_DESTROY, 0, 0, 0 };
         DispatchGuard guard(obj);
         obj->WindowProc(msg);

@@ -256,3 +256,30 @@ TEST_F(QueueTest, WindowDestroyedInItsOwnHandlerIsDeletedAfterTheHandler)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DestroyTest, DeletingACreatedWindowTakesItsWindowAndChildrenWithoutCallingIntoIt)
+{
+    struct Owner : RecordingWindow {
+        ~Owner() override { gone = true; }
+        bool gone = false;
+    };
+    auto* parent = new Owner;
+    ASSERT_TRUE(parent->Create());
+    int destroyed = 0;
+    parent->Bind(WM_DESTROY, [&destroyed](Message&) { ++destroyed; });
+    auto* child = new RecordingWindow(parent, WS_CHILD | WS_VISIBLE);
+    ASSERT_TRUE(child->Create());
+    int childDestroyed = 0;
+    child->Bind(WM_DESTROY, [&childDestroyed](Message&) { ++childDestroyed; });
+    HWindow ph = parent->Handle(), ch = child->Handle();
+    delete parent;
+    EXPECT_FALSE(IsWindow(ph));
+    EXPECT_FALSE(IsWindow(ch));
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(childDestroyed, 1);
+    DrainQueue();
+}
+
+} // namespace
