@@ -268,6 +268,27 @@ TEST_F(ViewTransformTest, ZoomToRectFitsTheRectangleAndGuardsEmptyOnes)
     EXPECT_EQ(GetBoardViewCenterX(), 70'000'000); // the old cursor left the view
 }
 
+TEST_F(ViewTransformTest, ZoomToRectStaysWithinTheZoomLimits)
+{
+    struct Case {
+        std::int32_t ClientSide;
+        TCoord Side;
+        double Zoom;
+    } Cases[] = {
+        { 1000, 10, MaxZoom }, // a tiny rectangle: the largest zoom
+        { 1000, 1'000'000, 1e-3 }, // within the limits
+        { 100, BoardLimit, MinZoom }, // the whole board in a small window: the smallest zoom
+        { 1000, 31'250, MaxZoom }, // exactly at the largest zoom
+    };
+    for (const Case& C : Cases) {
+        BoardClientRect = { 0, 0, C.ClientSide, C.ClientSide };
+        ZoomToRect(0, 0, C.Side, C.Side);
+        EXPECT_NEAR(GetBoardZoom(), C.Zoom, C.Zoom * 1e-9) << C.ClientSide << " " << C.Side;
+        EXPECT_GE(GetBoardViewX1(), 0);
+        EXPECT_LE(GetBoardViewX2(), BoardLimit);
+    }
+}
+
 TEST_F(ViewTransformTest, MouseOutsideTheClientAreaClampsAtTheBoardEdge)
 {
     SetBoardZoom(1e-4);
