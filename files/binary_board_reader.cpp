@@ -217,9 +217,10 @@ private:
         }
     }
 
+    // The end word met inside a record is damage too: the load must not fail without a word.
     void Corrupt()
     {
-        if (!AbortRequested && !EndSeen)
+        if (!AbortRequested)
             ShowFileCorruptionError();
         AbortRequested = true;
     }

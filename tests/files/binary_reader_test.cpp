@@ -250,6 +250,16 @@ const DamageCase DamageCases[] = {
     { "ViaLayerPairOutOfRange", [] { return Damaged([](TFixtureEdits& E) { E.ViaLayerPair = 9; }); }, Corruption },
     { "PolygonWithTooManyVertices", [] { return Damaged([](TFixtureEdits& E) { E.PolygonLastVertex = 501; }); },
         Corruption },
+    { "EndWordInsideARecord",
+        [] {
+            TWordStream S(bv_270);
+            S.Str(BinaryVersionHeader(bv_270));
+            for (int I = 0; I < 10; ++I)
+                S.Long(0);
+            S.Str("F").AttrWord(ba_Layer, 1).Long(1).Long(2).End();
+            return S.Bytes();
+        },
+        Corruption },
     { "TruncatedLastBlock",
         [] {
             std::string B = OneOfEachBoard(bv_270).Bytes();
