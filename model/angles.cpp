@@ -5,8 +5,16 @@
 
 void NormalizeAngle(double& Angle)
 {
-    if (Angle > 720)
-        Angle -= 360.0 * std::trunc(Angle / 360.0);
+    // A non-finite angle is refused (left as it is); fmod reduces any finite one at once, where repeated
+    // steps of 360 would never end for a huge angle.
+    if (!std::isfinite(Angle))
+        return;
+    if (Angle > 720) {
+        Angle = std::fmod(Angle, 360.0);
+    } else if (Angle < 0) {
+        Angle = std::fmod(Angle, 360.0);
+        Angle = Angle < 0 ? Angle + 360 : 0.0;
+    }
     while (Angle > 360)
         Angle -= 360;
     while (Angle < 0)

@@ -2,6 +2,7 @@
 // arcs and connections.
 #include "model/primitive_access.h"
 
+#include "model/angles.h"
 #include "model/containers.h"
 #include "model/status_word.h"
 #include "tests/model/model_fixture.h"
@@ -75,6 +76,32 @@ TEST_F(Accessors, SettersNormaliseOnEveryWrite)
     EXPECT_EQ(GetConnectionRouteKey(&K), -32768);
     SetConnectionDensity(&K, 70000);
     EXPECT_EQ(GetConnectionDensity(&K), 70000 - 65536);
+}
+
+TEST_F(Accessors, AngleNormalisationEndsForHugeAndRefusesNonFiniteAngles)
+{
+    const struct {
+        double In, Out;
+    } Rows[]
+        = { { -30, 330 }, { -360, 0 }, { 360, 360 }, { 720, 360 }, { 1080, 0 }, { 725.5, 5.5 }, { -725.5, 354.5 } };
+    for (auto R : Rows) {
+        double A = R.In;
+        NormalizeAngle(A);
+        EXPECT_DOUBLE_EQ(A, R.Out) << R.In;
+        double B = R.In;
+        ASSERT_TRUE(ReduceArcAngle(B));
+        EXPECT_DOUBLE_EQ(B, R.In == 1080 ? 360 : R.Out) << R.In;
+    }
+    for (double Huge : { 1e300, -1e300, 1e18, -1e18 }) {
+        double A = Huge;
+        NormalizeAngle(A);
+        EXPECT_TRUE(A >= 0 && A <= 360) << Huge;
+    }
+    double Inf = -std::numeric_limits<double>::infinity();
+    NormalizeAngle(Inf);
+    EXPECT_TRUE(std::isinf(Inf));
+    double NaN = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(ReduceArcAngle(NaN));
 }
 
 TEST_F(Accessors, ArcEndPointsAndAngles)
