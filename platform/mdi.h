@@ -34,7 +34,10 @@ private:
     MdiClient* client_ = nullptr;
 };
 
-// The MDI client: its children are the MDI child windows, in Z order.
+// The MDI client: its children are the MDI child windows, in Z order. When the
+// active child changes, both children hear WM_MDIACTIVATE (wparam the child
+// losing, lparam the child gaining) and WM_ACTIVATE (WA_ACTIVE or WA_INACTIVE).
+// The toolkit's close button on a child posts WM_CLOSE to it.
 class MdiClient : public Window {
 public:
     explicit MdiClient(Window* frame);

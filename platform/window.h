@@ -160,7 +160,8 @@ public:
     }
     void Bind(std::uint32_t id, Handler fn) { handlers_[id] = std::move(fn); }
     // WM_COMMAND with this id in the low word of wparam (menus, accelerators,
-    // control notifications), when no WM_COMMAND handler took the message.
+    // control notifications), when no WM_COMMAND handler took the message. A
+    // control's notification code is the high word, its handle the lparam.
     template <class T>
     void BindCommand(int id, void (T::*fn)(Message&))
     {
@@ -236,6 +237,9 @@ bool UpdateWindow(HWindow h);
 // Moves the client pixels by dx, dy and invalidates only the strip uncovered.
 bool ScrollWindow(HWindow h, int dx, int dy);
 
+// The user's scrolling arrives as WM_HSCROLL / WM_VSCROLL with the SB_ code in
+// the low word of wparam and the thumb position in the high word; the thumb
+// moves only when the program sets it. A range of min == max hides the bar.
 int SetScrollPos(HWindow h, int bar, int pos, bool redraw); // answers the old position
 int GetScrollPos(HWindow h, int bar);
 bool SetScrollRange(HWindow h, int bar, int minPos, int maxPos, bool redraw);
