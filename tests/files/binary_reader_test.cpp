@@ -294,3 +294,14 @@ TEST_F(FilesTest, UnknownTagsArePassedOver)
     EXPECT_TRUE(ReadBinaryBoardBytes(OneOfEachBoard(bv_270, E).Bytes(), bv_270, "X.PCB", ViewRestored));
     EXPECT_TRUE(Messages().empty());
 }
+
+// Run by hand (--gtest_also_run_disabled_tests) to refresh the fuzz target's seeds: a version byte, then
+// the "one of each" board of that version.
+TEST(FuzzSeeds, DISABLED_WriteOneOfEachBoards)
+{
+    for (int V = 0; V < BinaryVersionCount; ++V) {
+        std::ofstream Out(std::string(KDX_SOURCE_DIR) + "/tests/files/fuzz_corpus/one_of_each_" + std::to_string(V),
+            std::ios::binary);
+        Out << static_cast<char>(V) << OneOfEachBoard(V).Bytes();
+    }
+}
