@@ -35,6 +35,13 @@ HWindow nextHandle = 16;
 HWindow virtualFocus = 0;
 HWindow virtualActive = 0;
 
+// Class values changed after the class's windows were made, by class name.
+struct ClassOverride {
+    std::optional<HCursor> cursor;
+    std::optional<HGdiObj> background;
+};
+std::map<std::string, ClassOverride> classOverrides;
+
 struct DeferEntry {
     HWindow h, after;
     int x, y, w, hgt;
@@ -562,6 +569,12 @@ bool Window::Create()
     handle_ = r->handle;
     r->id = Attr.Id;
     GetWindowClass(r->cls);
+    if (auto it = classOverrides.find(GetClassName()); it != classOverrides.end()) {
+        if (it->second.cursor)
+            r->cls.Cursor = *it->second.cursor;
+        if (it->second.background)
+            r->cls.Background = *it->second.background;
+    }
     QWidget* w = MakeWidget(parentArea);
     r = FindRecord(handle_);
     if (!w || !r) {
@@ -1321,6 +1334,49 @@ bool ShowScrollBar(HWindow h, int bar, bool show)
         return false;
     b->setVisible(show);
     return true;
+}
+
+// Class values.
+
+namespace {
+
+template <class F>
+void ForClass(HWindow h, F&& f)
+{
+    NativeRecord* r = FindRecord(h);
+    if (!r || !r->object)
+        return;
+    std::string name = r->object->GetClassName();
+    for (auto& [other, rec] : records)
+        if (rec->object && !rec->destroying && rec->object->GetClassName() == name)
+            f(*rec);
+}
+
+} // namespace
+
+HCursor SetClassCursor(HWindow h, HCursor cursor)
+{
+    NativeRecord* r = FindRecord(h);
+    if (!r || !r->object)
+        return 0;
+    HCursor old = r->cls.Cursor;
+    classOverrides[r->object->GetClassName()].cursor = cursor;
+    ForClass(h, [cursor](NativeRecord& rec) {
+        rec.cls.Cursor = cursor;
+        ApplyCursor(rec);
+    });
+    return old;
+}
+
+HGdiObj SetClassBackground(HWindow h, HGdiObj brush)
+{
+    NativeRecord* r = FindRecord(h);
+    if (!r || !r->object)
+        return 0;
+    HGdiObj old = r->cls.Background;
+    classOverrides[r->object->GetClassName()].background = brush;
+    ForClass(h, [brush](NativeRecord& rec) { rec.cls.Background = brush; });
+    return old;
 }
 
 // Relations.

@@ -246,6 +246,12 @@ bool SetScrollRange(HWindow h, int bar, int minPos, int maxPos, bool redraw);
 bool GetScrollRange(HWindow h, int bar, int& minPos, int& maxPos);
 bool ShowScrollBar(HWindow h, int bar, bool show);
 
+// Changes what the window's class gives: every window of that class name, and
+// those made later. Each answers the value it replaces (the caller deletes an
+// old brush).
+HCursor SetClassCursor(HWindow h, HCursor cursor);
+HGdiObj SetClassBackground(HWindow h, HGdiObj brush);
+
 HWindow GetParent(HWindow h);
 HWindow GetWindow(HWindow h, unsigned relation);
 bool IsChild(HWindow parent, HWindow h);

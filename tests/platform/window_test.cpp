@@ -351,3 +351,40 @@ TEST(CursorTest, SystemAndNamedCursorsLoadAndSetAnswersThePrevious)
 }
 
 } // namespace
+
+namespace {
+
+class Board : public RecordingWindow {
+public:
+    std::string GetClassName() override { return "TestBoardClass"; }
+};
+
+TEST(ClassTest, ChangedClassValuesReachEveryWindowOfTheClassAndLaterOnes)
+{
+    auto* a = new Board;
+    auto* other = new RecordingWindow;
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(other->Create());
+    HGdiObj red = CreateSolidBrush(RGB(255, 0, 0));
+    EXPECT_EQ(SetClassBackground(a->Handle(), red), GetStockObject(BLACK_BRUSH));
+    HCursor cross = LoadCursor(IDC_CROSS);
+    SetClassCursor(a->Handle(), cross);
+    auto* b = new Board;
+    ASSERT_TRUE(b->Create());
+    // The erase uses the class brush.
+    for (HWindow h : { a->Handle(), b->Handle(), other->Handle() })
+        InvalidateRect(h, nullptr, true);
+    DrainQueue();
+    EXPECT_EQ(GetWindowPixel(a->Handle(), 3, 3), RGB(255, 0, 0));
+    EXPECT_EQ(GetWindowPixel(b->Handle(), 3, 3), RGB(255, 0, 0));
+    EXPECT_EQ(GetWindowPixel(other->Handle(), 3, 3), RGB(0, 0, 0));
+    EXPECT_EQ(NativeClientWidget(b->Handle())->cursor().shape(), Qt::CrossCursor);
+    EXPECT_NE(NativeClientWidget(other->Handle())->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(SetClassBackground(b->Handle(), GetStockObject(BLACK_BRUSH)), red);
+    for (HWindow h : { a->Handle(), b->Handle(), other->Handle() })
+        DestroyWindow(h);
+    DeleteObject(red);
+    DrainQueue();
+}
+
+} // namespace
