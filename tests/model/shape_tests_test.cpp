@@ -280,6 +280,55 @@ TEST(ShapeOracle, RandomPairsOfEveryKindInBothOrders)
     EXPECT_EQ(FailureCount, 0) << Failures.str();
 }
 
+// Shapes brought together until they just meet must touch, and kept 0.01 apart
+// must not (beyond the conservative pieces of cleared rectangles), in both orders.
+// Arcs stay out: their sampled oracle is not exact to these margins.
+TEST(ShapeOracle, ShapesThatJustMeetTouch)
+{
+    RandomShapes Random(1995);
+    const TShapeKind Exact[] = { sk_Segment, sk_Rectangle, sk_Circle, sk_ClearedRectangle, sk_Quad };
+    std::ostringstream Failures;
+    int FailureCount = 0, Checked = 0;
+    for (const TShapeKind KA : Exact)
+        for (const TShapeKind KB : Exact)
+            for (int I = 0; I < 60; ++I) {
+                const TClearanceShape A = Random.Make(KA);
+                const TClearanceShape B0 = Random.Make(KB);
+                const double Angle = Random.Uniform(0, 2 * M_PI);
+                const double DX = std::cos(Angle), DY = std::sin(Angle);
+                const double CX = (A.XMin + A.XMax - B0.XMin - B0.XMax) / 2;
+                const double CY = (A.YMin + A.YMax - B0.YMin - B0.YMax) / 2;
+                auto At = [&](double T) { return Shifted(B0, CX + T * DX, CY + T * DY); };
+                // The distance along the direction at which the gap is Target.
+                auto Solve = [&](double Target) {
+                    double Lo = 0, Hi = 200;
+                    for (int K = 0; K < 80; ++K) {
+                        const double Mid = (Lo + Hi) / 2;
+                        (OracleGap(A, At(Mid)) < Target ? Lo : Hi) = Mid;
+                    }
+                    return Lo;
+                };
+                if (OracleGap(A, At(0)) >= 0)
+                    continue;
+                ++Checked;
+                const TClearanceShape Meeting = At(Solve(0));
+                const TClearanceShape Apart = At(Solve(0.01) + 1e-9);
+                const double Slack
+                    = (KA == sk_ClearedRectangle ? A.Radius : 0) + (KB == sk_ClearedRectangle ? B0.Radius : 0);
+                for (int Order = 0; Order < 2; ++Order) {
+                    const bool Touch = Order ? ShapesTouch(Meeting, A) : ShapesTouch(A, Meeting);
+                    const bool TouchApart = Order ? ShapesTouch(Apart, A) : ShapesTouch(A, Apart);
+                    if (!Touch || (TouchApart && Slack == 0)) {
+                        if (++FailureCount <= 20)
+                            Failures << (Touch ? "apart touches" : "meeting misses") << "\n  " << Describe(A) << "\n  "
+                                     << Describe(Meeting) << "\n";
+                    }
+                }
+            }
+    EXPECT_EQ(FailureCount, 0) << Failures.str();
+    EXPECT_GT(Checked, 1000);
+}
+
 namespace {
 
 struct PairCase {
