@@ -441,6 +441,9 @@ void Dialog::DefaultProcessing(Message& msg)
 {
     if (msg.id == WM_COMMAND) {
         int id = LoWord(msg.wparam);
+        // A derived dialog's own binding comes before the defaults.
+        if (RunCommand(id, msg))
+            return;
         if (id == IDOK) {
             Ok(msg);
             return;

@@ -54,7 +54,8 @@ public:
     // Creates the controls from the template and lays them out; a derived
     // dialog calls it first from its own SetupWindow.
     void SetupWindow() override;
-    // IDOK runs Ok, IDCANCEL runs Cancel, WM_CLOSE runs Cancel.
+    // A command binding of the dialog runs first; else IDOK runs Ok, IDCANCEL
+    // runs Cancel, IDC_EXPAND expands; WM_CLOSE runs Cancel.
     void DefaultProcessing(Message& msg) override;
     // Ok ends with IDOK when CanClose agrees; Cancel ends with IDCANCEL.
     virtual void Ok(Message& msg);

@@ -166,6 +166,25 @@ TEST(Dialog, EscEndsWithCancelAndEnterPressesTheDefaultButton)
     }
 }
 
+TEST(Dialog, OwnCommandBindingsComeBeforeTheDefaults)
+{
+    int pressed = 0;
+    auto* dialog = new TestDialog(nullptr, TemplateFrom(kForm), nullptr);
+    dialog->BindCommand(IDOK, [&](Message&) { ++pressed; });
+    dialog->BindCommand(IDC_EXPAND, [&](Message&) {
+        ++pressed;
+        dialog->EndDialog(77);
+    });
+    dialog->OnSetup = [&](HWindow d) {
+        Later([d] {
+            Click(GetDlgItem(d, IDOK));
+            Click(GetDlgItem(d, IDC_EXPAND));
+        });
+    };
+    EXPECT_EQ(dialog->Execute(), 77) << "OK did not end the dialog: its binding ran instead";
+    EXPECT_EQ(pressed, 2);
+}
+
 TEST(Dialog, MissingTemplateAnswersMinusOne)
 {
     EXPECT_EQ(DialogBox(nullptr, "NO_SUCH_DIALOG"), -1);
