@@ -176,7 +176,7 @@ void BroadcastCrossProbe(std::int16_t A, WParam B)
 
 std::string GetCrossProbeFileName()
 {
-    return GetWindowsDirectoryPath() + "KestCom.$$$";
+    return FindFileNoCase(GetWindowsDirectoryPath(), "KestCom.$$$");
 }
 
 void ShowStartupPicture()

@@ -39,6 +39,7 @@ protected:
         Form = new TBaseDialog(MainFrame, TemplateFrom(Fields));
         ASSERT_TRUE(Form->Create());
         H = Form->Handle();
+        ShowWindow(H, SW_SHOW);
         Pump();
     }
     void TearDown() override
