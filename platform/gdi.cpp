@@ -700,6 +700,22 @@ HGdiObj CreateCompatibleBitmap(HDc dc, int w, int h)
     return handle;
 }
 
+HGdiObj NativeCreateBitmap(const QImage& image)
+{
+    if (image.isNull())
+        return 0;
+    HGdiObj handle;
+    GdiObject& o = NewObject(Kind::Bitmap, handle);
+    o.bitmap = image.convertToFormat(QImage::Format_RGB32);
+    return handle;
+}
+
+QImage* NativeBitmapImage(HGdiObj bitmap)
+{
+    GdiObject* o = Obj(bitmap);
+    return o && o->kind == Kind::Bitmap ? &o->bitmap : nullptr;
+}
+
 bool BitBlt(HDc dst, int x, int y, int w, int h, HDc src, int sx, int sy, std::uint32_t rop)
 {
     Target t = Open(dst);

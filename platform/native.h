@@ -33,6 +33,9 @@ HWindow RegisterControl(QWidget* widget, HWindow parent, int id);
 void InstallInputConversion(QWidget* widget, HWindow h);
 
 QImage* NativeBackBuffer(HWindow h);
+// A bitmap object holding a copy of the image (RGB32), and the image of a bitmap object.
+HGdiObj NativeCreateBitmap(const QImage& image);
+QImage* NativeBitmapImage(HGdiObj bitmap);
 QCursor NativeCursor(HCursor c);
 QIcon NativeIcon(HIcon icon);
 

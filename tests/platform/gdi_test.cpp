@@ -363,6 +363,17 @@ TEST_F(GdiTest, MemoryContextBlitsIntoTheWindow)
     DeleteDC(mem);
     EXPECT_TRUE(DeleteObject(bmp));
     DeleteObject(green);
+
+    QImage picture(2, 2, QImage::Format_ARGB32);
+    picture.fill(qRgb(1, 2, 3));
+    HGdiObj native = NativeCreateBitmap(picture);
+    ASSERT_NE(NativeBitmapImage(native), nullptr);
+    HDc pic = CreateCompatibleDC(dc);
+    SelectObject(pic, native);
+    EXPECT_EQ(GetPixel(pic, 1, 1), RGB(1, 2, 3));
+    DeleteDC(pic);
+    EXPECT_TRUE(DeleteObject(native));
+    EXPECT_EQ(NativeBitmapImage(native), nullptr);
 }
 
 TEST_F(GdiTest, NoPaletteDeviceAndNearestColourIsTheColour)
