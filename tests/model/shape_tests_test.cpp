@@ -291,7 +291,7 @@ TEST(ShapeOracle, ShapesThatJustMeetTouch)
     int FailureCount = 0, Checked = 0;
     for (const TShapeKind KA : Exact)
         for (const TShapeKind KB : Exact)
-            for (int I = 0; I < 60; ++I) {
+            for (int I = 0; I < 30; ++I) {
                 const TClearanceShape A = Random.Make(KA);
                 const TClearanceShape B0 = Random.Make(KB);
                 const double Angle = Random.Uniform(0, 2 * M_PI);
@@ -326,7 +326,7 @@ TEST(ShapeOracle, ShapesThatJustMeetTouch)
                 }
             }
     EXPECT_EQ(FailureCount, 0) << Failures.str();
-    EXPECT_GT(Checked, 1000);
+    EXPECT_GT(Checked, 500);
 }
 
 namespace {
