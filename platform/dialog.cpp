@@ -596,7 +596,7 @@ bool IsDialogMessage(HWindow dialog, Message& msg)
     }
     case VK_RETURN: {
         if (d->IsChildDialog())
-            return false;
+            return true;
         int id = d->DefaultButton();
         if (Control* focused = ControlFromHandle(GetFocus()))
             if (focused->DialogHandle() == dialog && focused->Kind() == ck_PushButton)
@@ -611,7 +611,7 @@ bool IsDialogMessage(HWindow dialog, Message& msg)
     }
     case VK_ESCAPE: {
         if (d->IsChildDialog())
-            return false;
+            return true;
         HWindow button = GetDlgItem(dialog, IDCANCEL);
         if (button && !IsWindowEnabled(button))
             return true;

@@ -94,9 +94,9 @@ Dialog* DialogFromHandle(HWindow h);
 
 // The dialog keys of one dialog: Tab and Shift+Tab move between its controls,
 // Enter presses the focused push button or else the default button, Esc sends
-// IDCANCEL. True when msg was one of them (and was handled). A child dialog (a
-// panel of its parent, as the status window) takes Tab only, so Enter and Esc
-// there never close it.
+// IDCANCEL. True when msg was one of them (and was handled). In a child dialog
+// (a panel of its parent, as the status window) Enter and Esc do nothing: they
+// neither close it nor reach the accelerators.
 bool IsDialogMessage(HWindow dialog, Message& msg);
 // The same for every modeless dialog; the main loop calls it (installed into
 // the application object by InstallDialogHooks, which the first modeless dialog runs).
