@@ -611,8 +611,11 @@ bool Window::Create()
     if (w != moved && w->layout())
         w->layout()->activate();
     r->moving = false;
-    if (w->isWindow())
+    if (w->isWindow()) {
         InstallTopLevelFilter(w, handle_);
+        if (r->cls.Icon)
+            w->setWindowIcon(NativeIcon(r->cls.Icon));
+    }
     if (Attr.Style & WS_DISABLED)
         w->setEnabled(false);
     ApplyCursor(*r);
