@@ -12,6 +12,7 @@
 #include "resources/resource_script.h"
 #include "shell/file_name_dialog.h"
 #include "shell/progress.h"
+#include "shell/service_routines.h"
 #include "shell/status_window.h"
 #include "view/feedback.h"
 
@@ -418,4 +419,23 @@ TEST(SharedResources, QuotedStringTableTextsArePresentExactly)
     };
     for (const auto& [Id, Text] : Texts)
         EXPECT_EQ(LoadResourceString(Id), Text) << Id;
+}
+
+TEST_F(ServicesTest, ServiceRoutinesGreyBoardWindowsAndTolerateMissingMenus)
+{
+    TBoardWindow* Board = OpenBoardWindow("grey.pcb");
+    DisableBoardWindows();
+    EXPECT_FALSE(IsWindowEnabled(Board->Handle()));
+    EnableBoardWindows();
+    EXPECT_TRUE(IsWindowEnabled(Board->Handle()));
+    EXPECT_EQ(PickFromPopupMenuAtMouse("POPUP_NO_SUCH_MENU"), 0);
+    int Choice = 4;
+    ChooseFromPopupMenu(Choice, "POPUP_NO_SUCH_MENU");
+    EXPECT_EQ(Choice, 4);
+    EXPECT_EQ(LoadMenuItemText("POPUP_NO_SUCH_MENU", 1), "");
+    EXPECT_EQ(GetCursorByKind(2), GetCursorByKind(1));
+    EXPECT_EQ(GetCursorByKind(9), 0u);
+    EXPECT_TRUE(IsEnterOrEscapeKey(13));
+    EXPECT_FALSE(IsEnterOrEscapeKey(32));
+    EXPECT_EQ(GetCrossProbeFileName(), Home.string() + "/KestCom.$$$");
 }
