@@ -375,6 +375,14 @@ TEST_F(DialogFixture, TabMovesBetweenControlsAndSkipsDisabledOnes)
     EXPECT_EQ(GetFocus(), GetDlgItem(h, 101));
 }
 
+TEST_F(DialogFixture, EscClosesAModelessDialogThroughTheMainLoopKeys)
+{
+    Key(GetDlgItem(h, 101), VK_ESCAPE);
+    PumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string> { "command 2/" + std::to_string(BN_CLICKED) }));
+    EXPECT_FALSE(IsWindow(h));
+}
+
 TEST_F(DialogFixture, OwnerDrawnButtonIsPaintedByTheDialogAndClicks)
 {
     HWindow swatch = GetDlgItem(h, 113);
