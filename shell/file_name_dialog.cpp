@@ -215,7 +215,9 @@ void TFileNameDialog::FilesNotified(Message& Msg)
     HWindow H = Handle();
     int Code = HiWord(Msg.wparam);
     int Sel = GetDlgItemCurSel(H, FilesList);
-    if (Code == LBN_SELCHANGE && Sel >= 0) {
+    if (Code == LBN_KILLFOCUS) {
+        SetDlgItemCurSel(H, FilesList, -1);
+    } else if (Code == LBN_SELCHANGE && Sel >= 0) {
         PathName = GetDlgItemString(H, FilesList, Sel);
         SetDlgItemText(H, NameEdit, PathName);
     } else if (Code == LBN_DBLCLK && Sel >= 0) {
@@ -229,6 +231,10 @@ void TFileNameDialog::DirectoriesNotified(Message& Msg)
     HWindow H = Handle();
     int Code = HiWord(Msg.wparam);
     int Sel = GetDlgItemCurSel(H, DirectoriesList);
+    if (Code == LBN_KILLFOCUS) {
+        SetDlgItemCurSel(H, DirectoriesList, -1);
+        return;
+    }
     if (Sel < 0)
         return;
     std::string Entry = GetDlgItemString(H, DirectoriesList, Sel);
