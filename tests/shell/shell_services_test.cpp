@@ -439,3 +439,22 @@ TEST_F(ServicesTest, ServiceRoutinesGreyBoardWindowsAndTolerateMissingMenus)
     EXPECT_FALSE(IsEnterOrEscapeKey(32));
     EXPECT_EQ(GetCrossProbeFileName(), Home.string() + "/KestCom.$$$");
 }
+
+TEST_F(ServicesTest, DoubleNameListShowsNetsBesidePins)
+{
+    ClearNameLists();
+    AddNameListItem("U1-4");
+    AddToNameList("GND");
+    AddToNameList("VCC");
+    std::vector<std::string> Nets, Pins;
+    Script->WaitFor("INFO_DOUBLE");
+    Script->Do([&](HWindow D) {
+        EXPECT_EQ(GetWindowText(D), "Internal Plane Information");
+        Nets = ListItems(D, 102);
+        Pins = ListItems(D, 101);
+    });
+    Script->Click(IDOK);
+    EXPECT_EQ(RunNameListDouble(), 1);
+    EXPECT_EQ(Nets, (std::vector<std::string> { "GND", "VCC" }));
+    EXPECT_EQ(Pins, std::vector<std::string> { "U1-4" });
+}
