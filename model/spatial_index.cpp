@@ -309,6 +309,11 @@ bool BuildSpatialIndex(bool GrowByClearance, TCoord X1, TCoord Y1, TCoord X2, TC
     ForEachString([&](TStringPrim* P) { CountOne(P); });
     ForEachArc([&](TArc* P) { CountOne(P); });
     SetProgressTotal(2 * Count);
+    try {
+        Index->Leaves.reserve(static_cast<std::size_t>(Count));
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the map grows as leaves come.
+    }
     GrowFlag = GrowByClearance;
     WindowLimited = !(X1 == X2 || Y1 == Y2);
     WindowX1 = std::min(X1, X2), WindowY1 = std::min(Y1, Y2), WindowX2 = std::max(X1, X2), WindowY2 = std::max(Y1, Y2);
