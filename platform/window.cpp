@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -495,11 +496,24 @@ QWidget* MakeSurfaceWidget(NativeRecord& r, std::uint32_t style, QWidget* parent
     auto* surface = new Surface(r.handle, nullptr);
     r.hasBuffer = true;
     r.client = surface;
-    if (!(style & (WS_HSCROLL | WS_VSCROLL))) {
+    // A child with a plain border gets a one-pixel black frame outside its client area.
+    bool border = (style & WS_CHILD) && (style & WS_BORDER) && !(style & WS_DLGFRAME);
+    if (!(style & (WS_HSCROLL | WS_VSCROLL)) && !border) {
         surface->setParent(parent, flags);
         return surface;
     }
-    auto* box = new QWidget(parent, flags);
+    QWidget* box = nullptr;
+    if (border) {
+        auto* frame = new QFrame(parent, flags);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setLineWidth(1);
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        frame->setPalette(palette);
+        box = frame;
+    } else {
+        box = new QWidget(parent, flags);
+    }
     box->setProperty("kdxHandle", static_cast<uint>(r.handle));
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -388,3 +388,30 @@ TEST(ClassTest, ChangedClassValuesReachEveryWindowOfTheClassAndLaterOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BorderTest, ChildWithABorderHasItsClientAreaInsideAOnePixelFrame)
+{
+    auto* parent = new RecordingWindow;
+    ASSERT_TRUE(parent->Create());
+    auto* child = new RecordingWindow(parent, WS_CHILD | WS_VISIBLE | WS_BORDER);
+    child->Attr.X = 0;
+    child->Attr.Y = 0;
+    child->Attr.W = 50;
+    child->Attr.H = 20;
+    ASSERT_TRUE(child->Create());
+    Rect wr, cr;
+    GetWindowRect(child->Handle(), wr);
+    GetClientRect(child->Handle(), cr);
+    EXPECT_EQ(wr.Width(), 50);
+    EXPECT_EQ(cr.right, 50 - 2 * GetSystemMetrics(SM_CXBORDER));
+    EXPECT_EQ(cr.bottom, 20 - 2 * GetSystemMetrics(SM_CYBORDER));
+    Point origin { 0, 0 };
+    ClientToScreen(child->Handle(), origin);
+    EXPECT_EQ(origin.x, wr.left + 1);
+    DestroyWindow(parent->Handle());
+    DrainQueue();
+}
+
+} // namespace
