@@ -1,7 +1,10 @@
 // The message queue: order, filters, nesting, send, paint and timers.
 #include "platform/messages.h"
 
+#include "platform/input.h"
 #include "tests/platform/recording_window.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +282,32 @@ TEST(DestroyTest, DeletingACreatedWindowTakesItsWindowAndChildrenWithoutCallingI
     EXPECT_FALSE(IsWindow(ch));
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(childDestroyed, 1);
+    DrainQueue();
+}
+
+} // namespace
+
+namespace {
+
+TEST(WakeTest, WaitingWakesForInputThatArrivesMeanwhile)
+{
+    auto* w = new RecordingWindow;
+    ASSERT_TRUE(w->Create());
+    HWindow h = w->Handle();
+    DrainQueue();
+    // The click arrives from the toolkit while the queue waits.
+    QTimer::singleShot(50, [h]() { SimulateMouse(h, WM_LBUTTONDOWN, 7, 8); });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitMessage(2000));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 1500);
+    Message m;
+    ASSERT_TRUE(PeekMessage(m, h, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(m.lparam, MakeLParam(7, 8));
+    QTimer::singleShot(30, [h]() { PostMessage(h, WM_USER + 9); });
+    ASSERT_TRUE(GetMessage(m, h, WM_USER + 9, WM_USER + 9));
+    SimulateMouse(h, WM_LBUTTONUP, 7, 8);
+    DestroyWindow(h);
     DrainQueue();
 }
 
