@@ -1,5 +1,4 @@
-// Painting 100,000 mixed primitives of a generated board into a 1920 x 1080 back buffer, at the zoom that
-// shows the whole board and at a close zoom.
+// Repaint of 100,000 generated primitives into a 1920 x 1080 buffer, whole board and close zoom.
 #include <benchmark/benchmark.h>
 
 #include "model/board.h"

@@ -1,5 +1,4 @@
-// The drawing layer: the context of the moment, the cached pen and brush, the raster operation and the
-// shapes in client pixels.
+// The drawing layer: the context of the moment, cached pens and brushes, shapes in client pixels.
 #include "view/drawing_layer.h"
 
 #include "model/board.h"

@@ -1,5 +1,4 @@
-// The drawing layer over the platform's device contexts: the context of the moment, one cached pen and
-// brush, the raster operation, the board window's client rectangle and the shapes in client pixels.
+// The drawing layer: the context of the moment, cached pen and brush, raster mode, shapes in pixels.
 #pragma once
 
 #include "model/model_types.h"

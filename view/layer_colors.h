@@ -1,5 +1,4 @@
-// The graphics core over the drawing layer: the drawing mode painters choose, the drawing colour, the
-// layer colour table of layers 1..34 and display slots 35..42, and the board-level helpers.
+// The drawing mode, the drawing colour and the layer colour table over the drawing layer.
 #pragma once
 
 #include "model/model_types.h"

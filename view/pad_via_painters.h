@@ -1,5 +1,4 @@
-// The painters of pads and vias: pad shapes per layer, thermal reliefs, holes, plane marks, labels, the
-// pad passes of the layer pass, and the via body, hole, mask and plane images.
+// The painters of pads and vias: shapes per layer, reliefs, holes, plane marks, labels, passes.
 #pragma once
 
 #include "model/primitives.h"

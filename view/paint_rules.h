@@ -1,5 +1,4 @@
-// What every primitive painter shares: the repaint poll entry, the board window's context on demand, the
-// highlight colours, the error-mark tests and the display mode of polygon-owned records.
+// What every primitive painter shares: repaint poll, context on demand, highlight colours, gates.
 #pragma once
 
 #include "model/primitives.h"

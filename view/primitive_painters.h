@@ -1,5 +1,4 @@
-// The painters of tracks, arcs, fills, strings and connections: one record in a drawing mode (dm_Normal
-// to draw, dm_Erase to erase, dm_Xor for drag images) in the style of its display mode.
+// The painters of tracks, arcs, fills, strings and connections in a drawing mode.
 #pragma once
 
 #include "model/primitives.h"

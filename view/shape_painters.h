@@ -1,5 +1,4 @@
-// Board shapes in board units, drawn through the drawing layer in the current mode and colour: dots,
-// discs, wide lines, rectangles, quads, octagons, oblongs, crosses, wide arcs and the pixel helpers.
+// Board shapes in board units (discs, wide lines, pads, crosses, wide arcs) and their pixel helpers.
 #pragma once
 
 #include "model/model_types.h"

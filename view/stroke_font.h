@@ -1,5 +1,4 @@
-// Board text in the three BGI stroked fonts: drawing (through StrokeLineProc), measuring and the
-// default stroke width; the font images are read in place and checked against their own size.
+// Board text in the three BGI stroked fonts: drawing, measuring and the default stroke width.
 #pragma once
 
 #include "model/model_types.h"

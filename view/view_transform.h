@@ -1,5 +1,4 @@
-// Board coordinates to client pixels and back: lengths, points, segments and rectangles, the clip into
-// the client area, snapping to the snap grid and placing the view on pan and zoom.
+// Board coordinates to client pixels and back, the clip, snapping and view placement.
 #pragma once
 
 #include "model/model_types.h"

@@ -1,5 +1,4 @@
-// A board with a small back buffer installed in the drawing layer, for the painter tests: one pixel per
-// mil, the view's lower-left corner at the board origin, and the buffer read back as rows of letters.
+// A board with a small back buffer in the drawing layer, read back as rows of letters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 
 constexpr TCoord Mil = 10'000;
 
+// One pixel per mil; the view's lower-left corner is the board origin, on the row just below the buffer.
 class GraphicsFixture : public testing::Test {
 protected:
     int Width = 40, Height = 30;
