@@ -3,6 +3,7 @@
 
 #include "platform/control_window.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/native.h"
 
 #include <QAbstractButton>
@@ -11,15 +12,19 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QValidator>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -41,6 +46,68 @@ QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
 }
+
+// The items of an owner-drawn list box: the dialog draws each one with the GDI
+// into a context of the item's size, which is then shown in the list.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    OwnerDrawDelegate(Control* control, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , control_(control)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int w = option.rect.width();
+        const int h = option.rect.height();
+        if (w <= 0 || h <= 0)
+            return;
+        HDc dc = CreateCompatibleDC(0);
+        HGdiObj bitmap = CreateCompatibleBitmap(dc, w, h);
+        if (!dc || !bitmap) {
+            if (dc)
+                DeleteDC(dc);
+            return;
+        }
+        HGdiObj old = SelectObject(dc, bitmap);
+        DrawItemInfo item;
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = control_->Id();
+        item.ItemID = index.row();
+        item.Item = control_->Handle();
+        item.Dc = dc;
+        item.ItemRect = { 0, 0, w, h };
+        item.ItemData = static_cast<LParam>(index.data(Qt::UserRole).toLongLong());
+        if (option.state & QStyle::State_Selected)
+            item.ItemState |= ODS_SELECTED;
+        if (option.state & QStyle::State_HasFocus)
+            item.ItemState |= ODS_FOCUS;
+        if (!(option.state & QStyle::State_Enabled))
+            item.ItemState |= ODS_DISABLED;
+        SendMessage(control_->DialogHandle(), WM_DRAWITEM, static_cast<WParam>(control_->Id()),
+            reinterpret_cast<LParam>(&item));
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                ColorRef c = GetPixel(dc, x, y);
+                image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+            }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        painter->drawImage(option.rect.topLeft(), image);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return { size.width(), std::max(size.height(), option.fontMetrics.height() + 4) };
+    }
+
+private:
+    Control* control_;
+};
 
 bool SameNoCase(const QString& a, const QString& b)
 {
@@ -191,6 +258,8 @@ QWidget* Control::MakeWidget(QWidget* parentArea)
             list->setResizeMode(QListView::Adjust);
             list->setUniformItemSizes(true);
         }
+        if (style & cs_OwnerDraw)
+            list->setItemDelegate(new OwnerDrawDelegate(this, list));
         QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] {
             if (!programmatic_)
                 Notify(LBN_SELCHANGE);

@@ -95,16 +95,26 @@ enum : int {
 };
 
 // WM_DRAWITEM: wparam the control id, lparam a DrawItemInfo*; sent to the dialog
-// when an owner-drawn button must be painted.
-enum : unsigned { ODT_BUTTON = 4, ODA_DRAWENTIRE = 1, ODS_SELECTED = 1, ODS_DISABLED = 4, ODS_FOCUS = 16 };
+// when an owner-drawn button or an item of an owner-drawn list box must be
+// painted. A list item is drawn into a context of its own size, ItemRect at 0, 0.
+enum : unsigned {
+    ODT_LISTBOX = 2,
+    ODT_BUTTON = 4,
+    ODA_DRAWENTIRE = 1,
+    ODS_SELECTED = 1,
+    ODS_DISABLED = 4,
+    ODS_FOCUS = 16,
+};
 struct DrawItemInfo {
     unsigned CtlType = ODT_BUTTON;
     int CtlID = 0;
+    int ItemID = -1; // the list item's index
     unsigned ItemAction = ODA_DRAWENTIRE;
     unsigned ItemState = 0;
     HWindow Item = 0;
     HDc Dc = 0;
     Rect ItemRect;
+    LParam ItemData = 0; // the list item's data
 };
 
 // Any control message to the control id of a dialog; 0 when there is none.

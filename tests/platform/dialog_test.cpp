@@ -4,15 +4,19 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "tests/platform/ui_test_helpers.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -394,6 +398,45 @@ TEST_F(DialogFixture, OwnerDrawnButtonIsPaintedByTheDialogAndClicks)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "draw 113");
     EXPECT_EQ(log.back(), "command 113/" + std::to_string(BN_CLICKED));
+}
+
+TEST(Dialog, OwnerDrawnListItemsAreDrawnByTheDialog)
+{
+    // Each item paints itself in the colour its data holds.
+    class Swatches : public Dialog {
+    public:
+        using Dialog::Dialog;
+        std::vector<int> drawn;
+        void WindowProc(Message& msg) override
+        {
+            if (msg.id == WM_DRAWITEM) {
+                auto* item = reinterpret_cast<DrawItemInfo*>(msg.lparam);
+                drawn.push_back(item->ItemID);
+                HGdiObj brush = CreateSolidBrush(static_cast<ColorRef>(item->ItemData));
+                FillRect(item->Dc, item->ItemRect, brush);
+                DeleteObject(brush);
+                return;
+            }
+            Dialog::WindowProc(msg);
+        }
+    };
+    auto* d = new Swatches(nullptr, TemplateFrom("dialog SW \"s\" modeless\n  listbox 101 ownerdraw\nend\n"));
+    ASSERT_TRUE(d->Create());
+    HWindow h = d->Handle();
+    AddDlgItemString(h, 101, "red");
+    SetDlgItemData(h, 101, 0, RGB(255, 0, 0));
+    AddDlgItemString(h, 101, "blue");
+    SetDlgItemData(h, 101, 1, RGB(0, 0, 255));
+    auto* list = qobject_cast<QListWidget*>(NativeWidget(GetDlgItem(h, 101)));
+    ASSERT_NE(list, nullptr);
+    PumpMessages();
+    list->doItemsLayout();
+    QImage shot = list->viewport()->grab().toImage();
+    QRect second = list->visualItemRect(list->item(1));
+    EXPECT_EQ(shot.pixelColor(second.center()), QColor(0, 0, 255));
+    EXPECT_EQ(shot.pixelColor(list->visualItemRect(list->item(0)).center()), QColor(255, 0, 0));
+    EXPECT_NE(std::find(d->drawn.begin(), d->drawn.end(), 1), d->drawn.end());
+    DestroyWindow(h);
 }
 
 TEST_F(DialogFixture, CollapsedFormHidesAndDisablesItsPartUntilExpanded)
