@@ -63,7 +63,7 @@
 // limit N, width N, height N (dialog units), hidden, disabled, group; for edits
 // uppercase, password, readonly, multiline, autohscroll; for buttons default;
 // for lists multicolumn, multiselect, sorted, ownerdraw, notsorted; for combos
-// dropdownlist (the default), editable, sorted, ownerdraw; for groups columns N.
+// dropdownlist (the default), editable, sorted; for groups columns N.
 //
 // A string table has one entry a line: <id> "<text>".
 
