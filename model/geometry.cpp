@@ -353,8 +353,12 @@ bool IntersectSegments(double AX1, double AY1, double AX2, double AY2, double BX
 
 double NormalizeArcAngle(double Angle)
 {
-    if (Angle > 720)
-        Angle -= 360.0 * std::trunc(Angle / 360.0);
+    // Whole turns come off in one exact step, so that a huge angle cannot keep the
+    // loops below turning; a non-finite one has no direction and counts as 0.
+    if (!std::isfinite(Angle))
+        return 0;
+    if (Angle > 720 || Angle < -720)
+        Angle = std::fmod(Angle, 360.0);
     while (Angle > 360)
         Angle -= 360;
     while (Angle < 0)

@@ -5,6 +5,7 @@
 #include "model/geometry.h"
 
 #include <cstdint>
+#include <limits>
 
 TEST(Geometry, TolerancesOfRealsAndBoxes)
 {
@@ -177,4 +178,18 @@ TEST(Angles, RotatePoint)
         EXPECT_EQ(X, C.EX) << C.X << "," << C.Y << " by " << C.Angle;
         EXPECT_EQ(Y, C.EY) << C.X << "," << C.Y << " by " << C.Angle;
     }
+}
+
+TEST(Geometry, ArcAnglesOfAnySizeEndInRange)
+{
+    EXPECT_DOUBLE_EQ(NormalizeArcAngle(725), 5);
+    EXPECT_DOUBLE_EQ(NormalizeArcAngle(720), 360);
+    EXPECT_DOUBLE_EQ(NormalizeArcAngle(-725.5), 354.5);
+    for (const double Huge : { 1e300, -1e300, 1e18, -1e18 }) {
+        const double A = NormalizeArcAngle(Huge);
+        EXPECT_TRUE(A >= 0 && A <= 360) << Huge;
+        EXPECT_GE(QuadrantOf(Huge), 1);
+    }
+    EXPECT_EQ(NormalizeArcAngle(std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(QuadrantOf(std::numeric_limits<double>::quiet_NaN()), 1);
 }
