@@ -109,12 +109,17 @@ TEST_F(AcceleratorFixture, OnlyTheMainLoopTranslates)
     Application app("accelerator test");
     app.MainWindow = window;
     app.Accelerators = table;
-    SimulateKey(window->Handle(), VK_F1, true);
-    SimulateKey(window->Handle(), VK_F1, false);
+    // F1 by its key, Enter by the character 13 that the loop makes of it.
+    for (int vk : { VK_F1, VK_RETURN }) {
+        SimulateKey(window->Handle(), vk, true);
+        SimulateKey(window->Handle(), vk, false);
+    }
     Message msg;
     while (PeekMessage(msg, 0, 0, 0, PM_REMOVE))
-        if (!app.ProcessAppMsg(msg))
+        if (!app.ProcessAppMsg(msg)) {
+            TranslateMessage(msg);
             DispatchMessage(msg);
+        }
     app.MainWindow = nullptr;
-    EXPECT_EQ(window->commands, (std::vector<int> { 124 }));
+    EXPECT_EQ(window->commands, (std::vector<int> { 124, 181 }));
 }
