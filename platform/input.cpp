@@ -373,7 +373,8 @@ bool TranslateMessage(const Message& msg)
         code = q.at(0).unicode();
     else if ((GetKeyState(VK_CONTROL) < 0) && vk >= 'A' && vk <= 'Z')
         code = static_cast<unsigned>(vk - 'A' + 1);
-    if (code == 0)
+    // Delete types nothing, whatever character the toolkit gives it.
+    if (code == 0 || vk == VK_DELETE)
         return false;
     // The character comes next, before anything queued after the key.
     PostNativeMessageFront(msg.window, msg.id == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, code, msg.lparam);

@@ -743,11 +743,9 @@ void Window::DefaultProcessing(Message& msg)
 LResult SendMessage(HWindow window, std::uint32_t id, WParam wparam, LParam lparam)
 {
     NativeRecord* r = FindRecord(window);
-    if (!r || !r->object || r->destroying) {
-        if (r && !r->object && id == WM_SETTEXT)
-            return 0;
+    // A window still hears messages while it handles its own WM_DESTROY.
+    if (!r || !r->object)
         return 0;
-    }
     Message msg { window, id, wparam, lparam, 0 };
     Window* w = r->object;
     DispatchGuard guard(w);
@@ -782,6 +780,10 @@ void DestroyInternal(HWindow h, bool deleteObject)
     if (!r || r->destroying)
         return;
     r->destroying = true;
+    Window* obj = r->object;
+    // An object being deleted is no longer whole: nothing may call into it.
+    if (!deleteObject)
+        r->object = nullptr;
     std::vector<HWindow> children;
     for (auto& [ch, cr] : records)
         if (cr->parent == h)
@@ -789,8 +791,6 @@ void DestroyInternal(HWindow h, bool deleteObject)
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         DestroyInternal(*it, true);
     r = FindRecord(h);
-    Window* obj = r->object;
-    // An object being deleted is no longer whole: it hears nothing more.
     if (obj && deleteObject) {
         Message msg { h, WM_DESTROY, 0, 0, 0 };
         DispatchGuard guard(obj);

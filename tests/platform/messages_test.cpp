@@ -275,13 +275,20 @@ TEST(DestroyTest, DeletingACreatedWindowTakesItsWindowAndChildrenWithoutCallingI
     auto* child = new RecordingWindow(parent, WS_CHILD | WS_VISIBLE);
     ASSERT_TRUE(child->Create());
     int childDestroyed = 0;
-    child->Bind(WM_DESTROY, [&childDestroyed](Message&) { ++childDestroyed; });
     HWindow ph = parent->Handle(), ch = child->Handle();
+    int answered = -1;
+    child->Bind(WM_DESTROY, [&childDestroyed, &answered, ph](Message&) {
+        ++childDestroyed;
+        // The parent is half gone: a message to it reaches nothing.
+        answered = static_cast<int>(SendMessage(ph, WM_USER + 5));
+    });
+    parent->Bind(WM_USER + 5, [](Message& m) { m.result = 1; });
     delete parent;
     EXPECT_FALSE(IsWindow(ph));
     EXPECT_FALSE(IsWindow(ch));
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(childDestroyed, 1);
+    EXPECT_EQ(answered, 0);
     DrainQueue();
 }
 
