@@ -1,6 +1,8 @@
 // Angle normalisation and point rotation.
 #include "model/angles.h"
 
+#include "model/rounding.h"
+
 #include <cmath>
 
 void NormalizeAngle(double& Angle)
@@ -45,9 +47,9 @@ void Rotate(std::int32_t& X, std::int32_t& Y, double Angle)
         const double S = std::sin(R);
         const double NX = OX * C - OY * S;
         const double NY = OY * C + OX * S;
-        // nearbyint under the default rounding mode sends halves to the even neighbour.
-        X = static_cast<std::int32_t>(std::nearbyint(NX));
-        Y = static_cast<std::int32_t>(std::nearbyint(NY));
+        // Halves go to the even neighbour; a non-finite angle gives 0 rather than an undefined conversion.
+        X = Round(NX);
+        Y = Round(NY);
     }
 }
 

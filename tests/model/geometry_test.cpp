@@ -178,6 +178,10 @@ TEST(Angles, RotatePoint)
         EXPECT_EQ(X, C.EX) << C.X << "," << C.Y << " by " << C.Angle;
         EXPECT_EQ(Y, C.EY) << C.X << "," << C.Y << " by " << C.Angle;
     }
+    std::int32_t X = 100, Y = 100;
+    RotatePoint(X, Y, std::numeric_limits<double>::quiet_NaN(), false);
+    EXPECT_EQ(X, 0);
+    EXPECT_EQ(Y, 0);
 }
 
 TEST(Geometry, ArcAnglesOfAnySizeEndInRange)
