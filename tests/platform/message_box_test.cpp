@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
 #include "tests/platform/ui_test_helpers.h"
 
 namespace {
@@ -83,4 +84,16 @@ TEST(MessageBox, RealBoxAnswersTheButtonClickedOrEsc)
         EXPECT_EQ(shownText, "The text");
         EXPECT_EQ(RunningModal(), 0u);
     }
+}
+
+TEST(MessageBox, OwnerClosedUnderTheBoxEndsItWithItsDefault)
+{
+    ResponderReset reset;
+    auto* owner = new Window(nullptr, "owner");
+    ASSERT_TRUE(owner->Create());
+    HWindow h = owner->Handle();
+    Later([h] { DestroyWindow(h); });
+    EXPECT_EQ(RunMessageBox(h, mbk_YesNoCancel, "Save?"), IDCANCEL);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(RunningModal(), 0u);
 }
