@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-// Receives the file's bytes, one whole 4,096-byte block at a time; false when the write failed.
+// Receives the bytes of the file in order (the binary writer hands whole 4,096-byte blocks); false when
+// the write failed.
 using TBinaryBlockSink = TFunctionRef<bool(std::string_view)>;
 
 // Encodes CurrentBoard into Sink. DisplayName goes into the progress title. False, with the failure

@@ -107,11 +107,12 @@ std::string BoardBaseName(const std::string& FileName)
     return Dot == std::string::npos ? FileName : FileName.substr(0, Dot);
 }
 
-// A board known as "name.pcb" is saved over that same file: on a file system that tells cases apart
-// "name.PCB" would be a second file beside it.
+// A board known as "name.pcb" (in any case) is saved over that same file: on a file system that tells
+// cases apart "name.PCB" would be a second file beside it.
 std::string BoardFileNameFor(const std::string& FileName)
 {
-    return BoardBaseName(FileName) + (Extension(FileName) == "pcb" ? ".pcb" : ".PCB");
+    const std::string Ext = Extension(FileName);
+    return BoardBaseName(FileName) + "." + (Upper(Ext) == "PCB" ? Ext : std::string("PCB"));
 }
 
 std::string BoardBackupNameFor(const std::string& FileName)

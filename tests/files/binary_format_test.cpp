@@ -95,4 +95,6 @@ TEST(BinaryFormat, SavesEndInTheBoardExtension)
     EXPECT_EQ(BoardBackupNameFor("/d/board.xyz"), "/d/board.BAK");
     EXPECT_EQ(BoardFileNameFor("/d/board.pcb"), "/d/board.pcb");
     EXPECT_EQ(BoardBackupNameFor("/d/board.pcb"), "/d/board.bak");
+    EXPECT_EQ(BoardFileNameFor("/d/board.Pcb"), "/d/board.Pcb");
+    EXPECT_EQ(BoardFileNameFor("/d/board"), "/d/board.PCB");
 }

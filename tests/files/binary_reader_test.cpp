@@ -8,6 +8,7 @@
 #include "tests/files/files_fixture.h"
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -304,4 +305,24 @@ TEST(FuzzSeeds, DISABLED_WriteOneOfEachBoards)
             std::ios::binary);
         Out << static_cast<char>(V) << OneOfEachBoard(V).Bytes();
     }
+}
+
+TEST_F(FilesTest, MutatedStreamsNeverCrashAndFailCleanly)
+{
+    std::mt19937 Random(7);
+    for (int Round = 0; Round < 300; ++Round) {
+        const int V = Round % BinaryVersionCount;
+        std::string Bytes = OneOfEachBoard(V).Bytes();
+        const int Flips = 1 + Round % 8;
+        for (int F = 0; F < Flips; ++F)
+            Bytes[Random() % Bytes.size()] = static_cast<char>(Random());
+        TBoard* Board = OpenBoard();
+        AbortRequested = false;
+        bool ViewRestored = false;
+        if (!ReadBinaryBoardBytes(Bytes, V, "M.PCB", ViewRestored)) {
+            EXPECT_EQ(Board->ComponentList, nullptr) << Round;
+            EXPECT_EQ(Board->NetList, nullptr) << Round;
+        }
+    }
+    AbortRequested = false;
 }
