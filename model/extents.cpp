@@ -10,6 +10,8 @@
 #include "model/text_helpers.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 TExtentsHooks ExtentsHooks;
@@ -43,6 +45,13 @@ bool OnTopSide(const TStringPrim* S)
     return S && (S->Layer == TopLayer || S->Layer == TopOverlayLayer);
 }
 
+// C + D without overflow: coordinates from a damaged file may lie near the 32-bit ends.
+TCoord Offset(TCoord C, std::int64_t D)
+{
+    return static_cast<TCoord>(
+        std::clamp<std::int64_t>(C + D, std::numeric_limits<TCoord>::min(), std::numeric_limits<TCoord>::max()));
+}
+
 } // namespace
 
 void OrderCoordPair(TCoord& A, TCoord& B)
@@ -57,13 +66,13 @@ void GetTrackRectangle(const TTrack* T, TCoord& X1, TCoord& Y1, TCoord& X2, TCoo
     OrderCoordPair(X1, X2);
     OrderCoordPair(Y1, Y2);
     const TCoord H = T->Width / 2;
-    X1 -= H, Y1 -= H, X2 += H, Y2 += H;
+    X1 = Offset(X1, -H), Y1 = Offset(Y1, -H), X2 = Offset(X2, H), Y2 = Offset(Y2, H);
 }
 
 void GetViaRectangle(const TVia* V, TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& Y2)
 {
     const TCoord H = V->Diameter / 2;
-    X1 = V->X - H, Y1 = V->Y - H, X2 = V->X + H, Y2 = V->Y + H;
+    X1 = Offset(V->X, -H), Y1 = Offset(V->Y, -H), X2 = Offset(V->X, H), Y2 = Offset(V->Y, H);
 }
 
 void GetFillRectangle(const TFill* F, TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& Y2)
@@ -91,7 +100,7 @@ void GetPadRectangle(const TPad* P, TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& 
         HX = YE / 2, HY = XE / 2;
     else
         HX = HY = std::max(XE, YE);
-    X1 = P->X - HX, Y1 = P->Y - HY, X2 = P->X + HX, Y2 = P->Y + HY;
+    X1 = Offset(P->X, -HX), Y1 = Offset(P->Y, -HY), X2 = Offset(P->X, HX), Y2 = Offset(P->Y, HY);
 }
 
 void GetArcRectangle(const TArc* A, TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& Y2)
@@ -158,8 +167,8 @@ void TrackExtents(const TTrack* T)
     if (!T)
         return;
     const TCoord H = T->Width / 2;
-    AddToExtents(
-        std::min(T->X1, T->X2) - H, std::min(T->Y1, T->Y2) - H, std::max(T->X1, T->X2) + H, std::max(T->Y1, T->Y2) + H);
+    AddToExtents(Offset(std::min(T->X1, T->X2), -H), Offset(std::min(T->Y1, T->Y2), -H),
+        Offset(std::max(T->X1, T->X2), H), Offset(std::max(T->Y1, T->Y2), H));
     MarkLayerInUse(T->Layer);
     MarkDrcError(T);
 }
@@ -171,7 +180,7 @@ void ArcExtents(const TArc* A)
     double XMin, YMin, XMax, YMax;
     ArcBounds(A->CenterX, A->CenterY, A->Radius, A->StartAngle, A->EndAngle, XMin, YMin, XMax, YMax);
     const TCoord H = A->Width / 2;
-    AddToExtents(Round(XMin) - H, Round(YMin) - H, Round(XMax) + H, Round(YMax) + H);
+    AddToExtents(Offset(Round(XMin), -H), Offset(Round(YMin), -H), Offset(Round(XMax), H), Offset(Round(YMax), H));
     MarkLayerInUse(A->Layer);
     MarkDrcError(A);
 }
@@ -199,7 +208,7 @@ void ViaExtents(const TVia* V)
     if (!V)
         return;
     const TCoord H = V->Diameter / 2;
-    AddToExtents(V->X - H, V->Y - H, V->X + H, V->Y + H);
+    AddToExtents(Offset(V->X, -H), Offset(V->Y, -H), Offset(V->X, H), Offset(V->Y, H));
     MarkLayerInUse(MultiLayer);
     if (V->HoleSize > 0)
         MarkLayerInUse(ViaHolesSlot);
@@ -211,10 +220,13 @@ void PadExtents(const TPad* P)
 {
     if (!P)
         return;
-    AddToExtents(P->X - P->TopXSize / 2, P->Y - P->TopYSize / 2, P->X + P->TopXSize / 2, P->Y + P->TopYSize / 2);
-    AddToExtents(P->X - P->MidXSize / 2, P->Y - P->MidYSize / 2, P->X + P->MidXSize / 2, P->Y + P->MidYSize / 2);
-    AddToExtents(
-        P->X - P->BottomXSize / 2, P->Y - P->BottomYSize / 2, P->X + P->BottomXSize / 2, P->Y + P->BottomYSize / 2);
+    const auto AddSize = [P](TCoord XSize, TCoord YSize) {
+        AddToExtents(
+            Offset(P->X, -(XSize / 2)), Offset(P->Y, -(YSize / 2)), Offset(P->X, XSize / 2), Offset(P->Y, YSize / 2));
+    };
+    AddSize(P->TopXSize, P->TopYSize);
+    AddSize(P->MidXSize, P->MidYSize);
+    AddSize(P->BottomXSize, P->BottomYSize);
     PadSeen = true;
     MarkLayerInUse(P->Layer);
     if (P->HoleSize > 0) {
@@ -294,7 +306,8 @@ void UpdateComponentExtents(TComponent* C)
     TComponent Value = *C;
     GetExtents(Value.X1, Value.Y1, Value.X2, Value.Y2);
     if (!C->PadList && !C->TrackList && !C->ArcList && !C->FillList && !C->ViaList && !C->StringList) {
-        Value.X1 = C->RefX - 1, Value.Y1 = C->RefY - 1, Value.X2 = C->RefX + 1, Value.Y2 = C->RefY + 1;
+        Value.X1 = Offset(C->RefX, -1), Value.Y1 = Offset(C->RefY, -1), Value.X2 = Offset(C->RefX, 1),
+        Value.Y2 = Offset(C->RefY, 1);
     }
     if ((C->DesignatorString && OnTopSide(C->DesignatorString)) || (C->CommentString && OnTopSide(C->CommentString)))
         Value.Layer = TopLayer;

@@ -11,6 +11,7 @@
 #include "model/settings_records.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -24,6 +25,13 @@ bool WindowLimited = false;
 TCoord WindowX1 = 0, WindowY1 = 0, WindowX2 = 0, WindowY2 = 0;
 int BuildLayer = 0;
 bool OutOfMemory = false;
+
+// Grown boxes of primitives near the 32-bit ends (a damaged file) stay inside them.
+TCoord Saturate(std::int64_t V)
+{
+    return static_cast<TCoord>(
+        std::clamp<std::int64_t>(V, std::numeric_limits<TCoord>::min(), std::numeric_limits<TCoord>::max()));
+}
 
 TCoord KindClearance(TSpatialKind Kind)
 {
@@ -283,8 +291,8 @@ void GetSpatialBox(const TPrimitive* Prim, TSpatialKind Kind, bool Grow, TCoord&
         break;
     }
     if (Grow) {
-        const TCoord C = KindClearance(Kind);
-        XMin -= C, YMin -= C, XMax += C, YMax += C;
+        const std::int64_t C = KindClearance(Kind);
+        XMin = Saturate(XMin - C), YMin = Saturate(YMin - C), XMax = Saturate(XMax + C), YMax = Saturate(YMax + C);
     }
 }
 
@@ -675,8 +683,9 @@ void GrowSpatialIndexByClearance()
             continue;
         PostOrder(CurrentIndex->Roots[L], [](TSpatialNode* N) {
             if (IsSpatialLeaf(N)) {
-                const TCoord C = KindClearance(GetSpatialLeafKind(N));
-                N->XMin -= C, N->YMin -= C, N->XMax += C, N->YMax += C;
+                const std::int64_t C = KindClearance(GetSpatialLeafKind(N));
+                N->XMin = Saturate(N->XMin - C), N->YMin = Saturate(N->YMin - C);
+                N->XMax = Saturate(N->XMax + C), N->YMax = Saturate(N->YMax + C);
             } else
                 UniteBoxes(N);
         });

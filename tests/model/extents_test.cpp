@@ -153,3 +153,21 @@ TEST_F(Extents, ComponentSides)
     SetComponentSideFromTexts(C);
     EXPECT_EQ(C->Layer, 16);
 }
+
+// Coordinates of a damaged file near the 32-bit ends: the boxes stop at the ends.
+TEST_F(Extents, BoxesOfPrimitivesAtTheCoordinateEnds)
+{
+    TTrack T;
+    T.X1 = 2'147'483'000, T.X2 = 2'147'483'600, T.Y1 = T.Y2 = -2'147'483'600, T.Width = 2'000'000;
+    Box B;
+    GetTrackRectangle(&T, B.X1, B.Y1, B.X2, B.Y2);
+    EXPECT_EQ(B.X2, 2'147'483'647);
+    EXPECT_EQ(B.Y1, -2'147'483'647 - 1);
+    ResetExtents();
+    TrackExtents(&T);
+    TPad P;
+    P.X = -2'147'483'000, P.TopXSize = 2'000'000;
+    PadExtents(&P);
+    GetExtents(B.X1, B.Y1, B.X2, B.Y2);
+    EXPECT_EQ(B.X1, -2'147'483'647 - 1);
+}
