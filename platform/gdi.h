@@ -158,9 +158,9 @@ bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, in
 // The arc of the ellipse in the box, counter-clockwise on screen from the radial
 // through (x3, y3) to the radial through (x4, y4); equal radials give the whole ellipse.
 bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
-ColorRef SetPixel(HDc dc, int x, int y, ColorRef c); // answers the colour set, or -1 outside
-ColorRef GetPixel(HDc dc, int x, int y); // CLR_INVALID outside the surface
 constexpr ColorRef CLR_INVALID = 0xFFFFFFFF;
+ColorRef SetPixel(HDc dc, int x, int y, ColorRef c); // answers the colour set, or CLR_INVALID outside
+ColorRef GetPixel(HDc dc, int x, int y); // CLR_INVALID outside the surface
 // With the brush, whatever raster mode is set.
 int FillRect(HDc dc, const Rect& r, HGdiObj brush);
 int FrameRect(HDc dc, const Rect& r, HGdiObj brush);

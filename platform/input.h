@@ -41,9 +41,8 @@ enum : unsigned {
 };
 
 HCursor LoadCursor(int systemId);
-// A named cursor from resources/cursors/<name>.png (hot spot from
-// <name>.txt "x y" when present); falls back to a cross. 0 when unknown and
-// no fallback fits.
+// A named cursor from resources/cursors/<name>.png, its hot spot from
+// <name>.txt ("x y") when present; a name without an image gives the cross.
 HCursor LoadCursor(const std::string& name);
 // Answers the cursor shown before.
 HCursor SetCursor(HCursor cursor);
