@@ -7,6 +7,7 @@
 #include "files/board_options_layout.h"
 #include "files/board_scaling.h"
 #include "model/board.h"
+#include "model/component_ownership.h"
 #include "model/confirmations.h"
 #include "model/containers.h"
 #include "model/factory.h"
@@ -1251,6 +1252,7 @@ void TBinaryReader::HandOver()
         *Board->ShapeRouterSetup = ReadShapeRouter;
     }
     HandedOver = true;
+    RebuildOwnerLinks();
     if (Version == bv_110)
         ScaleBoard(double(OneMil));
     Board->Modified = Board->ModifiedSinceBackup = 0;

@@ -5,6 +5,7 @@
 #include "files/binary_format.h"
 #include "files/board_file_format.h"
 #include "model/board.h"
+#include "model/component_ownership.h"
 #include "model/confirmations.h"
 #include "model/file_helpers.h"
 #include "model/load_support.h"
@@ -128,6 +129,10 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
         std::swap(Target->View, Loaded->View);
     DisposeBoard(Loaded);
     CurrentBoard = Target;
+    // Binary files before 2.70 carry no component rotations: offer to take them from the libraries, on the
+    // board itself so that the change is undone in its own journal.
+    if (Code >= bff_Binary110 && Code < bff_Binary270 && Target->ComponentList && ConfirmUpdateRotations())
+        RecalculateAllRotations();
     std::uint8_t Result = lr_Loaded;
     if (BoardFormatHooks.ClampBoardSettings)
         BoardFormatHooks.ClampBoardSettings();

@@ -50,6 +50,10 @@ TEST_F(FilesTest, LoadBoardFileFillsTheCurrentBoardAndKeepsItsIdentity)
     EXPECT_EQ(CountAllTracks(), 5);
     EXPECT_NE(Board->ComponentList, nullptr);
     EXPECT_FALSE(AbortRequested);
+    // A 2.60 file has no component rotations: the load offers to take them from the libraries.
+    ASSERT_EQ(Services->Boxes.size(), 1u);
+    EXPECT_EQ(
+        Services->Boxes[0].Text, "This File Has No Component Rotation Values. Update Now from Current Libraries?");
 }
 
 TEST_F(FilesTest, ADamagedFileLeavesTheOpenBoardsAsTheyWereAndSaysWhy)
