@@ -313,6 +313,19 @@ void DrawWideLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
     Width = std::min(std::max(Width, 1), 2 * MaxScreenRadius);
     if (!BoardToScreenLineOrdered(X1, Y1, X2, Y2, ScreenClipMargin + Width))
         return;
+    if (Width <= 3 && Width > 1) {
+        // Two or three pixels wide: neighbouring one-pixel lines across the steeper axis. A round pen
+        // shows no roundness at this size and costs the window system many times more.
+        SetPenWidth(1);
+        const bool Steep = std::abs(Y2 - Y1) > std::abs(X2 - X1);
+        for (std::int32_t K = -(Width / 2); K < Width - Width / 2; ++K) {
+            if (Steep)
+                DrawLine(X1 + K, Y1, X2 + K, Y2);
+            else
+                DrawLine(X1, Y1 + K, X2, Y2 + K);
+        }
+        return;
+    }
     SetPenWidth(Width);
     DrawLine(X1, Y1, X2, Y2);
 }

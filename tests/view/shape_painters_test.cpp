@@ -47,6 +47,22 @@ TEST_F(ShapePaintersTest, WideLinesHaveRoundEnds)
             "........................................", "........................................" }));
 }
 
+TEST_F(ShapePaintersTest, NarrowSlantedLinesAreNeighbouringPixelLines)
+{
+    Start(16, 10);
+    SetDrawMode(dm_Copy);
+    SelectLayerColor(12);
+    DrawWideLine(1 * Mil, RowY(8), 14 * Mil, RowY(3), 3 * Mil); // shallow: three pixels high
+    EXPECT_EQ(Picture(),
+        Rows({ "................", "................", ".............W..", "...........WWW..", "........WWWWWW..",
+            ".....WWWWWWWW...", "...WWWWWWWW.....", ".WWWWWWW........", ".WWWW...........", ".WW............." }));
+    Clear(0);
+    DrawWideLine(4 * Mil, RowY(1), 8 * Mil, RowY(9), 2 * Mil); // steep: two pixels wide
+    EXPECT_EQ(Picture(),
+        Rows({ "................", "...WW...........", "....WW..........", "....WW..........", ".....WW.........",
+            ".....WW.........", "......WW........", "......WW........", ".......WW.......", "................" }));
+}
+
 TEST_F(ShapePaintersTest, OutlinesOfWideLines)
 {
     SetDrawMode(dm_Copy);
