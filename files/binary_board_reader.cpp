@@ -12,6 +12,7 @@
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/file_helpers.h"
+#include "model/load_support.h"
 #include "model/primitive_access.h"
 #include "model/services.h"
 #include "model/status_word.h"
@@ -31,8 +32,6 @@ namespace {
 
 enum class TItemKind : std::uint8_t { None, Word, String, End, Attribute };
 
-// Largest record number a reference may name (the number tables of the format).
-constexpr std::uint32_t MaxRecordNumber = 16000;
 constexpr TCoord OneMil = UnitsPerMil;
 
 // The references a record carries as numbers until the whole file is read.
@@ -370,7 +369,7 @@ private:
             }
             StepProgress();
             if ((++Steps & 63) == 0)
-                PollAbort();
+                PollAbortAndMemory();
             ReadRecord();
         }
     }
@@ -839,7 +838,7 @@ void TBinaryReader::ReadComponent()
             break;
         ReadTaggedSection(Tag, Target);
     }
-    if (Components.size() > MaxRecordNumber)
+    if (Components.size() > std::size_t(MaxRecordNumber))
         Corrupt();
 }
 
@@ -932,7 +931,7 @@ void TBinaryReader::ReadNet()
             Corrupt();
         N->PlaneConnection = Plane;
     }
-    if (Nets.size() > MaxRecordNumber)
+    if (Nets.size() > std::size_t(MaxRecordNumber))
         Corrupt();
 }
 
@@ -1050,6 +1049,7 @@ void TBinaryReader::ReadOptionsBlock()
 bool TBinaryReader::Read(bool& ViewRestored)
 {
     ViewRestored = false;
+    ResetPollState();
     if (!LoadBlock(0))
         return false;
     ReadString();
@@ -1074,7 +1074,7 @@ bool TBinaryReader::Read(bool& ViewRestored)
         const std::string Tag = ReadString();
         if (Tag == "G") {
             ReadSection(TBinaryRecordKind::Polygon, [&] { ReadPolygon(); });
-            if (Polygons.size() > MaxRecordNumber)
+            if (Polygons.size() > std::size_t(MaxRecordNumber))
                 Corrupt();
         } else if (Tag == "N") {
             ReadNet();
@@ -1142,7 +1142,7 @@ void TBinaryReader::Resolve()
             auto* P = static_cast<TPad*>(R.Record);
             P->Net = Net;
             if (P->TopShape == ShapeVirtual)
-                P->VirtualNode = N && R.Node <= MaxRecordNumber ? AtNumber(N->Nodes, R.Node) : nullptr;
+                P->VirtualNode = N && R.Node <= std::uint32_t(MaxRecordNumber) ? AtNumber(N->Nodes, R.Node) : nullptr;
             break;
         }
         case TBinaryRecordKind::String:

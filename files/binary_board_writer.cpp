@@ -9,6 +9,7 @@
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/file_helpers.h"
+#include "model/load_support.h"
 #include "model/safe_file.h"
 #include "model/services.h"
 #include "model/status_word.h"
@@ -173,7 +174,7 @@ public:
             return false;
         StepProgress();
         if ((++Steps & 63) == 0)
-            PollAbort();
+            PollAbortAndMemory();
         return !W.Stopped();
     }
 
@@ -547,6 +548,7 @@ bool WriteBinaryBoard(TBinaryBlockSink Sink, const std::string& DisplayName)
         AbortRequested = true;
         return false;
     }
+    ResetPollState();
     TBinaryWriter W(Sink);
     TBoardEncoder E(W);
     const TRecordCounts Counts = NumberRecords();
