@@ -303,8 +303,17 @@ void ClippedSpan(Target& t, const QRect& clip, int x1, int x2, int y, QRgb color
     if (x1 > x2 || rop == R2_NOP)
         return;
     auto* line = reinterpret_cast<std::uint32_t*>(t.image->scanLine(y));
-    for (int x = x1; x <= x2; ++x)
-        line[x] = Rop(rop, color, line[x]);
+    // The two modes nearly every painter uses run without the general switch.
+    if (rop == R2_COPYPEN) {
+        std::fill(line + x1, line + x2 + 1, color | 0xFF000000u);
+    } else if (rop == R2_XORPEN) {
+        std::uint32_t bits = color & 0xFFFFFFu;
+        for (int x = x1; x <= x2; ++x)
+            line[x] ^= bits;
+    } else {
+        for (int x = x1; x <= x2; ++x)
+            line[x] = Rop(rop, color, line[x]);
+    }
     t.touched |= QRect(x1, y, x2 - x1 + 1, 1);
 }
 
