@@ -138,8 +138,12 @@ void Repaint(benchmark::State& State, double Magnify)
     SetBoardViewArea(X1, Y1, X1 + VW, Y1 + VH);
     SetBoardPaintArea(X1, Y1, X1 + VW, Y1 + VH);
     InstallDrawingContext(S.Dc);
+    const std::int64_t Pens = GetPenCreationCount(), Brushes = GetBrushCreationCount();
     for (auto _ : State)
         PaintScene(S, static_cast<int>(State.range(0)));
+    // Pens and brushes made per repaint: the cache should keep this near the number of colours.
+    State.counters["pens"] = static_cast<double>(GetPenCreationCount() - Pens) / State.iterations();
+    State.counters["brushes"] = static_cast<double>(GetBrushCreationCount() - Brushes) / State.iterations();
     RemoveDrawingContext();
     const std::size_t Counts[]
         = { S.Count(), S.Tracks.size(), S.Pads.size(), S.Vias.size(), S.Arcs.size(), S.Fills.size(), S.Strings.size() };
