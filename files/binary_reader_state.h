@@ -1,0 +1,258 @@
+// The state of one binary board read, shared by the units of the reader: the records read so far,
+// held apart from the board until the whole file has read cleanly, and the numbers they refer by.
+#pragma once
+
+#include "files/binary_format.h"
+#include "files/binary_word_reader.h"
+#include "model/board.h"
+#include "model/load_support.h"
+#include "model/primitives.h"
+#include "model/services.h"
+#include "model/settings_records.h"
+#include "model/status_word.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+inline constexpr TCoord OneMil = UnitsPerMil;
+
+// The references a record carries as numbers until the whole file is read.
+struct TPendingRefs {
+    TPrimitive* Record = nullptr;
+    TBinaryRecordKind Kind = TBinaryRecordKind::Track;
+    std::uint16_t Net = 0;
+    std::uint16_t Connection = 0;
+    std::uint16_t Polygon = 0;
+    std::uint32_t Node = 0;
+};
+
+struct TReadComponent {
+    TComponent* Record = nullptr;
+    std::vector<TArc*> Arcs;
+    std::vector<TFill*> Fills;
+    std::vector<TPad*> Pads;
+    std::vector<TStringPrim*> Strings;
+    std::vector<TTrack*> Tracks;
+    std::vector<TVia*> Vias;
+};
+
+struct TReadNet {
+    TNet* Record = nullptr;
+    // By record number - 1; nil where the file's record was dropped.
+    std::vector<TNode*> Nodes;
+    std::vector<TConnection*> Connections;
+    std::uint16_t Source = 0, Terminal = 0;
+};
+
+// Where the records of a section go: the board's free lists or a component's sublists.
+struct TTarget {
+    std::vector<TTrack*>* Tracks;
+    std::vector<TArc*>* Arcs;
+    std::vector<TFill*>* Fills;
+    std::vector<TVia*>* Vias;
+    std::vector<TPad*>* Pads;
+    std::vector<TStringPrim*>* Strings;
+    bool InComponent;
+};
+
+inline bool IsBlankOrControl(char C)
+{
+    return static_cast<unsigned char>(C) <= ' ';
+}
+
+inline std::string TrimBlanks(const std::string& Text)
+{
+    std::size_t First = 0, Last = Text.size();
+    while (First < Last && IsBlankOrControl(Text[First]))
+        ++First;
+    while (Last > First && IsBlankOrControl(Text[Last - 1]))
+        --Last;
+    return Text.substr(First, Last - First);
+}
+
+inline TCoord StrokeWidthForHeight(TCoord Height)
+{
+    const double V = std::round(double(Height) * 0.1);
+    if (V <= 3.0 * OneMil)
+        return 6 * OneMil;
+    if (V < 6.0 * OneMil)
+        return static_cast<TCoord>(6 * OneMil + std::round((V - 3.0 * OneMil) * 2.0 / 3.0));
+    if (V < 8.0 * OneMil)
+        return 8 * OneMil;
+    return static_cast<TCoord>(std::clamp(V, -2147483648.0, 2147483647.0));
+}
+
+inline TCoord SaturatedScale(TCoord Value, double Factor)
+{
+    return static_cast<TCoord>(std::clamp(std::round(double(Value) * Factor), -2147483648.0, 2147483647.0));
+}
+
+template <class T>
+void LinkInOrder(const std::vector<T*>& Records, T*& Head)
+{
+    Head = nullptr;
+    TRecordLinks* Prev = nullptr;
+    for (T* R : Records) {
+        if (!R)
+            continue;
+        R->Prev = Prev;
+        R->Next = nullptr;
+        if (Prev)
+            Prev->Next = R;
+        else
+            Head = R;
+        Prev = R;
+    }
+}
+
+template <class T>
+T* AtNumber(const std::vector<T*>& Table, std::uint32_t Number)
+{
+    return Number >= 1 && Number <= Table.size() ? Table[Number - 1] : nullptr;
+}
+
+class TBinaryReader : TBinaryWordReader {
+public:
+    TBinaryReader(std::string_view Bytes, int Version, const std::string& FileName)
+        : TBinaryWordReader(Bytes, Version)
+        , FileName(FileName)
+    {
+        Current.fill(0);
+        Current[ba_Unlocked] = 1;
+    }
+    ~TBinaryReader() { Discard(); }
+    TBinaryReader(const TBinaryReader&) = delete;
+    TBinaryReader& operator=(const TBinaryReader&) = delete;
+
+    bool Read(bool& ViewRestored);
+
+private:
+    // Reads the attribute items that a record of Kind accepts into the current values.
+    void ReadAttributes(TBinaryRecordKind Kind)
+    {
+        while (!Failed() && NextItemKind() == TItemKind::Attribute) {
+            const int Code = PeekAttributeCode();
+            if (!SectionAcceptsAttribute(Kind, Code))
+                return;
+            Take();
+            std::int32_t Value;
+            if (IsLongAttribute(Code) && Version != bv_110) {
+                const std::uint32_t High = Take();
+                Value = static_cast<std::int32_t>(High << 16 | Take());
+            } else if (Version == bv_110 && IsLongAttribute(Code)) {
+                Value = static_cast<std::int16_t>(Take());
+            } else {
+                Value = Take();
+            }
+            if (Code == ba_PadXSize)
+                Current[ba_PadTopX] = Current[ba_PadMidX] = Current[ba_PadBottomX] = Value;
+            else if (Code == ba_PadYSize)
+                Current[ba_PadTopY] = Current[ba_PadMidY] = Current[ba_PadBottomY] = Value;
+            else
+                Current[static_cast<std::size_t>(Code)] = Value;
+        }
+    }
+    std::int32_t Attr(int Code) const { return Current[static_cast<std::size_t>(Code)]; }
+
+    // A layer from a file must name a board layer; anything else is damage, not a value to keep.
+    bool CheckLayer(std::int32_t Layer)
+    {
+        if (IsBoardLayer(Layer))
+            return true;
+        Corrupt();
+        return false;
+    }
+
+    void ApplyHeader(TPrimitive* P)
+    {
+        P->Next = P->Prev = nullptr;
+        P->Unlocked = Attr(ba_Unlocked) != 0 ? 1 : 0;
+        const auto Status = static_cast<std::uint16_t>(Attr(ba_Status));
+        P->Status = 0;
+        if (Status >= bs_Selected)
+            SelectPrimitive(P);
+        if (Status & 0xFF)
+            SetPrimitiveDrcError(P);
+    }
+    void Hold(TPrimitive* P, TBinaryRecordKind Kind, std::uint16_t Connection, bool HasPolygon, std::uint32_t Node = 0)
+    {
+        TPendingRefs R;
+        R.Record = P;
+        R.Kind = Kind;
+        R.Net = static_cast<std::uint16_t>(Attr(ba_Net));
+        R.Connection = Connection;
+        R.Polygon = HasPolygon ? static_cast<std::uint16_t>(Attr(ba_Polygon)) : 0;
+        R.Node = Node;
+        Pending.push_back(R);
+    }
+
+    TTrack* ReadTrack(TTrackForm Form);
+    TArc* ReadArc();
+    TFill* ReadFill();
+    TVia* ReadVia(bool Free);
+    TPad* ReadPad();
+    TStringPrim* ReadStringRecord();
+    void ReadPolygon();
+    void ReadComponent();
+    void ReadNet();
+    void ReadViewBlock();
+    void ReadOptionsBlock();
+
+    template <class F>
+    void ReadSection(TBinaryRecordKind Kind, F&& ReadRecord)
+    {
+        for (;;) {
+            ReadAttributes(Kind);
+            if (Failed() || EndSeen)
+                return;
+            const TItemKind Next = NextItemKind();
+            if (Next == TItemKind::String || Next == TItemKind::End || Next == TItemKind::None) {
+                if (Next == TItemKind::None && !EndSeen)
+                    Corrupt();
+                return;
+            }
+            StepProgress();
+            if ((++Steps & 63) == 0)
+                PollAbortAndMemory();
+            ReadRecord();
+        }
+    }
+    bool ReadTaggedSection(const std::string& Tag, const TTarget& Target);
+
+    void Resolve();
+    void HandOver();
+    void Discard();
+
+    std::string FileName;
+    std::uint32_t Steps = 0;
+    std::array<std::int32_t, BinaryAttributeCount> Current {};
+
+    std::vector<TTrack*> Tracks;
+    std::vector<TArc*> Arcs;
+    std::vector<TFill*> Fills;
+    std::vector<TVia*> Vias;
+    std::vector<TPad*> HeldFreePads;
+    std::vector<TStringPrim*> Strings;
+    std::vector<TPolygon*> Polygons;
+    std::vector<TReadComponent> Components;
+    std::vector<TReadNet> Nets;
+    std::vector<TPendingRefs> Pending;
+    std::unordered_set<const TPad*> PadsOfNodes;
+    TBoardViewState View;
+    bool HaveView = false;
+    bool HandedOver = false;
+    bool OptionsRead = false;
+    TArtworkOptions ReadArtwork;
+    TGerberOptions ReadGerber;
+    TPrintPlotOptions ReadPrintPlot;
+    TPlacementSetup ReadPlacement;
+    TDesignRules ReadRules;
+    TPolygonSetup ReadPolygonSetup;
+    TRouterSetup ReadRouter;
+    TShapeRouterSetup ReadShapeRouter;
+};

@@ -1,0 +1,528 @@
+// The record readers of binary board files: one per kind, each taking the current attribute values and
+// checking every layer, shape, count and index before the record is kept.
+#include "files/binary_reader_state.h"
+
+#include "model/factory.h"
+#include "model/primitive_access.h"
+#include "model/services.h"
+#include "model/status_word.h"
+
+TTrack* TBinaryReader::ReadTrack(TTrackForm Form)
+{
+    TTrack* T = nullptr;
+    if (!NewDefaultTrack(T) || !T) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Tracks.push_back(T);
+    ApplyHeader(T);
+    T->LayerMask = 0;
+    T->Layer = static_cast<TLayer>(Attr(ba_Layer) % 128);
+    T->Width = Attr(ba_TrackWidth);
+    T->PlacedMark = Attr(ba_TrackPlaced) != 0 ? 1 : 0;
+    switch (Form) {
+    case TTrackForm::Horizontal:
+        T->X1 = ReadCoordinate();
+        T->X2 = ReadCoordinate();
+        T->Y1 = T->Y2 = ReadCoordinate();
+        break;
+    case TTrackForm::Vertical:
+        T->X1 = T->X2 = ReadCoordinate();
+        T->Y1 = ReadCoordinate();
+        T->Y2 = ReadCoordinate();
+        break;
+    case TTrackForm::Rising:
+    case TTrackForm::Falling: {
+        T->X1 = ReadCoordinate();
+        T->Y1 = ReadCoordinate();
+        const std::int64_t D = ReadCoordinate();
+        const std::int64_t X2 = T->X1 + D;
+        const std::int64_t Y2 = Form == TTrackForm::Rising ? T->Y1 + D : T->Y1 - D;
+        if (X2 < INT32_MIN || X2 > INT32_MAX || Y2 < INT32_MIN || Y2 > INT32_MAX) {
+            Corrupt();
+            return T;
+        }
+        T->X2 = static_cast<TCoord>(X2);
+        T->Y2 = static_cast<TCoord>(Y2);
+        break;
+    }
+    case TTrackForm::Other:
+        T->X1 = ReadCoordinate();
+        T->Y1 = ReadCoordinate();
+        T->X2 = ReadCoordinate();
+        T->Y2 = ReadCoordinate();
+        break;
+    }
+    if (T->X1 == T->X2 && T->Y2 < T->Y1)
+        std::swap(T->Y1, T->Y2);
+    if (T->Y1 == T->Y2 && T->X2 < T->X1)
+        std::swap(T->X1, T->X2);
+    const std::uint16_t Connection = ReadWord();
+    T->Teardrop = Version >= bv_270 ? ReadByte() : 0;
+    if (!CheckLayer(T->Layer))
+        return T;
+    Hold(T, TBinaryRecordKind::Track, Connection, true);
+    return T;
+}
+
+TArc* TBinaryReader::ReadArc()
+{
+    TArc* A = nullptr;
+    if (!NewDefaultArc(A) || !A) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    ApplyHeader(A);
+    A->LayerMask = 0;
+    A->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    A->CenterX = ReadCoordinate();
+    A->CenterY = ReadCoordinate();
+    A->Radius = ReadCoordinate();
+    A->StartAngle = ReadReal();
+    A->EndAngle = ReadReal();
+    if (A->StartAngle == A->EndAngle) {
+        A->StartAngle = 0.0;
+        A->EndAngle = 360.0;
+    }
+    if (A->EndAngle == 0.0)
+        A->EndAngle = 360.0;
+    A->Width = ReadCoordinate();
+    const std::uint16_t Connection = ReadWord();
+    if (A->Radius < 0 || A->Width < 0)
+        Corrupt();
+    if (CheckLayer(A->Layer) && !Failed())
+        Hold(A, TBinaryRecordKind::Arc, Connection, true);
+    return A;
+}
+
+TFill* TBinaryReader::ReadFill()
+{
+    TFill* F = nullptr;
+    if (!NewDefaultFill(F) || !F) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Fills.push_back(F);
+    ApplyHeader(F);
+    F->LayerMask = 0;
+    F->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    F->X1 = ReadCoordinate();
+    F->Y1 = ReadCoordinate();
+    F->X2 = ReadCoordinate();
+    F->Y2 = ReadCoordinate();
+    if (F->X2 < F->X1)
+        std::swap(F->X1, F->X2);
+    if (F->Y2 < F->Y1)
+        std::swap(F->Y1, F->Y2);
+    if (CheckLayer(F->Layer))
+        Hold(F, TBinaryRecordKind::Fill, 0, true);
+    return F;
+}
+
+TVia* TBinaryReader::ReadVia(bool Free)
+{
+    TVia* V = nullptr;
+    if (!NewDefaultVia(V) || !V) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Vias.push_back(V);
+    ApplyHeader(V);
+    V->LayerMask = 0;
+    V->Diameter = Attr(ba_ViaDiameter);
+    V->HoleSize = Attr(ba_ViaHole);
+    V->PlacedMark = Free || Attr(ba_ViaPlaced) != 0 ? 1 : 0;
+    const std::int32_t Pair = Attr(ba_ViaLayerPair);
+    V->X = ReadCoordinate();
+    V->Y = ReadCoordinate();
+    if (Version >= bv_270) {
+        V->SolderMaskExpansion = ReadCoordinate();
+        V->PlaneClearance = ReadCoordinate();
+    } else {
+        const TCoord Unit = Version == bv_110 ? 1 : OneMil;
+        V->SolderMaskExpansion = 5 * Unit;
+        V->PlaneClearance = 20 * Unit;
+    }
+    const std::uint16_t Connection = ReadWord();
+    // Through (0) or one of the eight blind and buried pairs.
+    if (Pair < 0 || Pair > 8) {
+        Corrupt();
+        return V;
+    }
+    V->LayerPair = static_cast<TLayerPairCode>(Pair);
+    Hold(V, TBinaryRecordKind::Via, Connection, false);
+    return V;
+}
+
+TPad* TBinaryReader::ReadPad()
+{
+    TPad* P = nullptr;
+    if (!NewDefaultPad(P) || !P) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    ApplyHeader(P);
+    P->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    P->X = Attr(ba_PadX);
+    P->Y = Attr(ba_PadY);
+    P->TopXSize = Attr(ba_PadTopX);
+    P->TopYSize = Attr(ba_PadTopY);
+    P->MidXSize = Attr(ba_PadMidX);
+    P->MidYSize = Attr(ba_PadMidY);
+    P->BottomXSize = Attr(ba_PadBottomX);
+    P->BottomYSize = Attr(ba_PadBottomY);
+    P->HoleSize = Attr(ba_PadHole);
+    const std::int32_t Plane = Attr(ba_PadPlane);
+    std::int32_t Shapes[3];
+    if (Version >= bv_250) {
+        for (std::int32_t& S : Shapes)
+            S = static_cast<std::int16_t>(ReadWord());
+    } else {
+        Shapes[0] = Shapes[1] = Shapes[2] = static_cast<std::int16_t>(ReadWord());
+    }
+    if (Version >= bv_270) {
+        P->Rotation = ReadReal();
+        P->SolderMaskExpansion = ReadCoordinate();
+        P->PasteMaskExpansion = ReadCoordinate();
+        P->ReliefWidth = ReadCoordinate();
+        P->ReliefGap = ReadCoordinate();
+        P->PlaneClearance = ReadCoordinate();
+        P->ReliefEntries = static_cast<std::int16_t>(ReadWord());
+    } else {
+        const TCoord Unit = Version == bv_110 ? 1 : OneMil;
+        P->Rotation = 0.0;
+        P->SolderMaskExpansion = 5 * Unit;
+        P->PasteMaskExpansion = 0;
+        P->ReliefWidth = P->ReliefGap = P->PlaneClearance = 10 * Unit;
+        P->ReliefEntries = 4;
+    }
+    const std::string Designator = ReadString();
+    if (Failed())
+        return P;
+    for (std::int32_t S : Shapes)
+        if (S < ShapeRound || S > ShapeVirtual) {
+            Corrupt();
+            return P;
+        }
+    // 0 none, then three codes for each of the four internal planes.
+    if (!CheckLayer(P->Layer) || Plane < 0 || Plane > 12) {
+        Corrupt();
+        return P;
+    }
+    P->TopShape = static_cast<std::int16_t>(Shapes[0]);
+    P->MidShape = static_cast<std::int16_t>(Shapes[1]);
+    P->BottomShape = static_cast<std::int16_t>(Shapes[2]);
+    P->PlaneConnection = static_cast<std::uint8_t>(Plane);
+    const bool Virtual = P->TopShape == ShapeVirtual;
+    P->Designator = Virtual ? std::string() : Designator.substr(0, PadDesignatorMax);
+    const std::uint32_t Node = Virtual
+        ? static_cast<std::uint32_t>(Attr(ba_VirtualNodeHigh)) * 65536u + std::uint16_t(Attr(ba_VirtualNodeLow))
+        : 0;
+    Hold(P, TBinaryRecordKind::Pad, 0, false, Node);
+    return P;
+}
+
+TStringPrim* TBinaryReader::ReadStringRecord()
+{
+    TStringPrim* S = nullptr;
+    if (!NewDefaultString(S) || !S) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    ApplyHeader(S);
+    S->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    S->Height = Attr(ba_StringHeight);
+    S->Mirrored = Attr(ba_StringMirrored) != 0 ? 1 : 0;
+    const std::int32_t Font = Attr(ba_StringFont);
+    S->Font = static_cast<std::int16_t>(Font >= 1 && Font <= 3 ? Font : 1);
+    if (Version >= bv_270)
+        S->LineWidth = Attr(ba_StringLineWidth);
+    else if (Version == bv_110)
+        S->LineWidth = static_cast<TCoord>(
+            std::lround(StrokeWidthForHeight(SaturatedScale(S->Height, OneMil)) / double(OneMil)));
+    else
+        S->LineWidth = StrokeWidthForHeight(S->Height);
+    S->X = ReadCoordinate();
+    S->Y = ReadCoordinate();
+    S->Rotation = ReadReal();
+    S->X1 = ReadCoordinate();
+    S->Y1 = ReadCoordinate();
+    S->X2 = ReadCoordinate();
+    S->Y2 = ReadCoordinate();
+    S->Text = TrimBlanks(ReadString()).substr(0, StringTextMax);
+    S->Net = nullptr;
+    if (!Failed())
+        CheckLayer(S->Layer);
+    return S;
+}
+
+void TBinaryReader::ReadPolygon()
+{
+    TPolygon* G = nullptr;
+    if (!AllocPolygonRecord(G) || !G) {
+        HandleOutOfMemory();
+        return;
+    }
+    Polygons.push_back(G);
+    G->Next = G->Prev = nullptr;
+    G->Status = 0;
+    G->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    const std::uint16_t Net = static_cast<std::uint16_t>(Attr(ba_Net));
+    G->RemoveDeadCopper = ReadFlag();
+    G->HatchHorizontal = ReadFlag();
+    G->HatchVertical = ReadFlag();
+    G->UseOctagons = ReadFlag();
+    G->UseFills = Version >= bv_220 ? ReadFlag() : 0;
+    G->PourOverSameNet = Version >= bv_260 ? ReadFlag() : 1;
+    G->GridSize = ReadCoordinate();
+    G->TrackWidth = ReadCoordinate();
+    const std::uint16_t Last = ReadWord();
+    if (Failed())
+        return;
+    // A polygon holds at most 501 vertices: a larger count is damage, not something to cut.
+    if (Last >= PolygonMaxVertices || !CheckLayer(G->Layer)) {
+        Corrupt();
+        return;
+    }
+    G->VertexCount = static_cast<std::int16_t>(Last);
+    for (std::size_t I = 0; I <= Last && !Failed(); ++I) {
+        G->Vertices[I].X = ReadCoordinate();
+        G->Vertices[I].Y = ReadCoordinate();
+    }
+    if (Version >= bv_220) {
+        std::vector<bool> HasArc(std::size_t(Last) + 1);
+        for (std::size_t I = 0; I <= Last && !Failed(); ++I)
+            HasArc[I] = ReadFlag();
+        for (std::size_t I = 0; I <= Last && !Failed(); ++I) {
+            if (!HasArc[I])
+                continue;
+            ReadAttributes(TBinaryRecordKind::Arc);
+            if (TArc* A = ReadArc())
+                G->Poured[I] = A;
+        }
+    }
+    TPendingRefs R;
+    R.Record = G;
+    R.Kind = TBinaryRecordKind::Polygon;
+    R.Net = Net;
+    Pending.push_back(R);
+    TCoord X1 = G->Vertices[0].X, Y1 = G->Vertices[0].Y, X2 = X1, Y2 = Y1;
+    for (std::size_t I = 1; I <= Last; ++I) {
+        X1 = std::min(X1, G->Vertices[I].X);
+        Y1 = std::min(Y1, G->Vertices[I].Y);
+        X2 = std::max(X2, G->Vertices[I].X);
+        Y2 = std::max(Y2, G->Vertices[I].Y);
+    }
+    G->X1 = X1;
+    G->Y1 = Y1;
+    G->X2 = X2;
+    G->Y2 = Y2;
+}
+
+bool TBinaryReader::ReadTaggedSection(const std::string& Tag, const TTarget& T)
+{
+    const bool C = T.InComponent;
+    for (TTrackForm Form : TrackForms)
+        if (Tag == TrackSectionTag(Form, C)) {
+            ReadSection(TBinaryRecordKind::Track, [&] {
+                if (TTrack* R = ReadTrack(Form); R && C) {
+                    Tracks.pop_back();
+                    T.Tracks->push_back(R);
+                }
+            });
+            return true;
+        }
+    if (Tag == (C ? "f" : "F")) {
+        ReadSection(TBinaryRecordKind::Fill, [&] {
+            if (TFill* R = ReadFill(); R && C) {
+                Fills.pop_back();
+                T.Fills->push_back(R);
+            }
+        });
+        return true;
+    }
+    if (Tag == (C ? "a" : "A")) {
+        ReadSection(TBinaryRecordKind::Arc, [&] {
+            if (TArc* R = ReadArc())
+                T.Arcs->push_back(R);
+        });
+        return true;
+    }
+    if (Tag == (C ? "v" : "V")) {
+        ReadSection(TBinaryRecordKind::Via, [&] {
+            if (TVia* R = ReadVia(!C); R && C) {
+                Vias.pop_back();
+                T.Vias->push_back(R);
+            }
+        });
+        return true;
+    }
+    if (Tag == (C ? "p" : "P")) {
+        ReadSection(TBinaryRecordKind::Pad, [&] {
+            if (TPad* R = ReadPad()) {
+                T.Pads->push_back(R);
+                R->Index = static_cast<std::int16_t>(T.Pads->size());
+            }
+        });
+        return true;
+    }
+    if (Tag == (C ? "x" : "X")) {
+        ReadSection(TBinaryRecordKind::String, [&] {
+            if (TStringPrim* R = ReadStringRecord())
+                T.Strings->push_back(R);
+        });
+        return true;
+    }
+    return false;
+}
+
+void TBinaryReader::ReadComponent()
+{
+    TComponent* C = nullptr;
+    if (!AllocComponentRecord(C) || !C) {
+        HandleOutOfMemory();
+        return;
+    }
+    Components.push_back(TReadComponent {});
+    TReadComponent& RC = Components.back();
+    RC.Record = C;
+    C->Next = C->Prev = nullptr;
+    C->PlacerHungList = C->PlacerHost = nullptr;
+    C->PlacerGroup = C->PlacerMark = 0;
+    C->Status = 0;
+    C->LayerMask = 0;
+    C->Pattern = ReadString().substr(0, PatternNameMax);
+    const std::uint16_t Status = ReadWord();
+    if (Status >= bs_Selected)
+        SelectPrimitive(C);
+    if (Status & 0xFF)
+        SetPrimitiveDrcError(C);
+    C->RefX = ReadCoordinate();
+    C->RefY = ReadCoordinate();
+    C->X1 = ReadCoordinate();
+    C->Y1 = ReadCoordinate();
+    C->X2 = ReadCoordinate();
+    C->Y2 = ReadCoordinate();
+    C->DesignatorShown = ReadFlag();
+    C->CommentShown = ReadFlag();
+    C->Unlocked = ReadWord() == 0 ? 1 : 0;
+    if (Version >= bv_270) {
+        C->Unlocked = ReadFlag();
+        C->PrimitivesLocked = ReadFlag();
+        C->Rotation = ReadReal();
+    }
+    ReadAttributes(TBinaryRecordKind::String);
+    C->DesignatorString = ReadStringRecord();
+    if (C->DesignatorString)
+        SetComponentLayer(C, C->DesignatorString->Layer);
+    ReadAttributes(TBinaryRecordKind::String);
+    C->CommentString = ReadStringRecord();
+    const TTarget Target { &RC.Tracks, &RC.Arcs, &RC.Fills, &RC.Vias, &RC.Pads, &RC.Strings, true };
+    while (!Failed() && !EndSeen) {
+        const TItemKind Next = NextItemKind();
+        if (Next != TItemKind::String) {
+            if (Next != TItemKind::End)
+                Corrupt();
+            break;
+        }
+        const std::string Tag = ReadString();
+        if (Tag == "E")
+            break;
+        ReadTaggedSection(Tag, Target);
+    }
+    if (Components.size() > std::size_t(MaxRecordNumber))
+        Corrupt();
+}
+
+void TBinaryReader::ReadNet()
+{
+    TNet* N = nullptr;
+    if (!AllocNetRecord(N) || !N) {
+        HandleOutOfMemory();
+        return;
+    }
+    Nets.push_back(TReadNet {});
+    TReadNet& RN = Nets.back();
+    RN.Record = N;
+    N->Next = N->Prev = nullptr;
+    N->NodeList = nullptr;
+    N->ConnectionList = nullptr;
+    N->Name = ReadString().substr(0, NetNameMax);
+    N->TrackWidth = ReadCoordinate();
+    N->ViaDiameter = ReadCoordinate();
+    const std::uint8_t Topology = ReadByte();
+    const std::uint8_t Priority = ReadByte();
+    if (Topology > nt_Manual || Priority > 4)
+        Corrupt();
+    N->Topology = Topology;
+    N->Priority = Priority;
+    ReadString();
+    while (!Failed() && NextItemKind() == TItemKind::Word) {
+        const std::uint16_t ComponentNumber = ReadWord();
+        const std::uint16_t PadNumber = ReadWord();
+        TPad* Pad = nullptr;
+        TComponent* Owner = nullptr;
+        if (ComponentNumber == 0) {
+            Pad = AtNumber(HeldFreePads, PadNumber);
+        } else if (ComponentNumber <= Components.size()) {
+            TReadComponent& RC = Components[ComponentNumber - 1u];
+            Pad = AtNumber(RC.Pads, PadNumber);
+            Owner = RC.Record;
+        }
+        TNode* Node = nullptr;
+        if (Pad && AllocNodeRecord(Node) && Node) {
+            Node->Next = Node->Prev = nullptr;
+            Node->Pad = Pad;
+            Node->Component = Owner;
+            PadsOfNodes.insert(Pad);
+        }
+        RN.Nodes.push_back(Node);
+        if (Node)
+            Node->Index = static_cast<std::int16_t>(RN.Nodes.size());
+    }
+    ReadString();
+    ReadString();
+    while (!Failed() && NextItemKind() == TItemKind::Word) {
+        const std::uint16_t First = ReadWord();
+        const std::uint16_t Second = ReadWord();
+        const std::uint8_t Flags = ReadByte();
+        if (Version == bv_110)
+            ReadWord();
+        const std::uint8_t RoutedBy = ReadByte();
+        TNode* Node1 = AtNumber(RN.Nodes, First);
+        TNode* Node2 = AtNumber(RN.Nodes, Second);
+        TConnection* C = nullptr;
+        if (Node1 && Node2 && AllocConnectionRecord(C) && C) {
+            C->Next = C->Prev = nullptr;
+            C->Node1 = Node1;
+            C->Node2 = Node2;
+            C->Flags = Flags;
+            C->RoutedBy = RoutedBy;
+            C->RouteKey = C->Density = 0;
+        }
+        RN.Connections.push_back(C);
+        if (C)
+            C->Index = static_cast<std::int16_t>(RN.Connections.size());
+    }
+    ReadString();
+    if (Version >= bv_210) {
+        RN.Source = ReadWord();
+        RN.Terminal = ReadWord();
+    }
+    N->Class = Version >= bv_240 ? static_cast<std::int16_t>(ReadWord()) : 0;
+    N->Layer = MultiLayer;
+    if (Version >= bv_230) {
+        const std::int32_t Layer = static_cast<std::int16_t>(ReadWord());
+        if (!Failed() && CheckLayer(Layer))
+            N->Layer = static_cast<TLayer>(Layer);
+    }
+    if (Version >= bv_270) {
+        N->Color = static_cast<TColorRef>(ReadLong());
+        const std::uint8_t Plane = ReadByte();
+        if (Plane > 2)
+            Corrupt();
+        N->PlaneConnection = Plane;
+    }
+    if (Nets.size() > std::size_t(MaxRecordNumber))
+        Corrupt();
+}
