@@ -108,9 +108,20 @@ void PaintScene(const TPaintScene& S, int Kinds)
     if (On(OnlyFills))
         for (TFill* F : S.Fills)
             PaintFill(F, dm_Normal);
-    if (On(OnlyTracks))
+    // At or below 5e-6 pixels per unit the layer pass takes the fast track path: colour and mode once per
+    // layer, no culling, highlighted tracks in a second walk.
+    if (On(OnlyTracks) && GetBoardZoom() <= 5e-6) {
+        SetDrawMode(dm_Normal);
+        for (TTrack* T : S.Tracks) {
+            SelectLayerColor(T->Layer);
+            PaintTrackFast(T);
+        }
+        for (TTrack* T : S.Tracks)
+            PaintHighlightedTrack(T);
+    } else if (On(OnlyTracks)) {
         for (TTrack* T : S.Tracks)
             PaintTrack(T, dm_Normal);
+    }
     if (On(OnlyArcs))
         for (TArc* A : S.Arcs)
             PaintArc(A, dm_Normal);
