@@ -108,11 +108,11 @@ TCoord GetViaSizeOnLayer(const TVia* V, int Layer)
     if (Layer == MultiLayer || (IsSignalLayer(Layer) && Layer >= GetViaStartLayer(V) && Layer <= GetViaEndLayer(V)))
         return V->Diameter;
     if (Layer == TopSolderLayer && GetViaStartLayer(V) == TopLayer)
-        return V->Diameter + 2 * V->SolderMaskExpansion;
+        return GrownSize(V->Diameter, V->SolderMaskExpansion);
     if (Layer == BottomSolderLayer && GetViaEndLayer(V) == BottomLayer)
-        return V->Diameter + 2 * V->SolderMaskExpansion;
+        return GrownSize(V->Diameter, V->SolderMaskExpansion);
     if (Layer >= FirstPlaneLayer && Layer <= LastPlaneLayer)
-        return V->HoleSize == 0 ? 0 : V->HoleSize + 2 * V->PlaneClearance;
+        return V->HoleSize == 0 ? 0 : GrownSize(V->HoleSize, V->PlaneClearance);
     if (Layer == DrillGuideLayer || Layer == DrillDrawingLayer)
         return V->HoleSize;
     return 0;
@@ -197,23 +197,24 @@ TPadLayerSize PadOnLayer(const TPad* P, int L, bool YSize)
     case 18:
         return Own == 18 ? TPadLayerSize { Bottom, P->BottomShape } : None;
     case 19:
-        return Own == 1 || Own == 19 ? TPadLayerSize { Top + 2 * P->PasteMaskExpansion, P->TopShape } : None;
+        return Own == 1 || Own == 19 ? TPadLayerSize { GrownSize(Top, P->PasteMaskExpansion), P->TopShape } : None;
     case 20:
-        return Own == 16 || Own == 20 ? TPadLayerSize { Bottom + 2 * P->PasteMaskExpansion, P->BottomShape } : None;
+        return Own == 16 || Own == 20 ? TPadLayerSize { GrownSize(Bottom, P->PasteMaskExpansion), P->BottomShape }
+                                      : None;
     case 21:
         return Own == 1 || Own == 21 || Own == MultiLayer
-            ? TPadLayerSize { Top + 2 * P->SolderMaskExpansion, P->TopShape }
+            ? TPadLayerSize { GrownSize(Top, P->SolderMaskExpansion), P->TopShape }
             : None;
     case 22:
         return Own == 16 || Own == 22 || Own == MultiLayer
-            ? TPadLayerSize { Bottom + 2 * P->SolderMaskExpansion, P->BottomShape }
+            ? TPadLayerSize { GrownSize(Bottom, P->SolderMaskExpansion), P->BottomShape }
             : None;
     case 23:
     case 24:
     case 25:
     case 26: {
         if (Own == L)
-            return { Mid + 2 * P->PlaneClearance, P->MidShape };
+            return { GrownSize(Mid, P->PlaneClearance), P->MidShape };
         if (P->HoleSize == 0)
             return None;
         const int Plane = L - 22;
@@ -221,7 +222,7 @@ TPadLayerSize PadOnLayer(const TPad* P, int L, bool YSize)
         if (Code > 12 || Code == 3 * (Plane - 1) + 2)
             return None;
         const std::int16_t Shape = Code == 3 * (Plane - 1) + 1 ? ShapeRelief : ShapeRound;
-        return { P->HoleSize + 2 * P->PlaneClearance, Shape };
+        return { GrownSize(P->HoleSize, P->PlaneClearance), Shape };
     }
     case 27:
     case 33:
@@ -397,56 +398,56 @@ TCoord GetPadCorner1X(const TPad* P, int Layer, TCoord Margin)
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->X - Round(C.R * std::sin(C.T + C.A));
+    return SaturatingAdd(P->X, -std::int64_t(Round(C.R * std::sin(C.T + C.A))));
 }
 TCoord GetPadCorner1Y(const TPad* P, int Layer, TCoord Margin)
 {
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->Y - Round(C.R * std::cos(C.T + C.A));
+    return SaturatingAdd(P->Y, -std::int64_t(Round(C.R * std::cos(C.T + C.A))));
 }
 TCoord GetPadCorner2X(const TPad* P, int Layer, TCoord Margin)
 {
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->X - Round(C.R * std::cos(C.U - C.A));
+    return SaturatingAdd(P->X, -std::int64_t(Round(C.R * std::cos(C.U - C.A))));
 }
 TCoord GetPadCorner2Y(const TPad* P, int Layer, TCoord Margin)
 {
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->Y + Round(C.R * std::sin(C.U - C.A));
+    return SaturatingAdd(P->Y, std::int64_t(Round(C.R * std::sin(C.U - C.A))));
 }
 TCoord GetPadCorner3X(const TPad* P, int Layer, TCoord Margin)
 {
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->X + Round(C.R * std::sin(C.T + C.A));
+    return SaturatingAdd(P->X, std::int64_t(Round(C.R * std::sin(C.T + C.A))));
 }
 TCoord GetPadCorner3Y(const TPad* P, int Layer, TCoord Margin)
 {
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->Y + Round(C.R * std::cos(C.T + C.A));
+    return SaturatingAdd(P->Y, std::int64_t(Round(C.R * std::cos(C.T + C.A))));
 }
 TCoord GetPadCorner4X(const TPad* P, int Layer, TCoord Margin)
 {
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->X + Round(C.R * std::cos(C.U - C.A));
+    return SaturatingAdd(P->X, std::int64_t(Round(C.R * std::cos(C.U - C.A))));
 }
 TCoord GetPadCorner4Y(const TPad* P, int Layer, TCoord Margin)
 {
     if (!P)
         return 0;
     auto C = CornerTerms(P, Layer, Margin);
-    return P->Y - Round(C.R * std::sin(C.U - C.A));
+    return SaturatingAdd(P->Y, -std::int64_t(Round(C.R * std::sin(C.U - C.A))));
 }
 
 void SetArcStartAngle(TArc* A, double Angle)

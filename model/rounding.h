@@ -30,6 +30,24 @@ inline std::int32_t Trunc(double X)
     return SaturateToInt32(std::trunc(X));
 }
 
+// A size grown on both sides (size + 2 x margin), saturated so that damaged
+// records cannot overflow.
+inline std::int32_t GrownSize(std::int64_t Size, std::int64_t Margin)
+{
+    const std::int64_t V = Size + 2 * Margin;
+    if (V > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (V < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(V);
+}
+
+// A + B saturated at the 32-bit range.
+inline std::int32_t SaturatingAdd(std::int64_t A, std::int64_t B)
+{
+    return GrownSize(A + B, 0);
+}
+
 inline std::int64_t Round64(double X)
 {
     if (!std::isfinite(X))
