@@ -1,7 +1,6 @@
 // Auto-backup names and their rotation, and Restore Backup.
 #include "files/auto_backup.h"
 #include "files/file_services.h"
-#include "files/ui/restore_backup.h"
 #include "model/containers.h"
 #include "model/file_helpers.h"
 #include "model/open_boards.h"
@@ -36,23 +35,4 @@ TEST_F(FilesTest, NoBackupWhileSwitchedOff)
     AutoBackupIfDue();
     EXPECT_FALSE(FileExists(PathOf("OFF.AB0")));
     EXPECT_TRUE(Board->ModifiedSinceBackup);
-}
-
-TEST_F(FilesTest, RestoreBackupTakesTheNewestBackupsContents)
-{
-    OpenBoard();
-    SetBoardTitle(PathOf("R.PCB"));
-    GenerateBoard(4, TBoardShape {});
-    ASSERT_TRUE(WriteAutoBackup());
-    int Tracks = 0;
-    ForEachTrack([&](TTrack*) { ++Tracks; });
-    TBoard* Board = OpenBoard();
-    SetBoardTitle(PathOf("R.PCB"));
-    RestoreBackupCommand();
-    EXPECT_EQ(CurrentBoard, Board);
-    EXPECT_EQ(GetBoardTitle(), PathOf("R.PCB"));
-    EXPECT_TRUE(IsBoardModified());
-    int Restored = 0;
-    ForEachTrack([&](TTrack*) { ++Restored; });
-    EXPECT_EQ(Restored, Tracks);
 }

@@ -277,7 +277,24 @@ void GenerateBoard(std::uint32_t Seed, const TBoardShape& Shape)
             PushHead(Node, N->NodeList);
             Nodes.push_back(Node);
         }
-        for (int K = 1; K < NodeCount; ++K) {
+        // Now and then a connection end that stands on its own: a virtual pad for the net's first node.
+        if (NodeCount >= 2 && G.Chance(20)) {
+            TPad V = G.MakePad(0);
+            V.TopShape = V.MidShape = V.BottomShape = ShapeVirtual;
+            V.Designator.clear();
+            V.Layer = TopLayer;
+            V.TopXSize = V.TopYSize = V.MidXSize = V.MidYSize = V.BottomXSize = V.BottomYSize = V.HoleSize = 0;
+            TPad* Virtual = Clone(V);
+            Virtual->Net = N;
+            Virtual->VirtualNode = Nodes.front();
+            InsertPad(Virtual);
+            TNode* Node = NewNode();
+            Node->Pad = Virtual;
+            Node->Component = Nodes.front()->Component;
+            PushHead(Node, N->NodeList);
+            Nodes.push_back(Node);
+        }
+        for (int K = 1; K < static_cast<int>(Nodes.size()); ++K) {
             TConnection* C = NewConnection();
             C->Node1 = Nodes[static_cast<std::size_t>(K - 1)];
             // Now and then a connection lost a node: it is not written, and the later ones keep their numbers.
