@@ -332,6 +332,24 @@ void Plot(Target& t, int x, int y, QRgb color, int rop)
     Span(t, x, x, y, color, rop);
 }
 
+// Rows and columns outside the clip are never visited, so a huge shape costs no more than the surface.
+int FirstRow(const Target& t, int top)
+{
+    return std::max(top, t.clip.top());
+}
+int EndRow(const Target& t, int bottom)
+{
+    return std::min(bottom, t.clip.bottom() + 1);
+}
+int FirstColumn(const Target& t, int left)
+{
+    return std::max(left, t.clip.left());
+}
+int EndColumn(const Target& t, int right)
+{
+    return std::min(right, t.clip.right() + 1);
+}
+
 GdiObject* CurrentPen(DcRecord* dc)
 {
     GdiObject* p = Obj(dc->s.pen);
@@ -421,12 +439,48 @@ void WideStroke(Target& t, const QPainterPath& path, GdiObject* pen, int rop)
     t.touched |= path.boundingRect().toAlignedRect().adjusted(-grow, -grow, grow, grow) & t.clip;
 }
 
+// A segment far longer than any surface is first cut to the clip (with a margin),
+// so walking it costs no more than the pixels that can be seen.
+template <class F>
+void ThinSegment(const Target& t, Point a, Point b, F&& f)
+{
+    double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    QRect near = t.clip.adjusted(-2, -2, 2, 2);
+    if (std::max(a.x, b.x) < near.left() || std::min(a.x, b.x) > near.right() || std::max(a.y, b.y) < near.top()
+        || std::min(a.y, b.y) > near.bottom())
+        return;
+    if (std::max(std::abs(dx), std::abs(dy)) <= 16384) {
+        LinePixels(a.x, a.y, b.x, b.y, f);
+        return;
+    }
+    double lo = 0, hi = 1;
+    QRectF box = QRectF(t.clip).adjusted(-2, -2, 2, 2);
+    auto cut = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        double r = q / p;
+        if (p < 0)
+            lo = std::max(lo, r);
+        else
+            hi = std::min(hi, r);
+        return lo <= hi;
+    };
+    if (!cut(-dx, a.x - box.left()) || !cut(dx, box.right() - a.x) || !cut(-dy, a.y - box.top())
+        || !cut(dy, box.bottom() - a.y))
+        return;
+    Point p { static_cast<int>(std::lround(a.x + lo * dx)), static_cast<int>(std::lround(a.y + lo * dy)) };
+    Point q { static_cast<int>(std::lround(a.x + hi * dx)), static_cast<int>(std::lround(a.y + hi * dy)) };
+    LinePixels(p.x, p.y, q.x, q.y, f);
+    if (hi < 1)
+        f(q.x, q.y);
+}
+
 void ThinPolyline(Target& t, const Point* pts, int count, GdiObject* pen, int rop)
 {
     QRgb c = ToRgb(pen->color);
     int step = 0;
     for (int i = 0; i + 1 < count; ++i)
-        LinePixels(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, [&](int x, int y) {
+        ThinSegment(t, pts[i], pts[i + 1], [&](int x, int y) {
             if (PatternOn(pen->penStyle, step++))
                 Plot(t, x, y, c, rop);
         });
@@ -491,7 +545,7 @@ void FillSpans(Target& t, int top, int bottom, Outer&& outer, Inner&& inner, DcR
     GdiObject* pen = CurrentPen(dc);
     GdiObject* brush = CurrentBrush(dc);
     int rop = dc->s.rop;
-    for (int y = top; y < bottom; ++y) {
+    for (int y = FirstRow(t, top); y < EndRow(t, bottom); ++y) {
         int ox1, ox2;
         if (!outer(y, ox1, ox2))
             continue;
@@ -517,6 +571,16 @@ void Order(int& a, int& b)
 {
     if (a > b)
         std::swap(a, b);
+}
+
+// Box coordinates are kept within a range whose sums and differences cannot overflow.
+void OrderBox(int& left, int& top, int& right, int& bottom)
+{
+    constexpr int limit = 1 << 28;
+    for (int* v : { &left, &top, &right, &bottom })
+        *v = std::clamp(*v, -limit, limit);
+    Order(left, right);
+    Order(top, bottom);
 }
 
 GdiObject& NewObject(Kind kind, HGdiObj& handle)
@@ -824,7 +888,7 @@ HGdiObj CreatePen(int style, int width, ColorRef color)
     o.penStyle = (style >= PS_SOLID && style <= PS_INSIDEFRAME) ? style : PS_SOLID;
     if (o.penStyle == PS_INSIDEFRAME)
         o.penStyle = PS_SOLID;
-    o.penWidth = std::max(1, width);
+    o.penWidth = std::clamp(width, 1, 4096);
     // The classic system draws wide styled pens solid.
     if (o.penWidth > 1 && o.penStyle != PS_NULL)
         o.penStyle = PS_SOLID;
@@ -1103,8 +1167,7 @@ bool Rectangle(HDc dc, int left, int top, int right, int bottom)
         return false;
     if (!t)
         return true;
-    Order(left, right);
-    Order(top, bottom);
+    OrderBox(left, top, right, bottom);
     GdiObject* pen = CurrentPen(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
     auto outer = [&](int y, int& x1, int& x2) {
@@ -1131,8 +1194,7 @@ bool Ellipse(HDc dc, int left, int top, int right, int bottom)
         return false;
     if (!t)
         return true;
-    Order(left, right);
-    Order(top, bottom);
+    OrderBox(left, top, right, bottom);
     GdiObject* pen = CurrentPen(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
     auto outer = [&](int y, int& x1, int& x2) { return EllipseSpan(left, top, right, bottom, y, x1, x2); };
@@ -1150,10 +1212,9 @@ bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, in
         return false;
     if (!t)
         return true;
-    Order(left, right);
-    Order(top, bottom);
-    cornerW = std::abs(cornerW);
-    cornerH = std::abs(cornerH);
+    OrderBox(left, top, right, bottom);
+    cornerW = std::min(std::abs(static_cast<long long>(cornerW)), 1LL << 28);
+    cornerH = std::min(std::abs(static_cast<long long>(cornerH)), 1LL << 28);
     GdiObject* pen = CurrentPen(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
     auto outer
@@ -1179,8 +1240,7 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         Close(t);
         return true;
     }
-    Order(left, right);
-    Order(top, bottom);
+    OrderBox(left, top, right, bottom);
     // The pixel-centre ellipse of the box, as Ellipse's outline runs.
     double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
     double a = (right - left - 1) / 2.0, b = (bottom - top - 1) / 2.0;
@@ -1188,6 +1248,10 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         Close(t);
         return true;
     }
+    x3 = std::clamp(x3, -(1 << 28), 1 << 28);
+    y3 = std::clamp(y3, -(1 << 28), 1 << 28);
+    x4 = std::clamp(x4, -(1 << 28), 1 << 28);
+    y4 = std::clamp(y4, -(1 << 28), 1 << 28);
     const double pi = 3.14159265358979323846;
     double start = std::atan2(-(y3 - cy), x3 - cx);
     double end = std::atan2(-(y4 - cy), x4 - cx);
@@ -1202,7 +1266,8 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         double r = denom > 0 ? a * b / denom : 0;
         return QPointF(cx + r * c, cy - r * s);
     };
-    int n = std::max(8, static_cast<int>(std::ceil(sweep * std::max(a, b))));
+    // About a point per pixel of the curve, bounded for boxes far larger than any surface.
+    int n = static_cast<int>(std::min(100000.0, std::max(8.0, std::ceil(sweep * std::max(a, b)))));
     if (pen->penWidth > 1) {
         QPainterPath path(at(start));
         for (int i = 1; i <= n; ++i)
@@ -1227,7 +1292,7 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
             Plot(t, x, y, c, t.dc->s.rop);
     };
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-        LinePixels(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, visit);
+        ThinSegment(t, pts[i], pts[i + 1], visit);
     if (pts.size() == 1 || sweep < 2 * pi)
         visit(pts.back().x, pts.back().y);
     Close(t);
@@ -1261,7 +1326,7 @@ int FillRect(HDc dc, const Rect& r, HGdiObj brush)
     ColorRef c = BrushColor(brush, &hollow);
     if (!t || hollow)
         return 0;
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int y = FirstRow(t, r.top); y < EndRow(t, r.bottom); ++y)
         Span(t, r.left, r.right - 1, y, ToRgb(c), R2_COPYPEN);
     Close(t);
     return 1;
@@ -1278,7 +1343,7 @@ int FrameRect(HDc dc, const Rect& r, HGdiObj brush)
     Span(t, r.left, r.right - 1, r.top, q, R2_COPYPEN);
     if (r.bottom - 1 > r.top)
         Span(t, r.left, r.right - 1, r.bottom - 1, q, R2_COPYPEN);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (int y = FirstRow(t, r.top + 1); y < EndRow(t, r.bottom - 1); ++y) {
         Plot(t, r.left, y, q, R2_COPYPEN);
         if (r.right - 1 > r.left)
             Plot(t, r.right - 1, y, q, R2_COPYPEN);
@@ -1292,7 +1357,7 @@ bool InvertRect(HDc dc, const Rect& r)
     Target t = Open(dc);
     if (!t)
         return false;
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int y = FirstRow(t, r.top); y < EndRow(t, r.bottom); ++y)
         Span(t, r.left, r.right - 1, y, 0, R2_NOT);
     Close(t);
     return true;
@@ -1312,12 +1377,12 @@ bool DrawFocusRect(HDc dc, const Rect& rect)
         if (((x + y) & 1) == 0)
             Plot(t, x, y, 0xFFFFFFFFu, R2_XORPEN);
     };
-    for (int x = r.left; x < r.right; ++x) {
+    for (int x = FirstColumn(t, r.left); x < EndColumn(t, r.right); ++x) {
         dot(x, r.top);
         if (r.bottom - 1 > r.top)
             dot(x, r.bottom - 1);
     }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (int y = FirstRow(t, r.top + 1); y < EndRow(t, r.bottom - 1); ++y) {
         dot(r.left, y);
         if (r.right - 1 > r.left)
             dot(r.right - 1, y);

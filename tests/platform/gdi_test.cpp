@@ -526,3 +526,43 @@ TEST(PaintTest, WindowDestroyedDuringItsPaintLeavesAHarmlessContext)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HugeShapeTest, ShapesFarLargerThanTheSurfaceDrawOnlyWhatShows)
+{
+    auto* w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(w->Create());
+    HWindow h = w->Handle();
+    DrainQueue();
+    HDc dc = GetDC(h);
+    Rect all { 0, 0, 200, 150 };
+    FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+    HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
+    SelectObject(dc, pen);
+    const int big = 1000000000;
+    MoveTo(dc, -big, 50);
+    LineTo(dc, big, 50);
+    EXPECT_EQ(GetPixel(dc, 0, 50), kRed);
+    EXPECT_EQ(GetPixel(dc, 199, 50), kRed);
+    MoveTo(dc, -big, -big);
+    LineTo(dc, big, big);
+    EXPECT_EQ(GetPixel(dc, 100, 100), kRed);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Ellipse(dc, -big, -big, big, big);
+    RoundRect(dc, -big, -big, big, big, big, big);
+    Rectangle(dc, -big, -big, big, big);
+    Arc(dc, -big, -big, big, big, big, 0, 0, -big);
+    Rect huge { -big, -big, big, big };
+    FillRect(dc, huge, GetStockObject(WHITE_BRUSH));
+    DrawFocusRect(dc, huge);
+    InvertRect(dc, huge);
+    EXPECT_EQ(GetPixel(dc, 100, 100), RGB(0, 0, 0));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    ReleaseDC(h, dc);
+    DeleteObject(pen);
+    DestroyWindow(h);
+    DrainQueue();
+}
+
+} // namespace
