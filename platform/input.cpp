@@ -123,12 +123,29 @@ bool ConvertMouse(HWindow h, QWidget* w, QMouseEvent* me)
     }
     if (id == 0)
         return false;
+    WParam keys = MouseKeys(me->buttons(), me->modifiers());
+    LParam where = MakeLParam(p.x(), p.y());
+    if (me->type() == QEvent::MouseButtonDblClick) {
+        // The toolkit reports a second press and then the double click; the
+        // classic queue has one message for it: the double click where the
+        // class asks for them, the press otherwise.
+        std::uint32_t press = id == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN
+            : id == WM_RBUTTONDBLCLK                 ? WM_RBUTTONDOWN
+            : id == WM_MBUTTONDBLCLK                 ? WM_MBUTTONDOWN
+                                                     : id;
+        Message* last = LastQueuedMessage();
+        if (last && last->window == target && last->id == press && last->lparam == where) {
+            if (dbl)
+                last->id = id;
+            return true;
+        }
+    }
     if (id == WM_LBUTTONDOWN || id == WM_RBUTTONDOWN || id == WM_MBUTTONDOWN) {
         // A click gives the clicked window the keyboard, as the classic system does.
         if (r && r->client && r->client->focusPolicy() != Qt::NoFocus && !r->client->hasFocus())
             r->client->setFocus(Qt::MouseFocusReason);
     }
-    PostNativeMessage(target, id, MouseKeys(me->buttons(), me->modifiers()), MakeLParam(p.x(), p.y()));
+    PostNativeMessage(target, id, keys, where);
     return true;
 }
 

@@ -145,6 +145,11 @@ void PostNativeMessage(HWindow h, std::uint32_t id, WParam wparam, LParam lparam
     queue.push_back(Message { h, id, wparam, lparam, 0 });
 }
 
+Message* LastQueuedMessage()
+{
+    return queue.empty() ? nullptr : &queue.back();
+}
+
 void PostNativeMessageFront(HWindow h, std::uint32_t id, WParam wparam, LParam lparam)
 {
     queue.push_front(Message { h, id, wparam, lparam, 0 });

@@ -75,6 +75,8 @@ void ForgetWindowInput(HWindow h);
 HWindow NoteFocus(HWindow h);
 // Puts a message at the head of the queue (the character of a translated key).
 void PostNativeMessageFront(HWindow h, std::uint32_t id, WParam wparam, LParam lparam);
+// The newest message in the queue, or null.
+Message* LastQueuedMessage();
 // The widget a drawing surface is: shows the back buffer and turns input into messages.
 class Surface : public QWidget {
 public:

@@ -86,6 +86,30 @@ TEST_F(WindowTest, DoubleClickNeedsTheClassStyle)
     DestroyWindow(dbl->Handle());
 }
 
+TEST_F(WindowTest, ASecondPressReportedWithTheDoubleClickGivesOneMessage)
+{
+    auto* dbl = new RecordingWindow;
+    dbl->classStyle = CS_DBLCLKS;
+    ASSERT_TRUE(dbl->Create());
+    DrainQueue();
+    for (HWindow target : { h, dbl->Handle() }) {
+        // The toolkit's order for a double click: press, release, press, double click, release.
+        SimulateMouse(target, WM_LBUTTONDOWN, 10, 10);
+        SimulateMouse(target, WM_LBUTTONUP, 10, 10);
+        SimulateMouse(target, WM_LBUTTONDOWN, 10, 10);
+        SimulateMouse(target, WM_LBUTTONDBLCLK, 10, 10);
+        SimulateMouse(target, WM_LBUTTONUP, 10, 10);
+    }
+    DrainQueue();
+    std::vector<std::uint32_t> skip { WM_MOUSEMOVE, WM_PAINT, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE, WM_ERASEBKGND,
+        WM_SIZE, WM_MOVE, WM_MDIACTIVATE };
+    EXPECT_EQ(
+        w->Ids(skip), (std::vector<std::uint32_t> { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP }));
+    EXPECT_EQ(
+        dbl->Ids(skip), (std::vector<std::uint32_t> { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP }));
+    DestroyWindow(dbl->Handle());
+}
+
 TEST_F(WindowTest, MouseMovesCoalesceAndNegativePositionsStaySigned)
 {
     SimulateMouse(h, WM_MOUSEMOVE, 1, 1);
