@@ -156,6 +156,10 @@ bool ConvertKey(HWindow h, QKeyEvent* ke)
     if (vk == 0)
         return false;
     bool down = ke->type() == QEvent::KeyPress;
+    // A held key repeats as presses alone, as the classic queue has it; the
+    // toolkit's release between repeats is not a release.
+    if (!down && ke->isAutoRepeat())
+        return true;
     bool wasDown = (keyState[static_cast<std::size_t>(vk)] & 0x8000) != 0;
     if (down)
         SetKeyText(vk, ke->text().toStdString());

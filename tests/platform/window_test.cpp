@@ -6,6 +6,8 @@
 #include "platform/native.h"
 #include "tests/platform/recording_window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,26 @@ TEST_F(WindowTest, KeysArriveByVirtualCodeAndTranslateIntoCharacters)
     EXPECT_EQ(got[2].wparam, 21u);
     DrainQueue();
     EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+TEST_F(WindowTest, AHeldKeyRepeatsAsPressesOnly)
+{
+    QWidget* surface = NativeClientWidget(h);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QKeyEvent repeatDown(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(surface, &press);
+    QApplication::sendEvent(surface, &repeatUp);
+    EXPECT_LT(GetKeyState(VK_RIGHT), 0);
+    QApplication::sendEvent(surface, &repeatDown);
+    QApplication::sendEvent(surface, &release);
+    auto keys = Got({ WM_KEYDOWN, WM_KEYUP });
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[1].id, static_cast<std::uint32_t>(WM_KEYDOWN));
+    EXPECT_NE(keys[1].lparam & (1 << 30), 0);
+    EXPECT_EQ(keys[2].id, static_cast<std::uint32_t>(WM_KEYUP));
+    EXPECT_GE(GetKeyState(VK_RIGHT), 0);
 }
 
 TEST_F(WindowTest, CursorPositionReadsBackWhatWasSet)
