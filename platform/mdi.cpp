@@ -416,7 +416,8 @@ bool TranslateMdiSysAccel(HWindow client, const Message& msg)
         PostMessage(active, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     }
-    if (vk == VK_F6 || vk == VK_TAB) {
+    // Ctrl+Tab the toolkit's MDI area handles itself.
+    if (vk == VK_F6) {
         MdiNext(client, GetKeyState(VK_SHIFT) < 0);
         return true;
     }

@@ -70,7 +70,8 @@ void MdiDestroy(HWindow client, HWindow child);
 void MdiCascade(HWindow client);
 void MdiTile(HWindow client, bool horizontal = false);
 void MdiIconArrange(HWindow client);
-// Ctrl+F4 closes the active child, Ctrl+F6 / Ctrl+Tab activates the next one.
+// Ctrl+F4 closes the active child, Ctrl+F6 activates the next one (Ctrl+Tab
+// is the MDI area's own).
 bool TranslateMdiSysAccel(HWindow client, const Message& msg);
 
 // The menu code installs these: attaching a window's menu when it is created,
