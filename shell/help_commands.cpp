@@ -1,0 +1,92 @@
+// The help commands over the help viewer.
+#include "shell/help_commands.h"
+
+#include "platform/help_viewer.h"
+#include "shell/command_dispatch.h"
+
+void GetVersionText(std::string& Text)
+{
+    Text = VersionText;
+}
+
+std::string HelpPageFor(const std::string& File, int Command, int Topic)
+{
+    if (File == ProgramHelpFile) {
+        if (Command == HELP_CONTENTS)
+            return "index.html";
+        if (Command == HELP_CONTEXT && Topic >= 1 && Topic <= 6)
+            return "topic" + std::to_string(Topic) + ".html";
+        return {};
+    }
+    if (File == ViewerHelpFile)
+        return "using_help.html";
+    if (File == RouterHelpFile)
+        return "shape_router.html";
+    return {};
+}
+
+bool RunHelp(const std::string& File, int Command, int Topic)
+{
+    if (Command == HELP_QUIT) {
+        CloseHelpViewer();
+        return true;
+    }
+    std::string Page = HelpPageFor(File, Command, Topic);
+    if (ShowHelpPage(Page))
+        return true;
+    return ShowHelpPage(HelpPageFor(ViewerHelpFile, HELP_CONTENTS, 0));
+}
+
+void HelpIndex()
+{
+    RunHelp(ProgramHelpFile, HELP_CONTENTS, 0);
+}
+void HelpUsingHelp()
+{
+    RunHelp(ViewerHelpFile, HELP_HELPONHELP, 0);
+}
+void HelpBasicConcepts()
+{
+    RunHelp(ProgramHelpFile, HELP_CONTEXT, 1);
+}
+void HelpCommands()
+{
+    RunHelp(ProgramHelpFile, HELP_CONTEXT, 2);
+}
+void HelpPrinting()
+{
+    RunHelp(ProgramHelpFile, HELP_CONTEXT, 3);
+}
+void HelpManagingFiles()
+{
+    RunHelp(ProgramHelpFile, HELP_CONTEXT, 4);
+}
+void HelpScreenRegions()
+{
+    RunHelp(ProgramHelpFile, HELP_CONTEXT, 5);
+}
+void HelpReference()
+{
+    RunHelp(ProgramHelpFile, HELP_CONTEXT, 6);
+}
+void HelpShapeRouter()
+{
+    RunHelp(RouterHelpFile, HELP_CONTENTS, 0);
+}
+void CloseHelp()
+{
+    RunHelp(ProgramHelpFile, HELP_QUIT, 0);
+}
+
+void RegisterHelpCommands()
+{
+    SetCommandHandler(124, [](TMainFrame*) { HelpIndex(); });
+    SetCommandHandler(123, [](TMainFrame*) { HelpUsingHelp(); });
+    SetCommandHandler(121, [](TMainFrame*) { HelpBasicConcepts(); });
+    SetCommandHandler(122, [](TMainFrame*) { HelpCommands(); });
+    SetCommandHandler(126, [](TMainFrame*) { HelpPrinting(); });
+    SetCommandHandler(125, [](TMainFrame*) { HelpManagingFiles(); });
+    SetCommandHandler(129, [](TMainFrame*) { HelpScreenRegions(); });
+    SetCommandHandler(127, [](TMainFrame*) { HelpReference(); });
+    SetCommandHandler(128, [](TMainFrame*) { HelpShapeRouter(); });
+}

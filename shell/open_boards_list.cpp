@@ -1,0 +1,158 @@
+// Writing the open boards with their windows and views, and opening them again at start-up.
+#include "shell/open_boards_list.h"
+
+#include "files/file_services.h"
+#include "model/board.h"
+#include "model/file_helpers.h"
+#include "model/open_boards.h"
+#include "model/services.h"
+#include "platform/window.h"
+#include "shell/board_window.h"
+#include "shell/main_frame.h"
+#include "shell/settings_codec.h"
+#include "view/renderer.h"
+#include "view/view_transform.h"
+
+#include <algorithm>
+
+TOpenBoardWindowProc OpenBoardWindowProc = OpenBoardWindowWithPlacement;
+
+namespace {
+
+// Each entry takes two lines, so a count larger than the rest of the file is damaged; this also
+// bounds what a garbled count can make the reader do.
+constexpr std::int64_t MaxListedBoards = 1000;
+constexpr char LibraryComponentMark = '\x03';
+
+bool ViewInsideBoard(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    return X1 > 0 && Y1 >= 0 && X2 <= BoardLimit && Y2 <= BoardLimit;
+}
+
+} // namespace
+
+void WriteOpenBoardsList(TSettingsOut& File)
+{
+    File.Line(std::to_string(CountOpenBoards()));
+    TBoard* Remembered = CurrentBoard;
+    Rect Client {};
+    if (MdiClientHandle)
+        GetWindowRect(MdiClientHandle, Client);
+    ForEachOpenBoard([&](TBoard* Board) {
+        CurrentBoard = Board;
+        File.Line(OneLineText(GetBoardTitle()));
+        auto Window = static_cast<HWindow>(GetBoardWindow());
+        int State = 0;
+        Rect R {};
+        if (Window && IsWindow(Window)) {
+            State = IsZoomed(Window) ? 1 : IsIconic(Window) ? 2 : 0;
+            if (State != 0)
+                ShowWindow(Window, SW_RESTORE);
+            GetWindowRect(Window, R);
+        }
+        File.Line(std::to_string(R.left - Client.left) + " " + std::to_string(R.top - Client.top) + " "
+            + std::to_string(R.right - Client.left) + " " + std::to_string(R.bottom - Client.top) + " "
+            + std::to_string(State) + " " + std::to_string(GetBoardViewX1()) + " " + std::to_string(GetBoardViewY1())
+            + " " + std::to_string(GetBoardViewX2()) + " " + std::to_string(GetBoardViewY2()));
+    });
+    CurrentBoard = Remembered;
+}
+
+void FitListedRect(TListedBoard& E, int W, int H)
+{
+    if (E.Left > W)
+        E.Left = 0;
+    if (E.Right > W)
+        E.Right = W;
+    if (E.Top > H)
+        E.Top = 0;
+    if (E.Bottom > H)
+        E.Bottom = H;
+    if (E.Left < 0)
+        E.Left = 0;
+    if (E.Right < 0)
+        E.Right = W;
+    if (E.Top < 0)
+        E.Top = 0;
+    if (E.Bottom < 0)
+        E.Bottom = H;
+}
+
+void ReopenListedBoards(TSettingsIn& File, TMainFrame* Frame)
+{
+    AbortRequested = false;
+    std::string CountLine;
+    if (!File.ReadLine(CountLine, 80))
+        return;
+    TSettingsIn CountIn(CountLine);
+    std::int64_t Count = 0;
+    if (!CountIn.ReadInteger(Count) || Count < 1)
+        return;
+    Count = std::min<std::int64_t>(Count, MaxListedBoards);
+    // The windows live in the MDI client; a rectangle is brought into its area.
+    Rect Area {};
+    if (MdiClientHandle)
+        GetClientRect(MdiClientHandle, Area);
+    else if (FrameWindowHandle)
+        GetClientRect(FrameWindowHandle, Area);
+    for (std::int64_t I = 0; I < Count && !File.AtEnd(); ++I) {
+        TListedBoard E;
+        File.ReadLine(E.Title, 80);
+        if (E.Title.find(LibraryComponentMark) != std::string::npos || !FileExists(E.Title)) {
+            File.SkipLine();
+            continue;
+        }
+        std::int64_t V[9] {};
+        for (auto& Value : V)
+            if (!File.ReadInteger(Value))
+                return;
+        File.SkipLine();
+        E.Left = static_cast<std::int16_t>(V[0]);
+        E.Top = static_cast<std::int16_t>(V[1]);
+        E.Right = static_cast<std::int16_t>(V[2]);
+        E.Bottom = static_cast<std::int16_t>(V[3]);
+        E.State = static_cast<std::int16_t>(V[4]);
+        E.ViewX1 = static_cast<TCoord>(V[5]);
+        E.ViewY1 = static_cast<TCoord>(V[6]);
+        E.ViewX2 = static_cast<TCoord>(V[7]);
+        E.ViewY2 = static_cast<TCoord>(V[8]);
+        FitListedRect(E, Area.Width(), Area.Height());
+        if (!AbortRequested && Frame && OpenBoardWindowProc)
+            OpenBoardWindowProc(2, E.Title, E.Left, E.Top, E.Right - E.Left, E.Bottom - E.Top, E.ViewX1, E.ViewY1,
+                E.ViewX2, E.ViewY2, E.State, Frame);
+    }
+}
+
+void OpenBoardWindowWithPlacement(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1,
+    TCoord ViewY1, TCoord ViewX2, TCoord ViewY2, int State, TMainFrame* Frame)
+{
+    std::string Name = FileName.substr(0, 80);
+    auto* Window = new TBoardWindow(Frame, Name, X, Y, W, H, State);
+    if (!Window->Document || !Window->Create()) {
+        AbortRequested = true;
+        return;
+    }
+    CurrentBoard = Window->Document;
+    MarkBoardNamed();
+    ClearBoardModified();
+    ClearBoardModifiedSinceBackup();
+    SetBoardTitle(Name);
+    SetEcoFileName(SetFileExtension(Name, "ECO"));
+    bool ViewRestored = false;
+    std::uint8_t Result = LoadBoardFile(Name, ViewRestored);
+    if (Result == lr_Failed) {
+        // The load has reported why; the empty window goes again.
+        AbortRequested = true;
+        DestroyWindow(Window->Handle());
+        return;
+    }
+    if (State == 1)
+        ShowWindow(Window->Handle(), SW_MAXIMIZE);
+    if (Mode == 2 && ViewInsideBoard(ViewX1, ViewY1, ViewX2, ViewY2)) {
+        ZoomToRect(ViewX1, ViewY1, ViewX2, ViewY2);
+        SetBoardViewCenterX(ViewX2 / 2 + ViewX1 / 2);
+        SetBoardViewCenterY(ViewY2 / 2 + ViewY1 / 2);
+    }
+    SetBoardViewReady();
+    RefreshBoardWindow();
+}

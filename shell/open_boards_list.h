@@ -1,0 +1,34 @@
+// The last section of the settings file, "[Current Boards List]": the open boards with their window
+// placement and view, written at exit and opened again at the next start.
+#pragma once
+
+#include "model/model_types.h"
+
+#include <string>
+
+class TMainFrame;
+class TSettingsIn;
+class TSettingsOut;
+
+// What one entry holds.
+struct TListedBoard {
+    std::string Title;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int State = 0; // 0 normal, 1 maximised, 2 minimised
+    TCoord ViewX1 = 0, ViewY1 = 0, ViewX2 = 0, ViewY2 = 0;
+};
+
+void WriteOpenBoardsList(TSettingsOut& File);
+void ReopenListedBoards(TSettingsIn& File, TMainFrame* Frame);
+
+// Brings a stored window rectangle into a client area of W x H pixels.
+void FitListedRect(TListedBoard& Entry, int W, int H);
+
+// Opens FileName in a new board window at (X, Y, W, H) in State and shows the view rectangle when it
+// lies within the board. Mode 2 is "open with a saved placement". The file commands install their own;
+// the default makes the window, loads the file and closes the window again when the load fails.
+using TOpenBoardWindowProc = void (*)(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1,
+    TCoord ViewY1, TCoord ViewX2, TCoord ViewY2, int State, TMainFrame* Frame);
+extern TOpenBoardWindowProc OpenBoardWindowProc;
+void OpenBoardWindowWithPlacement(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1,
+    TCoord ViewY1, TCoord ViewX2, TCoord ViewY2, int State, TMainFrame* Frame);
