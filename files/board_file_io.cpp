@@ -99,7 +99,8 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
         AbortRequested = true;
         return lr_Failed;
     }
-    const std::string Name = FileName.substr(0, 255);
+    // Linux paths are kept whole: a cut name would open another file or none.
+    const std::string& Name = FileName;
     TBoardFileFormat Code = DetectBoardFileFormat(Name);
     if (Code == bff_Unknown && BoardFormatHooks.IsPdifFile && BoardFormatHooks.IsPdifFile(Name))
         Code = bff_Pdif;
