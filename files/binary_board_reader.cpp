@@ -64,7 +64,7 @@ void TBinaryReader::ReadViewBlock()
         V.Visible[I] = ReadFlag();
     if (Version >= bv_240) {
         V.EcoLogging = ReadFlag();
-        V.EcoFileName = ReadString().substr(0, 80);
+        V.EcoFileName = ReadString();
     } else {
         V.EcoLogging = 1;
         V.EcoFileName = SetFileExtension(FileName, "ECO");

@@ -537,7 +537,8 @@ void WriteViewBlock(TBinaryWriter& W)
     for (std::size_t I = 1; I <= LastDisplaySlot; ++I)
         W.Word(V.Visible[I] ? 1 : 0);
     W.Word(V.EcoLogging);
-    W.String(std::string_view(V.EcoFileName).substr(0, 80));
+    // A Linux path may be longer than the 80 characters of old: the string item holds up to 255.
+    W.String(std::string_view(V.EcoFileName).substr(0, 255));
 }
 
 } // namespace
