@@ -204,15 +204,13 @@ TPad* TBinaryReader::ReadPad()
             Corrupt();
             return P;
         }
-    // 0 none, then three codes for each of the four internal planes.
-    if (!CheckLayer(P->Layer) || Plane < 0 || Plane > 12) {
-        Corrupt();
+    if (!CheckLayer(P->Layer))
         return P;
-    }
     P->TopShape = static_cast<std::int16_t>(Shapes[0]);
     P->MidShape = static_cast<std::int16_t>(Shapes[1]);
     P->BottomShape = static_cast<std::int16_t>(Shapes[2]);
-    P->PlaneConnection = static_cast<std::uint8_t>(Plane);
+    // 0 none, then three codes for each of the four internal planes; any other code is no connection.
+    P->PlaneConnection = static_cast<std::uint8_t>(Plane >= 0 && Plane <= 12 ? Plane : 0);
     const bool Virtual = P->TopShape == ShapeVirtual;
     P->Designator = Virtual ? std::string() : Designator.substr(0, PadDesignatorMax);
     const std::uint32_t Node = Virtual
@@ -452,10 +450,9 @@ void TBinaryReader::ReadNet()
     N->ViaDiameter = ReadCoordinate();
     const std::uint8_t Topology = ReadByte();
     const std::uint8_t Priority = ReadByte();
-    if (Topology > nt_Manual || Priority > 4)
-        Corrupt();
-    N->Topology = Topology;
-    N->Priority = Priority;
+    // Codes outside their range take their defaults: they name no list, and the board stays loadable.
+    N->Topology = Topology > nt_Manual ? nt_Shortest : Topology;
+    N->Priority = Priority > 4 ? 2 : Priority;
     ReadString();
     while (!Failed() && NextItemKind() == TItemKind::Word) {
         const std::uint16_t ComponentNumber = ReadWord();
@@ -519,9 +516,7 @@ void TBinaryReader::ReadNet()
     if (Version >= bv_270) {
         N->Color = static_cast<TColorRef>(ReadLong());
         const std::uint8_t Plane = ReadByte();
-        if (Plane > 2)
-            Corrupt();
-        N->PlaneConnection = Plane;
+        N->PlaneConnection = Plane > 2 ? 0 : Plane;
     }
     if (Nets.size() > std::size_t(MaxRecordNumber))
         Corrupt();

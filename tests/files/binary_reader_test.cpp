@@ -326,3 +326,24 @@ TEST_F(FilesTest, MutatedStreamsNeverCrashAndFailCleanly)
     }
     AbortRequested = false;
 }
+
+TEST_F(FilesTest, NetCodesOutOfRangeTakeTheirDefaults)
+{
+    OpenBoard();
+    TFixtureEdits E;
+    E.BeforeEnd = [](TWordStream& S) {
+        S.Str("N").Str("ODD").Long(0).Long(0).Word(9).Word(7).Str("(").Str(")").Str("{").Str("}");
+        S.Word(0).Word(0).Word(0).Word(34).Long(0).Word(5);
+    };
+    bool ViewRestored = false;
+    ASSERT_TRUE(ReadBinaryBoardBytes(OneOfEachBoard(bv_270, E).Bytes(), bv_270, "X.PCB", ViewRestored));
+    TNet* Odd = nullptr;
+    ForEachNet([&](TNet* N) {
+        if (N->Name == "ODD")
+            Odd = N;
+    });
+    ASSERT_NE(Odd, nullptr);
+    EXPECT_EQ(Odd->Topology, nt_Shortest);
+    EXPECT_EQ(Odd->Priority, 2);
+    EXPECT_EQ(Odd->PlaneConnection, 0);
+}
