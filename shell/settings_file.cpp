@@ -100,7 +100,8 @@ TSettingsSection RecentLibraryList()
             return;
         Count = std::min<std::int64_t>({ Count, MaxLibraryListCount, static_cast<std::int64_t>(In.RemainingLines()) });
         std::vector<std::string> Names;
-        for (std::int64_t I = 0; I < Count; ++I) {
+        // A damaged count must not swallow the sections that follow.
+        for (std::int64_t I = 0; I < Count && !In.PeekLine(0).starts_with('['); ++I) {
             std::string Name;
             In.ReadLine(Name, 80);
             Names.push_back(Name);

@@ -144,7 +144,8 @@ TSettingsSection DoFile()
     S.Read = [](TSettingsIn& In) {
         LoadDoList(
             [&In](std::string& Line) {
-                if (In.AtEnd())
+                // A damaged count must not swallow the sections that follow.
+                if (In.AtEnd() || In.PeekLine(0).starts_with('['))
                     return false;
                 return In.ReadLine(Line, 255);
             },
