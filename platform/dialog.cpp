@@ -380,8 +380,11 @@ Dialog::~Dialog()
 {
     auto& list = ModelessDialogs();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    if (loop_)
+    if (loop_) {
         loop_->destroyed = true;
+        // The modal loop waits in GetMessage: wake it to see the window gone.
+        PostMessage(0, WM_NULL, 0, 0);
+    }
 }
 
 void Dialog::SetDefaultButton(int id)

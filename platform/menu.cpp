@@ -736,6 +736,11 @@ int TrackPopupMenu(HMenu popup, unsigned flags, int x, int y, HWindow owner)
         closed = true;
         PostMessage(0, WM_NULL, 0, 0);
     });
+    // A menu destroyed while it is open ends the loop as well.
+    QMetaObject::Connection gone = QObject::connect(menu, &QObject::destroyed, [&closed] {
+        closed = true;
+        PostMessage(0, WM_NULL, 0, 0);
+    });
     menu->popup(QPoint(x, y));
     bool quit = false;
     int quitCode = 0;
@@ -754,6 +759,7 @@ int TrackPopupMenu(HMenu popup, unsigned flags, int x, int y, HWindow owner)
     // The toolkit hides a menu before it triggers the chosen item.
     if (menu) {
         QObject::disconnect(hidden);
+        QObject::disconnect(gone);
         menu->hide();
     }
     QCoreApplication::processEvents();

@@ -241,6 +241,15 @@ TEST(Menu, BuiltByHandAppendInsertModifyAndDelete)
     EXPECT_FALSE(IsMenu(bar));
 }
 
+TEST(Menu, PopupDestroyedWhileOpenEndsTheTracking)
+{
+    HMenu popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 9901, "&One");
+    Later([popup] { DestroyMenu(popup); });
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 5, 5, 0), 0);
+    EXPECT_FALSE(IsMenu(popup));
+}
+
 TEST(Menu, EveryMenuResourceLoads)
 {
     for (const TMenuResource& m : EmbeddedResourceScript().Menus) {
