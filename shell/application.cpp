@@ -21,6 +21,7 @@
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
 #include "view/pick_loop.h"
+#include "view/renderer.h"
 #include "view/shape_painters.h"
 #include "view/stroke_font.h"
 
@@ -118,6 +119,7 @@ bool InitModules()
     StatusMessage.clear();
     InitShapePainters();
     InitPickLoop();
+    InitRenderer();
     // A font that does not load draws nothing; the program still runs.
     InitStrokeFonts();
     InitLayerColorTable();

@@ -1,73 +1,177 @@
-// Least form of the renderer until the layer passes land: the window's black background is the whole
-// picture; the overlay table and the interruption switch are complete.
+// The repaint of a board and its layer passes.
 #include "view/renderer.h"
 
 #include "model/board.h"
-#include "platform/window.h"
-#include "view/pick_loop.h"
+#include "model/containers.h"
+#include "model/services.h"
+#include "model/session_settings.h"
+#include "view/component_painter.h"
+#include "view/drawing_layer.h"
+#include "view/layer_colors.h"
+#include "view/pad_via_painters.h"
+#include "view/paint_rules.h"
+#include "view/primitive_painters.h"
 
-bool RepaintInterruptEnabled = true;
+void (*RepaintPassTrace)(const char* Pass, TLayer Layer) = nullptr;
 
 namespace {
-TOverlayPainterTable OverlayPainters {};
+
+void Trace(const char* Pass, TLayer Layer = 0)
+{
+    if (RepaintPassTrace)
+        RepaintPassTrace(Pass, Layer);
 }
 
-void RepaintBoard() { }
-
-void RefreshBoardWindow()
+bool Shown(TDisplayMode TSessionSettings::*Field)
 {
-    if (!CurrentBoard)
+    return SessionDisplayMode(Field) != dm_Hidden;
+}
+
+void PaintLayerTracks(TLayer Layer)
+{
+    Trace("tracks", Layer);
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(Layer);
+    const TCoord X1 = GetBoardPaintX1(), Y1 = GetBoardPaintY1(), X2 = GetBoardPaintX2(), Y2 = GetBoardPaintY2();
+    if (GetBoardZoom() > FastTrackZoom) {
+        ForEachTrackInWindow([](TTrack* T) { PaintTrack(T, dm_Normal); }, X1, Y1, X2, Y2, Layer);
         return;
-    HWindow Window = static_cast<HWindow>(GetBoardWindow());
-    InvalidateRect(Window, nullptr, true);
-    UpdateWindow(Window);
-}
-
-void EnableRepaintInterrupt()
-{
-    RepaintInterruptEnabled = true;
-}
-void DisableRepaintInterrupt()
-{
-    RepaintInterruptEnabled = false;
-}
-
-void ClearOverlayPainters()
-{
-    OverlayPainters.fill(nullptr);
-}
-
-void AddOverlayPainter(TOverlayPainter Painter)
-{
-    for (auto& Slot : OverlayPainters) {
-        if (!Slot) {
-            Slot = Painter;
-            return;
-        }
     }
+    // Colour and mode once for the layer; the highlighted tracks need the full painter afterwards.
+    if (SessionDisplayMode(&TSessionSettings::TrackDisplayMode) == dm_Draft)
+        ForEachTrackInWindow(PaintTrackOutlineFast, X1, Y1, X2, Y2, Layer);
+    else
+        ForEachTrackInWindow(PaintTrackFast, X1, Y1, X2, Y2, Layer);
+    if (!AbortRequested)
+        ForEachTrackInWindow(PaintHighlightedTrack, X1, Y1, X2, Y2, Layer);
 }
 
-void RemoveOverlayPainter(TOverlayPainter Painter)
+void PadWalk(const char* Pass, TLayer Layer, void (*Painter)(TPad*))
 {
-    for (auto& Slot : OverlayPainters)
-        if (Slot == Painter)
-            Slot = nullptr;
+    if (AbortRequested)
+        return;
+    Trace(Pass, Layer);
+    ForEachPadOnLayer(Painter, Layer);
 }
 
-void RunOverlayPainters()
+void PaintLayerPads(TLayer Layer)
 {
-    for (TOverlayPainter Painter : OverlayPainters)
-        if (Painter)
-            Painter();
-    if (IsBoardCursorShown())
-        ToggleBoardCursorImage();
+    const TLayer Current = GetCurrentLayer();
+    if (Current != BottomLayer && IsLayerVisible(BottomLayer))
+        PadWalk("bottom-side pads", Layer, PaintBottomSidePads);
+    if (Current != TopLayer && IsLayerVisible(TopLayer))
+        PadWalk("top-side pads", Layer, PaintTopSidePads);
+    PadWalk("other pads", Layer, PaintOtherPads);
+    if (Current == BottomLayer)
+        PadWalk("bottom-side pads", Layer, PaintBottomSidePads);
+    if (Current == TopLayer)
+        PadWalk("top-side pads", Layer, PaintTopSidePads);
+    PadWalk("pad holes", Layer, [](TPad* P) { PaintPadHole(P, dm_Normal); });
+    if (Current >= TopPasteLayer && Current <= BottomSolderLayer)
+        PadWalk("pad masks", Layer, PaintPadOnCurrentMask);
+    if (IsAnyPlaneVisible() && Current >= FirstPlaneLayer && Current <= LastPlaneLayer && Layer == MultiLayer)
+        PadWalk("pad planes", Layer, [](TPad* P) { PaintPadOnCurrentPlane(P, dm_Normal); });
+    PadWalk("plane connections", Layer, PaintPadPlaneConnection);
+    if (SessionSettings && (SessionSettings->ShowPadNames || SessionSettings->ShowPadNets))
+        PadWalk("pad labels", Layer, [](TPad* P) { PaintPadLabels(P, dm_Normal); });
 }
 
-void SaveOverlayPainters(TOverlayPainterTable& Table)
+// Step 9 of the repaint: the pads' images on the current mask, paste or plane layer above every layer.
+void PaintCurrentLayerPadImages()
 {
-    Table = OverlayPainters;
+    const TLayer Current = GetCurrentLayer();
+    if (Current < TopPasteLayer || Current > LastPlaneLayer || AbortRequested)
+        return;
+    Trace("multi-layer pad images", Current);
+    ForEachPadOnLayer([](TPad* P) { PaintPad(P, dm_Normal); }, MultiLayer);
+    TLayer Side = 0;
+    if (Current == TopSolderLayer || Current == TopPasteLayer)
+        Side = TopLayer;
+    else if (Current == BottomSolderLayer || Current == BottomPasteLayer)
+        Side = BottomLayer;
+    if (Side == 0 || AbortRequested)
+        return;
+    Trace("side pad images", Current);
+    ForEachPadOnLayer(
+        [Current](TPad* P) {
+            SetDrawMode(dm_Normal);
+            PaintPadOnLayer(P, Current);
+        },
+        Side);
 }
-void RestoreOverlayPainters(const TOverlayPainterTable& Table)
+
+} // namespace
+
+void InitRenderer()
 {
-    OverlayPainters = Table;
+    ResetRepaintInterrupt();
+    ClearOverlayPainters();
+    RepaintPollHook = PollRepaintInterrupt;
+}
+
+void PaintLayer(TLayer Layer)
+{
+    if (AbortRequested)
+        return;
+    if (Shown(&TSessionSettings::TrackDisplayMode) && !AbortRequested)
+        PaintLayerTracks(Layer);
+    if (Shown(&TSessionSettings::FillDisplayMode) && !AbortRequested) {
+        Trace("fills", Layer);
+        ForEachFillOnLayer([](TFill* F) { PaintFill(F, dm_Normal); }, Layer);
+    }
+    if (Shown(&TSessionSettings::ArcDisplayMode) && !AbortRequested) {
+        Trace("arcs", Layer);
+        ForEachArcOnLayer([](TArc* A) { PaintArc(A, dm_Normal); }, Layer);
+    }
+    if (Shown(&TSessionSettings::StringDisplayMode) && !AbortRequested) {
+        Trace("strings", Layer);
+        ForEachStringOnLayer([](TStringPrim* S) { PaintString(S, dm_Normal); }, Layer);
+    }
+    if (Shown(&TSessionSettings::PadDisplayMode) && !AbortRequested)
+        PaintLayerPads(Layer);
+}
+
+void RepaintBoard()
+{
+    if (RepaintActive || !CurrentBoard)
+        return;
+    InvalidateDrawCache();
+    const bool Took = AcquireBoardDC();
+    const bool SavedAbort = AbortRequested;
+    AbortRequested = false;
+    RepaintActive = true;
+    RepaintPollCounter = 0;
+
+    Trace("grids");
+    DrawVisibleGrids();
+    const TLayer Current = GetCurrentLayer();
+    for (TLayer L = 1; L < Current && L <= DrillDrawingLayer; ++L)
+        if (IsLayerVisible(L))
+            PaintLayer(L);
+    for (TLayer L = Current + 1; L <= DrillDrawingLayer; ++L)
+        if (IsLayerVisible(L))
+            PaintLayer(L);
+    if (Current != MultiLayer)
+        PaintLayer(Current);
+    if (IsLayerVisible(MultiLayer))
+        PaintLayer(MultiLayer);
+    PaintCurrentLayerPadImages();
+    if (!AbortRequested) {
+        Trace("vias");
+        PaintVias();
+    }
+    if (!AbortRequested) {
+        Trace("connections");
+        ForEachConnection([](TConnection* C) { PaintConnection(C, dm_Normal); });
+    }
+    if (!AbortRequested) {
+        Trace("components");
+        PaintComponentPasses();
+    }
+
+    if (Took)
+        ReleaseBoardDC();
+    AbortRequested = SavedAbort;
+    RepaintActive = false;
+    RepostDeferredKeys();
 }

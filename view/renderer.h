@@ -1,28 +1,24 @@
-// The board renderer: repaint of the current board into the paint context, its interruption switch,
-// whole-window refresh and the overlay painters that redraw a running command's XOR images.
+// The board renderer: the repaint of the current board's paint rectangle, layer by layer in the fixed
+// order, and the per-layer pass. The interruption, redraw, grid and overlay units come with it.
 #pragma once
 
-#include <array>
+#include "model/model_types.h"
+#include "view/grid_overlay.h"
+#include "view/interruptible_paint.h"
+#include "view/redraw.h"
 
-// Draws the current board's paint rectangle into the installed drawing context.
+// At or below this zoom (pixels per unit) the layer pass takes the fast track path.
+constexpr double FastTrackZoom = 5e-6;
+
+// Start-up: the renderer's state, the interruption poll installed for every painter, the overlays empty.
+void InitRenderer();
+
+// Paints the current board inside its paint rectangle into the drawing context (the paint handler's, or
+// the board window's own outside a paint); returns at once while a repaint runs.
 void RepaintBoard();
-// Repaints the whole board window of the current board.
-void RefreshBoardWindow();
+// Tracks, fills, arcs, strings and pads of one layer.
+void PaintLayer(TLayer Layer);
 
-// True at start-up; while false a repaint cannot be interrupted (the exposed strip of a scroll).
-extern bool RepaintInterruptEnabled;
-void EnableRepaintInterrupt();
-void DisableRepaintInterrupt();
-
-using TOverlayPainter = void (*)();
-constexpr int OverlayPainterSlots = 16;
-using TOverlayPainterTable = std::array<TOverlayPainter, OverlayPainterSlots>;
-
-void ClearOverlayPainters();
-// Takes the first empty slot; nothing when all 16 are taken.
-void AddOverlayPainter(TOverlayPainter Painter);
-void RemoveOverlayPainter(TOverlayPainter Painter);
-// Calls every filled slot in order, then redraws the board cursor when it is shown.
-void RunOverlayPainters();
-void SaveOverlayPainters(TOverlayPainterTable& Table);
-void RestoreOverlayPainters(const TOverlayPainterTable& Table);
+// Called at the start of every pass of a repaint with the pass name and its layer (0 for passes over
+// every layer); empty unless a caller looks at the order of the passes.
+extern void (*RepaintPassTrace)(const char* Pass, TLayer Layer);

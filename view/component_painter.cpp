@@ -1,0 +1,294 @@
+// The component painters and the component passes of the repaint.
+#include "view/component_painter.h"
+
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/record_fields.h"
+#include "model/services.h"
+#include "model/session_settings.h"
+#include "view/interruptible_paint.h"
+#include "view/layer_colors.h"
+#include "view/pad_via_painters.h"
+#include "view/paint_rules.h"
+#include "view/primitive_painters.h"
+#include "view/redraw.h"
+
+namespace {
+
+bool SidesEqual(std::int16_t S1, TCoord X1, TCoord Y1, std::int16_t S2, TCoord X2, TCoord Y2)
+{
+    return S1 == S2 && X1 == X2 && Y1 == Y2;
+}
+
+bool TopEqualsMid(const TPad* P)
+{
+    return SidesEqual(P->TopShape, P->TopXSize, P->TopYSize, P->MidShape, P->MidXSize, P->MidYSize);
+}
+
+bool BottomEqualsMid(const TPad* P)
+{
+    return SidesEqual(P->BottomShape, P->BottomXSize, P->BottomYSize, P->MidShape, P->MidXSize, P->MidYSize);
+}
+
+bool TopEqualsBottom(const TPad* P)
+{
+    return SidesEqual(P->TopShape, P->TopXSize, P->TopYSize, P->BottomShape, P->BottomXSize, P->BottomYSize);
+}
+
+// A multi-layer pad drawn with one side's shape: its layer is that side for the one painter call and is
+// put back before anything else can see the pad.
+template <class F>
+void AsPadOfLayer(TPad* Pad, TLayer Side, F&& Paint)
+{
+    const TLayer Own = Pad->Layer;
+    Pad->Layer = Side;
+    Paint(Pad);
+    Pad->Layer = Own;
+}
+
+void DrawPadAsSide(TPad* Pad, TLayer Side)
+{
+    AsPadOfLayer(Pad, Side, [](TPad* P) { DrawPad(P); });
+}
+
+void PaintOwnAsSide(TPad* Pad, TLayer Side)
+{
+    AsPadOfLayer(Pad, Side, [](TPad* P) { PaintPadOnOwnLayer(P, dm_Normal); });
+}
+
+void WalkPads(TComponent* Component, void (*Painter)(TPad*))
+{
+    ForEachPrimitiveOfComponent(Component, nullptr, nullptr, Painter, nullptr, nullptr, nullptr);
+}
+
+void DrawShownStrings(TComponent* Component, void (*Painter)(TStringPrim*))
+{
+    if (Component->CommentShown)
+        Painter(Component->CommentString);
+    if (Component->DesignatorShown)
+        Painter(Component->DesignatorString);
+}
+
+// One pass over every component whose box meets the paint rectangle.
+template <class F>
+void ForEachComponentInPaint(F&& Visit)
+{
+    if (AbortRequested)
+        return;
+    ForEachComponent([&](TComponent* C) {
+        if (ComponentMeetsPaint(C))
+            Visit(C);
+    });
+}
+
+void PaintMultiLayerCurrentPlane(TPad* Pad)
+{
+    PaintPadOnCurrentPlane(Pad, dm_Normal);
+}
+
+void PaintHoleNormal(TPad* Pad)
+{
+    PaintPadHole(Pad, dm_Normal);
+}
+
+void PaintLabelsNormal(TPad* Pad)
+{
+    PaintPadLabels(Pad, dm_Normal);
+}
+
+} // namespace
+
+bool ComponentMeetsPaint(const TComponent* Component)
+{
+    return Component && Component->X1 <= GetBoardPaintX2() && Component->Y1 <= GetBoardPaintY2()
+        && Component->X2 >= GetBoardPaintX1() && Component->Y2 >= GetBoardPaintY1();
+}
+
+void PaintComponentOtherSidePad(TPad* Pad)
+{
+    if (!Pad)
+        return;
+    const TLayer Current = GetCurrentLayer();
+    if (Pad->Layer == Current)
+        return;
+    if (Pad->Layer != MultiLayer) {
+        DrawPad(Pad);
+        return;
+    }
+    if (!IsLayerVisible(MultiLayer))
+        return;
+    if (Current == BottomLayer && !BottomEqualsMid(Pad))
+        DrawPadAsSide(Pad, BottomLayer);
+    else if (Current == TopLayer && !TopEqualsMid(Pad))
+        DrawPadAsSide(Pad, TopLayer);
+    else
+        DrawPad(Pad);
+}
+
+void PaintComponentCurrentSidePad(TPad* Pad)
+{
+    if (!Pad)
+        return;
+    const TLayer Current = GetCurrentLayer();
+    if (Pad->Layer == Current) {
+        DrawPad(Pad);
+        return;
+    }
+    if (Pad->Layer != MultiLayer || !IsLayerVisible(MultiLayer))
+        return;
+    if (Current == BottomLayer && !BottomEqualsMid(Pad))
+        DrawPadAsSide(Pad, BottomLayer);
+    else if (Current == TopLayer && !TopEqualsMid(Pad))
+        DrawPadAsSide(Pad, TopLayer);
+}
+
+void PaintMultiLayerTopShape(TPad* Pad)
+{
+    if (!Pad || Pad->Layer != MultiLayer)
+        return;
+    const TLayer Current = GetCurrentLayer();
+    if (Current == TopLayer || TopEqualsMid(Pad) || (Current == BottomLayer && TopEqualsBottom(Pad)))
+        return;
+    PaintOwnAsSide(Pad, TopLayer);
+}
+
+void PaintMultiLayerBottomShape(TPad* Pad)
+{
+    if (!Pad || Pad->Layer != MultiLayer)
+        return;
+    if (GetCurrentLayer() == BottomLayer || BottomEqualsMid(Pad) || TopEqualsBottom(Pad))
+        return;
+    PaintOwnAsSide(Pad, BottomLayer);
+}
+
+void PaintMultiLayerMidShape(TPad* Pad)
+{
+    if (!Pad || Pad->Layer != MultiLayer || GetCurrentLayer() == MultiLayer)
+        return;
+    PaintPadOnOwnLayer(Pad, dm_Normal);
+}
+
+void PaintComponentMultiLayerSides(TComponent* Component)
+{
+    if (!IsLayerVisible(MultiLayer) || !ComponentMeetsPaint(Component))
+        return;
+    switch (GetCurrentLayer()) {
+    case TopLayer:
+        WalkPads(Component, PaintMultiLayerBottomShape);
+        WalkPads(Component, PaintMultiLayerMidShape);
+        WalkPads(Component, PaintMultiLayerTopShape);
+        break;
+    case BottomLayer:
+        WalkPads(Component, PaintMultiLayerTopShape);
+        WalkPads(Component, PaintMultiLayerMidShape);
+        WalkPads(Component, PaintMultiLayerBottomShape);
+        break;
+    default:
+        WalkPads(Component, PaintMultiLayerBottomShape);
+        WalkPads(Component, PaintMultiLayerTopShape);
+        WalkPads(Component, PaintMultiLayerMidShape);
+        break;
+    }
+}
+
+void DrawComponent(TComponent* Component)
+{
+    if (!Component || !CurrentBoard)
+        return;
+    if (ComponentMeetsPaint(Component)) {
+        PollRepaintInterrupt();
+        const bool Took = AcquireBoardDC();
+        ForEachPrimitiveOfComponent(
+            Component, DrawArc, DrawFill, PaintComponentOtherSidePad, DrawString, DrawTrack, DrawVia);
+        PaintComponentMultiLayerSides(Component);
+        WalkPads(Component, PaintComponentCurrentSidePad);
+        WalkPads(Component, PaintHoleNormal);
+        WalkPads(Component, PaintLabelsNormal);
+        if (Took)
+            ReleaseBoardDC();
+    }
+    // The strings may lie outside the component's box.
+    DrawShownStrings(Component, DrawString);
+}
+
+void EraseComponent(TComponent* Component)
+{
+    if (!Component || !CurrentBoard)
+        return;
+    if (ComponentMeetsPaint(Component)) {
+        const bool Took = AcquireBoardDC();
+        ForEachPrimitiveOfComponent(Component, EraseArc, EraseFill, ErasePad, EraseString, EraseTrack, EraseVia);
+        if (Took)
+            ReleaseBoardDC();
+    }
+    DrawShownStrings(Component, EraseString);
+}
+
+void DrawComponentXor(TComponent* Component)
+{
+    if (!Component || !CurrentBoard)
+        return;
+    if (ComponentMeetsPaint(Component)) {
+        const bool Took = AcquireBoardDC();
+        ForEachPrimitiveOfComponent(
+            Component, DrawArcXor, DrawFillXor, DrawPadXor, DrawStringXor, DrawTrackXor, DrawViaXor);
+        if (Took)
+            ReleaseBoardDC();
+    }
+    DrawShownStrings(Component, DrawStringXor);
+}
+
+void PaintComponentBody(TComponent* Component)
+{
+    if (!ComponentMeetsPaint(Component))
+        return;
+    ForEachPrimitiveOfComponent(Component, DrawArc, DrawFill, nullptr, DrawString, DrawTrack, DrawVia);
+    DrawShownStrings(Component, DrawString);
+}
+
+void PaintComponentPasses()
+{
+    const TLayer Current = GetCurrentLayer();
+    ForEachComponentInPaint([&](TComponent* C) {
+        if (GetComponentLayer(C) != Current)
+            PaintComponentBody(C);
+    });
+    ForEachComponentInPaint([&](TComponent* C) {
+        if (GetComponentLayer(C) == Current)
+            PaintComponentBody(C);
+    });
+    auto PadPass
+        = [](void (*Painter)(TPad*)) { ForEachComponentInPaint([&](TComponent* C) { WalkPads(C, Painter); }); };
+    if (Current != BottomLayer)
+        PadPass(PaintBottomSidePads);
+    if (Current != TopLayer)
+        PadPass(PaintTopSidePads);
+    PadPass(PaintOtherPads);
+    if (Current == BottomLayer)
+        PadPass(PaintBottomSidePads);
+    if (Current == TopLayer)
+        PadPass(PaintTopSidePads);
+    if (Current >= FirstPlaneLayer && Current <= LastPlaneLayer && IsAnyPlaneVisible())
+        PadPass(PaintMultiLayerCurrentPlane);
+    if (IsLayerVisible(PadHoleSlot))
+        PadPass(PaintHoleNormal);
+    PadPass(PaintPadPlaneConnection);
+    if (Current >= TopPasteLayer && Current <= BottomSolderLayer)
+        PadPass(PaintPadOnCurrentMask);
+    if (SessionSettings && (SessionSettings->ShowPadNames || SessionSettings->ShowPadNets)) {
+        ForEachComponentInPaint([&](TComponent* C) {
+            ForEachPadInList(
+                [&](TPad* P) {
+                    if (P->Layer != Current)
+                        PaintPadLabels(P, dm_Normal);
+                },
+                C->PadList);
+            ForEachPadInList(
+                [&](TPad* P) {
+                    if (P->Layer == Current)
+                        PaintPadLabels(P, dm_Normal);
+                },
+                C->PadList);
+        });
+    }
+}

@@ -1,0 +1,123 @@
+// The visible grids and the overlay painter table.
+#include "view/grid_overlay.h"
+
+#include "model/board.h"
+#include "model/rounding.h"
+#include "model/services.h"
+#include "model/session_settings.h"
+#include "view/pick_loop.h"
+#include "view/shape_painters.h"
+#include "view/view_transform.h"
+
+namespace {
+
+TOverlayPainterTable OverlayPainters {};
+
+constexpr std::int32_t MinGridPixels = 10;
+constexpr double MmPerUnit = 0.0254; // 0.0001 mm per unit of 1/10,000 mil
+constexpr double MetricStep = 0.025;
+
+// The grid coordinates from First to Last; a grid too fine to advance ends the walk rather than
+// repeating the same point for ever.
+template <class F>
+void ForEachGridValue(double Grid, bool Imperial, TCoord First, TCoord Last, TCoord Origin, F&& Visit)
+{
+    TCoord V = AlignToGrid(Grid, Imperial, First, Origin);
+    while (V <= Last && !AbortRequested) {
+        Visit(V);
+        const TCoord Next = AlignToGrid(Grid, Imperial, Round(V + Grid), Origin);
+        if (Next <= V)
+            break;
+        V = Next;
+    }
+}
+
+} // namespace
+
+TCoord AlignToGrid(double Grid, bool Imperial, TCoord Value, TCoord Origin)
+{
+    const double V = static_cast<double>(Value) - Origin;
+    if (!(Grid > 0))
+        return Value;
+    if (Imperial)
+        return Round(static_cast<double>(Round(V / Grid)) * Grid + Origin);
+    const double G = Round(Grid * MmPerUnit / MetricStep) * MetricStep;
+    if (!(G > 0))
+        return Value;
+    const double M = V * MmPerUnit;
+    return Trunc(Round(M / G) * G / MmPerUnit) + Origin;
+}
+
+void PaintGrid(TDrawMode Mode, TLayer Slot, double Grid, bool Imperial)
+{
+    if (!CurrentBoard || !IsLayerVisible(Slot))
+        return;
+    SetDrawMode(Mode);
+    SelectLayerColor(Slot);
+    if (BoardToScreenLength(Round(Grid)) < MinGridPixels)
+        return;
+    const TCoord X1 = GetBoardViewX1(), Y1 = GetBoardViewY1(), X2 = GetBoardViewX2(), Y2 = GetBoardViewY2();
+    const TCoord OX = GetBoardOriginX(), OY = GetBoardOriginY();
+    if (SessionSettings && SessionSettings->DotGrid) {
+        ForEachGridValue(Grid, Imperial, Y1, Y2, OY,
+            [&](TCoord Y) { ForEachGridValue(Grid, Imperial, X1, X2, OX, [&](TCoord X) { DrawBoardDot(X, Y); }); });
+        return;
+    }
+    ForEachGridValue(Grid, Imperial, Y1, Y2, OY, [&](TCoord Y) { OutlineLineProc(X1, Y, X2, Y, 0); });
+    ForEachGridValue(Grid, Imperial, X1, X2, OX, [&](TCoord X) { OutlineLineProc(X, Y1, X, Y2, 0); });
+}
+
+void DrawVisibleGrids()
+{
+    PaintGrid(dm_Normal, Grid1Slot, GetVisibleGrid1(), IsVisibleGrid1Imperial());
+    PaintGrid(dm_Normal, Grid2Slot, GetVisibleGrid2(), IsVisibleGrid2Imperial());
+}
+
+void EraseVisibleGrids()
+{
+    PaintGrid(dm_Erase, Grid1Slot, GetVisibleGrid1(), IsVisibleGrid1Imperial());
+    PaintGrid(dm_Erase, Grid2Slot, GetVisibleGrid2(), IsVisibleGrid2Imperial());
+}
+
+void ClearOverlayPainters()
+{
+    OverlayPainters.fill(nullptr);
+}
+
+void AddOverlayPainter(TOverlayPainter Painter)
+{
+    for (auto& Slot : OverlayPainters) {
+        if (!Slot) {
+            Slot = Painter;
+            return;
+        }
+    }
+}
+
+void RemoveOverlayPainter(TOverlayPainter Painter)
+{
+    for (auto& Slot : OverlayPainters)
+        if (Slot == Painter)
+            Slot = nullptr;
+}
+
+void RunOverlayPainters()
+{
+    // A copy: a painter may register or remove painters while the table is run.
+    const TOverlayPainterTable Table = OverlayPainters;
+    for (TOverlayPainter Painter : Table)
+        if (Painter)
+            Painter();
+    if (IsBoardCursorShown())
+        ToggleBoardCursorImage();
+}
+
+void SaveOverlayPainters(TOverlayPainterTable& Table)
+{
+    Table = OverlayPainters;
+}
+
+void RestoreOverlayPainters(const TOverlayPainterTable& Table)
+{
+    OverlayPainters = Table;
+}
