@@ -167,6 +167,11 @@ bool GetMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_t
 {
     for (;;) {
         PumpToolkit();
+        // Nothing will ever come for a window that is gone; waiting would hang.
+        if (window != 0 && !FindRecord(window)) {
+            msg = Message { window, WM_NULL, 0, 0, 0 };
+            return false;
+        }
         if (Take(msg, window, idMin, idMax, true))
             return msg.id != WM_QUIT;
         // The toolkit frees some of its objects only from an event loop; ours is one.

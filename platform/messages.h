@@ -201,7 +201,8 @@ bool PostMessage(HWindow window, std::uint32_t id, WParam wparam = 0, LParam lpa
 // Calls the window's handler at once and answers its result (0 for no window).
 LResult SendMessage(HWindow window, std::uint32_t id, WParam wparam = 0, LParam lparam = 0);
 // Waits for the next message that passes the filter (window 0 = any; idMin and
-// idMax both 0 = any id) and removes it. Answers false on WM_QUIT.
+// idMax both 0 = any id) and removes it. Answers false on WM_QUIT, and when the
+// filter's window does not exist (or is destroyed while waiting).
 bool GetMessage(Message& msg, HWindow window = 0, std::uint32_t idMin = 0, std::uint32_t idMax = 0);
 // Takes (PM_REMOVE) or only looks at (PM_NOREMOVE) the next message that passes
 // the filter, without waiting. WM_PAINT and WM_TIMER come only when no other

@@ -239,6 +239,9 @@ TEST_F(QueueTest, MessagesOfADestroyedWindowAreDropped)
         EXPECT_NE(m.window, h) << m.id;
     EXPECT_FALSE(PostMessage(h, kA));
     EXPECT_EQ(SendMessage(h, kA), 0);
+    // Waiting for a window that is gone ends at once.
+    EXPECT_FALSE(GetMessage(m, h));
+    EXPECT_EQ(m.id, static_cast<std::uint32_t>(WM_NULL));
 }
 
 TEST_F(QueueTest, WindowDestroyedInItsOwnHandlerIsDeletedAfterTheHandler)
