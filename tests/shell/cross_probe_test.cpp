@@ -1,0 +1,98 @@
+// The schematic editor's stand-in, another process, names a component through the scratch file and
+// message 0x30D7; the frame hands the request on and the board shows the component.
+#include "frame_fixture.h"
+
+#include "model/factory.h"
+#include "platform/cross_app_messages.h"
+#include "shell/service_routines.h"
+#include "view/jump_commands.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr TCoord Mil = 10'000;
+
+// Writes the scratch file and sends one request, as the companion program does.
+void RunSchematicPeer(const std::string& Scratch, const std::string& Name, unsigned Request)
+{
+    std::string Script = "import os,socket,sys\n"
+                         "open(sys.argv[2],'w').write(sys.argv[3]+'\\r\\n')\n"
+                         "d=sys.argv[1]\n"
+                         "for n in os.listdir(d):\n"
+                         "  if n.startswith('peer-') and n.endswith('.sock'):\n"
+                         "    s=socket.socket(socket.AF_UNIX,socket.SOCK_DGRAM)\n"
+                         "    s.sendto(('KDXPEER 1 12503 %s 1200\\n'%sys.argv[4]).encode(),os.path.join(d,n))\n";
+    std::string Dir = GetPeerDirectoryPath(), Code = std::to_string(Request);
+    const char* Argv[]
+        = { "python3", "-c", Script.c_str(), Dir.c_str(), Scratch.c_str(), Name.c_str(), Code.c_str(), nullptr };
+    pid_t Pid = 0;
+    ASSERT_EQ(posix_spawnp(&Pid, "python3", nullptr, nullptr, const_cast<char**>(Argv), environ), 0);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+}
+
+class CrossProbeTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_RUNTIME_DIR", std::filesystem::temp_directory_path().c_str(), 1);
+        FrameTest::SetUp();
+        ::setenv("XDG_RUNTIME_DIR", Home.c_str(), 1);
+        std::filesystem::permissions(Home, std::filesystem::perms::owner_all);
+        RegisterJumpCommands();
+        ASSERT_TRUE(StartPeerLink(FrameWindowHandle));
+    }
+    void TearDown() override
+    {
+        StopPeerLink();
+        FrameTest::TearDown();
+    }
+    // Runs the main loop's turns until Done or a second has passed.
+    template <class F>
+    bool PumpUntil(F Done)
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Clock.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            Pump();
+            if (Done())
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(CrossProbeTest, PeerNamesAComponentAndTheBoardShowsIt)
+{
+    OpenBoardWindow("PROBE");
+    SetBoardViewArea(0, 0, 200 * Mil, 150 * Mil);
+    TComponent R;
+    R.RefX = 5000 * Mil;
+    R.RefY = 4000 * Mil;
+    R.X1 = 4990 * Mil;
+    R.Y1 = 3990 * Mil;
+    R.X2 = 5050 * Mil;
+    R.Y2 = 4010 * Mil;
+    TComponent* C = AddComponent(R);
+    TStringPrim D;
+    D.Text = "U7";
+    C->DesignatorString = NewString(D);
+
+    RunSchematicPeer(GetCrossProbeFileName(), "u7", 0xFF06);
+    ASSERT_TRUE(PumpUntil([] { return GetBoardViewX2() >= 5050 * Mil; }));
+    EXPECT_LE(GetBoardViewX1(), 4990 * Mil - 150 * Mil);
+    EXPECT_GE(GetBoardViewX2(), 5050 * Mil + 150 * Mil);
+    EXPECT_LE(GetBoardViewY1(), 3990 * Mil - 150 * Mil);
+    EXPECT_GE(GetBoardViewY2(), 4010 * Mil + 150 * Mil);
+}
+
+} // namespace
