@@ -18,6 +18,7 @@
 #include "shell/service_routines.h"
 #include "shell/settings_file.h"
 #include "shell/shell_services.h"
+#include "view/color_tables.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
 #include "view/pick_loop.h"
@@ -123,6 +124,7 @@ bool InitModules()
     // A font that does not load draws nothing; the program still runs.
     InitStrokeFonts();
     InitLayerColorTable();
+    InitColorTables();
     if (!InitPrimitiveFactory()) {
         StartupStop(NoMemoryText, StartupCaption);
         return false;
