@@ -3,6 +3,7 @@
 
 #include "model/file_helpers.h"
 #include "model/string_table.h"
+#include "platform/cross_app_messages.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -167,11 +168,12 @@ void SendCommand(int Id)
 
 void BroadcastCrossProbe(std::int16_t A, WParam B)
 {
-    // Every top-level window of the program but the frame, which must not probe itself; the
-    // schematic editor is another program, reached only once the platform has its peer link.
+    // Every top-level window of the program but the frame, which must not probe itself.
     for (HWindow W = GetWindow(FrameWindowHandle, GW_HWNDFIRST); W; W = GetWindow(W, GW_HWNDNEXT))
         if (W != FrameWindowHandle && !GetParent(W))
             PostMessage(W, WM_KESTRA_PROBE, B, static_cast<LParam>(A));
+    // The companion programs of the same user hear it through the peer link.
+    BroadcastPeerMessage(WM_KESTRA_PROBE, B, static_cast<LParam>(A));
 }
 
 std::string GetCrossProbeFileName()
