@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,19 @@ TEST_F(WindowTest, ScrollBarsKeepRangeAndPositionAndReportTheUser)
     EXPECT_EQ(LoWord(got[1].wparam), SB_ENDSCROLL);
     EXPECT_EQ(LoWord(got[2].wparam), SB_PAGEUP);
     // The thumb stays until the program moves it.
+    EXPECT_EQ(GetScrollPos(h, SB_VERT), 50);
+
+    // A click on the bar's lower arrow is a line down.
+    QPoint arrow(vbar->width() / 2, vbar->height() - 3);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, arrow, vbar->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, arrow, vbar->mapToGlobal(arrow), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vbar, &press);
+    QApplication::sendEvent(vbar, &release);
+    auto clicked = Got({ WM_VSCROLL });
+    ASSERT_GE(clicked.size(), 5u);
+    EXPECT_EQ(LoWord(clicked[4].wparam), SB_LINEDOWN);
     EXPECT_EQ(GetScrollPos(h, SB_VERT), 50);
 
     // An empty range takes the bar away and gives its room to the client.
