@@ -1,0 +1,137 @@
+// The visible grids (threshold, alignment, dots and lines) and the overlay slots.
+#include "view/grid_overlay.h"
+
+#include "graphics_fixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class GridOverlayTest : public GraphicsFixture {
+protected:
+    void SetUp() override
+    {
+        GraphicsFixture::SetUp();
+        SetLayerVisible(Grid2Slot, false);
+        SetVisibleGrid2(0);
+    }
+    int GridPixels()
+    {
+        Clear(0);
+        DrawVisibleGrids();
+        return CountNonBackground();
+    }
+};
+
+TEST_F(GridOverlayTest, GridBelowTenPixelsIsNotDrawn)
+{
+    SessionSettings->DotGrid = 1;
+    SetBoardOrigin(0, 0);
+    SetVisibleGrid1Imperial(true);
+    // 9.4 pixels round to 9, 9.6 to 10.
+    SetVisibleGrid1(9.4 * Mil);
+    EXPECT_EQ(GridPixels(), 0);
+    SetVisibleGrid1(9.6 * Mil);
+    EXPECT_GT(GridPixels(), 0);
+}
+
+TEST_F(GridOverlayTest, DotsAndLinesRunThroughTheOrigin)
+{
+    SetVisibleGrid1Imperial(true);
+    SetVisibleGrid1(10 * Mil);
+    SetBoardOrigin(3 * Mil, RowY(27));
+    SessionSettings->DotGrid = 1;
+    Clear(0);
+    DrawVisibleGrids();
+    std::string Dots = Picture(0, 7, 40, 1);
+    EXPECT_EQ(Dots, "...?.........?.........?.........?......\n");
+    EXPECT_EQ(Pixel(13, 17), GetLayerColor(Grid1Slot));
+    EXPECT_EQ(CountNonBackground(), 4 * 3);
+    SessionSettings->DotGrid = 0;
+    Clear(0);
+    DrawVisibleGrids();
+    for (int X : { 3, 13, 23, 33 })
+        EXPECT_EQ(Pixel(X, 1), GetLayerColor(Grid1Slot)) << X;
+    for (int Y : { 7, 17, 27 })
+        EXPECT_EQ(Pixel(1, Y), GetLayerColor(Grid1Slot)) << Y;
+    EXPECT_EQ(Pixel(1, 1), 0u);
+}
+
+TEST_F(GridOverlayTest, AlignToGridRoundsToTheNearestPointAndMetricGridsStayOnTheOrigin)
+{
+    struct Case {
+        double Grid;
+        bool Imperial;
+        TCoord Value, Origin, Expected;
+    };
+    const std::vector<Case> Cases {
+        { 10'000, true, 14'999, 0, 10'000 },
+        { 10'000, true, 15'001, 0, 20'000 },
+        { 10'000, true, 1'234, 500, 500 },
+        { 10'000, true, -14'999, 0, -10'000 },
+        // 1 mm is 393,700.787 units: the metric grid is kept in whole steps of 0.0001 mm.
+        { 393'700.787, false, 393'000, 0, 393'700 },
+        { 393'700.787, false, 700'000, 0, 787'401 },
+        { 0, true, 1'234, 0, 1'234 },
+        { 0.001, false, 1'234, 0, 1'234 },
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(AlignToGrid(C.Grid, C.Imperial, C.Value, C.Origin), C.Expected)
+            << C.Grid << " " << C.Value << " " << C.Origin;
+    // A 0.1 mm grid: every point far from the origin is still a whole number of 0.1 mm from it.
+    const double G = 39'370.0787;
+    const TCoord Origin = 12'345;
+    for (TCoord V : { 0, 1'000'000, 123'456'789, 999'990'000 }) {
+        const TCoord A = AlignToGrid(G, false, V, Origin);
+        const double Steps = (A - Origin) * 0.0254 / 1000;
+        EXPECT_NEAR(Steps, std::round(Steps), 1e-4) << V;
+        EXPECT_LE(std::abs(A - V), G / 2 + 1) << V;
+    }
+}
+
+int Calls[3] = {};
+void First()
+{
+    ++Calls[0];
+}
+void Second()
+{
+    ++Calls[1];
+}
+
+TEST_F(GridOverlayTest, OverlaySlotsFillInOrderAndRemoveEmptiesEveryCopy)
+{
+    ClearOverlayPainters();
+    Calls[0] = Calls[1] = 0;
+    AddOverlayPainter(First);
+    AddOverlayPainter(First);
+    AddOverlayPainter(Second);
+    TOverlayPainterTable T;
+    SaveOverlayPainters(T);
+    EXPECT_EQ(T[0], First);
+    EXPECT_EQ(T[1], First);
+    EXPECT_EQ(T[2], Second);
+    RunOverlayPainters();
+    EXPECT_EQ(Calls[0], 2);
+    EXPECT_EQ(Calls[1], 1);
+    RemoveOverlayPainter(First);
+    RunOverlayPainters();
+    EXPECT_EQ(Calls[0], 2);
+    EXPECT_EQ(Calls[1], 2);
+    // A 17th painter is not kept.
+    ClearOverlayPainters();
+    for (int I = 0; I < OverlayPainterSlots; ++I)
+        AddOverlayPainter(Second);
+    AddOverlayPainter(First);
+    RunOverlayPainters();
+    EXPECT_EQ(Calls[0], 2);
+    RestoreOverlayPainters(T);
+    SaveOverlayPainters(T);
+    EXPECT_EQ(T[0], First);
+    ClearOverlayPainters();
+    RunOverlayPainters();
+    EXPECT_EQ(Calls[0], 2);
+}
+
+} // namespace
