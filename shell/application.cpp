@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/platform_init.h"
 #include "shell/main_frame.h"
+#include "shell/memory_monitor.h"
 #include "shell/service_routines.h"
 #include "shell/settings_file.h"
 #include "shell/shell_services.h"
@@ -120,6 +121,7 @@ bool InitModules()
     StatusMessage.clear();
     InitShapePainters();
     InitPickLoop();
+    InitMemoryMonitor();
     InitRenderer();
     // A font that does not load draws nothing; the program still runs.
     InitStrokeFonts();
