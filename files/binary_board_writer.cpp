@@ -544,45 +544,13 @@ void WriteViewBlock(TBinaryWriter& W)
 
 } // namespace
 
-bool CheckBoardFileLimits()
-{
-    if (!CurrentBoard)
-        return false;
-    constexpr std::int32_t MaxWordNumber = 0xFFFF;
-    std::int32_t Components = 0, Nets = 0, Polygons = 0;
-    bool ListTooLong = false;
-    for (TComponent* C = CurrentBoard->ComponentList; C; C = static_cast<TComponent*>(C->Next)) {
-        ++Components;
-        ListTooLong = ListTooLong || CountList(C->PadList) > MaxWordNumber;
-    }
-    for (TNet* N = CurrentBoard->NetList; N; N = static_cast<TNet*>(N->Next)) {
-        ++Nets;
-        ListTooLong
-            = ListTooLong || CountList(N->NodeList) > MaxWordNumber || CountList(N->ConnectionList) > MaxWordNumber;
-    }
-    std::int32_t FreePads = 0;
-    for (int Layer = FirstLayer; Layer <= LastLayer; ++Layer) {
-        Polygons += CountList(GetBoardPolygonList(Layer));
-        FreePads += CountList(GetBoardPadList(Layer));
-    }
-    ListTooLong = ListTooLong || FreePads > MaxWordNumber;
-    // A file the readers would refuse must not replace one they take.
-    if (Components > MaxRecordNumber || Nets > MaxRecordNumber || Polygons > MaxRecordNumber || ListTooLong) {
-        ShowErrorText(
-            "Board Too Large To Save: at most " + std::to_string(MaxRecordNumber) + " Components, Nets and Polygons");
-        AbortRequested = true;
-        return false;
-    }
-    return true;
-}
-
 bool WriteBinaryBoard(TBinaryBlockSink Sink, const std::string& DisplayName)
 {
     if (!CurrentBoard) {
         AbortRequested = true;
         return false;
     }
-    if (!CheckBoardFileLimits())
+    if (!CheckBoardWithinFileLimits())
         return false;
     ResetPollState();
     TBinaryWriter W(Sink);

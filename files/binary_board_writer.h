@@ -10,11 +10,6 @@
 // the write failed.
 using TBinaryBlockSink = TFunctionRef<bool(std::string_view)>;
 
-// True when CurrentBoard fits what the board readers take back: at most 16,000 components, nets and
-// polygons, and no more nodes, connections or pads to a list than a record number can name. Otherwise the
-// designer is told, AbortRequested is set and the answer is false: nothing should be written.
-bool CheckBoardFileLimits();
-
 // Encodes CurrentBoard into Sink. DisplayName goes into the progress title. False, with the failure
 // reported and AbortRequested set, when a write failed or the designer stopped the save.
 bool WriteBinaryBoard(TBinaryBlockSink Sink, const std::string& DisplayName);

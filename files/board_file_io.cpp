@@ -154,8 +154,6 @@ bool WriteBoardInFormat(const std::string& FileName, TBoardSaveFormat Format)
         return false;
     const std::string Target = BoardFileNameFor(FileName);
     const std::string Backup = BoardBackupNameFor(FileName);
-    if (!CheckBoardFileLimits())
-        return false;
     if (Format == bsf_Binary)
         return WriteBinaryBoardFile(Target, Backup);
     const TBoardFormatHooks& H = BoardFormatHooks;

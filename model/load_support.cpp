@@ -499,6 +499,12 @@ bool CheckBoardWithinFileLimits()
             Within = false;
     });
     ForEachPolygon([&](TPolygon*) { ++Polygons; });
+    // Free pads are counted in one word of the file.
+    std::int32_t FreePads = 0;
+    for (int Layer = 1; Layer <= 34; ++Layer)
+        FreePads += CountList(GetBoardPadList(Layer));
+    if (FreePads > 0xFFFF)
+        Within = false;
     if (Components > MaxRecordNumber || Nets > MaxRecordNumber || Polygons > MaxRecordNumber)
         Within = false;
     if (!Within) {
