@@ -15,6 +15,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -255,7 +256,28 @@ struct Target {
     QRect clip;
     const QRegion* region = nullptr;
     QRect touched;
+    // The rows written directly, taken once per operation (the first write detaches the image as the
+    // toolkit's own row access would), and the bounds of the spans written, merged into touched once.
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int spanLeft = INT_MAX, spanTop = INT_MAX, spanRight = INT_MIN, spanBottom = INT_MIN;
     explicit operator bool() const { return image && !clip.isEmpty(); }
+    std::uint32_t* Row(int y)
+    {
+        if (!bits) {
+            bits = image->bits();
+            bytesPerLine = image->bytesPerLine();
+        }
+        return reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
+    }
+    // After a painter drew on the image the row pointer is taken afresh.
+    void PainterDone() { bits = nullptr; }
+    QRect Touched() const
+    {
+        if (spanLeft > spanRight)
+            return touched;
+        return touched | QRect(QPoint(spanLeft, spanTop), QPoint(spanRight, spanBottom));
+    }
 };
 
 Target Open(HDc h)
@@ -288,10 +310,13 @@ Target Open(HDc h)
 // Shows what a window context drew, without waiting for a paint.
 void Close(Target& t)
 {
-    if (!t.dc || !t.dc->windowDc || t.touched.isEmpty())
+    if (!t.dc || !t.dc->windowDc)
+        return;
+    const QRect touched = t.Touched();
+    if (touched.isEmpty())
         return;
     if (NativeRecord* r = FindRecord(t.dc->window))
-        ShowDrawnPixels(*r, t.touched);
+        ShowDrawnPixels(*r, touched);
 }
 
 void ClippedSpan(Target& t, const QRect& clip, int x1, int x2, int y, QRgb color, int rop)
@@ -302,7 +327,7 @@ void ClippedSpan(Target& t, const QRect& clip, int x1, int x2, int y, QRgb color
     x2 = std::min(x2, clip.right());
     if (x1 > x2 || rop == R2_NOP)
         return;
-    auto* line = reinterpret_cast<std::uint32_t*>(t.image->scanLine(y));
+    std::uint32_t* line = t.Row(y);
     // The two modes nearly every painter uses run without the general switch.
     if (rop == R2_COPYPEN) {
         std::fill(line + x1, line + x2 + 1, color | 0xFF000000u);
@@ -314,7 +339,10 @@ void ClippedSpan(Target& t, const QRect& clip, int x1, int x2, int y, QRgb color
         for (int x = x1; x <= x2; ++x)
             line[x] = Rop(rop, color, line[x]);
     }
-    t.touched |= QRect(x1, y, x2 - x1 + 1, 1);
+    t.spanLeft = std::min(t.spanLeft, x1);
+    t.spanRight = std::max(t.spanRight, x2);
+    t.spanTop = std::min(t.spanTop, y);
+    t.spanBottom = std::max(t.spanBottom, y);
 }
 
 void Span(Target& t, int x1, int x2, int y, QRgb color, int rop)
@@ -435,6 +463,8 @@ void WideStroke(Target& t, const QPainterPath& path, GdiObject* pen, int rop)
     p.setPen(qp);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    p.end();
+    t.PainterDone();
     int grow = pen->penWidth;
     t.touched |= path.boundingRect().toAlignedRect().adjusted(-grow, -grow, grow, grow) & t.clip;
 }
@@ -1147,6 +1177,8 @@ bool Polygon(HDc dc, const Point* points, int count)
         p.setPen(Qt::NoPen);
         p.setBrush(RopColor(rop, brush->color));
         p.drawPolygon(poly, Qt::OddEvenFill);
+        p.end();
+        t.PainterDone();
         t.touched |= poly.boundingRect() & t.clip;
     }
     if (GdiObject* pen = CurrentPen(t.dc)) {

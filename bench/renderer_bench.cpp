@@ -1,0 +1,108 @@
+// RepaintBoard over a generated board of 100,000 primitives into a 1920 x 1080 buffer: the whole view at
+// whole-board and close zoom, and the strip a scroll uncovers.
+#include <benchmark/benchmark.h>
+
+#include "model/board.h"
+#include "model/extents.h"
+#include "model/session_settings.h"
+#include "platform/gdi.h"
+#include "platform/platform_init.h"
+#include "tests/support/board_generator.h"
+#include "view/drawing_layer.h"
+#include "view/layer_colors.h"
+#include "view/renderer.h"
+#include "view/shape_painters.h"
+#include "view/stroke_font.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
+
+struct TRenderScene {
+    TBoard* Board = nullptr;
+    HDc Dc = 0;
+};
+
+TRenderScene& Scene()
+{
+    static TRenderScene S = [] {
+        static int Argc = 1;
+        static char Name[] = "kdx_bench";
+        static char* Argv[] = { Name, nullptr };
+        InitPlatform(Argc, Argv);
+        InitSessionSettings();
+        ResetSessionSettingsToDefaults();
+        InitDrawingLayer();
+        InitLayerColorTable();
+        InitShapePainters();
+        InitStrokeFonts();
+        InitRenderer();
+        TRenderScene R;
+        R.Board = NewBoard();
+        GenerateBoard(20'241'226, BoardShapeOfSize(100'000));
+        for (int Slot = 1; Slot <= LastDisplaySlot; ++Slot)
+            SetLayerVisible(Slot, true);
+        UpdateBoardExtents();
+        R.Dc = CreateCompatibleDC(0);
+        SelectObject(R.Dc, CreateCompatibleBitmap(R.Dc, ScreenWidth, ScreenHeight));
+        BoardClientRect = { 0, 0, ScreenWidth, ScreenHeight };
+        return R;
+    }();
+    CurrentBoard = S.Board;
+    return S;
+}
+
+// Magnify 1 shows the whole board; larger factors a window about its centre. Strip: the fraction of the
+// view's height that a scroll has uncovered at its top, the only part painted.
+void Repaint(benchmark::State& State, double Magnify, double Strip)
+{
+    TRenderScene& S = Scene();
+    const TCoord BX1 = GetBoardExtentX1(), BY1 = GetBoardExtentY1();
+    const double W = std::max<double>(GetBoardExtentX2() - BX1, 1), H = std::max<double>(GetBoardExtentY2() - BY1, 1);
+    const double Zoom = std::min(ScreenWidth / W, ScreenHeight / H) * Magnify;
+    SetBoardZoom(Zoom);
+    const TCoord VW = static_cast<TCoord>(ScreenWidth / Zoom), VH = static_cast<TCoord>(ScreenHeight / Zoom);
+    const TCoord CX = BX1 + static_cast<TCoord>(W / 2), CY = BY1 + static_cast<TCoord>(H / 2);
+    const TCoord X1 = Magnify > 1 ? CX - VW / 2 : BX1, Y1 = Magnify > 1 ? CY - VH / 2 : BY1;
+    SetBoardViewArea(X1, Y1, X1 + VW, Y1 + VH);
+    const TCoord PaintY1 = Strip < 1 ? Y1 + VH - static_cast<TCoord>(VH * Strip) : Y1;
+    SetBoardPaintArea(X1, PaintY1, X1 + VW, Y1 + VH);
+    InstallDrawingContext(S.Dc);
+    for (auto _ : State) {
+        ClearBoardWindow();
+        RepaintBoard();
+    }
+    RemoveDrawingContext();
+    SetBoardPaintArea(X1, Y1, X1 + VW, Y1 + VH);
+    State.counters["zoom"] = Zoom;
+}
+
+void BM_RendererWholeBoard(benchmark::State& State)
+{
+    Repaint(State, 1, 1);
+}
+
+void BM_RendererCloseZoom(benchmark::State& State)
+{
+    Repaint(State, 20, 1);
+}
+
+// A line scroll uncovers a tenth of the view.
+void BM_RendererExposedStrip(benchmark::State& State)
+{
+    Repaint(State, 1, 0.1);
+}
+
+void BM_RendererExposedStripCloseZoom(benchmark::State& State)
+{
+    Repaint(State, 20, 0.1);
+}
+
+} // namespace
+
+BENCHMARK(BM_RendererWholeBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererCloseZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererExposedStrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererExposedStripCloseZoom)->Unit(benchmark::kMillisecond);
