@@ -35,6 +35,9 @@ class DialogFieldsTest : public FrameTest {
 protected:
     void SetUp() override
     {
+        // A start-up without a board would open the File Open dialog; a missing
+        // command-line board opens nothing.
+        ProgramArguments = { "/nonexistent/kdx-no-board.pcb" };
         FrameTest::SetUp();
         Form = new TBaseDialog(MainFrame, TemplateFrom(Fields));
         ASSERT_TRUE(Form->Create());
@@ -47,6 +50,7 @@ protected:
         if (IsWindow(H))
             DestroyWindow(H);
         FrameTest::TearDown();
+        ProgramArguments.clear();
     }
     TBaseDialog* Form = nullptr;
     HWindow H = 0;

@@ -10,6 +10,7 @@
 #include "model/texts.h"
 #include "platform/input.h"
 #include "resources/resource_script.h"
+#include "shell/dialog_base.h"
 #include "shell/file_name_dialog.h"
 #include "shell/progress.h"
 #include "shell/service_routines.h"
@@ -26,6 +27,9 @@ class ServicesTest : public FrameTest {
 protected:
     void SetUp() override
     {
+        // A start-up without a board would open the File Open dialog; a missing
+        // command-line board opens nothing.
+        ProgramArguments = { "/nonexistent/kdx-no-board.pcb" };
         FrameTest::SetUp();
         Script = TInputScript::Start();
         ClearRecordedMessageBoxes();
@@ -36,6 +40,7 @@ protected:
         TInputScript::Stop(Script);
         AbortRequested = false;
         FrameTest::TearDown();
+        ProgramArguments.clear();
     }
     // Answers every box with Answer (Yes/OK style by kind when 0).
     void AnswerBoxes(int Answer)
@@ -457,4 +462,32 @@ TEST_F(ServicesTest, DoubleNameListShowsNetsBesidePins)
     EXPECT_EQ(RunNameListDouble(), 1);
     EXPECT_EQ(Nets, (std::vector<std::string> { "GND", "VCC" }));
     EXPECT_EQ(Pins, std::vector<std::string> { "U1-4" });
+}
+
+TEST_F(ServicesTest, ProgressBoxCancelGetsThroughThePoll)
+{
+    TResourceScript Parsed;
+    ASSERT_TRUE(ParseResourceScript(
+        "dialog PROGRESS_BOX \"Working\" modeless\n  button 2 \"Cancel\"\nend\n", "test.txt", Parsed)
+                    .empty());
+    auto* Box = new TBaseDialog(MainFrame, Parsed.Dialogs[0]);
+    Box->BindCommand(IDCANCEL, [](Message&) { AbortRequested = true; });
+    ASSERT_TRUE(Box->Create());
+    HWindow H = Box->Handle();
+    ShowWindow(H, SW_SHOW);
+    Pump();
+    BeginProgress("Generating Netlist", false);
+    SetProgressTotal(100);
+    int Steps = 0;
+    for (; Steps < 100 && !AbortRequested; ++Steps) {
+        if (Steps == 5) {
+            SimulateMouse(GetDlgItem(H, IDCANCEL), WM_LBUTTONDOWN, 4, 4);
+            SimulateMouse(GetDlgItem(H, IDCANCEL), WM_LBUTTONUP, 4, 4);
+        }
+        StepProgress();
+    }
+    EndProgress();
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(Steps, 6);
+    DestroyWindow(H);
 }

@@ -12,6 +12,9 @@ class PromptTest : public FrameTest {
 protected:
     void SetUp() override
     {
+        // A start-up without a board would open the File Open dialog; a missing
+        // command-line board opens nothing.
+        ProgramArguments = { "/nonexistent/kdx-no-board.pcb" };
         FrameTest::SetUp();
         Script = TInputScript::Start();
     }
@@ -20,6 +23,7 @@ protected:
         EXPECT_TRUE(Script->Done()) << "script steps left over";
         TInputScript::Stop(Script);
         FrameTest::TearDown();
+        ProgramArguments.clear();
     }
     // Types Text into ENTER_UNIT and ends with Button, noting what the dialog first showed.
     void Answer(const std::string& Template, const std::string& Text, int Button)
