@@ -505,9 +505,46 @@ void ThinSegment(const Target& t, Point a, Point b, F&& f)
         f(q.x, q.y);
 }
 
+bool Patterned(int style)
+{
+    return style == PS_DASH || style == PS_DOT || style == PS_DASHDOT || style == PS_DASHDOTDOT;
+}
+
 void ThinPolyline(Target& t, const Point* pts, int count, GdiObject* pen, int rop)
 {
     QRgb c = ToRgb(pen->color);
+    if (!t.region && !Patterned(pen->penStyle)) {
+        // A solid line in one clip rectangle: each pixel written where it lies, as Plot would; the
+        // area to show grows by each segment's box within the clip.
+        if (rop == R2_NOP)
+            return;
+        const int left = t.clip.left(), top = t.clip.top(), right = t.clip.right(), bottom = t.clip.bottom();
+        auto walk = [&](auto&& write) {
+            for (int i = 0; i + 1 < count; ++i) {
+                const Point a = pts[i], b = pts[i + 1];
+                ThinSegment(t, a, b, [&](int x, int y) {
+                    if (x >= left && x <= right && y >= top && y <= bottom)
+                        write(t.Row(y)[x]);
+                });
+                const int x1 = std::max(std::min(a.x, b.x), left), x2 = std::min(std::max(a.x, b.x), right);
+                const int y1 = std::max(std::min(a.y, b.y), top), y2 = std::min(std::max(a.y, b.y), bottom);
+                if (x1 <= x2 && y1 <= y2) {
+                    t.spanLeft = std::min(t.spanLeft, x1);
+                    t.spanRight = std::max(t.spanRight, x2);
+                    t.spanTop = std::min(t.spanTop, y1);
+                    t.spanBottom = std::max(t.spanBottom, y2);
+                }
+            }
+        };
+        const std::uint32_t copy = c | 0xFF000000u, bits = c & 0xFFFFFFu;
+        if (rop == R2_COPYPEN)
+            walk([copy](std::uint32_t& d) { d = copy; });
+        else if (rop == R2_XORPEN)
+            walk([bits](std::uint32_t& d) { d ^= bits; });
+        else
+            walk([rop, c](std::uint32_t& d) { d = Rop(rop, c, d); });
+        return;
+    }
     int step = 0;
     for (int i = 0; i + 1 < count; ++i)
         ThinSegment(t, pts[i], pts[i + 1], [&](int x, int y) {
