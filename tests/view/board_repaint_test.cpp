@@ -150,6 +150,20 @@ TEST_F(BoardRepaintTest, CleanRedrawInvalidatesTheUnionAndTheRepaintMendsWhatLie
     FreeTrack(Other);
 }
 
+TEST_F(BoardRepaintTest, MouseMovesDuringARepaintReachTheWindowAtOnce)
+{
+    for (int I = 0; I < 300; ++I)
+        Track(1, I % 200, 10 + I / 200, I % 200 + 5, 10 + I / 200, 1);
+    PostMessage(Handle, WM_MOUSEMOVE, 0, MakeLParam(40, 40));
+    PostMessage(Handle, WM_KEYDOWN, 'Q', 1);
+    Refresh();
+    Message Msg;
+    EXPECT_FALSE(PeekMessage(Msg, Handle, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE)) << "handed on by the poll";
+    ASSERT_TRUE(PeekMessage(Msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << "the key waits for after the repaint";
+    EXPECT_EQ(Msg.wparam, static_cast<WParam>('Q'));
+    EXPECT_EQ(Msg.window, Handle);
+}
+
 TEST_F(BoardRepaintTest, BoxOutsideTheViewGivesAFewPixelsAtItsEdge)
 {
     const Rect R = BoardBoxToClientRect(-5'000'000, 100 * Px, -4'000'000, 110 * Px, 0);
