@@ -178,6 +178,7 @@ void TLayersDialog::Ok(Message& Msg)
             int Layer = (Current - 1 + Step) % LastLayer + 1;
             if (IsLayerVisible(Layer)) {
                 SetCurrentLayer(static_cast<TLayer>(Layer));
+                RefreshStatusBar();
                 break;
             }
         }
@@ -186,7 +187,6 @@ void TLayersDialog::Ok(Message& Msg)
         SendCommand(RedrawCommand);
         ++OpenLeft;
     }
-    RefreshStatusBar();
     if (CursorWasShown)
         ShowBoardCursor();
 }
