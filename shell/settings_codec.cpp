@@ -81,11 +81,10 @@ bool TSettingsIn::NextToken(std::string& Token)
         ++Row;
         Col = 0;
     }
-    if (AtEnd()) {
-        // A number missing at the end of the file reads as nothing and ends the reading.
-        Fail(io_CorruptData);
+    // A file cut short reads as nothing from there on: what came before stays, the rest keeps its
+    // present value.
+    if (AtEnd())
         return false;
-    }
     const std::string& Current = Lines[Row];
     std::size_t Start = Col;
     while (Col < Current.size() && !IsBlank(Current[Col]))

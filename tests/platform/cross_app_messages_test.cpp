@@ -68,6 +68,8 @@ protected:
         Runtime = std::filesystem::temp_directory_path() / ("kdx-run-" + std::to_string(::getpid()));
         std::filesystem::create_directories(Runtime);
         ::chmod(Runtime.c_str(), 0700);
+        if (const char* Old = std::getenv("XDG_RUNTIME_DIR"))
+            SavedRuntime = Old;
         ::setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
     }
     void TearDown() override
@@ -75,8 +77,10 @@ protected:
         StopPeerLink();
         std::error_code Ignored;
         std::filesystem::remove_all(Runtime, Ignored);
+        ::setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
     }
     std::filesystem::path Runtime;
+    std::string SavedRuntime;
 };
 
 TEST_F(PeerLinkTest, DirectoryIsPrivateAndRefusedWhenOthersCanEnter)

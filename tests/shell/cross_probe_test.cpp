@@ -7,11 +7,10 @@
 #include "shell/service_routines.h"
 #include "view/jump_commands.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <chrono>
 
 extern char** environ;
 
@@ -43,7 +42,8 @@ class CrossProbeTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        ::setenv("XDG_RUNTIME_DIR", std::filesystem::temp_directory_path().c_str(), 1);
+        if (const char* Old = std::getenv("XDG_RUNTIME_DIR"))
+            SavedRuntime = Old;
         FrameTest::SetUp();
         ::setenv("XDG_RUNTIME_DIR", Home.c_str(), 1);
         std::filesystem::permissions(Home, std::filesystem::perms::owner_all);
@@ -54,15 +54,16 @@ protected:
     {
         StopPeerLink();
         FrameTest::TearDown();
+        ::setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
     }
+    std::string SavedRuntime;
     // Runs the main loop's turns until Done or a second has passed.
     template <class F>
     bool PumpUntil(F Done)
     {
-        QElapsedTimer Clock;
-        Clock.start();
-        while (Clock.elapsed() < 1000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto End = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < End) {
+            WaitMessage(20);
             Pump();
             if (Done())
                 return true;

@@ -23,6 +23,8 @@ protected:
         Runtime = std::filesystem::temp_directory_path() / ("kdx-jump-" + std::to_string(::getpid()));
         std::filesystem::create_directories(Runtime);
         std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+        if (const char* Old = std::getenv("XDG_RUNTIME_DIR"))
+            SavedRuntime = Old;
         ::setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
         ::setenv("KDX_HOME", Runtime.c_str(), 1);
         SetBoardViewCenterX(5 * Mil);
@@ -33,6 +35,7 @@ protected:
         GraphicsFixture::TearDown();
         std::error_code Ignored;
         std::filesystem::remove_all(Runtime, Ignored);
+        ::setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
     }
 
     TStringPrim* AddText(const std::string& Text, TCoord X, TCoord Y, TLayer Layer = 1)
@@ -75,6 +78,7 @@ protected:
     TCoord CursorY() const { return GetBoardViewCenterY(); }
 
     std::filesystem::path Runtime;
+    std::string SavedRuntime;
 };
 
 TEST_F(JumpTest, InsideTheViewOnlyTheCursorMoves)
