@@ -47,77 +47,62 @@ struct TPattern {
     void PutFixed(double& V) { V = ++N + 0.125; }
 };
 
-#define ROUTER_FIELDS(F)                                                                                               \
-    F(TrackWidth)                                                                                                      \
-    F(ViaSize)                                                                                                         \
-    F(ViaHole) F(MiterRadius) F(FixedRadius) F(UseArcs) F(MazePasses) F(SmoothPasses) F(RoutingGrid) F(PreRouter)      \
-        F(SmdStringer) F(MemoryPass) F(LineProbe) F(MazePass) F(SmoothPass) F(MiterCorners) F(AddArcs) F(SmdFanOut)    \
-            F(SmoothAny) F(HuggingBefore) F(HuggingAfter)
-#define RULE_FIELDS(F)                                                                                                 \
-    F(ArcClearance)                                                                                                    \
-    F(FillClearance)                                                                                                   \
-    F(PadClearance) F(TrackClearance) F(TextClearance) F(ViaClearance) F(CheckExtraUnnamedPins) F(CheckMissingPins)    \
-        F(CheckExtraPins) F(CheckSplitNets) F(CheckClearances) F(CheckExtraNets) F(CheckExtraComponents)               \
-            F(CheckPatterns) F(CheckComponentClearances) F(SplitNetDetails) F(CheckValues)
-#define PLANE_FIELDS(F)                                                                                                \
-    F(GridSize)                                                                                                        \
-    F(TrackWidth)                                                                                                      \
-    F(HatchHorizontal) F(HatchVertical) F(RemoveDeadCopper) F(ConnectToNet) F(UseOctagons) F(UseFills)                 \
-        F(PourOverSameNet)
-#define PLACE_FIELDS(F)                                                                                                \
-    F(PlacementGrid)                                                                                                   \
-    F(LargeComponentClearance)                                                                                         \
-    F(SmallComponentClearance) F(BypassNet1) F(BypassNet2) F(UseRotation) F(UseLayerSwap) F(UseGlobalPlacement)        \
-        F(UseGrouping)
-#define SHAPE_FIELDS(F)                                                                                                \
-    F(PinSetback)                                                                                                      \
-    F(SlantSetback)                                                                                                    \
-    F(BendSetback) F(TJunctionSetback) F(PinSetbackOn) F(SlantSetbackOn) F(BendSetbackOn) F(TJunctionSetbackOn)        \
-        F(BusPass) F(BusDiagonal) F(QuitWhenDone) F(WireGrid) F(ViaGrid) F(SeedVias) F(RemoveConflicts) F(UseDoFile)   \
-            F(ReorderNets) F(LockPreRoutes) F(SeedViaDistance) F(RoutePasses) F(CleanPasses) F(FilterPasses)           \
-                F(WrongWayCost) F(CrossoverCost) F(ViaCost) F(OffGridCost) F(OffCenterCost) F(SideExitCost)            \
-                    F(SqueezeCost) F(CriticPass) F(MiterPass) F(RecornerPass) F(FanoutPass) F(FanoutPowerPins)         \
-                        F(FanoutSignalPins) F(FanoutIn) F(FanoutOut) F(FanoutShareVias) F(FanoutSharePads)             \
-                            F(FanoutPasses) F(ForceVias) F(SpreadPass) F(SortMethod) F(SortDirection) F(UseAdv10)      \
-                                F(UseDfm10) F(UseHyb10) F(RouterProgram) F(MinimizePins)
-#define PRINT_FIELDS(F)                                                                                                \
-    F(PrintDevice)                                                                                                     \
-    F(PrintDriver)                                                                                                     \
-    F(PrintOutput) F(PrintShowHoles) F(PrintScaleToFit) F(PrintPrinterFonts) F(PrintSoftwareArcs) F(PrintBatchType)    \
-        F(PrintCompositeType) F(PrintBorder) F(PlotPadNetName) F(PlotPadName) F(PlotXOffset) F(PlotYOffset)            \
-            F(PlotShowHoles) F(PlotSoftwareArcs) F(PlotWaitBetweenSheets) F(PlotOutputPort) F(PlotLanguage)
-#define PRINT_FIXED(F) F(PrintScale) F(PrintXCorrect) F(PrintYCorrect) F(PlotScale) F(PlotXCorrect) F(PlotYCorrect)
-#define ART_FIELDS(F)                                                                                                  \
-    F(DrillGuideSize)                                                                                                  \
-    F(DrillSymbolSize)                                                                                                 \
-    F(DrillSymbolKind) F(ViasInSolderMask) F(IncludeMech1) F(IncludeMech2) F(IncludeMech3) F(IncludeMech4)             \
-        F(IncludeUnconnectedPads)
-#define GERBER_FIELDS(F)                                                                                               \
-    F(VectorPlot)                                                                                                      \
-    F(SoftwareArcs)                                                                                                    \
-    F(EmbeddedApertures) F(Panelize) F(UseG54) F(TolerancePlus) F(ToleranceMinus) F(FilmSizeX) F(FilmSizeY)            \
-        F(BorderSize) F(MaxGeneratedAperture) F(ReliefShapesAllowed) F(FlashPadsOnly)
-#define SESSION_FIELDS(F)                                                                                              \
-    F(FillDisplayMode)                                                                                                 \
-    F(TrackDisplayMode)                                                                                                \
-    F(PolygonDisplayMode) F(PadDisplayMode) F(ViaDisplayMode) F(StringDisplayMode) F(ArcDisplayMode)                   \
-        F(DraftTrackThreshold) F(ArcsInTrackEdit) F(DotGrid) F(OnlineDrc) F(CleanRedraw) F(LoopRemoval)                \
-            F(DynamicReconnect) F(LockCursor) F(QuestionDelete) F(QuestionGlobalChange) F(DisplaySpecialStrings)       \
-                F(NearestComponent) F(TabPopsDialog) F(RedrawCurrentLayerOnToggle) F(MultiLayerInCurrentColor)         \
-                    F(RemoveDuplicatesOnOutput) F(DuplicateDesignatorsAllowed) F(BlindVias) F(AutoVia) F(AutoPan)      \
-                        F(TransparentLayers) F(DitheredColors) F(SnapToCentre) F(CsvReports) F(QuestionDrag)           \
-                            F(DeselectBeforeSelecting) F(NetlistCheckPatterns) F(NetlistDeleteUnconnectedComps)        \
-                                F(NetlistDeleteInvalidPrimitives) F(NetlistReportFile) F(NetlistReportDialog)          \
-                                    F(ShowPadNets) F(ShowPadNames) F(DragTracksMode) F(TextAsRectangleThreshold)       \
-                                        F(AutoBackupFiles) F(AutoBackupMinutes) F(RotationStep) F(BoardCursorShape)    \
-                                            F(CsvEditorName) F(TextReportEditorName) F(ArrayRotateItems)               \
-                                                F(ArrayCircular) F(ArrayXSpacingImperial) F(ArrayYSpacingImperial)     \
-                                                    F(ArrayCount) F(TrackWidth) F(StringSize) F(ViaSize)               \
-                                                        F(ViaHoleSize) F(PlaceTrackMode) F(Font) F(PadIncrement)       \
-                                                            F(PadStartValue)
-#define VIEW_FIELDS(F)                                                                                                 \
-    F(ImperialUnits)                                                                                                   \
-    F(SnapGridImperial) F(VisibleGrid2Imperial) F(VisibleGrid1Imperial) F(VisibleGrid2) F(VisibleGrid1) F(SnapGrid)
+// clang-format off
+#define ROUTER_FIELDS(F) \
+    F(TrackWidth) F(ViaSize) F(ViaHole) F(MiterRadius) F(FixedRadius) F(UseArcs) \
+    F(MazePasses) F(SmoothPasses) F(RoutingGrid) F(PreRouter) F(SmdStringer) F(MemoryPass) \
+    F(LineProbe) F(MazePass) F(SmoothPass) F(MiterCorners) F(AddArcs) F(SmdFanOut) \
+    F(SmoothAny) F(HuggingBefore) F(HuggingAfter)
+#define RULE_FIELDS(F) \
+    F(ArcClearance) F(FillClearance) F(PadClearance) F(TrackClearance) F(TextClearance) F(ViaClearance) \
+    F(CheckExtraUnnamedPins) F(CheckMissingPins) F(CheckExtraPins) F(CheckSplitNets) F(CheckClearances) F(CheckExtraNets) \
+    F(CheckExtraComponents) F(CheckPatterns) F(CheckComponentClearances) F(SplitNetDetails) F(CheckValues)
+#define PLANE_FIELDS(F) \
+    F(GridSize) F(TrackWidth) F(HatchHorizontal) F(HatchVertical) F(RemoveDeadCopper) F(ConnectToNet) \
+    F(UseOctagons) F(UseFills) F(PourOverSameNet)
+#define PLACE_FIELDS(F) \
+    F(PlacementGrid) F(LargeComponentClearance) F(SmallComponentClearance) F(BypassNet1) F(BypassNet2) F(UseRotation) \
+    F(UseLayerSwap) F(UseGlobalPlacement) F(UseGrouping)
+#define SHAPE_FIELDS(F) \
+    F(PinSetback) F(SlantSetback) F(BendSetback) F(TJunctionSetback) F(PinSetbackOn) F(SlantSetbackOn) \
+    F(BendSetbackOn) F(TJunctionSetbackOn) F(BusPass) F(BusDiagonal) F(QuitWhenDone) F(WireGrid) \
+    F(ViaGrid) F(SeedVias) F(RemoveConflicts) F(UseDoFile) F(ReorderNets) F(LockPreRoutes) \
+    F(SeedViaDistance) F(RoutePasses) F(CleanPasses) F(FilterPasses) F(WrongWayCost) F(CrossoverCost) \
+    F(ViaCost) F(OffGridCost) F(OffCenterCost) F(SideExitCost) F(SqueezeCost) F(CriticPass) \
+    F(MiterPass) F(RecornerPass) F(FanoutPass) F(FanoutPowerPins) F(FanoutSignalPins) F(FanoutIn) \
+    F(FanoutOut) F(FanoutShareVias) F(FanoutSharePads) F(FanoutPasses) F(ForceVias) F(SpreadPass) \
+    F(SortMethod) F(SortDirection) F(UseAdv10) F(UseDfm10) F(UseHyb10) F(RouterProgram) \
+    F(MinimizePins)
+#define PRINT_FIELDS(F) \
+    F(PrintDevice) F(PrintDriver) F(PrintOutput) F(PrintShowHoles) F(PrintScaleToFit) F(PrintPrinterFonts) \
+    F(PrintSoftwareArcs) F(PrintBatchType) F(PrintCompositeType) F(PrintBorder) F(PlotPadNetName) F(PlotPadName) \
+    F(PlotXOffset) F(PlotYOffset) F(PlotShowHoles) F(PlotSoftwareArcs) F(PlotWaitBetweenSheets) F(PlotOutputPort) \
+    F(PlotLanguage)
+#define PRINT_FIXED(F) \
+    F(PrintScale) F(PrintXCorrect) F(PrintYCorrect) F(PlotScale) F(PlotXCorrect) F(PlotYCorrect)
+#define ART_FIELDS(F) \
+    F(DrillGuideSize) F(DrillSymbolSize) F(DrillSymbolKind) F(ViasInSolderMask) F(IncludeMech1) F(IncludeMech2) \
+    F(IncludeMech3) F(IncludeMech4) F(IncludeUnconnectedPads)
+#define GERBER_FIELDS(F) \
+    F(VectorPlot) F(SoftwareArcs) F(EmbeddedApertures) F(Panelize) F(UseG54) F(TolerancePlus) \
+    F(ToleranceMinus) F(FilmSizeX) F(FilmSizeY) F(BorderSize) F(MaxGeneratedAperture) F(ReliefShapesAllowed) \
+    F(FlashPadsOnly)
+#define SESSION_FIELDS(F) \
+    F(FillDisplayMode) F(TrackDisplayMode) F(PolygonDisplayMode) F(PadDisplayMode) F(ViaDisplayMode) F(StringDisplayMode) \
+    F(ArcDisplayMode) F(DraftTrackThreshold) F(ArcsInTrackEdit) F(DotGrid) F(OnlineDrc) F(CleanRedraw) \
+    F(LoopRemoval) F(DynamicReconnect) F(LockCursor) F(QuestionDelete) F(QuestionGlobalChange) F(DisplaySpecialStrings) \
+    F(NearestComponent) F(TabPopsDialog) F(RedrawCurrentLayerOnToggle) F(MultiLayerInCurrentColor) F(RemoveDuplicatesOnOutput) F(DuplicateDesignatorsAllowed) \
+    F(BlindVias) F(AutoVia) F(AutoPan) F(TransparentLayers) F(DitheredColors) F(SnapToCentre) \
+    F(CsvReports) F(QuestionDrag) F(DeselectBeforeSelecting) F(NetlistCheckPatterns) F(NetlistDeleteUnconnectedComps) F(NetlistDeleteInvalidPrimitives) \
+    F(NetlistReportFile) F(NetlistReportDialog) F(ShowPadNets) F(ShowPadNames) F(DragTracksMode) F(TextAsRectangleThreshold) \
+    F(AutoBackupFiles) F(AutoBackupMinutes) F(RotationStep) F(BoardCursorShape) F(CsvEditorName) F(TextReportEditorName) \
+    F(ArrayRotateItems) F(ArrayCircular) F(ArrayXSpacingImperial) F(ArrayYSpacingImperial) F(ArrayCount) F(TrackWidth) \
+    F(StringSize) F(ViaSize) F(ViaHoleSize) F(PlaceTrackMode) F(Font) F(PadIncrement) \
+    F(PadStartValue)
+#define VIEW_FIELDS(F) \
+    F(ImperialUnits) F(SnapGridImperial) F(VisibleGrid2Imperial) F(VisibleGrid1Imperial) F(VisibleGrid2) F(VisibleGrid1) \
+    F(SnapGrid)
+// clang-format on
 
 template <class T, std::size_t N>
 void PutArray(TPattern& P, std::array<T, N>& A, std::size_t First, std::size_t Last)
