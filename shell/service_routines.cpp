@@ -178,7 +178,10 @@ void BroadcastCrossProbe(std::int16_t A, WParam B)
 
 std::string GetCrossProbeFileName()
 {
-    return FindFileNoCase(GetWindowsDirectoryPath(), "KestCom.$$$");
+    // Beside the message endpoints, where no other user can plant or read the names; the settings
+    // directory only when no private directory can be had.
+    std::string Private = GetPeerDirectoryPath();
+    return FindFileNoCase(Private.empty() ? GetWindowsDirectoryPath() : Private, "KestCom.$$$");
 }
 
 void ShowStartupPicture()

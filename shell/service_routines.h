@@ -36,7 +36,7 @@ void PostCommand(int Id);
 void SendCommand(int Id);
 // Message 0x30D7 to every top-level window: wParam B, lParam A sign-extended.
 void BroadcastCrossProbe(std::int16_t A, WParam B);
-// The cross-probe scratch file "KestCom.$$$" in the settings directory.
+// The cross-probe scratch file "KestCom.$$$" in the private per-user directory of the peer link.
 std::string GetCrossProbeFileName();
 void ShowStartupPicture();
 void DrawStartupPicture(HDc Dc);

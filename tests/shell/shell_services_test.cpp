@@ -8,6 +8,7 @@
 #include "model/name_lists.h"
 #include "model/session_settings.h"
 #include "model/texts.h"
+#include "platform/cross_app_messages.h"
 #include "platform/input.h"
 #include "resources/resource_script.h"
 #include "shell/dialog_base.h"
@@ -442,7 +443,7 @@ TEST_F(ServicesTest, ServiceRoutinesGreyBoardWindowsAndTolerateMissingMenus)
     EXPECT_EQ(GetCursorByKind(9), 0u);
     EXPECT_TRUE(IsEnterOrEscapeKey(13));
     EXPECT_FALSE(IsEnterOrEscapeKey(32));
-    EXPECT_EQ(GetCrossProbeFileName(), Home.string() + "/KestCom.$$$");
+    EXPECT_EQ(GetCrossProbeFileName(), GetPeerDirectoryPath() + "KestCom.$$$");
 }
 
 TEST_F(ServicesTest, DoubleNameListShowsNetsBesidePins)
