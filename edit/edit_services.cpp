@@ -2,16 +2,19 @@
 // shortcuts find nothing under the cursor.
 #include "edit/edit_services.h"
 
+#include "edit/undo_groups.h"
 #include "model/board.h"
 #include "model/services.h"
 
 // No change is recorded yet, so the journals hold no groups to free.
 void ClearUndoList()
 {
+    FreeUndoGroups(GetBoardUndoList());
     SetBoardUndoList(nullptr);
 }
 void ClearRedoList()
 {
+    FreeUndoGroups(GetBoardRedoList());
     SetBoardRedoList(nullptr);
 }
 bool IsUndoListEmpty()
@@ -32,3 +35,9 @@ void BreakTrackUnderCursor()
 void SelectItemUnderCursor() { }
 void MoveItemUnderCursor() { }
 void DeleteItemUnderCursor() { }
+
+// Nothing is ever copied yet.
+bool IsPasteBufferFilled()
+{
+    return false;
+}

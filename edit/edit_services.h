@@ -13,3 +13,6 @@ void BreakTrackUnderCursor();
 void SelectItemUnderCursor();
 void MoveItemUnderCursor();
 void DeleteItemUnderCursor();
+
+// True when the paste buffer holds at least one object.
+bool IsPasteBufferFilled();

@@ -1,6 +1,20 @@
 // The command table and the command sets.
 #include "shell/command_dispatch.h"
 
+#include "model/board.h"
+#include "model/services.h"
+#include "shell/current_settings_commands.h"
+#include "shell/file_commands.h"
+#include "shell/help_commands.h"
+#include "shell/hot_keys.h"
+#include "shell/main_frame.h"
+#include "shell/memory_monitor.h"
+#include "shell/setup_dialogs.h"
+#include "view/jump_commands.h"
+#include "view/layer_stepping.h"
+#include "view/pick_loop.h"
+#include "view/zoom_pan.h"
+
 #include <array>
 #include <initializer_list>
 #include <utility>
@@ -10,6 +24,9 @@ bool ProgramLaunched = false;
 namespace {
 
 std::array<TCommandHandler, LastProgramCommand + 1> Handlers {};
+int RunningCommand = 0;
+
+void EmptyCommand(TMainFrame*) { }
 
 bool InRange(int Command)
 {
@@ -58,8 +75,69 @@ TCommandHandler GetCommandHandler(int Command)
 
 void DispatchCommand(TMainFrame* Frame, int Command)
 {
-    if (TCommandHandler Handler = GetCommandHandler(Command))
-        Handler(Frame);
+    TCommandHandler Handler = GetCommandHandler(Command);
+    if (!Handler)
+        return;
+    int Outer = RunningCommand;
+    RunningCommand = Command;
+    Handler(Frame);
+    RunningCommand = Outer;
+}
+
+int CurrentCommandNumber()
+{
+    return RunningCommand;
+}
+
+void CommandNotBuilt(TMainFrame*)
+{
+    Beep();
+}
+
+void InstallCommandTable()
+{
+    Handlers.fill(CommandNotBuilt);
+    for (int C : { 71, 144, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 175, 214, 215, 216, 217, 219, 220,
+             224, 227, 239, 509 })
+        Handlers[C] = EmptyCommand;
+    // Board cursor keys.
+    SetCommandHandler(538, [](TMainFrame*) { CursorUpCommand(); });
+    SetCommandHandler(101, [](TMainFrame*) { CursorDownCommand(); });
+    SetCommandHandler(172, [](TMainFrame*) { CursorLeftCommand(); });
+    SetCommandHandler(275, [](TMainFrame*) { CursorRightCommand(); });
+    SetCommandHandler(537, [](TMainFrame*) { CursorUpFarCommand(); });
+    SetCommandHandler(100, [](TMainFrame*) { CursorDownFarCommand(); });
+    SetCommandHandler(171, [](TMainFrame*) { CursorLeftFarCommand(); });
+    SetCommandHandler(274, [](TMainFrame*) { CursorRightFarCommand(); });
+    // The Zoom menu.
+    SetCommandHandler(539, [](TMainFrame*) { ZoomToBoardExtents(); });
+    SetCommandHandler(540, [](TMainFrame*) { ZoomOut(); });
+    SetCommandHandler(541, [](TMainFrame*) { ZoomIn(); });
+    SetCommandHandler(542, [](TMainFrame*) { ZoomLast(); });
+    SetCommandHandler(543, [](TMainFrame*) { ZoomOutStep(); });
+    SetCommandHandler(544, [](TMainFrame*) { ZoomInStep(); });
+    SetCommandHandler(545, [](TMainFrame*) { ZoomPan(); });
+    SetCommandHandler(546, [](TMainFrame*) { ZoomPoint(); });
+    SetCommandHandler(547, [](TMainFrame*) { ZoomRedraw(); });
+    SetCommandHandler(549, [](TMainFrame*) { ZoomWindow(); });
+    // The frame's own toggles and the settings re-read.
+    SetCommandHandler(ToggleToolBarCommand, [](TMainFrame*) { ToggleToolBar(); });
+    SetCommandHandler(ToggleStatusCommand, [](TMainFrame*) { ToggleStatusWindow(); });
+    SetCommandHandler(ToggleScrollBarsCommand, [](TMainFrame*) { ToggleScrollBars(); });
+    SetCommandHandler(ReadSettingsCommand, [](TMainFrame* Frame) { ReadSettingsAndOpenStartBoard(Frame); });
+    SetCommandHandler(517, [](TMainFrame*) {
+        ToggleBoardUnits();
+        UpdateCursorReadout();
+        UpdateStatusLine();
+    });
+    RegisterFileCommands();
+    RegisterCurrentSettingCommands();
+    RegisterHotKeyCommands();
+    RegisterLayerSteppingCommands();
+    RegisterSetupDialogCommands();
+    RegisterMemoryMonitorCommands();
+    RegisterHelpCommands();
+    RegisterJumpCommands();
 }
 
 bool IsNoBoardCommand(int Command)

@@ -27,6 +27,14 @@ void SetCommandHandler(int Command, TCommandHandler Handler);
 TCommandHandler GetCommandHandler(int Command);
 // Calls the handler of Command; numbers outside 1..549 and commands without a handler do nothing.
 void DispatchCommand(TMainFrame* Frame, int Command);
+// The number of the command whose handler runs (0 outside one), for handlers that serve several.
+int CurrentCommandNumber();
+
+// Fills the whole table afresh: the shell's own handlers, the empty ones, and a refusal beep for
+// the commands of subsystems that are not built yet. The frame calls it when it is constructed.
+void InstallCommandTable();
+// The answer of a command whose subsystem has not landed: the refusal beep.
+void CommandNotBuilt(TMainFrame* Frame);
 
 // The commands that run while no board window is open.
 bool IsNoBoardCommand(int Command);

@@ -14,8 +14,11 @@
 #include "shell/application.h"
 #include "shell/board_window.h"
 #include "shell/command_dispatch.h"
+#include "shell/memory_monitor.h"
+#include "shell/menu_state.h"
 #include "shell/status_window.h"
 #include "shell/toolbar.h"
+#include "view/color_tables.h"
 #include "view/drawing_layer.h"
 #include "view/pick_loop.h"
 
@@ -226,6 +229,7 @@ TMainFrame::TMainFrame(const std::string& Title, HMenu Menu)
     MainFrame = this;
     InstallApplicationHooks();
     RegisterFrameCommands();
+    InstallMenuStateHandlers(this);
     // Every setting holds its factory default before the settings file is read.
     ResetSettingsToDefaults();
     Bind(WM_COMMAND, &TMainFrame::WMCommand);
@@ -291,6 +295,7 @@ void TMainFrame::Done()
         return;
     DoneRun = true;
     FreeDrawingObjects();
+    DeleteBoardPalette();
     KillTimer(Handle(), FrameTimerId);
     if (SessionSettings && SessionSettings->SaveDefaults && SettingsWriter)
         SettingsWriter();
@@ -305,6 +310,8 @@ void TMainFrame::Done()
 void TMainFrame::WMCommand(Message& Msg)
 {
     int Command = LoWord(Msg.wparam);
+    // May warn about low memory and set the abort flag.
+    CheckMemoryMonitor();
     bool Interactive = IsInteractiveCommand(Command);
     AbortRequested = false;
     ClearIOResult();
@@ -479,6 +486,7 @@ void ToggleScrollBars()
 
 void RegisterFrameCommands()
 {
+    InstallCommandTable();
     auto Register = [](int Command, TCommandHandler Handler) {
         if (!GetCommandHandler(Command))
             SetCommandHandler(Command, Handler);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -37,7 +38,21 @@ protected:
         App = std::make_unique<TPcbApplication>(ApplicationTitle);
         ASSERT_TRUE(App->InitInstance());
         ASSERT_NE(MainFrame, nullptr);
+        DropStartupFileOpen();
         Pump();
+    }
+
+    // With no board and no argument the frame posts File Open at start; its dialog would wait for a
+    // person, so the tests take it off the queue.
+    static void DropStartupFileOpen()
+    {
+        std::vector<Message> Kept;
+        Message Msg;
+        while (PeekMessage(Msg, FrameWindowHandle, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            if (LoWord(Msg.wparam) != FileOpenCommand)
+                Kept.push_back(Msg);
+        for (const Message& M : Kept)
+            PostMessage(M.window, M.id, M.wparam, M.lparam);
     }
 
     void TearDown() override

@@ -74,6 +74,7 @@ TEST_F(StartupTest, SettingsAreWrittenOnCloseOnlyWithSaveDefaults)
             App->Done();
             App = std::make_unique<TPcbApplication>(ApplicationTitle);
             ASSERT_TRUE(App->InitInstance());
+            DropStartupFileOpen();
             SettingsWriter = [] { ++SettingsWrites; };
             Pump();
         }

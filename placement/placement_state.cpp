@@ -1,0 +1,4 @@
+// The placement tools' process-wide values.
+#include "placement/placement_state.h"
+
+TComponent* AlignMasterComponent = nullptr;

@@ -1,0 +1,252 @@
+// The file commands and the dialog launchers of the frame.
+#include "shell/file_commands.h"
+
+#include "files/file_services.h"
+#include "model/board.h"
+#include "model/extents.h"
+#include "model/file_helpers.h"
+#include "model/open_boards.h"
+#include "model/services.h"
+#include "model/texts.h"
+#include "model/units.h"
+#include "netlist/eco_log.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+#include "platform/window.h"
+#include "shell/application.h"
+#include "shell/board_window.h"
+#include "shell/command_dispatch.h"
+#include "shell/main_frame.h"
+#include "shell/open_boards_list.h"
+#include "shell/service_routines.h"
+#include "view/view_transform.h"
+#include "view/zoom_pan.h"
+
+std::int16_t NewBoardCounter = 0;
+bool PlaneOptionsCancelled = false;
+
+namespace {
+
+constexpr std::size_t FileNameLimit = 80;
+constexpr int CloseCommand = 107;
+constexpr int MaximisedState = 1;
+
+TProgramStarter ProgramStarter = StartProgram;
+int RunningSchematicEditors()
+{
+    return CountProcessesNamed("DGM.EXE");
+}
+TInstanceCounter SchematicEditorCounter = RunningSchematicEditors;
+
+// The ECO log file of a board: its name with the extension "ECO".
+std::string EcoFileNameFor(const std::string& Name)
+{
+    std::string Base = Name;
+    std::size_t Slash = Base.find_last_of('/');
+    std::size_t Dot = Base.find_last_of('.');
+    if (Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash))
+        Base.erase(Dot);
+    return Base + ".ECO";
+}
+
+HWindow BoardWindowOf(TBoard* Board)
+{
+    return Board ? static_cast<HWindow>(Board->Window) : 0;
+}
+
+} // namespace
+
+void SetProgramStarter(TProgramStarter Starter)
+{
+    ProgramStarter = Starter ? Starter : StartProgram;
+}
+
+void SetSchematicEditorCounter(TInstanceCounter Counter)
+{
+    SchematicEditorCounter = Counter ? Counter : RunningSchematicEditors;
+}
+
+bool LaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments)
+{
+    std::string Error;
+    if (ProgramStarter(Program, Arguments, Error))
+        return true;
+    // A program that does not start is told, not passed over in silence.
+    ShowStopMessage("Cannot Run " + Program + (Error.empty() ? std::string() : "\r" + Error));
+    return false;
+}
+
+void NewBoardCommand(TMainFrame* Frame)
+{
+    ++NewBoardCounter;
+    std::string Title = "PCB_" + std::to_string(NewBoardCounter);
+    auto* Window = new TBoardWindow(Frame, Title);
+    if (!Window->Document || !Window->Create())
+        return;
+    CurrentBoard = Window->Document;
+    SetBoardViewReady();
+    ClearBoardModified();
+    ClearBoardModifiedSinceBackup();
+    SetBoardTitle(Title);
+    SetEcoFileName(EcoFileNameFor(Title));
+    LogEcoFileOpened(Title);
+    UpdateBoardExtents();
+    SetBoardViewCenterX(MilToUnits(16'000));
+    SetBoardViewCenterY(MilToUnits(16'000));
+    SnapCursorToGrid();
+    ZoomToBoardExtents();
+}
+
+void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1, TCoord ViewY1,
+    TCoord ViewX2, TCoord ViewY2, int WindowState, TMainFrame* Frame)
+{
+    const std::string Name = FileName.substr(0, FileNameLimit);
+    auto Low = [](int V) { return static_cast<int>(static_cast<std::int16_t>(V & 0xFFFF)); };
+    auto* Window = new TBoardWindow(Frame, Name, Low(X), Low(Y), Low(W), Low(H), WindowState);
+    if (!Window->Document || !Window->Create())
+        return;
+    if (WindowState == MaximisedState)
+        ShowWindow(Window->Handle(), SW_MAXIMIZE);
+    HWindow Handle = Window->Handle();
+    CurrentBoard = Window->Document;
+    MarkBoardNamed();
+    ClearBoardModified();
+    ClearBoardModifiedSinceBackup();
+    SetBoardTitle(Name);
+    SetEcoFileName(EcoFileNameFor(Name));
+    SetBoardZoom(0);
+    DisableBoardWindows();
+    GreyMenuBar();
+    bool ViewRestored = false;
+    std::uint8_t Result = LoadBoardFile(Name, ViewRestored);
+    if (Result == lr_Failed) {
+        // The reader has told why; the empty window goes again.
+        PostMessage(Handle, WM_CLOSE);
+    } else {
+        LogEcoFileOpened(Name);
+        if (!IsBoardScrollBarsShown() && Window->ScrollBarsShown)
+            SendMessage(Handle, WM_TOGGLE_SCROLLBARS);
+        // The netlist report belongs to the netlist subsystem; the damaged netlist is not kept.
+        if (Result == lr_NetlistDamaged)
+            ClearBoardNetList();
+        UpdateBoardExtents();
+        if (Mode == 2 && ViewX2 <= BoardLimit && ViewY2 <= BoardLimit && ViewX1 > 0 && ViewY1 >= 0) {
+            ZoomToRect(ViewX1, ViewY1, ViewX2, ViewY2);
+            SetBoardViewCenterX(ViewX2 / 2 + ViewX1 / 2);
+            SetBoardViewCenterY(ViewY2 / 2 + ViewY1 / 2);
+            SnapCursorToGrid();
+            FlushMessages();
+            SetBoardViewReady();
+            ZoomRedraw();
+        } else if (ViewRestored) {
+            FlushMessages();
+            SetBoardViewReady();
+            ZoomRedraw();
+        } else {
+            SetBoardViewCenterX(GetBoardExtentX2() / 2 + GetBoardExtentX1() / 2);
+            SetBoardViewCenterY(GetBoardExtentY2() / 2 + GetBoardExtentY1() / 2);
+            SnapCursorToGrid();
+            FlushMessages();
+            SetBoardViewReady();
+            ZoomToBoardExtents();
+        }
+    }
+    RestoreFrameMenu();
+    EnableBoardWindows();
+    EnableMenuBar();
+}
+
+void OpenBoardCommand(TMainFrame* Frame)
+{
+    std::string Name = "*.PCB";
+    if (PromptPcbFile(Name))
+        OpenBoardWindow(0, Name, 0, 0, 0, 0, 0, 0, 0, 0, 0, Frame);
+}
+
+void OpenCommandLineBoard(TMainFrame* Frame)
+{
+    if (ProgramArguments.empty())
+        return;
+    std::string Name = ProgramArguments.front().substr(0, FileNameLimit);
+    if (LocateFile(Name))
+        OpenBoardWindow(0, Name, 0, 0, 0, 0, 0, 0, 0, 0, 0, Frame);
+}
+
+void OpenAnyFileCommand(TMainFrame*)
+{
+    std::string Name = "*.*";
+    PromptLoadFileName(Name);
+}
+
+void CloseBoardCommand(TMainFrame*)
+{
+    if (HWindow W = BoardWindowOf(CurrentBoard); W && W != FrameWindowHandle)
+        PostMessage(W, WM_CLOSE);
+}
+
+void CloseAllBoardsCommand(TMainFrame*)
+{
+    TBoard* Current = CurrentBoard;
+    ForEachOpenBoard([&](TBoard* Board) {
+        if (Board == Current)
+            return;
+        CurrentBoard = Board;
+        if (HWindow W = BoardWindowOf(Board))
+            SendMessage(W, WM_CLOSE);
+    });
+    // A board whose close was refused is still listed; the current one is left only if it exists.
+    bool CurrentOpen = false;
+    ForEachOpenBoard([&](TBoard* Board) { CurrentOpen = CurrentOpen || Board == Current; });
+    CurrentBoard = CurrentOpen ? Current : nullptr;
+    if (CurrentOpen)
+        if (HWindow W = BoardWindowOf(Current))
+            PostMessage(W, WM_CLOSE);
+}
+
+void ExitCommand(TMainFrame* Frame)
+{
+    // Through the same close as the system menu, after the command has ended.
+    if (Frame)
+        PostMessage(Frame->Handle(), WM_CLOSE);
+}
+
+void RunProgramCommand(TMainFrame*)
+{
+    std::string Name = "*";
+    if (!PromptExistingFile(Name, "", 0))
+        return;
+    if (LaunchProgram(Name, {}))
+        ProgramLaunched = true;
+}
+
+void SwitchToSchematicEditor(TMainFrame*)
+{
+    int Count = SchematicEditorCounter();
+    if (Count == 0) {
+        std::string Name = "DGM.EXE";
+        if (!SearchPathForFile(Name))
+            Name = "DGM.EXE";
+        if (LaunchProgram(Name, {}))
+            ProgramLaunched = true;
+    } else if (Count == 1) {
+        BroadcastCrossProbe(1000, 1035);
+        if (ActiveBoardWindow)
+            SetFocus(ActiveBoardWindow->Handle());
+    } else {
+        ShowStopMessage("Cannot Switch To Target Application\rMultiple Copies of Application Running");
+    }
+}
+
+void RegisterFileCommands()
+{
+    SetCommandHandler(110, NewBoardCommand);
+    SetCommandHandler(111, OpenBoardCommand);
+    SetCommandHandler(210, OpenCommandLineBoard);
+    SetCommandHandler(109, OpenAnyFileCommand);
+    SetCommandHandler(CloseCommand, CloseBoardCommand);
+    SetCommandHandler(108, CloseAllBoardsCommand);
+    SetCommandHandler(112, ExitCommand);
+    SetCommandHandler(113, RunProgramCommand);
+    SetCommandHandler(302, SwitchToSchematicEditor);
+    OpenBoardWindowProc = OpenBoardWindow;
+}
