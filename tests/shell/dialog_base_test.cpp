@@ -51,6 +51,8 @@ protected:
             DestroyWindow(H);
         FrameTest::TearDown();
         ProgramArguments.clear();
+        // Later tests of the binary expect the headless services.
+        ResetServiceHooks();
     }
     TBaseDialog* Form = nullptr;
     HWindow H = 0;

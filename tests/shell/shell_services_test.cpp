@@ -42,6 +42,8 @@ protected:
         AbortRequested = false;
         FrameTest::TearDown();
         ProgramArguments.clear();
+        // Later tests of the binary expect the headless services.
+        ResetServiceHooks();
     }
     // Answers every box with Answer (Yes/OK style by kind when 0).
     void AnswerBoxes(int Answer)

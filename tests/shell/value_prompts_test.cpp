@@ -24,6 +24,8 @@ protected:
         TInputScript::Stop(Script);
         FrameTest::TearDown();
         ProgramArguments.clear();
+        // Later tests of the binary expect the headless services.
+        ResetServiceHooks();
     }
     // Types Text into ENTER_UNIT and ends with Button, noting what the dialog first showed.
     void Answer(const std::string& Template, const std::string& Text, int Button)
