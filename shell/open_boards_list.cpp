@@ -97,7 +97,7 @@ void ReopenListedBoards(TSettingsIn& File, TMainFrame* Frame)
         GetClientRect(FrameWindowHandle, Area);
     for (std::int64_t I = 0; I < Count && !File.AtEnd(); ++I) {
         TListedBoard E;
-        File.ReadLine(E.Title, 80);
+        File.ReadLine(E.Title, MaxPathText);
         if (E.Title.find(LibraryComponentMark) != std::string::npos || !FileExists(E.Title)) {
             File.SkipLine();
             continue;
@@ -126,7 +126,7 @@ void ReopenListedBoards(TSettingsIn& File, TMainFrame* Frame)
 void OpenBoardWindowWithPlacement(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1,
     TCoord ViewY1, TCoord ViewX2, TCoord ViewY2, int State, TMainFrame* Frame)
 {
-    std::string Name = FileName.substr(0, 80);
+    std::string Name = FileName.substr(0, MaxPathText);
     auto* Window = new TBoardWindow(Frame, Name, X, Y, W, H, State);
     if (!Window->Document || !Window->Create()) {
         AbortRequested = true;

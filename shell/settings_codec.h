@@ -54,6 +54,9 @@ private:
     std::string Out;
 };
 
+// File names are Linux paths: cutting one to the old 80 characters would name another file.
+constexpr std::size_t MaxPathText = 4096;
+
 // How a value is written and read.
 enum class TValueKind : std::uint8_t {
     Flag, // 0 or 1

@@ -103,7 +103,7 @@ TSettingsSection RecentLibraryList()
         // A damaged count must not swallow the sections that follow.
         for (std::int64_t I = 0; I < Count && !In.PeekLine(0).starts_with('['); ++I) {
             std::string Name;
-            In.ReadLine(Name, 80);
+            In.ReadLine(Name, MaxPathText);
             Names.push_back(Name);
         }
         // Each library added becomes the head of the list, so the names go in from the last one
@@ -415,8 +415,8 @@ std::vector<TSettingsSection> SessionSections()
             { TLineSpec {
                 { Member(K::Int, Session, &S::AutoBackupMinutes), Member(K::Int, Session, &S::AutoBackupFiles) } } }),
         SessionValue("[Rotation Step Size]", K::Real, &S::RotationStep),
-        SessionValue("[CSV Editor Name]", K::Text, &S::CsvEditorName),
-        SessionValue("[Kestra Format (ASCII) Editor Name]", K::Text, &S::TextReportEditorName),
+        SessionValue("[CSV Editor Name]", K::Text, &S::CsvEditorName, false, MaxPathText),
+        SessionValue("[Kestra Format (ASCII) Editor Name]", K::Text, &S::TextReportEditorName, false, MaxPathText),
         SessionFlag("[Auto Via]", &S::AutoVia),
         SessionFlag("[Auto Pan]", &S::AutoPan),
         MakeSection("[Place Array]",

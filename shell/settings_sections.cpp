@@ -231,17 +231,18 @@ TSettingsSection GerberFormat()
 
 TSettingsSection ApertureFile()
 {
-    return OneValue("[Gerber Aperture File]", Member(K::Text, GetGerberOptions, &TGerberOptions::ApertureFileName), [] {
-        std::string& Name = GetGerberOptions()->ApertureFileName;
-        if (Name.empty())
-            return;
-        if (!LocateFile(Name)) {
-            Name.clear();
-            return;
-        }
-        if (ApertureFileLoader)
-            ApertureFileLoader(Name);
-    });
+    return OneValue("[Gerber Aperture File]",
+        Member(K::Text, GetGerberOptions, &TGerberOptions::ApertureFileName, false, MaxPathText), [] {
+            std::string& Name = GetGerberOptions()->ApertureFileName;
+            if (Name.empty())
+                return;
+            if (!LocateFile(Name)) {
+                Name.clear();
+                return;
+            }
+            if (ApertureFileLoader)
+                ApertureFileLoader(Name);
+        });
 }
 
 std::vector<TSettingsSection> RouterSizes()
@@ -372,7 +373,7 @@ std::vector<TSettingsSection> PrintPlot()
     return {
         PrintValue("[Print Device]", K::Text, &P::PrintDevice),
         PrintValue("[Print Driver]", K::Text, &P::PrintDriver),
-        PrintValue("[Print Output]", K::Text, &P::PrintOutput),
+        OneValue("[Print Output]", Member(K::Text, GetPrintPlotOptions, &P::PrintOutput, false, MaxPathText)),
         PrintValue("[Print Show Holes]", K::Flag, &P::PrintShowHoles),
         PrintValue("[Print Scale to Fit]", K::Flag, &P::PrintScaleToFit),
         PrintValue("[Print Printer Fonts]", K::Flag, &P::PrintPrinterFonts),

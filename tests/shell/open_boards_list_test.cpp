@@ -5,10 +5,15 @@
 #include "files/file_services.h"
 #include "model/containers.h"
 #include "model/factory.h"
+#include "model/file_helpers.h"
 #include "model/session_settings.h"
+#include "model/settings_records.h"
 #include "shell/open_boards_list.h"
 #include "shell/settings_codec.h"
 #include "shell/settings_file.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -16,10 +21,25 @@ constexpr TCoord Mil = 10'000;
 
 class OpenBoardsTest : public FrameTest {
 protected:
+    // The board readers take names of at most 79 characters; the fixture's home is longer.
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Short = std::filesystem::temp_directory_path() / ("kdx-ob-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Short);
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        std::error_code Ignored;
+        std::filesystem::remove_all(Short, Ignored);
+    }
+    std::filesystem::path Short;
+
     // A saved board with one track, shown in a window of its own.
     TBoardWindow* SavedBoard(const std::string& Name, int X, int Y, int W, int H)
     {
-        std::string Path = (Home / Name).string();
+        std::string Path = (Short / Name).string();
         TBoardWindow* Window = OpenBoardWindow(Path, X, Y, W, H);
         TTrack T;
         T.X1 = 100 * Mil;
@@ -69,12 +89,12 @@ TEST_F(OpenBoardsTest, BoardsReopenInTheirWindowsViewsAndOrder)
     ASSERT_EQ(BoardWindowCount, 2);
     // B was listed first (opened last) and is reopened first, so A heads the list again.
     ASSERT_NE(OpenBoardList, nullptr);
-    EXPECT_EQ(OpenBoardList->Board->Title, (Home / "A.PCB").string());
+    EXPECT_EQ(OpenBoardList->Board->Title, (Short / "A.PCB").string());
     for (auto [Name, Saved, X1, Y1, X2, Y2] :
         { std::tuple { "A.PCB", RectA, 150, 120, 450, 320 }, std::tuple { "B.PCB", RectB, 200, 200, 600, 500 } }) {
         TBoard* Board = nullptr;
         ForEachOpenBoard([&](TBoard* Each) {
-            if (Each->Title == (Home / Name).string())
+            if (Each->Title == (Short / Name).string())
                 Board = Each;
         });
         ASSERT_NE(Board, nullptr) << Name;
@@ -93,6 +113,44 @@ TEST_F(OpenBoardsTest, BoardsReopenInTheirWindowsViewsAndOrder)
         EXPECT_GE(GetBoardViewY2(), Y2 * Mil - Pixel) << Name;
         EXPECT_EQ(GetBoardViewCenterX(), X2 * Mil / 2 + X1 * Mil / 2) << Name;
     }
+}
+
+TEST_F(OpenBoardsTest, ClosingTheProgramAndStartingAgainBringsBackSettingsAndBoards)
+{
+    SessionSettings->SaveDefaults = 1;
+    SessionSettings->TrackWidth = 654'321;
+    GetDesignRules()->TrackClearance = 123'000;
+    TBoardWindow* A = SavedBoard("A.PCB", 30, 40, 320, 220);
+    ClearBoardModified();
+    SetBoardViewArea(150 * Mil, 120 * Mil, 450 * Mil, 320 * Mil);
+    Rect Before = OuterInClient(A);
+    PostMessage(FrameWindowHandle, WM_CLOSE);
+    Pump();
+    ASSERT_EQ(FrameWindowHandle, 0u);
+    App->Done();
+    App.reset();
+    Drain();
+    ASSERT_TRUE(std::filesystem::exists(GetSettingsFileName()));
+    std::stringstream Written;
+    Written << std::ifstream(GetSettingsFileName()).rdbuf();
+    std::string List = Written.str().substr(Written.str().find("[Current Boards List]"));
+    ASSERT_NE(List.find("A.PCB"), std::string::npos) << List;
+
+    ASSERT_TRUE(InitModules());
+    App = std::make_unique<TPcbApplication>(ApplicationTitle);
+    ASSERT_TRUE(App->InitInstance());
+    Pump();
+    EXPECT_EQ(SessionSettings->TrackWidth, 654'321);
+    // The records of the board last worked on are the defaults of the next run.
+    EXPECT_EQ(DefaultDesignRules->TrackClearance, 123'000);
+    ASSERT_EQ(BoardWindowCount, 1);
+    CurrentBoard = OpenBoardList->Board;
+    EXPECT_EQ(GetBoardTitle(), (Short / "A.PCB").string());
+    auto* Window = static_cast<TBoardWindow*>(WindowFromHandle(static_cast<HWindow>(GetBoardWindow())));
+    ASSERT_NE(Window, nullptr);
+    EXPECT_EQ(OuterInClient(Window).left, Before.left);
+    EXPECT_EQ(OuterInClient(Window).top, Before.top);
+    EXPECT_EQ(GetBoardViewCenterX(), 300 * Mil);
 }
 
 TEST_F(OpenBoardsTest, MaximisedWindowIsWrittenWithItsNormalRectangle)
