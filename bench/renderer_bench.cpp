@@ -69,12 +69,17 @@ void Repaint(benchmark::State& State, double Magnify, double Strip)
     SetBoardViewArea(X1, Y1, X1 + VW, Y1 + VH);
     const TCoord PaintY1 = Strip < 1 ? Y1 + VH - static_cast<TCoord>(VH * Strip) : Y1;
     SetBoardPaintArea(X1, PaintY1, X1 + VW, Y1 + VH);
+    // The window system clips a paint to the uncovered strip.
+    const int Saved = SaveDC(S.Dc);
+    if (Strip < 1)
+        IntersectClipRect(S.Dc, 0, 0, ScreenWidth, static_cast<int>(ScreenHeight * Strip) + 1);
     InstallDrawingContext(S.Dc);
     for (auto _ : State) {
         ClearBoardWindow();
         RepaintBoard();
     }
     RemoveDrawingContext();
+    RestoreDC(S.Dc, Saved);
     SetBoardPaintArea(X1, Y1, X1 + VW, Y1 + VH);
     State.counters["zoom"] = Zoom;
 }

@@ -54,7 +54,8 @@ void PaintGrid(TDrawMode Mode, TLayer Slot, double Grid, bool Imperial)
         return;
     SetDrawMode(Mode);
     SelectLayerColor(Slot);
-    if (BoardToScreenLength(Round(Grid)) < MinGridPixels)
+    // A spacing from a damaged settings file (not a number, negative, beyond the board) draws nothing.
+    if (!(Grid > 0 && Grid <= BoardLimit) || BoardToScreenLength(Round(Grid)) < MinGridPixels)
         return;
     const TCoord X1 = GetBoardViewX1(), Y1 = GetBoardViewY1(), X2 = GetBoardViewX2(), Y2 = GetBoardViewY2();
     const TCoord OX = GetBoardOriginX(), OY = GetBoardOriginY();

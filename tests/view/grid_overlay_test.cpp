@@ -34,6 +34,10 @@ TEST_F(GridOverlayTest, GridBelowTenPixelsIsNotDrawn)
     EXPECT_EQ(GridPixels(), 0);
     SetVisibleGrid1(9.6 * Mil);
     EXPECT_GT(GridPixels(), 0);
+    for (double Bad : { -20.0 * Mil, std::nan(""), 1e300 }) {
+        SetVisibleGrid1(Bad);
+        EXPECT_EQ(GridPixels(), 0) << Bad;
+    }
 }
 
 TEST_F(GridOverlayTest, DotsAndLinesRunThroughTheOrigin)
