@@ -7,6 +7,7 @@
 #include "model/services.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "platform/cross_app_messages.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -14,6 +15,7 @@
 #include "shell/application.h"
 #include "shell/board_window.h"
 #include "shell/command_dispatch.h"
+#include "shell/help_commands.h"
 #include "shell/memory_monitor.h"
 #include "shell/menu_state.h"
 #include "shell/status_window.h"
@@ -276,9 +278,12 @@ void TMainFrame::SetupWindow()
     std::string LibraryFile = "KDX.LIB";
     if (SearchPathForFile(LibraryFile))
         OpenComponentLibrary(LibraryFile);
+    // The companion programs' requests arrive from here on.
+    StartPeerLink(Handle());
     ReadSettingsAndOpenStartBoard(this);
     SetTimer(Handle(), FrameTimerId, FrameTimerPeriod);
     LayoutFrame();
+    AllocateMemoryReserve();
 }
 
 void TMainFrame::CloseWindow()
@@ -299,6 +304,8 @@ void TMainFrame::Done()
     KillTimer(Handle(), FrameTimerId);
     if (SessionSettings && SessionSettings->SaveDefaults && SettingsWriter)
         SettingsWriter();
+    CloseHelp();
+    StopPeerLink();
     for (HMenu* Menu : { &FullMenu, &NoBoardMenu, &PlacementWindowMenu }) {
         if (*Menu && *Menu != CurrentMenu) {
             DestroyMenu(*Menu);

@@ -48,6 +48,8 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", Home.c_str(), 1);
         std::filesystem::permissions(Home, std::filesystem::perms::owner_all);
         RegisterJumpCommands();
+        // The frame's link was made in the directory of before; it moves to this test's own.
+        StopPeerLink();
         ASSERT_TRUE(StartPeerLink(FrameWindowHandle));
     }
     void TearDown() override
