@@ -1,21 +1,18 @@
 // Writing the open boards with their windows and views, and opening them again at start-up.
 #include "shell/open_boards_list.h"
 
-#include "files/file_services.h"
 #include "model/board.h"
 #include "model/file_helpers.h"
 #include "model/open_boards.h"
 #include "model/services.h"
 #include "platform/window.h"
-#include "shell/board_window.h"
+#include "shell/file_commands.h"
 #include "shell/main_frame.h"
 #include "shell/settings_codec.h"
-#include "view/renderer.h"
-#include "view/view_transform.h"
 
 #include <algorithm>
 
-TOpenBoardWindowProc OpenBoardWindowProc = OpenBoardWindowWithPlacement;
+TOpenBoardWindowProc OpenBoardWindowProc = OpenBoardWindow;
 
 namespace {
 
@@ -23,11 +20,6 @@ namespace {
 // bounds what a garbled count can make the reader do.
 constexpr std::int64_t MaxListedBoards = 1000;
 constexpr char LibraryComponentMark = '\x03';
-
-bool ViewInsideBoard(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
-{
-    return X1 > 0 && Y1 >= 0 && X2 <= BoardLimit && Y2 <= BoardLimit;
-}
 
 } // namespace
 
@@ -121,38 +113,4 @@ void ReopenListedBoards(TSettingsIn& File, TMainFrame* Frame)
             OpenBoardWindowProc(2, E.Title, E.Left, E.Top, E.Right - E.Left, E.Bottom - E.Top, E.ViewX1, E.ViewY1,
                 E.ViewX2, E.ViewY2, E.State, Frame);
     }
-}
-
-void OpenBoardWindowWithPlacement(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1,
-    TCoord ViewY1, TCoord ViewX2, TCoord ViewY2, int State, TMainFrame* Frame)
-{
-    std::string Name = FileName.substr(0, MaxPathText);
-    auto* Window = new TBoardWindow(Frame, Name, X, Y, W, H, State);
-    if (!Window->Document || !Window->Create()) {
-        AbortRequested = true;
-        return;
-    }
-    CurrentBoard = Window->Document;
-    MarkBoardNamed();
-    ClearBoardModified();
-    ClearBoardModifiedSinceBackup();
-    SetBoardTitle(Name);
-    SetEcoFileName(SetFileExtension(Name, "ECO"));
-    bool ViewRestored = false;
-    std::uint8_t Result = LoadBoardFile(Name, ViewRestored);
-    if (Result == lr_Failed) {
-        // The load has reported why; the empty window goes again.
-        AbortRequested = true;
-        DestroyWindow(Window->Handle());
-        return;
-    }
-    if (State == 1)
-        ShowWindow(Window->Handle(), SW_MAXIMIZE);
-    if (Mode == 2 && ViewInsideBoard(ViewX1, ViewY1, ViewX2, ViewY2)) {
-        ZoomToRect(ViewX1, ViewY1, ViewX2, ViewY2);
-        SetBoardViewCenterX(ViewX2 / 2 + ViewX1 / 2);
-        SetBoardViewCenterY(ViewY2 / 2 + ViewY1 / 2);
-    }
-    SetBoardViewReady();
-    RefreshBoardWindow();
 }

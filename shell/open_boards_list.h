@@ -24,11 +24,7 @@ void ReopenListedBoards(TSettingsIn& File, TMainFrame* Frame);
 // Brings a stored window rectangle into a client area of W x H pixels.
 void FitListedRect(TListedBoard& Entry, int W, int H);
 
-// Opens FileName in a new board window at (X, Y, W, H) in State and shows the view rectangle when it
-// lies within the board. Mode 2 is "open with a saved placement". The file commands install their own;
-// the default makes the window, loads the file and closes the window again when the load fails.
+// The open with a saved placement (the file commands' OpenBoardWindow, mode 2); tests may replace it.
 using TOpenBoardWindowProc = void (*)(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1,
     TCoord ViewY1, TCoord ViewX2, TCoord ViewY2, int State, TMainFrame* Frame);
 extern TOpenBoardWindowProc OpenBoardWindowProc;
-void OpenBoardWindowWithPlacement(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1,
-    TCoord ViewY1, TCoord ViewX2, TCoord ViewY2, int State, TMainFrame* Frame);
