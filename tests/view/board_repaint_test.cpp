@@ -97,6 +97,30 @@ TEST_F(BoardRepaintTest, WindowShowsEveryKindInItsColourOverTheBackground)
     A.EndAngle = 360;
     A.Width = 2 * Px;
     AddArc(A);
+    TStringPrim S;
+    S.Layer = 18;
+    S.X = S.X1 = BX(110);
+    S.Y = S.Y1 = BY(50);
+    S.X2 = BX(140);
+    S.Y2 = BY(20);
+    S.Height = 30 * Px;
+    S.LineWidth = 3 * Px;
+    S.Text = "I";
+    AddString(S);
+    TComponent C;
+    C.Layer = 1;
+    C.X1 = BX(150);
+    C.X2 = BX(170);
+    C.Y1 = BY(40);
+    C.Y2 = BY(20);
+    TComponent* Comp = AddComponent(C);
+    TPad P;
+    P.Layer = 16;
+    P.X = BX(160);
+    P.Y = BY(30);
+    P.TopShape = P.MidShape = P.BottomShape = ShapeRectangle;
+    P.TopXSize = P.MidXSize = P.BottomXSize = P.TopYSize = P.MidYSize = P.BottomYSize = 10 * Px;
+    InsertComponentPad(NewPad(P), Comp);
     SetLayerColor(BackgroundSlot, RGB(0, 0, 64));
     Refresh();
     EXPECT_EQ(At(200, 100), RGB(0, 0, 64)) << "erased in the background colour of the moment";
@@ -106,6 +130,12 @@ TEST_F(BoardRepaintTest, WindowShowsEveryKindInItsColourOverTheBackground)
     EXPECT_EQ(At(70, 30), RGB(192, 192, 192)) << "via";
     EXPECT_EQ(At(98, 30), RGB(255, 255, 0)) << "overlay arc";
     EXPECT_EQ(At(90, 30), RGB(0, 0, 64)) << "inside the ring";
+    int Olive = 0;
+    for (int Y = 18; Y <= 52; ++Y)
+        for (int X = 105; X <= 145; ++X)
+            Olive += At(X, Y) == RGB(128, 128, 0);
+    EXPECT_GT(Olive, 30) << "bottom overlay string";
+    EXPECT_EQ(At(160, 30), RGB(0, 0, 255)) << "component pad on the bottom side";
 }
 
 TEST_F(BoardRepaintTest, CleanRedrawInvalidatesTheUnionAndTheRepaintMendsWhatLiesUnder)
