@@ -61,6 +61,12 @@ void PointerFromMessage(const Message& Msg)
     if (Msg.window != BoardWindowHandle())
         return;
     TrackedPointer = Point { SignedLoWord(Msg.lparam), SignedHiWord(Msg.lparam) };
+    // The message is newer than whatever the window system said before it.
+    Point P;
+    if (GetCursorPos(P)) {
+        SystemPointerSeen = P;
+        SystemPointerKnown = true;
+    }
 }
 
 void PointerHook(std::int32_t& X, std::int32_t& Y)
@@ -102,7 +108,11 @@ bool AutoPanScroll(std::int32_t MX, std::int32_t MY, std::uint32_t& Id, int& Cod
 void PointerUpwards(std::int32_t& MX, std::int32_t& MY)
 {
     std::int32_t PX = 0, PY = 0;
-    GetPickPointer(PX, PY);
+    // Through the view's pointer hook, which is GetPickPointer unless a test tracks the pointer itself.
+    if (ViewPointerHooks.GetPointerClientPos)
+        ViewPointerHooks.GetPointerClientPos(PX, PY);
+    else
+        GetPickPointer(PX, PY);
     RefreshBoardClientRect();
     MX = PX;
     MY = GetClientBottom() - PY;
@@ -173,19 +183,14 @@ void RunPickLoop(std::int16_t& Key, TCoord XMin, TCoord YMin, TCoord XMax, TCoor
     const TCoord StartX = GetBoardViewCenterX(), StartY = GetBoardViewCenterY();
     TCoord LastX = StartX, LastY = StartY;
     bool Done = false;
+    // How long to wait before the next pass when no message is waiting: not at all after a pass
+    // that changed something, AutoPanIntervalMs while auto-pan scrolls, else until a message comes.
+    int WaitMs = 0;
     for (;;) {
         Message Msg;
         bool Have = PeekMessage(Msg, 0, 0, 0, PM_REMOVE);
-        if (!Have) {
-            // Nothing to do until the next message, unless auto-pan must keep scrolling meanwhile.
-            std::int32_t MX = 0, MY = 0;
-            PointerUpwards(MX, MY);
-            std::uint32_t Id = 0;
-            int Code = 0;
-            bool Panning = AutoPanScroll(MX, MY, Id, Code);
-            if (WaitMessage(Panning ? AutoPanIntervalMs : -1))
-                Have = PeekMessage(Msg, 0, 0, 0, PM_REMOVE);
-        }
+        if (!Have && WaitMs != 0 && WaitMessage(WaitMs))
+            Have = PeekMessage(Msg, 0, 0, 0, PM_REMOVE);
         bool Click = false;
         if (Have) {
             if (Msg.id == WM_QUIT) {
@@ -227,9 +232,11 @@ void RunPickLoop(std::int16_t& Key, TCoord XMin, TCoord YMin, TCoord XMax, TCoor
             // A click taken in this pass still ends the turn; it must not be lost to the scroll.
             if (Click || Done)
                 break;
+            WaitMs = AutoPanIntervalMs;
             continue;
         }
-        if (MX != LastMX || MY != LastMY) {
+        const bool PointerMoved = MX != LastMX || MY != LastMY;
+        if (PointerMoved) {
             TCoord X = ScreenToBoardLength(MX) + GetBoardViewX1();
             TCoord Y = ScreenToBoardLength(MY) + GetBoardViewY1();
             X = std::max(std::min(X, XMax), XMin);
@@ -248,6 +255,7 @@ void RunPickLoop(std::int16_t& Key, TCoord XMin, TCoord YMin, TCoord XMax, TCoor
         }
         if (Click || Done)
             break;
+        WaitMs = Have || PointerMoved ? 0 : -1;
     }
     ReleaseCapture();
     LastMoveX = GetBoardViewCenterX() - StartX;
