@@ -1,6 +1,7 @@
 // Letter hot keys, current-setting keys, value popups and value prompts.
 #include "shell/hot_keys.h"
 
+#include "model/angles.h"
 #include "model/board.h"
 #include "model/rounding.h"
 #include "model/services.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 bool ValueUnitIsMil = true;
 
@@ -385,9 +385,7 @@ bool PromptRotationAngle(double& Value)
 {
     ValueUnitIsMil = true;
     bool Ok = PromptRealInRange(Value, -1000, 1000, 117);
-    Value = std::fmod(Value, 360.0);
-    if (Value < 0)
-        Value += 360.0;
+    NormalizeAngle(Value);
     return Ok;
 }
 bool PromptDraftCode(std::int16_t& Value)
