@@ -10,6 +10,8 @@
 #include "shell/command_dispatch.h"
 #include "shell/hot_keys.h"
 #include "shell/service_routines.h"
+#include "view/grid_overlay.h"
+#include "view/layer_stepping.h"
 #include "view/pick_loop.h"
 #include "view/renderer.h"
 #include "view/view_transform.h"
@@ -318,11 +320,12 @@ void SetOriginCommand()
     TCoord X = 0, Y = 0;
     if (!PickPointWithPrompt(GetStringText(327), X, Y))
         return;
+    // The visible grids are drawn relative to the origin.
+    EraseVisibleGrids();
     SetBoardOrigin(X, Y);
     MarkBoardModified();
     CallHook(ApplicationHooks.StatusHook);
-    // The visible grids are drawn relative to the origin: the window shows them anew.
-    CallHook(ApplicationHooks.RefreshHook);
+    DrawVisibleGrids();
 }
 
 } // namespace
@@ -365,8 +368,7 @@ void SetCurrentLayerEx(std::int16_t Layer, bool Refresh)
             RefreshBoardWindow();
     } else {
         SetCurrentLayer(Layer);
-        if (SessionSettings && SessionSettings->RedrawCurrentLayerOnToggle)
-            SendCommand(256);
+        RedrawIfAutoRedraw();
     }
     RefreshStatusBar();
 }

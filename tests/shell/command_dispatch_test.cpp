@@ -12,6 +12,7 @@
 #include "shell/hot_keys.h"
 #include "shell/menu_state.h"
 #include "shell/status_window.h"
+#include "view/pick_loop.h"
 #include "view/view_transform.h"
 #include "view/zoom_pan.h"
 
@@ -257,6 +258,29 @@ TEST_F(CommandTest, FixedValueCommandsStoreTheirValueAndUnit)
     PostCommand(270);
     Pump();
     EXPECT_EQ(GetBoardOriginX(), 0);
+    EXPECT_TRUE(IsBoardModified());
+}
+
+TEST_F(CommandTest, SetOriginTakesThePickedPointAndCancelChangesNothing)
+{
+    TBoardWindow* W = Board();
+    HWindow H = W->Handle();
+    SetBoardOrigin(0, 0);
+    ClearBoardModified();
+    PostCommand(364);
+    SimulateMouse(H, WM_RBUTTONDOWN, 40, 40);
+    SimulateMouse(H, WM_RBUTTONUP, 40, 40);
+    Pump();
+    EXPECT_EQ(GetBoardOriginX(), 0);
+    EXPECT_FALSE(IsBoardModified());
+
+    PostCommand(364);
+    SimulateMouse(H, WM_MOUSEMOVE, 60, 50);
+    SimulateMouse(H, WM_LBUTTONDOWN, 60, 50);
+    SimulateMouse(H, WM_LBUTTONUP, 60, 50);
+    Pump();
+    EXPECT_EQ(GetBoardOriginX(), LastPickX);
+    EXPECT_EQ(GetBoardOriginY(), LastPickY);
     EXPECT_TRUE(IsBoardModified());
 }
 
