@@ -19,7 +19,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1353,17 +1353,19 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         if (pts.empty() || !(pts.back() == q))
             pts.push_back(q);
     }
-    std::unordered_set<long long> seen;
+    // The pixels gathered, then each plotted once: every pixel's result depends on it alone, so the
+    // order does not matter, and a sorted list is far cheaper than a hash set per pixel.
+    std::vector<std::pair<int, int>> seen;
     QRgb c = ToRgb(pen->color);
-    auto visit = [&](int x, int y) {
-        long long key = (static_cast<long long>(y) << 32) ^ static_cast<unsigned>(x);
-        if (seen.insert(key).second)
-            Plot(t, x, y, c, t.dc->s.rop);
-    };
+    auto visit = [&](int x, int y) { seen.emplace_back(y, x); };
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
         ThinSegment(t, pts[i], pts[i + 1], visit);
     if (pts.size() == 1 || sweep < 2 * pi)
         visit(pts.back().x, pts.back().y);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    for (const auto& [y, x] : seen)
+        Plot(t, x, y, c, t.dc->s.rop);
     Close(t);
     return true;
 }
