@@ -34,6 +34,9 @@ endfunction()
 function(kdx_link_gui_group)
   get_property(libs GLOBAL PROPERTY KDX_GUI_LIBS)
   foreach(lib IN LISTS libs)
+    # Static libraries that call each other are repeated on the link line
+    # until every reference around the cycle is resolved.
+    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     foreach(other IN LISTS libs)
       if(NOT lib STREQUAL other)
         target_link_libraries(${lib} PUBLIC ${other})
