@@ -9,6 +9,49 @@
 #include <cstdio>
 #include <cstdlib>
 
+bool ReadRealText(const std::string& Text, double& Value)
+{
+    std::size_t I = Text.find_first_not_of(' ');
+    if (I == std::string::npos)
+        return false;
+    std::size_t Start = I;
+    if (Text[I] == '+' || Text[I] == '-')
+        ++I;
+    std::size_t Digits = 0;
+    while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
+        ++I;
+        ++Digits;
+    }
+    if (I < Text.size() && Text[I] == '.') {
+        ++I;
+        while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
+            ++I;
+            ++Digits;
+        }
+    }
+    if (Digits == 0)
+        return false;
+    if (I < Text.size() && (Text[I] == 'e' || Text[I] == 'E')) {
+        ++I;
+        if (I < Text.size() && (Text[I] == '+' || Text[I] == '-'))
+            ++I;
+        std::size_t ExpDigits = 0;
+        while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
+            ++I;
+            ++ExpDigits;
+        }
+        if (ExpDigits == 0)
+            return false;
+    }
+    if (I != Text.size())
+        return false;
+    double Result = std::strtod(Text.c_str() + Start, nullptr);
+    if (!std::isfinite(Result))
+        return false;
+    Value = Result;
+    return true;
+}
+
 namespace {
 
 constexpr double MilRounding = 1000.0;
@@ -23,45 +66,11 @@ double RoundToFactor(double V, double Factor)
     return ToReal48(W + F);
 }
 
-// Sign, digits, optional fraction and exponent; nothing before (but blanks) or after.
+// A real as the records keep it (6-byte precision).
 bool ReadReal(const std::string& Text, double& Value)
 {
-    std::size_t I = 0;
-    while (I < Text.size() && Text[I] == ' ')
-        ++I;
-    const std::size_t Start = I;
-    if (I < Text.size() && (Text[I] == '+' || Text[I] == '-'))
-        ++I;
-    std::size_t Digits = 0;
-    while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9') {
-        ++I;
-        ++Digits;
-    }
-    if (I < Text.size() && Text[I] == '.') {
-        ++I;
-        while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9') {
-            ++I;
-            ++Digits;
-        }
-    }
-    if (Digits == 0)
-        return false;
-    if (I < Text.size() && (Text[I] == 'E' || Text[I] == 'e')) {
-        ++I;
-        if (I < Text.size() && (Text[I] == '+' || Text[I] == '-'))
-            ++I;
-        std::size_t ExpDigits = 0;
-        while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9') {
-            ++I;
-            ++ExpDigits;
-        }
-        if (ExpDigits == 0)
-            return false;
-    }
-    if (I != Text.size())
-        return false;
-    const double V = std::strtod(Text.c_str() + Start, nullptr);
-    if (!std::isfinite(V))
+    double V = 0;
+    if (!ReadRealText(Text, V))
         return false;
     Value = ToReal48(V);
     return true;

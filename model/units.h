@@ -25,6 +25,10 @@ TCoord ScrollPosToUnits(std::int16_t P);
 std::int16_t GetMilDecimals();
 std::int16_t GetMmDecimals();
 
+// Real text: leading blanks, optional sign, digits with an optional point and
+// digits, an optional exponent. Anything else (trailing blanks too) is refused.
+bool ReadRealText(const std::string& Text, double& Value);
+
 // Removes a "MM" or "MIL" suffix (any case); true for millimetres. Without a suffix, the board's unit.
 bool TakeUnitSuffix(std::string& Text);
 // False, with Value and IsMil unchanged, when the text is not a length that fits the 32-bit range.

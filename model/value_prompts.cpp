@@ -65,49 +65,6 @@ bool ReadIntegerText(const std::string& Text, std::int64_t& Value)
     return true;
 }
 
-bool ReadRealText(const std::string& Text, double& Value)
-{
-    std::size_t I = Text.find_first_not_of(' ');
-    if (I == std::string::npos)
-        return false;
-    std::size_t Start = I;
-    if (Text[I] == '+' || Text[I] == '-')
-        ++I;
-    std::size_t Digits = 0;
-    while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
-        ++I;
-        ++Digits;
-    }
-    if (I < Text.size() && Text[I] == '.') {
-        ++I;
-        while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
-            ++I;
-            ++Digits;
-        }
-    }
-    if (Digits == 0)
-        return false;
-    if (I < Text.size() && (Text[I] == 'e' || Text[I] == 'E')) {
-        ++I;
-        if (I < Text.size() && (Text[I] == '+' || Text[I] == '-'))
-            ++I;
-        std::size_t ExpDigits = 0;
-        while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
-            ++I;
-            ++ExpDigits;
-        }
-        if (ExpDigits == 0)
-            return false;
-    }
-    if (I != Text.size())
-        return false;
-    double Result = std::strtod(Text.c_str() + Start, nullptr);
-    if (!std::isfinite(Result))
-        return false;
-    Value = Result;
-    return true;
-}
-
 std::string FormatFixed(double Value, int Width, int Decimals)
 {
     char Buffer[64];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/model_types.h"
+#include "model/units.h"
 
 #include <cstdint>
 #include <string>
@@ -33,9 +34,7 @@ bool PromptRealInRange(double& Value, double Min, double Max, int PromptId);
 
 // The number readers of the prompts and dialog fields. Integer text: leading
 // blanks, an optional sign and decimal digits, or "$" and hexadecimal digits.
-// Real text: leading blanks, optional sign, digits with an optional point and
-// digits, an optional exponent. Anything else (trailing blanks too) is refused.
+// Real text: ReadRealText of model/units.h.
 bool ReadIntegerText(const std::string& Text, std::int64_t& Value);
-bool ReadRealText(const std::string& Text, double& Value);
 // The real in fixed point with Decimals decimals, at least Width wide.
 std::string FormatFixed(double Value, int Width, int Decimals);
