@@ -1,5 +1,6 @@
 // The drawing layer: the context of the moment, cached pens and brushes, shapes in client pixels.
 #include "view/drawing_layer.h"
+#include "model/angles.h"
 
 #include "model/board.h"
 #include "model/rounding.h"
@@ -615,23 +616,8 @@ void DrawOctagonOutline(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::
 
 void RotateScreenPoint(std::int32_t& X, std::int32_t& Y, double Angle)
 {
-    if (Angle == 0)
-        return;
-    const std::int32_t OX = X, OY = Y;
-    if (Angle == 90) {
-        X = -OY;
-        Y = OX;
-    } else if (Angle == 180) {
-        X = -OX;
-        Y = -OY;
-    } else if (Angle == 270) {
-        X = OY;
-        Y = -OX;
-    } else {
-        const double A = Angle * std::numbers::pi / 180;
-        X = Round(OX * std::cos(A) - OY * std::sin(A));
-        Y = Round(OY * std::cos(A) + OX * std::sin(A));
-    }
+    // The same exact-at-right-angles rotation as board offsets.
+    RotatePoint(X, Y, Angle, false);
 }
 
 void DrawPixel(std::int32_t X, std::int32_t Y)
