@@ -1,7 +1,7 @@
 // The drawing layer: the context of the moment, cached pens and brushes, shapes in client pixels.
 #include "view/drawing_layer.h"
-#include "model/angles.h"
 
+#include "model/angles.h"
 #include "model/board.h"
 #include "model/rounding.h"
 #include "model/session_settings.h"
