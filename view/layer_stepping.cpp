@@ -10,22 +10,13 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "shell/command_dispatch.h"
+#include "shell/current_settings_commands.h"
 #include "view/redraw.h"
 
 namespace {
 
 // In single-layer mode the multi-layer is never the one layer shown: it comes with every signal layer.
 constexpr TLayer LastSteppedLayer = DrillDrawingLayer;
-
-// At most one layer shown besides the mechanical layers and the multi-layer, which come with every layer.
-bool SingleLayerMode()
-{
-    int Shown = 0;
-    for (int L = FirstLayer; L <= LastLayer; ++L)
-        if (IsLayerVisible(L) && L != MultiLayer && (L < FirstMechLayer || L > LastMechLayer))
-            ++Shown;
-    return Shown <= 1;
-}
 
 bool MultiInCurrentColor()
 {
@@ -142,7 +133,7 @@ void StepSingleLayer(int Direction)
 {
     if (!CurrentBoard)
         return;
-    if (!SingleLayerMode()) {
+    if (!IsSingleLayerMode()) {
         StepVisible(Direction);
         return;
     }
