@@ -54,12 +54,12 @@ bool MatchesFilePattern(const std::string& name, const std::string& pattern)
 bool DlgDirList(HWindow dialog, const std::string& pathSpec, int listId, int pathStaticId, unsigned attrs,
     std::string* directory, std::string* pattern)
 {
-    std::string spec = pathSpec.empty() ? "*.*" : pathSpec;
-    fs::path path(spec);
+    std::string wanted = pathSpec.empty() ? "*.*" : pathSpec;
+    fs::path path(wanted);
     std::error_code ec;
     fs::path dir;
     std::string pat;
-    if (spec.back() == '/' || (fs::is_directory(path, ec) && spec.find_first_of("*?") == std::string::npos)) {
+    if (wanted.back() == '/' || (fs::is_directory(path, ec) && wanted.find_first_of("*?") == std::string::npos)) {
         dir = path;
         pat = "*.*";
     } else {

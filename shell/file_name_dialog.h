@@ -14,15 +14,15 @@ public:
     void SetupWindow() override;
     bool CanClose() override;
 
-    std::string PathName; // the working specification
+    std::string PathName; // the working path with its pattern
     std::string Extension; // the default extension with its dot, or ""
-    std::string FileSpec; // the file-name part of the specification, such as "*.PCB"
+    std::string FileSpec; // the file-name part of the path, such as "*.PCB"
     std::string Title;
     // The directory the lists show; relative names are taken from it.
     std::string Directory;
 
 protected:
-    // Fills the lists from a specification (directory + pattern); false when the
+    // Fills the lists from a path (directory + pattern); false when the
     // directory does not exist.
     bool FillLists(const std::string& Spec);
     std::string Expand(const std::string& Name) const;
