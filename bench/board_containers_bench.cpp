@@ -1,4 +1,5 @@
 // The board's containers at scale: inserting, walking by window and unlinking a million tracks and vias.
+#include "bench/bench_setup.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
@@ -63,21 +64,9 @@ struct TGeneratedBoard {
     }
 };
 
-void StartModel()
-{
-    static bool Started = false;
-    if (Started)
-        return;
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
-    Started = true;
-}
-
 void BM_InsertWalkUnlinkMillion(benchmark::State& State)
 {
-    StartModel();
+    StartBenchModel();
     TGeneratedBoard Records;
     TBoard* Board = NewBoard();
     std::int64_t Visited = 0;
@@ -108,7 +97,7 @@ BENCHMARK(BM_InsertWalkUnlinkMillion)->Unit(benchmark::kMillisecond)->Iterations
 // Each phase alone, so that a slow one shows.
 void BM_Phases(benchmark::State& State)
 {
-    StartModel();
+    StartBenchModel();
     TGeneratedBoard Records;
     TBoard* Board = NewBoard();
     const int Phase = static_cast<int>(State.range(0));

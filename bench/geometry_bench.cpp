@@ -1,5 +1,6 @@
 // The geometry kernel at scale: spatial-index build and rectangle queries over a
 // million primitives, and all-pairs shape touch tests.
+#include "bench/bench_setup.h"
 #include "model/board.h"
 #include "model/clearance_shape.h"
 #include "model/containers.h"
@@ -22,22 +23,10 @@ namespace {
 
 constexpr int PrimitiveCount = 1'000'000;
 
-void StartModel()
-{
-    static bool Started = false;
-    if (Started)
-        return;
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
-    Started = true;
-}
-
 // A board of a million primitives over 20 x 20 inches: tracks, vias, pads and fills on the signal layers.
 TBoard* MakeMillionBoard()
 {
-    StartModel();
+    StartBenchModel();
     TBoard* Board = NewBoard();
     std::mt19937 Rng(1226);
     std::uniform_int_distribution<TCoord> Pos(0, 200'000'000), Len(1, 800'000);

@@ -2,6 +2,7 @@
 // whole-board and close zoom, and the strip a scroll uncovers.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_setup.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/session_settings.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
+constexpr int ScreenWidth = BenchScreenWidth, ScreenHeight = BenchScreenHeight;
 
 struct TRenderScene {
     TBoard* Board = nullptr;
@@ -28,26 +29,11 @@ struct TRenderScene {
 TRenderScene& Scene()
 {
     static TRenderScene S = [] {
-        static int Argc = 1;
-        static char Name[] = "kdx_bench";
-        static char* Argv[] = { Name, nullptr };
-        InitPlatform(Argc, Argv);
-        InitSessionSettings();
-        ResetSessionSettingsToDefaults();
-        InitDrawingLayer();
-        InitLayerColorTable();
-        InitShapePainters();
-        InitStrokeFonts();
-        InitRenderer();
         TRenderScene R;
-        R.Board = NewBoard();
-        GenerateBoard(20'241'226, BoardShapeOfSize(100'000));
-        for (int Slot = 1; Slot <= LastDisplaySlot; ++Slot)
-            SetLayerVisible(Slot, true);
+        R.Dc = StartBenchGraphicsBoard();
+        InitRenderer();
+        R.Board = CurrentBoard;
         UpdateBoardExtents();
-        R.Dc = CreateCompatibleDC(0);
-        SelectObject(R.Dc, CreateCompatibleBitmap(R.Dc, ScreenWidth, ScreenHeight));
-        BoardClientRect = { 0, 0, ScreenWidth, ScreenHeight };
         return R;
     }();
     CurrentBoard = S.Board;

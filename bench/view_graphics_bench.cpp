@@ -1,6 +1,7 @@
 // Repaint of 100,000 generated primitives into a 1920 x 1080 buffer, whole board and close zoom.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_setup.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/session_settings.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
+constexpr int ScreenWidth = BenchScreenWidth, ScreenHeight = BenchScreenHeight;
 
 struct TPaintScene {
     std::vector<TTrack*> Tracks;
@@ -47,20 +48,7 @@ struct TPaintScene {
 TPaintScene& Scene()
 {
     static TPaintScene S = [] {
-        static int Argc = 1;
-        static char Name[] = "kdx_bench";
-        static char* Argv[] = { Name, nullptr };
-        InitPlatform(Argc, Argv);
-        InitSessionSettings();
-        ResetSessionSettingsToDefaults();
-        InitDrawingLayer();
-        InitLayerColorTable();
-        InitShapePainters();
-        InitStrokeFonts();
-        NewBoard();
-        GenerateBoard(20'241'226, BoardShapeOfSize(100'000));
-        for (int Slot = 1; Slot <= LastDisplaySlot; ++Slot)
-            SetLayerVisible(Slot, true);
+        const HDc Dc = StartBenchGraphicsBoard();
         TPaintScene P;
         ForEachTrack([&](TTrack* T) {
             P.Tracks.push_back(T);
@@ -89,9 +77,7 @@ TPaintScene& Scene()
                 if (S)
                     P.Strings.push_back(S);
         });
-        P.Dc = CreateCompatibleDC(0);
-        SelectObject(P.Dc, CreateCompatibleBitmap(P.Dc, ScreenWidth, ScreenHeight));
-        BoardClientRect = { 0, 0, ScreenWidth, ScreenHeight };
+        P.Dc = Dc;
         return P;
     }();
     return S;
