@@ -1,5 +1,5 @@
 // The kdx program: hands the command line to the shell.
-#include "shell/application.h"
+#include "shell/pcb_application.h"
 
 int main(int argc, char** argv)
 {

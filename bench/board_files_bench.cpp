@@ -6,9 +6,9 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
-#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "services/services.h"
 #include "tests/support/board_generator.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/geometry.h"
-#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/shape_tests.h"
 #include "model/spatial_index.h"
+#include "services/services.h"
 
 #include <benchmark/benchmark.h>
 

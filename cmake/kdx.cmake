@@ -77,3 +77,45 @@ function(kdx_test_folder folder)
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST)
 endfunction()
+
+# kdx_fuzz_target(name SOURCE file DEPS ...): the libFuzzer target kdx_<name>_fuzz, built only in the
+# clang fuzz build of scripts/fuzz. Its kept inputs live in tests/<folder>/fuzz_corpus/<name>/, and
+# kdx_fuzz_test(name) runs it, bounded, in the test command.
+function(kdx_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  if(NOT KDX_FUZZ)
+    return()
+  endif()
+  add_executable(kdx_${name}_fuzz ${ARG_SOURCE})
+  target_compile_options(kdx_${name}_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(kdx_${name}_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(kdx_${name}_fuzz PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY KDX_FUZZ_TARGETS kdx_${name}_fuzz)
+endfunction()
+
+# kdx_fuzz_test(name [SECONDS n]): a bounded run of kdx_<name>_fuzz over its corpus. The fuzz build is
+# made once (the fixture) and shared by every run.
+function(kdx_fuzz_test name)
+  cmake_parse_arguments(ARG "" "SECONDS" "" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  find_program(KDX_CLANGXX clang++)
+  if(NOT KDX_CLANGXX)
+    return()
+  endif()
+  if(NOT TEST fuzz_build)
+    add_test(NAME fuzz_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz build)
+    set_tests_properties(fuzz_build PROPERTIES
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      TIMEOUT 900
+      FIXTURES_SETUP kdx_fuzz_build
+      ENVIRONMENT "KDX_FUZZ_BUILD=${CMAKE_BINARY_DIR}/fuzz")
+  endif()
+  add_test(NAME fuzz_${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz ${name} ${ARG_SECONDS})
+  set_tests_properties(fuzz_${name} PROPERTIES
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    TIMEOUT 600
+    FIXTURES_REQUIRED kdx_fuzz_build
+    ENVIRONMENT "KDX_FUZZ_BUILD=${CMAKE_BINARY_DIR}/fuzz")
+endfunction()

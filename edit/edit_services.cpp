@@ -4,7 +4,7 @@
 
 #include "edit/undo_groups.h"
 #include "model/board.h"
-#include "model/services.h"
+#include "services/services.h"
 
 // No change is recorded yet, so the journals hold no groups to free.
 void ClearUndoList()

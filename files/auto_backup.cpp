@@ -6,8 +6,8 @@
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/open_boards.h"
-#include "model/services.h"
 #include "model/session_settings.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <chrono>

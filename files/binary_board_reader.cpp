@@ -11,11 +11,11 @@
 #include "model/confirmations.h"
 #include "model/containers.h"
 #include "model/factory.h"
-#include "model/file_helpers.h"
 #include "model/load_support.h"
 #include "model/primitive_access.h"
-#include "model/services.h"
 #include "model/status_word.h"
+#include "services/file_helpers.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <array>

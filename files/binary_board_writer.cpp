@@ -8,12 +8,12 @@
 #include "model/confirmations.h"
 #include "model/containers.h"
 #include "model/factory.h"
-#include "model/file_helpers.h"
 #include "model/load_support.h"
 #include "model/primitive_access.h"
-#include "model/safe_file.h"
-#include "model/services.h"
 #include "model/status_word.h"
+#include "services/file_helpers.h"
+#include "services/safe_file.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The binary board writer: the current board as a version 2.70 word stream.
 #pragma once
 
-#include "model/function_ref.h"
+#include "services/function_ref.h"
 
 #include <string>
 #include <string_view>

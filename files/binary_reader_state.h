@@ -7,9 +7,9 @@
 #include "model/board.h"
 #include "model/load_support.h"
 #include "model/primitives.h"
-#include "model/services.h"
 #include "model/settings_records.h"
 #include "model/status_word.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <array>

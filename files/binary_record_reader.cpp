@@ -4,8 +4,8 @@
 
 #include "model/factory.h"
 #include "model/primitive_access.h"
-#include "model/services.h"
 #include "model/status_word.h"
+#include "services/services.h"
 
 TTrack* TBinaryReader::ReadTrack(TTrackForm Form)
 {

@@ -3,7 +3,7 @@
 
 #include "files/binary_format.h"
 #include "model/confirmations.h"
-#include "model/services.h"
+#include "services/services.h"
 
 bool TBinaryWordReader::Failed() const
 {

@@ -2,7 +2,7 @@
 #include "files/board_file_format.h"
 
 #include "model/confirmations.h"
-#include "model/services.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cctype>

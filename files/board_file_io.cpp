@@ -7,10 +7,10 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "model/confirmations.h"
-#include "model/file_helpers.h"
 #include "model/load_support.h"
-#include "model/safe_file.h"
-#include "model/services.h"
+#include "services/file_helpers.h"
+#include "services/safe_file.h"
+#include "services/services.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

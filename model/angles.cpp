@@ -1,7 +1,7 @@
 // Angle normalisation and point rotation.
 #include "model/angles.h"
 
-#include "model/rounding.h"
+#include "services/rounding.h"
 
 #include <cmath>
 

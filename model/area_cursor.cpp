@@ -2,8 +2,8 @@
 #include "model/area_cursor.h"
 
 #include "model/board.h"
-#include "model/services.h"
 #include "model/session_settings.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,10 +3,10 @@
 
 #include "model/factory.h"
 #include "model/model_hooks.h"
-#include "model/rounding.h"
-#include "model/services.h"
 #include "model/session_settings.h"
-#include "model/text_helpers.h"
+#include "services/rounding.h"
+#include "services/services.h"
+#include "services/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>

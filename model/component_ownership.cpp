@@ -12,8 +12,8 @@
 #include "model/containers.h"
 #include "model/geometry.h"
 #include "model/primitive_fields.h"
-#include "model/services.h"
 #include "model/status_word.h"
+#include "services/services.h"
 
 TOwnershipHooks OwnershipHooks;
 bool RotationsUnmatched = false;

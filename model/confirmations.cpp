@@ -2,8 +2,8 @@
 #include "model/confirmations.h"
 
 #include "model/board.h"
-#include "model/services.h"
 #include "model/session_settings.h"
+#include "services/services.h"
 
 namespace {
 

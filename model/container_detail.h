@@ -3,7 +3,7 @@
 
 #include "model/board.h"
 #include "model/containers.h"
-#include "model/services.h"
+#include "services/services.h"
 
 namespace container_detail {
 

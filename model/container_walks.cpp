@@ -2,7 +2,7 @@
 #include "model/containers.h"
 
 #include "model/container_detail.h"
-#include "model/services.h"
+#include "services/services.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
-#include "model/services.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "model/containers.h"
 #include "model/geometry.h"
 #include "model/primitive_access.h"
-#include "model/rounding.h"
 #include "model/status_word.h"
-#include "model/text_helpers.h"
+#include "services/rounding.h"
+#include "services/text_helpers.h"
 
 #include <algorithm>
 #include <cstdint>

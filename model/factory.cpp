@@ -7,7 +7,7 @@
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/status_word.h"
-#include "model/text_helpers.h"
+#include "services/text_helpers.h"
 
 #include <new>
 #include <utility>

@@ -4,8 +4,8 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_fields.h"
-#include "model/rounding.h"
-#include "model/services.h"
+#include "services/rounding.h"
+#include "services/services.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 // The model's hook table into higher subsystems.
 #include "model/model_hooks.h"
 
-#include "model/services.h"
+#include "services/services.h"
 
 TModelHooks ModelHooks;
 

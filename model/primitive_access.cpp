@@ -4,7 +4,7 @@
 
 #include "model/containers.h"
 #include "model/model_hooks.h"
-#include "model/rounding.h"
+#include "services/rounding.h"
 
 #include <algorithm>
 #include <cmath>

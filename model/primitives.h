@@ -1,8 +1,8 @@
 // The records of a board's contents: primitives, components, polygons, nets, nodes and connections.
 #pragma once
 
-#include "model/function_ref.h"
 #include "model/model_types.h"
+#include "services/function_ref.h"
 
 #include <array>
 #include <cstdint>

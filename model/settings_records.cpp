@@ -5,8 +5,8 @@
 #include "model/factory.h"
 #include "model/model_hooks.h"
 #include "model/open_boards.h"
-#include "model/rounding.h"
 #include "model/session_settings.h"
+#include "services/rounding.h"
 
 #include <new>
 

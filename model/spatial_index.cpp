@@ -6,9 +6,9 @@
 #include "model/containers.h"
 #include "model/extents.h"
 #include "model/geometry.h"
-#include "model/rounding.h"
-#include "model/services.h"
 #include "model/settings_records.h"
+#include "services/rounding.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <limits>

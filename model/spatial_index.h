@@ -3,9 +3,9 @@
 #pragma once
 
 #include "model/clearance_shape.h"
-#include "model/function_ref.h"
 #include "model/model_types.h"
 #include "model/primitives.h"
+#include "services/function_ref.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The text catalogue over the string table, the popup menus and the prompts.
 #include "model/texts.h"
 
-#include "model/file_helpers.h"
-#include "model/services.h"
 #include "model/value_prompts.h"
+#include "services/file_helpers.h"
+#include "services/services.h"
 
 std::string GetInchWord()
 {

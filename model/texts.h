@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Texts of the string table are read with GetStringText (model/services.h).
+// Texts of the string table are read with GetStringText (services/services.h).
 
 std::string GetInchWord(); // " Inch"
 std::string GetMmWord(); // " mm"

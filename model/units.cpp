@@ -2,8 +2,8 @@
 #include "model/units.h"
 
 #include "model/board.h"
-#include "model/rounding.h"
-#include "model/text_helpers.h"
+#include "services/rounding.h"
+#include "services/text_helpers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,8 +2,8 @@
 #include "model/value_prompts.h"
 
 #include "model/board.h"
-#include "model/services.h"
 #include "model/units.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,8 +4,8 @@
 #include "model/board.h"
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
-#include "model/services.h"
 #include "model/settings_records.h"
+#include "services/services.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The application hooks' procedures.
 #include "shell/app_hooks.h"
 
-#include "model/services.h"
+#include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "view/renderer.h"

@@ -2,7 +2,7 @@
 #include "shell/command_dispatch.h"
 
 #include "model/board.h"
-#include "model/services.h"
+#include "services/services.h"
 #include "shell/current_settings_commands.h"
 #include "shell/file_commands.h"
 #include "shell/help_commands.h"
@@ -18,6 +18,7 @@
 #include <array>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 bool ProgramLaunched = false;
 
@@ -60,6 +61,277 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
     { 476, 476 }, { 489, 495 }, { 497, 500 }, { 503, 515 }, { 521, 524 }, { 526, 528 }, { 531, 535 }, { 546, 546 },
     { 549, 549 } };
 
+// The commands whose subsystems have not landed yet: they answer with the refusal beep. The table
+// only shrinks: whoever builds a command takes its number out (a test fails on a listed command that
+// has a handler, and on a reachable command that has none).
+constexpr int NotBuiltCommands[] = {
+    1,
+    2,
+    3,
+    4,
+    5,
+    6,
+    7,
+    8,
+    9,
+    10,
+    11,
+    12,
+    13,
+    14,
+    15,
+    16,
+    17,
+    18,
+    19,
+    20,
+    21,
+    22,
+    23,
+    24,
+    25,
+    26,
+    27,
+    28,
+    29,
+    30,
+    31,
+    32,
+    33,
+    34,
+    35,
+    36,
+    37,
+    38,
+    39,
+    40,
+    41,
+    42,
+    43,
+    44,
+    45,
+    46,
+    47,
+    48,
+    49,
+    50,
+    51,
+    52,
+    53,
+    54,
+    55,
+    56,
+    57,
+    58,
+    59,
+    60,
+    61,
+    62,
+    63,
+    64,
+    65,
+    66,
+    67,
+    68,
+    69,
+    70,
+    72,
+    73,
+    74,
+    75,
+    76,
+    77,
+    78,
+    79,
+    80,
+    81,
+    82,
+    83,
+    84,
+    85,
+    86,
+    87,
+    88,
+    89,
+    90,
+    91,
+    92,
+    93,
+    94,
+    95,
+    97,
+    98,
+    99,
+    102,
+    103,
+    104,
+    105,
+    106,
+    114,
+    115,
+    116,
+    117,
+    118,
+    119,
+    120,
+    130,
+    131,
+    132,
+    133,
+    134,
+    135,
+    136,
+    137,
+    138,
+    139,
+    140,
+    142,
+    143,
+    145,
+    146,
+    147,
+    148,
+    149,
+    173,
+    174,
+    176,
+    177,
+    178,
+    179,
+    180,
+    181,
+    182,
+    183,
+    184,
+    185,
+    186,
+    187,
+    188,
+    189,
+    190,
+    191,
+    192,
+    193,
+    194,
+    195,
+    196,
+    197,
+    198,
+    199,
+    200,
+    201,
+    202,
+    203,
+    204,
+    205,
+    206,
+    207,
+    211,
+    212,
+    213,
+    218,
+    221,
+    222,
+    223,
+    225,
+    226,
+    228,
+    229,
+    230,
+    231,
+    232,
+    233,
+    234,
+    235,
+    236,
+    237,
+    238,
+    240,
+    241,
+    242,
+    243,
+    244,
+    245,
+    246,
+    247,
+    248,
+    249,
+    251,
+    252,
+    253,
+    254,
+    255,
+    257,
+    258,
+    259,
+    260,
+    261,
+    262,
+    263,
+    264,
+    265,
+    266,
+    267,
+    268,
+    269,
+    271,
+    272,
+    273,
+    276,
+    277,
+    278,
+    279,
+    280,
+    281,
+    282,
+    283,
+    285,
+    301,
+    305,
+    309,
+    310,
+    311,
+    312,
+    313,
+    489,
+    490,
+    499,
+    500,
+    501,
+    502,
+    503,
+    504,
+    506,
+    507,
+    508,
+    510,
+    511,
+    512,
+    513,
+    514,
+    515,
+    516,
+    518,
+    521,
+    522,
+    523,
+    524,
+    525,
+    526,
+    527,
+    528,
+    530,
+    531,
+    532,
+    533,
+    534,
+    535,
+    536,
+};
+
+std::vector<int> ListedButBuilt;
+std::vector<int> UnlistedWithoutHandler;
+
 } // namespace
 
 void SetCommandHandler(int Command, TCommandHandler Handler)
@@ -96,7 +368,7 @@ void CommandNotBuilt(TMainFrame*)
 
 void InstallCommandTable()
 {
-    Handlers.fill(CommandNotBuilt);
+    Handlers.fill(nullptr);
     for (int C : { 71, 144, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 175, 214, 215, 216, 217, 219, 220,
              224, 227, 239, 509 })
         Handlers[C] = EmptyCommand;
@@ -138,6 +410,39 @@ void InstallCommandTable()
     RegisterMemoryMonitorCommands();
     RegisterHelpCommands();
     RegisterJumpCommands();
+
+    ListedButBuilt.clear();
+    for (int C : NotBuiltCommands) {
+        if (Handlers[C])
+            ListedButBuilt.push_back(C);
+        else
+            Handlers[C] = CommandNotBuilt;
+    }
+    UnlistedWithoutHandler.clear();
+    for (int C = FirstProgramCommand; C <= LastProgramCommand; ++C) {
+        if (!Handlers[C]) {
+            UnlistedWithoutHandler.push_back(C);
+            Handlers[C] = CommandNotBuilt;
+        }
+    }
+}
+
+bool IsListedAsNotBuilt(int Command)
+{
+    for (int C : NotBuiltCommands)
+        if (C == Command)
+            return true;
+    return false;
+}
+
+const std::vector<int>& CommandsListedButBuilt()
+{
+    return ListedButBuilt;
+}
+
+const std::vector<int>& CommandsWithoutHandler()
+{
+    return UnlistedWithoutHandler;
 }
 
 bool IsNoBoardCommand(int Command)

@@ -2,6 +2,8 @@
 // frame's command handler consults (board-less, interactive, focus-keeping).
 #pragma once
 
+#include <vector>
+
 class TMainFrame;
 
 // Handlers that need no parent ignore the frame; the file commands and dialog launchers use it.
@@ -35,6 +37,12 @@ int CurrentCommandNumber();
 void InstallCommandTable();
 // The answer of a command whose subsystem has not landed: the refusal beep.
 void CommandNotBuilt(TMainFrame* Frame);
+
+// The table of commands not built yet, and what InstallCommandTable found against it: listed
+// commands that did get a handler, and commands neither listed nor given one. Both must stay empty.
+bool IsListedAsNotBuilt(int Command);
+const std::vector<int>& CommandsListedButBuilt();
+const std::vector<int>& CommandsWithoutHandler();
 
 // The commands that run while no board window is open.
 bool IsNoBoardCommand(int Command);

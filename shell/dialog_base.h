@@ -2,8 +2,8 @@
 // with its "Options >>" button) and the message dialogs it runs.
 #pragma once
 
-#include "model/services.h"
 #include "platform/dialog.h"
+#include "services/services.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 // The file name dialog over the file system listing.
 #include "shell/file_name_dialog.h"
 
-#include "model/file_helpers.h"
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "services/file_helpers.h"
 #include "shell/main_frame.h"
 #include "view/feedback.h"
 

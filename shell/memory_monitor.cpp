@@ -1,11 +1,11 @@
 // The memory monitor's measurement, check and dialogs, and the System Status dialog.
 #include "shell/memory_monitor.h"
 
-#include "model/date_time.h"
-#include "model/services.h"
-#include "model/text_helpers.h"
 #include "platform/controls.h"
 #include "platform/system_info.h"
+#include "services/date_time.h"
+#include "services/services.h"
+#include "services/text_helpers.h"
 #include "shell/command_dispatch.h"
 #include "shell/dialog_base.h"
 #include "shell/dialog_controls.h"

@@ -4,10 +4,10 @@
 #include "edit/edit_services.h"
 #include "edit/undo_groups.h"
 #include "model/board.h"
-#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/units.h"
 #include "platform/menu.h"
+#include "services/services.h"
 #include "shell/main_frame.h"
 #include "view/feedback.h"
 

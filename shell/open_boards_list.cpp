@@ -2,10 +2,10 @@
 #include "shell/open_boards_list.h"
 
 #include "model/board.h"
-#include "model/file_helpers.h"
 #include "model/open_boards.h"
-#include "model/services.h"
 #include "platform/window.h"
+#include "services/file_helpers.h"
+#include "services/services.h"
 #include "shell/file_commands.h"
 #include "shell/main_frame.h"
 #include "shell/settings_codec.h"

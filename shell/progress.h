@@ -1,5 +1,5 @@
 // The progress meter of long operations, the default status line, abort polling
-// and the out-of-memory emergency, installed behind the services of model/services.h.
+// and the out-of-memory emergency, installed behind the services of services/services.h.
 #pragma once
 
 #include <cstdint>

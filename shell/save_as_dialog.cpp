@@ -1,8 +1,8 @@
 // The Save As dialog of boards.
 #include "shell/save_as_dialog.h"
 
-#include "model/file_helpers.h"
 #include "platform/controls.h"
+#include "services/file_helpers.h"
 #include "shell/main_frame.h"
 
 std::uint8_t SaveBoardFormat = 0;

@@ -1,8 +1,6 @@
 // The shell's small window-system services.
 #include "shell/service_routines.h"
 
-#include "model/file_helpers.h"
-#include "model/string_table.h"
 #include "platform/cross_app_messages.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
@@ -10,6 +8,8 @@
 #include "platform/messages.h"
 #include "platform/resource_images.h"
 #include "platform/window.h"
+#include "services/file_helpers.h"
+#include "services/string_table.h"
 #include "shell/main_frame.h"
 #include "shell/status_window.h"
 

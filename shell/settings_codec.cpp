@@ -1,8 +1,8 @@
 // Reading and writing the settings file's values.
 #include "shell/settings_codec.h"
 
-#include "model/services.h"
 #include "model/units.h"
+#include "services/services.h"
 
 #include <charconv>
 #include <cmath>

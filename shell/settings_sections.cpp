@@ -3,8 +3,8 @@
 #include "shell/settings_sections.h"
 
 #include "extrouter/do_list.h"
-#include "model/file_helpers.h"
 #include "model/settings_records.h"
+#include "services/file_helpers.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,14 +1,14 @@
 // Installing the shell's services into the hook tables.
 #include "shell/shell_services.h"
 
-#include "model/services.h"
+#include "services/services.h"
 #include "shell/dialog_base.h"
+#include "shell/enter_value_dialog.h"
 #include "shell/file_name_dialog.h"
-#include "shell/name_lists.h"
+#include "shell/name_list_dialog.h"
 #include "shell/progress.h"
 #include "shell/save_as_dialog.h"
 #include "shell/service_routines.h"
-#include "shell/value_prompts.h"
 #include "view/feedback.h"
 #include "view/pick_loop.h"
 

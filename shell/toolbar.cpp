@@ -1,9 +1,9 @@
 // The toolbox: its buttons, their layout and painting, and the click that posts a button's command.
 #include "shell/toolbar.h"
 
-#include "model/services.h"
 #include "platform/gdi.h"
 #include "platform/resource_images.h"
+#include "services/services.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"
 #include "view/pick_loop.h"

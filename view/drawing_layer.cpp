@@ -3,10 +3,10 @@
 
 #include "model/angles.h"
 #include "model/board.h"
-#include "model/rounding.h"
 #include "model/session_settings.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
+#include "services/rounding.h"
 #include "view/view_transform.h"
 
 #include <algorithm>

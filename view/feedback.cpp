@@ -2,9 +2,9 @@
 #include "view/feedback.h"
 
 #include "model/board.h"
-#include "model/rounding.h"
 #include "model/units.h"
 #include "platform/input.h"
+#include "services/rounding.h"
 #include "shell/service_routines.h"
 #include "view/view_transform.h"
 

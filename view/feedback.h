@@ -4,12 +4,12 @@
 #pragma once
 
 #include "model/model_types.h"
-#include "model/services.h"
 #include "model/session_settings.h"
+#include "services/services.h"
 
 #include <string>
 
-// BeginBusyCursor, EndBusyCursor and Beep are the services of model/services.h;
+// BeginBusyCursor, EndBusyCursor and Beep are the services of services/services.h;
 // these are what the shell installs behind them.
 void RunBeginBusyCursor();
 void RunEndBusyCursor();

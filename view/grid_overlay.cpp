@@ -2,9 +2,9 @@
 #include "view/grid_overlay.h"
 
 #include "model/board.h"
-#include "model/rounding.h"
-#include "model/services.h"
 #include "model/session_settings.h"
+#include "services/rounding.h"
+#include "services/services.h"
 #include "view/pick_loop.h"
 #include "view/shape_painters.h"
 #include "view/view_transform.h"

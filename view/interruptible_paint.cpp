@@ -2,8 +2,8 @@
 #include "view/interruptible_paint.h"
 
 #include "model/board.h"
-#include "model/services.h"
 #include "platform/messages.h"
+#include "services/services.h"
 
 bool RepaintActive = false;
 bool RepaintInterruptEnabled = true;

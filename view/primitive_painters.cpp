@@ -3,10 +3,10 @@
 
 #include "model/board.h"
 #include "model/primitive_access.h"
-#include "model/rounding.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/status_word.h"
+#include "services/rounding.h"
 #include "view/paint_rules.h"
 #include "view/shape_painters.h"
 #include "view/stroke_font.h"

@@ -3,8 +3,8 @@
 
 #include "model/board.h"
 #include "model/containers.h"
-#include "model/services.h"
 #include "model/session_settings.h"
+#include "services/services.h"
 #include "view/component_painter.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"

@@ -3,7 +3,7 @@
 
 #include "model/board.h"
 #include "model/geometry.h"
-#include "model/rounding.h"
+#include "services/rounding.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
 #include "view/view_transform.h"

@@ -1,8 +1,8 @@
 // Board text in the three BGI stroked fonts: glyph walk, transform, drawing and measuring.
 #include "view/stroke_font.h"
 
-#include "model/rounding.h"
 #include "resources/resource_files.h"
+#include "services/rounding.h"
 #include "view/shape_painters.h"
 
 #include <algorithm>

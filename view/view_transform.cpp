@@ -2,9 +2,9 @@
 #include "view/view_transform.h"
 
 #include "model/board.h"
-#include "model/rounding.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "services/rounding.h"
 #include "view/drawing_layer.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "files/binary_format.h"
 #include "model/board.h"
 #include "model/factory.h"
-#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "services/services.h"
 
 #include <cstddef>
 #include <cstdint>

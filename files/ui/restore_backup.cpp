@@ -6,7 +6,7 @@
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/confirmations.h"
-#include "model/services.h"
+#include "services/services.h"
 
 void RestoreBackupCommand()
 {

@@ -5,10 +5,10 @@
 #include "edit/edit_services.h"
 #include "files/file_services.h"
 #include "model/board.h"
-#include "model/file_helpers.h"
 #include "model/open_boards.h"
-#include "model/services.h"
 #include "netlist/eco_log.h"
+#include "services/file_helpers.h"
+#include "services/services.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "files/auto_backup.h"
 #include "files/file_services.h"
 #include "model/containers.h"
-#include "model/file_helpers.h"
 #include "model/open_boards.h"
+#include "services/file_helpers.h"
 #include "tests/files/files_fixture.h"
 #include "tests/support/board_generator.h"
 

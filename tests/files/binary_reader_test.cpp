@@ -301,7 +301,8 @@ TEST_F(FilesTest, UnknownTagsArePassedOver)
 TEST(FuzzSeeds, DISABLED_WriteOneOfEachBoards)
 {
     for (int V = 0; V < BinaryVersionCount; ++V) {
-        std::ofstream Out(std::string(KDX_SOURCE_DIR) + "/tests/files/fuzz_corpus/one_of_each_" + std::to_string(V),
+        std::ofstream Out(
+            std::string(KDX_SOURCE_DIR) + "/tests/files/fuzz_corpus/binary_reader/one_of_each_" + std::to_string(V),
             std::ios::binary);
         Out << static_cast<char>(V) << OneOfEachBoard(V).Bytes();
     }

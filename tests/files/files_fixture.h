@@ -5,10 +5,10 @@
 #include "model/factory.h"
 #include "model/model_hooks.h"
 #include "model/open_boards.h"
-#include "model/safe_file.h"
-#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "services/safe_file.h"
+#include "services/services.h"
 #include "tests/support/fake_services.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "model/board.h"
 #include "model/factory.h"
 #include "model/model_hooks.h"
-#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "services/services.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/geometry.h"
-#include "model/rounding.h"
 #include "model/spatial_index.h"
+#include "services/rounding.h"
 #include "tests/model/model_fixture.h"
 
 #include <algorithm>

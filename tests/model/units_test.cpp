@@ -1,7 +1,7 @@
 // Units: parsing and formatting in mil and mm, round trips, range checks and the scroll mapping.
 #include "model/units.h"
 
-#include "model/rounding.h"
+#include "services/rounding.h"
 #include "tests/model/model_fixture.h"
 
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/menu.h"
 #include "platform/process.h"
+#include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
 #include "shell/hot_keys.h"
 #include "shell/menu_state.h"
@@ -412,3 +413,12 @@ TEST_F(CommandTest, SchematicSwitchWithTwoCopiesRunningStartsNothing)
 }
 
 } // namespace
+
+TEST_F(CommandTest, TheTableOfCommandsNotBuiltOnlyShrinks)
+{
+    InstallCommandTable();
+    EXPECT_EQ(CommandsListedButBuilt(), std::vector<int> {}) << "built commands still listed as not built";
+    EXPECT_EQ(CommandsWithoutHandler(), std::vector<int> {}) << "commands neither built nor listed";
+    for (int C : CommandsListedButBuilt())
+        EXPECT_FALSE(IsListedAsNotBuilt(C) && GetCommandHandler(C) != CommandNotBuilt);
+}

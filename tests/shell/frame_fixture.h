@@ -6,14 +6,14 @@
 
 #include "model/board.h"
 #include "model/open_boards.h"
-#include "model/services.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "shell/application.h"
+#include "services/services.h"
 #include "shell/board_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
+#include "shell/pcb_application.h"
 
 #include <cstdlib>
 #include <filesystem>

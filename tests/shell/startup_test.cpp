@@ -1,8 +1,8 @@
 // Start-up and shutdown: the first command posted, the settings writer on close, the hooks.
 #include "tests/shell/frame_fixture.h"
 
-#include "model/services.h"
 #include "model/session_settings.h"
+#include "services/services.h"
 
 #include <vector>
 

@@ -2,11 +2,11 @@
 // elsewhere posts nothing, the help line follows the pointer, and the pictures are painted in place.
 #include "tests/shell/frame_fixture.h"
 
-#include "model/services.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/resource_images.h"
+#include "services/services.h"
 #include "shell/status_window.h"
 #include "shell/toolbar.h"
 

@@ -2,7 +2,7 @@
 // and progress call, and answers questions and prompts from a script.
 #pragma once
 
-#include "model/services.h"
+#include "services/services.h"
 
 #include <cstdint>
 #include <deque>

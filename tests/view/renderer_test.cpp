@@ -5,8 +5,8 @@
 #include "graphics_fixture.h"
 #include "model/containers.h"
 #include "model/factory.h"
-#include "model/services.h"
 #include "platform/messages.h"
+#include "services/services.h"
 
 #include <string>
 #include <utility>

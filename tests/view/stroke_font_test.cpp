@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/rounding.h"
+#include "services/rounding.h"
 #include "view/shape_painters.h"
 
 #include <cmath>

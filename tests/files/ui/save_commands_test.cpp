@@ -2,8 +2,8 @@
 #include "files/ui/save_commands.h"
 
 #include "files/file_services.h"
-#include "model/file_helpers.h"
 #include "netlist/eco_log.h"
+#include "services/file_helpers.h"
 #include "tests/files/files_fixture.h"
 #include "tests/support/board_generator.h"
 

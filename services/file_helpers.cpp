@@ -1,7 +1,7 @@
 // The shared file services over the standard library's file system calls.
-#include "model/file_helpers.h"
+#include "services/file_helpers.h"
 
-#include "model/services.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // Step-list values in text files.
-#include "model/step_values.h"
+#include "extrouter/step_values.h"
 
-#include "model/rounding.h"
-#include "model/services.h"
+#include "services/rounding.h"
+#include "services/services.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Date and time.
-#include "model/date_time.h"
+#include "services/date_time.h"
 
 #include <algorithm>
 #include <ctime>

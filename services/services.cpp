@@ -1,7 +1,7 @@
 // The service hooks' state and their headless defaults.
-#include "model/services.h"
+#include "services/services.h"
 
-#include "model/string_table.h"
+#include "services/string_table.h"
 
 #include <cerrno>
 #include <cstdint>

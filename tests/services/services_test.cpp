@@ -1,8 +1,8 @@
 // The service hooks: headless answers, the message helpers' texts and the file-error reporter.
 #include <gtest/gtest.h>
 
-#include "model/services.h"
-#include "model/string_table.h"
+#include "services/services.h"
+#include "services/string_table.h"
 #include "tests/support/fake_services.h"
 
 TEST(Services, HeadlessQuestionsAnswerTheirDefault)

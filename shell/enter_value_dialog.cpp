@@ -1,5 +1,5 @@
 // The value entry dialog.
-#include "shell/value_prompts.h"
+#include "shell/enter_value_dialog.h"
 
 #include "platform/controls.h"
 #include "platform/window.h"

@@ -1,10 +1,10 @@
 // The name list dialogs.
-#include "shell/name_lists.h"
+#include "shell/name_list_dialog.h"
 
-#include "model/name_lists.h"
-#include "model/rounding.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "services/name_lists.h"
+#include "services/rounding.h"
 #include "shell/main_frame.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Text helpers: trimming, numbers, file-name parts and the designator increment.
-#include "model/text_helpers.h"
+#include "services/text_helpers.h"
 
 #include <gtest/gtest.h>
 

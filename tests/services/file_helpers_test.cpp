@@ -1,7 +1,7 @@
 // File names, the settings directory, the case-insensitive lookup and the open/save prompt loops.
 #include <gtest/gtest.h>
 
-#include "model/file_helpers.h"
+#include "services/file_helpers.h"
 #include "tests/support/fake_services.h"
 
 #include <cstdlib>

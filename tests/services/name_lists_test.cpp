@@ -1,7 +1,7 @@
 // Natural-order name lists: comparison, sort and growth past the old limit.
 #include <gtest/gtest.h>
 
-#include "model/name_lists.h"
+#include "services/name_lists.h"
 #include "tests/support/fake_services.h"
 
 #include <algorithm>

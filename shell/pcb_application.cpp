@@ -1,11 +1,10 @@
 // Start-up, the application object, the main loop and shutdown.
-#include "shell/application.h"
+#include "shell/pcb_application.h"
 
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/factory.h"
 #include "model/model_hooks.h"
-#include "model/services.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "platform/accelerators.h"
@@ -14,6 +13,7 @@
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/platform_init.h"
+#include "services/services.h"
 #include "shell/main_frame.h"
 #include "shell/memory_monitor.h"
 #include "shell/service_routines.h"

@@ -44,7 +44,7 @@ public:
 
     bool IsOpen() const { return File != nullptr; }
     bool Failed() const { return ErrorCode != 0; }
-    // The I/O result code of the first failure (see model/services.h), or 0.
+    // The I/O result code of the first failure (see services/services.h), or 0.
     int IOCode() const { return ErrorCode; }
     const std::string& TargetPath() const { return Target; }
     const std::string& TemporaryPath() const { return Temporary; }

@@ -1,5 +1,5 @@
 // The string table and popup texts over the resource reader.
-#include "model/string_table.h"
+#include "services/string_table.h"
 
 #include "resources/resource_script.h"
 

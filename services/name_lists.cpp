@@ -1,7 +1,7 @@
 // The name lists and their natural-order sort.
-#include "model/name_lists.h"
+#include "services/name_lists.h"
 
-#include "model/services.h"
+#include "services/services.h"
 
 #include <cctype>
 #include <vector>

@@ -1,8 +1,8 @@
 // Step-list values round-trip through a text file; bad input leaves the value and a pending read error.
 #include <gtest/gtest.h>
 
-#include "model/services.h"
-#include "model/step_values.h"
+#include "extrouter/step_values.h"
+#include "services/services.h"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 // File replacement: the old file survives every failure, and a save leaves no temporary behind.
 #include <gtest/gtest.h>
 
-#include "model/safe_file.h"
-#include "model/services.h"
+#include "services/safe_file.h"
+#include "services/services.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 // Text helpers and the designator increment.
-#include "model/text_helpers.h"
+#include "services/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>

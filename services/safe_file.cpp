@@ -1,7 +1,7 @@
 // The one way the system replaces a file: temporary file, checked writes, rename.
-#include "model/safe_file.h"
+#include "services/safe_file.h"
 
-#include "model/services.h"
+#include "services/services.h"
 
 #include <atomic>
 #include <cerrno>

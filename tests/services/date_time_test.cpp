@@ -1,5 +1,5 @@
 // Date and time: elapsed time across midnight, days and year ends, and the texts.
-#include "model/date_time.h"
+#include "services/date_time.h"
 
 #include <gtest/gtest.h>
 
