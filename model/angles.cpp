@@ -32,15 +32,17 @@ void Rotate(std::int32_t& X, std::int32_t& Y, double Angle)
         return;
     const std::int32_t OX = X;
     const std::int32_t OY = Y;
+    // Negation saturates: -(-2^31) does not fit, and damaged records can hold it.
+    const auto Neg = [](std::int32_t V) { return SaturatingAdd(0, -std::int64_t(V)); };
     if (Angle == 90) {
-        X = -OY;
+        X = Neg(OY);
         Y = OX;
     } else if (Angle == 180) {
-        X = -OX;
-        Y = -OY;
+        X = Neg(OX);
+        Y = Neg(OY);
     } else if (Angle == 270) {
         X = OY;
-        Y = -OX;
+        Y = Neg(OX);
     } else {
         const double R = Angle * 0.017453292519943295;
         const double C = std::cos(R);
@@ -58,7 +60,7 @@ void Rotate(std::int32_t& X, std::int32_t& Y, double Angle)
 void RotatePoint(std::int32_t& X, std::int32_t& Y, double Angle, bool Mirror)
 {
     if (Mirror)
-        X = -X;
+        X = SaturatingAdd(0, -std::int64_t(X));
     Rotate(X, Y, Angle);
 }
 
@@ -66,5 +68,5 @@ void RotatePointThenMirror(std::int32_t& X, std::int32_t& Y, double Angle, bool 
 {
     Rotate(X, Y, Angle);
     if (Mirror)
-        X = -X;
+        X = SaturatingAdd(0, -std::int64_t(X));
 }

@@ -315,7 +315,8 @@ void NextPolygonInArea(TAreaCursor& C)
 void FirstStringInArea(TAreaCursor& C)
 {
     LayerWalkFirst(C, C.Str, &TSessionSettings::StringDisplayMode, GetBoardStringList);
-    C.ComponentStringPhase = 0;
+    // A range starting at layer 0 has no board part: the component phase starts at the first component.
+    C.ComponentStringPhase = C.Layer == ComponentPhase ? 3 : 0;
     if (!C.Str)
         NextStringInArea(C);
 }

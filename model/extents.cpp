@@ -275,9 +275,9 @@ void UpdatePolygonExtents(TPolygon* P)
     if (!P)
         return;
     TCoord X1 = BoardLimit, Y1 = BoardLimit, X2 = -BoardLimit, Y2 = -BoardLimit;
-    // VertexCount counts the vertices; the old walk read one slot past the last.
-    const int Count = std::min<int>(P->VertexCount, PolygonMaxVertices);
-    for (int I = 0; I < Count; ++I) {
+    // VertexCount is the index of the last vertex, as the readers and writers keep it.
+    const int Last = std::min<int>(P->VertexCount, PolygonMaxVertices - 1);
+    for (int I = 0; I <= Last; ++I) {
         X2 = std::max(X2, P->Vertices[I].X);
         X1 = std::min(X1, P->Vertices[I].X);
         Y2 = std::max(Y2, P->Vertices[I].Y);

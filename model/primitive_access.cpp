@@ -344,13 +344,15 @@ TAxis PadAxis(const TPad* P, int Layer)
     const double R = P->Rotation * DegToRad;
     if (Hx == Hy)
         return { P->X, P->Y, P->X, P->Y };
+    // The ends saturate: a damaged pad far out with a huge size must not overflow.
+    const auto Add = [](TCoord A, TCoord B) { return SaturatingAdd(A, B); };
     if (Hx > Hy) {
         const TCoord Dx = Round(D * std::cos(R)), Dy = Round(D * std::sin(R));
-        return { P->X - Dx, P->Y - Dy, P->X + Dx, P->Y + Dy };
+        return { Add(P->X, -Dx), Add(P->Y, -Dy), Add(P->X, Dx), Add(P->Y, Dy) };
     }
     const double U = (90.0 - P->Rotation) * DegToRad;
     const TCoord Dx = Round(D * std::cos(U)), Dy = Round(D * std::sin(U));
-    return { P->X - Dx, P->Y + Dy, P->X + Dx, P->Y - Dy };
+    return { Add(P->X, -Dx), Add(P->Y, Dy), Add(P->X, Dx), Add(P->Y, -Dy) };
 }
 
 } // namespace

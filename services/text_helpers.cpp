@@ -96,22 +96,19 @@ void IncrementNumeric(std::string& D, std::int64_t Step)
     }
 }
 
-// Carries one step into Front from its end: Z (z) wraps to A (a) and carries on, another letter steps to
-// the next one, a run of digits counts on decimally (9 becomes 10), and anything else gets a new first
-// letter in the case of the letter that overflowed.
+// Carries one step into Front from its end: a Z (z for a lower-case letter) wraps to A (a) and carries
+// on, a run of digits counts on decimally (9 becomes 10), any other character steps to the next code,
+// and with nothing left a new first letter in the case of the letter that overflowed goes in front.
 void CarryInto(std::string& Front, bool Upper)
 {
+    const char Last = Upper ? 'Z' : 'z';
     std::size_t I = Front.size();
     while (I > 0) {
         char& C = Front[I - 1];
-        if (C == 'Z' || C == 'z') {
-            C = C == 'Z' ? 'A' : 'a';
+        if (C == Last) {
+            C = Upper ? 'A' : 'a';
             --I;
             continue;
-        }
-        if (IsLetter(C)) {
-            ++C;
-            return;
         }
         if (IsDigit(C)) {
             std::size_t Start = I - 1;
@@ -126,9 +123,10 @@ void CarryInto(std::string& Front, bool Upper)
                 Front.insert(Start, "1");
             return;
         }
-        break;
+        C = static_cast<char>(static_cast<unsigned char>(C) + 1);
+        return;
     }
-    Front.insert(I, 1, Upper ? 'A' : 'a');
+    Front.insert(0, 1, Upper ? 'A' : 'a');
 }
 
 void IncrementLetter(std::string& D, char Increment)

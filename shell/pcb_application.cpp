@@ -131,8 +131,7 @@ bool InitModules()
         StartupStop(NoMemoryText, StartupCaption);
         return false;
     }
-    InitBoardDataUnit();
-    if (!InitSessionSettings()) {
+    if (!InitBoardDataUnit() || !InitSessionSettings()) {
         StartupStop(NoMemoryText, StartupCaption);
         return false;
     }

@@ -1,6 +1,7 @@
 // Board text in the three BGI stroked fonts: glyph walk, transform, drawing and measuring.
 #include "view/stroke_font.h"
 
+#include "model/extents.h"
 #include "resources/resource_files.h"
 #include "services/rounding.h"
 #include "view/shape_painters.h"
@@ -202,6 +203,8 @@ bool InitStrokeFonts()
         AllLoaded = LoadStrokeFontImage(Font, FindResourceFile(FontSpecs[static_cast<std::size_t>(Font - 1)].File))
             && AllLoaded;
     CurrentFont = StrokeFontDefault;
+    // The model's string boxes (spatial index, board extents, picks) measure through the fonts.
+    ExtentsHooks.MeasureStrokeString = MeasureStrokeString;
     return AllLoaded;
 }
 

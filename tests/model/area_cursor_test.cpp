@@ -186,6 +186,12 @@ TEST_F(AreaCursor, StringWalkTakesShownComponentTexts)
     for (FirstStringInArea(C); C.Str; NextStringInArea(C))
         Seen.push_back(C.Str);
     EXPECT_EQ(Seen, (Records { Board, Designator, Comment, Owned }));
+    // A range from layer 0 walks no board list and goes straight to the components' texts.
+    SetAreaCursorWindow(C, 0, 0, 1000, 1000, 0, 34);
+    Seen.clear();
+    for (FirstStringInArea(C); C.Str; NextStringInArea(C))
+        Seen.push_back(C.Str);
+    EXPECT_EQ(Seen, (Records { Designator, Comment, Owned }));
 }
 
 TEST_F(AreaCursor, FirstThatSearches)

@@ -96,13 +96,17 @@ TEST_F(Extents, StoredBoxesOfStringsComponentsAndPolygons)
     EXPECT_EQ((Box { C->X1, C->Y1, C->X2, C->Y2 }), (Box { 999, 999, 1001, 1001 }));
     EXPECT_EQ(C->Layer, 1);
 
-    // Only the vertices counted: the slot after the last is not read.
+    // VertexCount is the index of the last vertex: slot 3 is the fourth vertex and counts, slot 4 does not.
     auto* Poly = new TPolygon;
     Poly->VertexCount = 3;
     Poly->Vertices[0] = { 10, 10 }, Poly->Vertices[1] = { 50, 20 }, Poly->Vertices[2] = { 30, 70 };
-    Poly->Vertices[3] = { 999, -999 };
+    Poly->Vertices[3] = { 90, 5 };
+    Poly->Vertices[4] = { 999, -999 };
     UpdatePolygonExtents(Poly);
-    EXPECT_EQ((Box { Poly->X1, Poly->Y1, Poly->X2, Poly->Y2 }), (Box { 10, 10, 50, 70 }));
+    EXPECT_EQ((Box { Poly->X1, Poly->Y1, Poly->X2, Poly->Y2 }), (Box { 10, 5, 90, 70 }));
+    Poly->VertexCount = 0;
+    UpdatePolygonExtents(Poly);
+    EXPECT_EQ((Box { Poly->X1, Poly->Y1, Poly->X2, Poly->Y2 }), (Box { 10, 10, 10, 10 }));
     Poly->VertexCount = -1;
     UpdatePolygonExtents(Poly);
     EXPECT_EQ(Poly->X1, 999'990'000);

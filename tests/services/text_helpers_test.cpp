@@ -29,6 +29,12 @@ TEST(TextHelpers, DesignatorIncrementTable)
         // A carry into a digit counts on decimally.
         { "U9Z", "A", "U10A" },
         { "U99Z", "A", "U100A" },
+        // The carry wraps only Z of the overflowing letter's case and steps the next other character on.
+        { "R-Z", "A", "R.A" },
+        { "zZ", "A", "{A" },
+        { "Zz", "a", "[a" },
+        { "aZ", "A", "bA" },
+        { "ZZ", "B", "AAB" },
         // Wide steps do not wrap at 16 bits.
         { "R32767", "1", "R32768" },
         { "R1", "100000", "R100001" },

@@ -1,8 +1,10 @@
 // Start-up and shutdown: the first command posted, the settings writer on close, the hooks.
 #include "tests/shell/frame_fixture.h"
 
+#include "model/extents.h"
 #include "model/session_settings.h"
 #include "services/services.h"
+#include "view/stroke_font.h"
 
 #include <vector>
 
@@ -116,4 +118,24 @@ TEST_F(StartupTest, FileExitEndsTheMessageLoopWithCodeZero)
     EXPECT_EQ(App->MessageLoop(), ExitSuccess);
     EXPECT_EQ(FrameWindowHandle, 0u);
     EXPECT_EQ(OpenBoardList, nullptr);
+}
+
+// Board text is measured by the stroke fonts from the start: the spatial index, the board extents and
+// the picks all see a string's drawn box, not a 10 x 10 unit stand-in.
+TEST_F(StartupTest, StringsMeasureTheirStrokesFromStartUp)
+{
+    constexpr TCoord Mil = 10'000;
+    TStringPrim S;
+    S.X = 1'000'000, S.Y = 2'000'000, S.Height = 100 * Mil, S.LineWidth = 10 * Mil, S.Font = 1;
+    S.Text = "LM358";
+    ComputeStringExtents(&S);
+    TCoord X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    MeasureStrokeString(S.Text, S.X, S.Y, S.Height, S.LineWidth, 0, false, 1, X1, Y1, X2, Y2);
+    EXPECT_EQ(S.X1, X1);
+    EXPECT_EQ(S.Y1, Y1);
+    EXPECT_EQ(S.X2, X2);
+    EXPECT_EQ(S.Y2, Y2);
+    // Five characters of a 100 mil font span several hundred mil and about the text's height.
+    EXPECT_GT(S.X2 - S.X1, 300 * Mil);
+    EXPECT_GT(S.Y2 - S.Y1, 80 * Mil);
 }
