@@ -23,6 +23,7 @@
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
 #include "view/pick_loop.h"
+#include "view/redraw.h"
 #include "view/renderer.h"
 #include "view/shape_painters.h"
 #include "view/stroke_font.h"
@@ -123,6 +124,7 @@ bool InitModules()
     InitPickLoop();
     InitMemoryMonitor();
     InitRenderer();
+    InstallRedrawHooks();
     // A font that does not load draws nothing; the program still runs.
     InitStrokeFonts();
     InitLayerColorTable();

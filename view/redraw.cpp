@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
+#include "model/redraw_hooks.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/status_word.h"
@@ -416,4 +417,27 @@ void RefreshBoardWindow()
     }
     InvalidateDrawCache();
     UpdateStatusLine();
+}
+
+void InstallRedrawHooks()
+{
+    RedrawHooks.ShowTrack = ShowTrack;
+    RedrawHooks.HideTrack = HideTrack;
+    RedrawHooks.ShowPad = ShowPad;
+    RedrawHooks.HidePad = HidePad;
+    RedrawHooks.ShowVia = ShowVia;
+    RedrawHooks.HideVia = HideVia;
+    RedrawHooks.ShowFill = ShowFill;
+    RedrawHooks.HideFill = HideFill;
+    RedrawHooks.ShowArc = ShowArc;
+    RedrawHooks.HideArc = HideArc;
+    RedrawHooks.ShowString = ShowString;
+    RedrawHooks.HideString = HideString;
+    RedrawHooks.ShowComponent = ShowComponent;
+    RedrawHooks.HideComponent = HideComponent;
+    RedrawHooks.DrawComponent = DrawComponent;
+    RedrawHooks.EraseComponent = EraseComponent;
+    RedrawHooks.ShowConnection = ShowConnection;
+    RedrawHooks.HideConnection = HideConnection;
+    RedrawHooks.RefreshBoardWindow = RefreshBoardWindow;
 }

@@ -75,3 +75,6 @@ void InvalidateSelection();
 
 // Repaints the whole board window in the current background colour, then rebuilds the status line.
 void RefreshBoardWindow();
+
+// Fills the engines' redraw table (model/redraw_hooks.h) with the operations above.
+void InstallRedrawHooks();
