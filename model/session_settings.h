@@ -36,6 +36,16 @@ struct TComponentTextDefaults {
 
 constexpr std::size_t OutOfMemoryReserveSize = 8000;
 
+// The corner that track placement and the polygon outline entry propose between the start point and the
+// cursor (ComputeTrackCorner); the arc fields are set in the arc-corner mode only, angles in whole degrees.
+struct TTrackCorner {
+    TCoord StartX = 0, StartY = 0;
+    TCoord CornerX = 0, CornerY = 0;
+    TCoord ArcCenterX = 0, ArcCenterY = 0;
+    TCoord ArcRadius = 0;
+    std::int32_t ArcStartAngle = 0, ArcEndAngle = 0;
+};
+
 struct TSessionSettings {
     // Freed and taken again by the out-of-memory handler.
     std::unique_ptr<std::uint8_t[]> OutOfMemoryReserve;
@@ -110,6 +120,9 @@ struct TSessionSettings {
     TCoord ViaSize = 0;
     TCoord ViaHoleSize = 0;
     std::int16_t PlaceTrackMode = 0;
+    TTrackCorner TrackCorner;
+    // What the rubber band drew last, so that it can be drawn again to erase it.
+    TTrackCorner DrawnTrackCorner;
     TComponentTextDefaults CommentDefaults;
     TComponentTextDefaults DesignatorDefaults;
     std::int16_t Font = 1;
