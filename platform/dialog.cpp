@@ -165,6 +165,10 @@ struct DialogAccess {
             w->setFixedWidth(DuX(t.Width));
         if (t.Height > 0)
             w->setFixedHeight(DuY(t.Height));
+        // A static given a height holds several lines: its text wraps within the width.
+        if (control->Kind() == ck_Static && t.Height > 0)
+            if (auto* label = qobject_cast<QLabel*>(w))
+                label->setWordWrap(true);
         if (control->Kind() == ck_OwnerDrawButton) {
             if (t.Width <= 0)
                 w->setFixedWidth(DuX(12));

@@ -251,6 +251,11 @@ void AttachPopupSignals(HMenu h, QMenu* menu)
         MenuRecord* r = Find(h);
         if (!r)
             return;
+        // A tracked popup tells its owner itself, before TrackPopupMenu returns: a notice still in the
+        // queue would arrive after the caller has restored what the menu changed.
+        for (const Tracking& t : tracking)
+            if (t.popup == h)
+                return;
         MenuRecord* parent = Find(r->parent);
         if (!r->parent || (parent && parent->bar))
             if (HWindow owner = OwnerOf(h))
@@ -765,6 +770,8 @@ int TrackPopupMenu(HMenu popup, unsigned flags, int x, int y, HWindow owner)
     QCoreApplication::processEvents();
     int chosen = tracking.back().chosen;
     tracking.pop_back();
+    if (IsWindow(owner))
+        SendMessage(owner, WM_MENUSELECT, 0, MakeLParam(0xFFFF, 0));
     if (quit)
         PostQuitMessage(quitCode);
     return (flags & TPM_RETURNCMD) ? chosen : (chosen != 0 ? 1 : 0);

@@ -55,7 +55,8 @@ TDialogTemplate BoxTemplate(MessageBoxKind kind, const std::string& text, const 
     t.SystemModal = systemModal;
     TControlTemplate row = MakeControl(ck_Row, -1, "");
     const char* glyph = kind == mbk_OkStop ? "stop" : kind == mbk_OkInfo ? "info" : "question";
-    row.Children.push_back(MakeControl(ck_Picture, 902, glyph));
+    const int picture = kind == mbk_OkStop ? 903 : kind == mbk_OkInfo ? 904 : 902;
+    row.Children.push_back(MakeControl(ck_Picture, picture, glyph));
     row.Children.push_back(MakeControl(ck_Static, 101, text));
     t.Controls.push_back(row);
     t.Controls.push_back(MakeControl(ck_Line, -1, ""));
@@ -75,6 +76,7 @@ TDialogTemplate BoxTemplate(MessageBoxKind kind, const std::string& text, const 
         break;
     case mbk_OkStop:
     case mbk_OkInfo:
+    case mbk_OkQuestion:
         t.Controls.push_back(MakeControl(ck_PushButton, IDOK, "OK", cs_Default));
         // Out of sight, so Esc closes the box as well.
         t.Controls.push_back(MakeControl(ck_PushButton, IDCANCEL, "Cancel", cs_Hidden));

@@ -1,5 +1,7 @@
 // The five message dialogs (yes/no, yes/no/cancel, OK/cancel, OK with the stop
-// icon, OK with the information icon) and the test hook that answers them.
+// icon, OK with the information icon), the OK notice with the question icon, and
+// the test hook that answers them. The picture control is 902 (question), 903
+// (stop) or 904 (information).
 #pragma once
 
 #include <functional>
@@ -16,6 +18,8 @@ enum MessageBoxKind : int {
     mbk_OkCancel,
     mbk_OkStop,
     mbk_OkInfo,
+    // OK with the question picture (the notices of the custom-control library's own box).
+    mbk_OkQuestion,
 };
 
 // Shows the box over owner (0: over the active window) in our own modal loop and

@@ -1,6 +1,7 @@
 // Memory, disk and process figures read from /proc and statvfs.
 #include "platform/system_info.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -78,6 +79,8 @@ TSystemMemoryInfo GetSystemMemoryInfo()
         long Page = sysconf(_SC_PAGESIZE);
         Info.HeldByProcessBytes = Resident * static_cast<std::uint64_t>(Page > 0 ? Page : 4096);
     }
+    const struct mallinfo2 Heap = mallinfo2();
+    Info.HeapFreeBytes = static_cast<std::uint64_t>(Heap.fordblks);
     return Info;
 }
 

@@ -10,6 +10,7 @@ struct TSystemMemoryInfo {
     std::uint64_t TotalPhysicalBytes = 0;
     std::uint64_t SwapTotalBytes = 0;
     std::uint64_t HeldByProcessBytes = 0; // this process's resident set
+    std::uint64_t HeapFreeBytes = 0; // free blocks this process's allocator holds for its next requests
     bool Known = false; // false when the figures could not be read
 };
 

@@ -106,7 +106,7 @@ int RunCaptionedMessageBox(const std::string& Text, const std::string& Caption, 
         Answer = RunMessageBox(FrameWindowHandle, mbk_YesNo, Text, Caption);
         break;
     case mb_OkQuestion:
-        Answer = RunMessageBox(FrameWindowHandle, mbk_OkInfo, Text, Caption);
+        Answer = RunMessageBox(FrameWindowHandle, mbk_OkQuestion, Text, Caption);
         break;
     default:
         Answer = RunMessageBox(FrameWindowHandle, mbk_OkStop, Text, Caption, true);

@@ -2,6 +2,7 @@
 // collapsed form.
 #include <gtest/gtest.h>
 
+#include "platform/control_window.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
@@ -508,4 +510,30 @@ TEST(Dialog, EveryTemplateOfTheResourcesCanBeMade)
         DestroyWindow(d->Handle());
     }
     PumpMessages();
+}
+
+// A static given a height wraps its text: the memory monitor's warning and set-up explanation show whole.
+TEST(Dialog, StaticsWithAHeightWrapTheirText)
+{
+    for (const char* Name : { "MEMORY_MONITOR_WARNING", "MEMORY_MONITOR_SETUP" }) {
+        const TDialogTemplate* Found = FindDialogTemplate(Name);
+        ASSERT_NE(Found, nullptr) << Name;
+        TDialogTemplate t = *Found;
+        t.Modeless = true;
+        auto* dialog = new TestDialog(nullptr, t, nullptr);
+        ASSERT_TRUE(dialog->Create());
+        HWindow h = dialog->Handle();
+        SetDlgItemText(h, 106,
+            "Below memory threshold.\rClose other applications and press \"Retry\" to try again or press "
+            "\"Abort\" to abort the current command or press \"Ignore\" to continue without further warnings.");
+        PumpMessages();
+        Control* text = FindDialogControl(h, 106);
+        ASSERT_NE(text, nullptr);
+        auto* label = qobject_cast<QLabel*>(text->Widget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->wordWrap()) << Name;
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << Name << ": the text is cut";
+        DestroyWindow(h);
+        PumpMessages();
+    }
 }

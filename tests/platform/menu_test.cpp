@@ -198,8 +198,14 @@ TEST_F(MenuFixture, TrackPopupMenuPostsTheChoiceOrAnswersIt)
         });
     };
     choose("&Save");
+    frame->log.clear();
     EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 10, 10, frame->Handle()), 114);
+    // The close notice has arrived before the call returns, and only once.
+    ASSERT_FALSE(frame->Take(WM_MENUSELECT).empty());
+    EXPECT_EQ(frame->Take(WM_MENUSELECT).back().lparam, MakeLParam(0xFFFF, 0));
+    const std::size_t Notices = frame->Take(WM_MENUSELECT).size();
     PumpMessages();
+    EXPECT_EQ(frame->Take(WM_MENUSELECT).size(), Notices);
     EXPECT_TRUE(frame->Take(WM_COMMAND).empty());
 
     choose("E&xit");

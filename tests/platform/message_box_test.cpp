@@ -1,11 +1,19 @@
 // The five message dialogs: the test responder and the real boxes in our modal loop.
 #include <gtest/gtest.h>
 
+#include "platform/control_window.h"
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "tests/platform/ui_test_helpers.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QStyle>
+
+#include <vector>
 
 namespace {
 
@@ -96,4 +104,44 @@ TEST(MessageBox, OwnerClosedUnderTheBoxEndsItWithItsDefault)
     EXPECT_EQ(RunMessageBox(h, mbk_YesNoCancel, "Save?"), IDCANCEL);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(RunningModal(), 0u);
+}
+
+// Each box shows its own picture: 902 the question, 903 the stop sign, 904 the information glyph.
+TEST(MessageBox, EachKindShowsItsOwnPicture)
+{
+    ResponderReset reset;
+    SetMessageBoxResponder({});
+    struct Case {
+        MessageBoxKind Kind;
+        int Picture;
+        QStyle::StandardPixmap Glyph;
+    };
+    const Case cases[] = {
+        { mbk_YesNo, 902, QStyle::SP_MessageBoxQuestion },
+        { mbk_OkCancel, 902, QStyle::SP_MessageBoxQuestion },
+        { mbk_OkQuestion, 902, QStyle::SP_MessageBoxQuestion },
+        { mbk_OkStop, 903, QStyle::SP_MessageBoxCritical },
+        { mbk_OkInfo, 904, QStyle::SP_MessageBoxInformation },
+    };
+    for (const Case& c : cases) {
+        std::vector<int> present;
+        QImage shown;
+        Later([&] {
+            HWindow box = RunningModal();
+            ASSERT_NE(box, 0u);
+            for (int id : { 902, 903, 904 })
+                if (GetDlgItem(box, id))
+                    present.push_back(id);
+            if (Control* picture = FindDialogControl(box, c.Picture))
+                if (auto* label = qobject_cast<QLabel*>(picture->Widget()))
+                    shown = label->pixmap().toImage();
+            Click(box, IDOK);
+            Click(box, IDYES);
+        });
+        RunMessageBox(0, c.Kind, "The text");
+        EXPECT_EQ(present, std::vector<int> { c.Picture }) << c.Kind;
+        const QImage want = QApplication::style()->standardIcon(c.Glyph).pixmap(32, 32).toImage();
+        EXPECT_FALSE(shown.isNull()) << c.Kind;
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), want.convertToFormat(QImage::Format_ARGB32)) << c.Kind;
+    }
 }
