@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,41 @@ void DrainLink()
     }
 }
 
+// An endpoint nobody is bound to any more (its program was killed) refuses a connection.
+bool IsStaleEndpoint(const std::string& Path)
+{
+    sockaddr_un Address;
+    if (!FillAddress(Path, Address))
+        return false;
+    int Fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (Fd < 0)
+        return false;
+    const bool Refused
+        = connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 && errno == ECONNREFUSED;
+    close(Fd);
+    return Refused;
+}
+
+// Removes the endpoints that programs of this user left behind when they were killed.
+void RemoveStaleEndpoints(const std::string& Dir)
+{
+    DIR* List = opendir(Dir.c_str());
+    if (!List)
+        return;
+    std::vector<std::string> Stale;
+    while (dirent* Entry = readdir(List)) {
+        if (!IsEndpointName(Entry->d_name))
+            continue;
+        std::string Path = Dir + Entry->d_name;
+        struct stat S { };
+        if (lstat(Path.c_str(), &S) == 0 && S_ISSOCK(S.st_mode) && S.st_uid == getuid() && IsStaleEndpoint(Path))
+            Stale.push_back(Path);
+    }
+    closedir(List);
+    for (const std::string& Path : Stale)
+        unlink(Path.c_str());
+}
+
 } // namespace
 
 std::string GetPeerDirectoryPath()
@@ -112,26 +148,64 @@ std::string EncodePeerMessage(std::uint32_t Id, WParam W, LParam L)
     return Line;
 }
 
+namespace {
+
+// One field of the line: decimal digits only (a leading "-" where Signed), no "+", no blanks, no leading
+// zeros beyond a lone 0, within Low..High. Moves Pos past the field.
+bool ReadField(const std::string& Line, std::size_t& Pos, bool Signed, std::intmax_t Low, std::uintmax_t High,
+    std::uintmax_t& Magnitude, bool& Negative)
+{
+    Negative = Signed && Pos < Line.size() && Line[Pos] == '-';
+    if (Negative)
+        ++Pos;
+    const std::size_t Start = Pos;
+    Magnitude = 0;
+    const std::uintmax_t Limit = Negative ? static_cast<std::uintmax_t>(-(Low + 1)) + 1 : High;
+    while (Pos < Line.size() && Line[Pos] >= '0' && Line[Pos] <= '9') {
+        const unsigned Digit = static_cast<unsigned>(Line[Pos] - '0');
+        if (Magnitude > (Limit - Digit) / 10)
+            return false;
+        Magnitude = Magnitude * 10 + Digit;
+        ++Pos;
+    }
+    const std::size_t Digits = Pos - Start;
+    if (Digits == 0 || (Digits > 1 && Line[Start] == '0'))
+        return false;
+    return !(Negative && Magnitude == 0);
+}
+
+bool Expect(const std::string& Line, std::size_t& Pos, char C)
+{
+    if (Pos >= Line.size() || Line[Pos] != C)
+        return false;
+    ++Pos;
+    return true;
+}
+
+} // namespace
+
 bool DecodePeerMessage(const char* Data, std::size_t Size, std::uint32_t& Id, WParam& W, LParam& L)
 {
     if (Size == 0 || Size > MaxDatagram || std::memchr(Data, '\0', Size))
         return false;
-    std::string Line(Data, Size);
-    unsigned Version = 0, RawId = 0;
-    std::uintmax_t RawW = 0;
-    std::intmax_t RawL = 0;
-    int Used = 0;
-    if (std::sscanf(Line.c_str(), "KDXPEER %u %u %ju %jd%n", &Version, &RawId, &RawW, &RawL, &Used) != 4
-        || Version != 1)
+    const std::string Line(Data, Size);
+    const std::string Head = "KDXPEER 1 ";
+    if (Line.compare(0, Head.size(), Head) != 0)
         return false;
-    std::string Rest = Line.substr(static_cast<std::size_t>(Used));
-    if (!(Rest.empty() || Rest == "\n"))
+    std::size_t Pos = Head.size();
+    std::uintmax_t RawId = 0, RawW = 0, RawL = 0;
+    bool Negative = false;
+    if (!ReadField(Line, Pos, false, 0, UINT32_MAX, RawId, Negative) || !Expect(Line, Pos, ' ')
+        || !ReadField(Line, Pos, false, 0, UINTPTR_MAX, RawW, Negative) || !Expect(Line, Pos, ' ')
+        || !ReadField(Line, Pos, true, INTPTR_MIN, INTPTR_MAX, RawL, Negative))
+        return false;
+    if (!(Pos == Line.size() || (Pos + 1 == Line.size() && Line[Pos] == '\n')))
         return false;
     if (RawId != PeerFocusMessage && RawId != PeerProbeMessage)
         return false;
-    Id = RawId;
+    Id = static_cast<std::uint32_t>(RawId);
     W = static_cast<WParam>(RawW);
-    L = static_cast<LParam>(RawL);
+    L = Negative ? static_cast<LParam>(-static_cast<std::intmax_t>(RawL - 1) - 1) : static_cast<LParam>(RawL);
     return true;
 }
 
@@ -144,6 +218,7 @@ bool StartPeerLink(HWindow Receiver)
     std::string Dir = GetPeerDirectoryPath();
     if (Dir.empty())
         return false;
+    RemoveStaleEndpoints(Dir);
     std::string Path = Dir + EndpointPrefix + std::to_string(getpid()) + EndpointSuffix;
     sockaddr_un Address;
     if (!FillAddress(Path, Address))

@@ -118,9 +118,34 @@ TEST(PeerMessageTest, WireFormIsOneBoundedLineOfTheTwoMessages)
         std::string("KDXPEER 1 12503 1 1\0\n", 21),
         std::string(200, 'K'),
         "",
+        // Strictly decimal: no signs where none belong, no blanks, no overflow.
+        "KDXPEER 1 -12503 1 1\n",
+        "KDXPEER 1 +12503 1 1\n",
+        "KDXPEER 1 12503 -1 1\n",
+        "KDXPEER 1 12503 +1 1\n",
+        "KDXPEER 1 12503 1 +1\n",
+        "KDXPEER 1 12503 1 -0\n",
+        "KDXPEER 1  12503 1 1\n",
+        "KDXPEER 1 12503 1 1 \n",
+        "KDXPEER 1 012503 1 1\n",
+        "KDXPEER 1 4294979799 1 1\n", // 0x30D7 plus 2^32
+        "KDXPEER 1 12503 18446744073709551616 1\n",
+        "KDXPEER 1 12503 1 9223372036854775808\n",
+        "KDXPEER 1 12503 1 -9223372036854775809\n",
+        "KDXPEER 1 12503 0x10 1\n",
+        "KDXPEER 1 12503 1 1\n\n",
     };
     for (const std::string& Bad : Refused)
         EXPECT_FALSE(DecodePeerMessage(Bad.data(), Bad.size(), Id, W, L)) << Bad;
+    // The ends of the ranges still read.
+    const std::string Ends = "KDXPEER 1 12502 18446744073709551615 -9223372036854775808";
+    ASSERT_TRUE(DecodePeerMessage(Ends.data(), Ends.size(), Id, W, L));
+    EXPECT_EQ(Id, 0x30D6u);
+    EXPECT_EQ(W, UINTPTR_MAX);
+    EXPECT_EQ(L, INTPTR_MIN);
+    Line = EncodePeerMessage(0x30D7, 0, -5);
+    ASSERT_TRUE(DecodePeerMessage(Line.data(), Line.size(), Id, W, L));
+    EXPECT_EQ(L, -5);
 }
 
 TEST_F(PeerLinkTest, MessagesOfAPeerProcessArriveInTheQueue)
@@ -162,6 +187,33 @@ TEST_F(PeerLinkTest, BroadcastReachesEveryOtherEndpointAndDropsDeadOnes)
     // Our own endpoint gets what another process sends to it directly.
     EXPECT_TRUE(SendPeerMessage(GetPeerEndpointPath(), 0x30D6, 0, 1200));
     EXPECT_EQ(Collect(Frame.Handle()).size(), 1u);
+}
+
+// Endpoints of killed programs go at start-up, before anything is sent; live ones and other files stay.
+TEST_F(PeerLinkTest, StartRemovesEndpointsOfProgramsThatHaveGone)
+{
+    RecordingWindow Frame;
+    ASSERT_TRUE(Frame.Create());
+    std::string Dir = GetPeerDirectoryPath();
+    auto Bind = [](const std::string& Path) {
+        int Fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un A {};
+        A.sun_family = AF_UNIX;
+        std::snprintf(A.sun_path, sizeof A.sun_path, "%s", Path.c_str());
+        EXPECT_EQ(::bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A), 0) << Path;
+        return Fd;
+    };
+    const std::string Dead = Dir + "peer-999998.sock", Live = Dir + "peer-999997.sock";
+    ::close(Bind(Dead));
+    int LiveFd = Bind(Live);
+    const std::string Other = Dir + "KestCom.$$$";
+    ASSERT_TRUE(WritePrivateTextLines(Other, { "U1" }));
+    ASSERT_TRUE(StartPeerLink(Frame.Handle()));
+    EXPECT_FALSE(std::filesystem::exists(Dead));
+    EXPECT_TRUE(std::filesystem::exists(Live));
+    EXPECT_TRUE(std::filesystem::exists(Other));
+    ::close(LiveFd);
+    ::unlink(Live.c_str());
 }
 
 TEST_F(PeerLinkTest, PrivateFilesAreBoundedAndNeverFollowLinks)
