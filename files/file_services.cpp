@@ -1,5 +1,5 @@
-// The start-up file services: the installation of the files layer's hooks, and the least pad-type and
-// library services (the pad-type list and the component libraries come with their own units).
+// The start-up file services: the installation of the files layer's hooks, the least pad-type services
+// (the pad-type list comes with its own unit), and the settings-file lines of the open libraries.
 #include "files/file_services.h"
 
 #include "netlist/eco_log.h"
@@ -11,31 +11,17 @@ void InstallFileServices()
 
 void LoadPadTypeFile(const std::string&) { }
 
-void OpenComponentLibrary(const std::string&) { }
-
-bool FindLibraryComponent(
-    TVia*& Vias, TPad*& Pads, TTrack*& Tracks, TFill*& Fills, TArc*& Arcs, TStringPrim*& Strings, const std::string&)
-{
-    Vias = nullptr;
-    Pads = nullptr;
-    Tracks = nullptr;
-    Fills = nullptr;
-    Arcs = nullptr;
-    Strings = nullptr;
-    return false;
-}
-
-TComponentLibrary* AddLibrary(const std::string&)
-{
-    return nullptr;
-}
-
 void SelectPadTypeByName(const std::string&) { }
 
 void TransferLibraryList(bool Write, TTextLines& File)
 {
     if (Write) {
-        File.Lines.push_back("0");
+        int Count = 0;
+        for (TComponentLibrary* L = OpenLibraries; L; L = L->Next)
+            ++Count;
+        File.Lines.push_back(std::to_string(Count));
+        for (TComponentLibrary* L = OpenLibraries; L; L = L->Next)
+            File.Lines.push_back(L->FileName);
         return;
     }
     if (File.Pos >= File.Lines.size())
@@ -48,5 +34,5 @@ void TransferLibraryList(bool Write, TTextLines& File)
     }
     ++File.Pos;
     for (int I = 0; I < Count && File.Pos < File.Lines.size(); ++I, ++File.Pos)
-        AddLibrary(File.Lines[File.Pos].substr(0, 80));
+        OpenComponentLibrary(File.Lines[File.Pos]);
 }

@@ -2,6 +2,7 @@
 // File menu: auto-backup, pad types, component libraries, board load and save.
 #pragma once
 
+#include "files/component_library.h"
 #include "model/primitives.h"
 
 #include <cstddef>
@@ -31,13 +32,8 @@ void InstallFileServices();
 void AutoBackupIfDue();
 void ResetAutoBackupClock();
 
-// Pad-type list and component libraries (start-up loads KDX.PAD and KDX.LIB).
+// Pad-type list (start-up loads KDX.PAD; the component libraries, KDX.LIB, are in component_library.h).
 void LoadPadTypeFile(const std::string& FileName);
-void OpenComponentLibrary(const std::string& FileName);
-bool FindLibraryComponent(TVia*& Vias, TPad*& Pads, TTrack*& Tracks, TFill*& Fills, TArc*& Arcs, TStringPrim*& Strings,
-    const std::string& Name);
-struct TComponentLibrary;
-TComponentLibrary* AddLibrary(const std::string& FileName);
 void SelectPadTypeByName(const std::string& Name);
 
 // The lines of a settings-file section: Write appends at the end, a read takes
@@ -46,7 +42,8 @@ struct TTextLines {
     std::vector<std::string> Lines;
     std::size_t Pos = 0;
 };
-// The "[Recent Library List]" section: a count line, then one file name per line.
+// The "[Recent Library List]" section: a count line, then one file name per line, from the head of the
+// open libraries; read back, each is opened, so the list comes back in the reverse order of the lines.
 void TransferLibraryList(bool Write, TTextLines& File);
 
 // Loads FileName into CurrentBoard (a fresh, empty board): lr_Loaded, lr_Repaired, lr_Failed or
