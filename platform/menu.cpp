@@ -534,10 +534,7 @@ bool MdiSetMenu(HWindow frame, HMenu menu, HMenu windowMenu)
 
 void InstallMenuHooks()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
+    // Installed again on every call, so that a test that borrowed a hook cannot leave the menus without it.
     SetMenuAttachHook([](HWindow window, HMenu menu) { SetMenu(window, menu); });
     SetMdiSetMenuHook([](HWindow frame, HMenu menu, HMenu windowMenu) { MdiSetMenu(frame, menu, windowMenu); });
     SetMdiMaximizeHook([](HWindow frame, HWindow child, bool maximized) {

@@ -1,6 +1,7 @@
 // The MDI frame: children created, activated, minimised, maximised, placed
 // in one batch and closed, with the frame asking each whether it may close.
 #include "platform/mdi.h"
+#include "platform/menu.h"
 
 #include "platform/native.h"
 #include "tests/platform/recording_window.h"
@@ -47,7 +48,8 @@ protected:
         if (IsWindow(frame->Handle()))
             DestroyWindow(frame->Handle());
         DrainQueue();
-        SetMdiMaximizeHook(nullptr);
+        // The menus' own hooks come back for the tests that follow.
+        InstallMenuHooks();
     }
     Child* Make(const std::string& title)
     {
@@ -215,7 +217,6 @@ TEST_F(MdiTest, SetMenuGoesToTheMenuCode)
     SendMessage(client, WM_MDISETMENU, 5, 6);
     EXPECT_EQ(got, 5u);
     EXPECT_EQ(gotWindowMenu, 6u);
-    SetMdiSetMenuHook(nullptr);
 }
 
 } // namespace

@@ -124,6 +124,7 @@ TEST_F(MenuFixture, ChosenItemArrivesAsCommandThroughTheQueueAfterInitMenu)
     ASSERT_TRUE(SetMenu(frame->Handle(), full));
     EXPECT_EQ(GetMenu(frame->Handle()), full);
     QMenuBar* bar = NativeMainWindow(frame->Handle())->menuBar();
+    ASSERT_FALSE(bar->actions().isEmpty());
     QMenu* file = bar->actions()[0]->menu();
     ASSERT_NE(file, nullptr);
     PostMessage(frame->Handle(), WM_USER + 7);
@@ -174,6 +175,7 @@ TEST_F(MenuFixture, MaximisedChildPutsItsSystemPopupFirstOnTheBar)
 
     // The Window popup lists the children when it opens; choosing one activates it.
     QMenuBar* bar = NativeMainWindow(frame->Handle())->menuBar();
+    ASSERT_GT(bar->actions().size(), 9);
     QMenu* windowPopup = bar->actions()[9]->menu();
     ASSERT_NE(windowPopup, nullptr);
     windowPopup->popup(QPoint(0, 0));
