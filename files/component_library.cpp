@@ -535,24 +535,24 @@ void CreateComponentLibrary()
     if (TComponentLibrary* Open = FindOpenLibrary(Name))
         CloseComponentLibrary(Open);
     ClearIOResult();
-    {
-        TLibraryFile File;
-        if (!File.Create(Name)) {
-            CheckIOResult();
-            return;
-        }
-        File.Write(0, MakeLibraryHeader(LibraryMagic22));
-        TLibraryRecord Zero {};
-        for (int Slot = 1; Slot <= LibraryLargeCapacity && PeekIOResult() == 0; ++Slot)
-            File.Write(static_cast<std::uint32_t>(Slot), Zero);
-        File.Close();
-    }
-    if (PeekIOResult() != 0) {
+    if (!WriteNewLibraryFile(Name)) {
         CheckIOResult();
         return;
     }
     OpenComponentLibrary(Name);
     CheckIOResult();
+}
+
+bool WriteNewLibraryFile(const std::string& FileName)
+{
+    TLibraryFile File;
+    if (!File.Create(FileName))
+        return false;
+    bool Ok = File.Write(0, MakeLibraryHeader(LibraryMagic22));
+    TLibraryRecord Zero {};
+    for (int Slot = 1; Slot <= LibraryLargeCapacity && Ok; ++Slot)
+        Ok = File.Write(static_cast<std::uint32_t>(Slot), Zero);
+    return File.Close() && Ok;
 }
 
 void LoadLibraryIndex(TComponentLibrary* Library)

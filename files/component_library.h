@@ -38,6 +38,9 @@ void CloseComponentLibrary(TComponentLibrary* Library);
 TComponentLibrary* FindOpenLibrary(const std::string& FileName);
 void AskAndOpenLibrary();
 void CreateComponentLibrary();
+// Writes an empty library (the header and 2000 free slots) under FileName; false after a file error,
+// which stays pending.
+bool WriteNewLibraryFile(const std::string& FileName);
 // The version test; older formats are converted on the designer's word into a new file, whose name
 // replaces FileName. False for an unknown format, a refused or failed conversion.
 bool CheckLibraryFormat(std::string& FileName);

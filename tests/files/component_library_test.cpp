@@ -11,6 +11,7 @@
 #include "model/units.h"
 #include "services/name_lists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -461,6 +462,42 @@ TEST_F(LibraryTest, ARefusedConversionOpensNothing)
     EXPECT_EQ(OpenComponentLibrary(PathOf("old.lib")), nullptr);
     EXPECT_EQ(OpenLibraries, nullptr);
     EXPECT_EQ(ReadFile(PathOf("other.LIB")), "unrelated");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibraryTest, TheDefaultLibraryHoldsTheCommonFootprints)
+{
+    TComponentLibrary* L = OpenComponentLibrary(KDX_DEFAULT_LIBRARY);
+    ASSERT_NE(L, nullptr);
+    struct Row {
+        const char* Name;
+        int Pads;
+        bool Through;
+    };
+    for (Row R : { Row { "DIP14", 14, true }, Row { "SO8", 8, false }, Row { "QFP44", 44, false },
+             Row { "SOT23", 3, false }, Row { "R0805", 2, false }, Row { "AXIAL0.4", 2, true },
+             Row { "RAD0.1", 2, true }, Row { "HDR2X5", 10, true }, Row { "TO220", 3, true } }) {
+        TLibraryPatternLists Lists;
+        ASSERT_TRUE(ReadLibraryComponent(
+            L, Lists.Vias, Lists.Pads, Lists.Tracks, Lists.Fills, Lists.Arcs, Lists.Strings, R.Name))
+            << R.Name;
+        int Pads = 0;
+        std::vector<std::string> Numbers;
+        for (TPad* P = Lists.Pads; P; P = static_cast<TPad*>(P->Next)) {
+            ++Pads;
+            EXPECT_EQ(P->HoleSize > 0, R.Through) << R.Name;
+            EXPECT_EQ(P->Layer, R.Through ? MultiLayer : TopLayer) << R.Name;
+            Numbers.push_back(P->Designator);
+        }
+        EXPECT_EQ(Pads, R.Pads) << R.Name;
+        std::sort(Numbers.begin(), Numbers.end());
+        EXPECT_EQ(std::unique(Numbers.begin(), Numbers.end()), Numbers.end()) << R.Name << ": pad numbers repeat";
+        EXPECT_TRUE(Lists.Tracks || Lists.Arcs) << R.Name << " has an outline";
+        FreeLibraryPatternLists(Lists);
+    }
 }
 
 } // namespace
