@@ -7,17 +7,25 @@
 #include "model/board.h"
 #include "model/open_boards.h"
 #include "model/session_settings.h"
+#include "services/date_time.h"
 #include "services/services.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 
 namespace {
 
-// A monotonic clock: a clock set back, or midnight, neither stops nor hurries the backups.
-std::chrono::steady_clock::time_point LastAutoBackup = std::chrono::steady_clock::now();
+// Seconds of the calendar clock: the elapsed time runs on across midnight and across days; a clock set back
+// starts the interval again rather than stopping the backups.
+std::int64_t LastAutoBackup = ClockNow();
+
+// A board opened from a library for editing is known by the library's name: its backups would name files
+// beside the library that belong to no board.
+bool IsLibraryComponentTitle(const std::string& Title)
+{
+    return Title.find('\3') != std::string::npos;
+}
 
 std::optional<std::filesystem::file_time_type> WriteTime(const std::string& Name)
 {
@@ -78,7 +86,7 @@ bool WriteAutoBackup()
 
 void ResetAutoBackupClock()
 {
-    LastAutoBackup = std::chrono::steady_clock::now();
+    LastAutoBackup = ClockNow();
 }
 
 void AutoBackupIfDue()
@@ -90,7 +98,12 @@ void AutoBackupIfDue()
         ResetAutoBackupClock();
         return;
     }
-    if (std::chrono::steady_clock::now() - LastAutoBackup < std::chrono::minutes(Minutes))
+    const std::int64_t Elapsed = ClockNow() - LastAutoBackup;
+    if (Elapsed < 0) {
+        ResetAutoBackupClock();
+        return;
+    }
+    if (Elapsed / 60 < Minutes)
         return;
     ResetAutoBackupClock();
     if (AbortRequested)
@@ -100,11 +113,15 @@ void AutoBackupIfDue()
         CurrentBoard = Board;
         // A board in the middle of a long operation (its connections gathered for the router) waits for the
         // next round: its flag stays set.
-        if (!Board->ModifiedSinceBackup || Board->Busy || GetBoardTitle().empty())
+        if (!Board->ModifiedSinceBackup || Board->Busy || GetBoardTitle().empty()
+            || IsLibraryComponentTitle(GetBoardTitle()))
             return;
-        WriteAutoBackup();
+        // A failed backup keeps the flag, so the next round tries again; it stops neither the other boards
+        // nor the operation that was running.
+        const bool Written = WriteAutoBackup() && !AbortRequested;
         AbortRequested = false;
-        ClearBoardModifiedSinceBackup();
+        if (Written)
+            ClearBoardModifiedSinceBackup();
     });
     CurrentBoard = Previous;
 }

@@ -69,9 +69,12 @@ void TBinaryReader::ReadViewBlock()
         V.EcoLogging = 1;
         V.EcoFileName = SetFileExtension(FileName, "ECO");
     }
-    if (Failed() || !CheckLayer(Layer))
+    if (Failed())
         return;
-    V.CurrentLayer = static_cast<TLayer>(Layer);
+    // A current layer out of range is the clamp's to repair (it becomes 32), not damage.
+    std::int64_t Current = Layer;
+    ApplyValueRule(vr_Layer, Current);
+    V.CurrentLayer = static_cast<TLayer>(Current);
     HaveView = true;
 }
 
@@ -146,6 +149,7 @@ void TBinaryReader::ReadOptionsBlock()
 bool TBinaryReader::Read(bool& ViewRestored)
 {
     ViewRestored = false;
+    DiscardReadRepairs();
     ResetPollState();
     if (!Start())
         return false;
@@ -262,8 +266,10 @@ void TBinaryReader::HandOver()
     // Records are pushed at list heads, so each list is filled from its last record to keep the file's order.
     for (auto It = Components.rbegin(); It != Components.rend(); ++It) {
         TComponent* C = It->Record;
-        for (auto R = It->Arcs.rbegin(); R != It->Arcs.rend(); ++R)
+        for (auto R = It->Arcs.rbegin(); R != It->Arcs.rend(); ++R) {
             InsertComponentArc(*R, C);
+            UpdateArcEndPoints(*R);
+        }
         for (auto R = It->Fills.rbegin(); R != It->Fills.rend(); ++R)
             InsertComponentFill(*R, C);
         for (auto R = It->Pads.rbegin(); R != It->Pads.rend(); ++R)
@@ -281,8 +287,13 @@ void TBinaryReader::HandOver()
     }
     Components.clear();
     for (auto It = Polygons.rbegin(); It != Polygons.rend(); ++It) {
-        if (!InsertPolygon(*It))
-            FreePolygon(*It);
+        TPolygon* G = *It;
+        // The edge arcs of the vertices are arcs of their own, with end points derived like any other.
+        for (int I = 0; I <= G->VertexCount && I < PolygonMaxVertices; ++I)
+            if (TPrimitive* Edge = G->Poured[static_cast<std::size_t>(I)])
+                UpdateArcEndPoints(static_cast<TArc*>(Edge));
+        if (!InsertPolygon(G))
+            FreePolygon(G);
     }
     Polygons.clear();
     for (auto It = Strings.rbegin(); It != Strings.rend(); ++It)

@@ -538,11 +538,30 @@ void WriteViewBlock(TBinaryWriter& W)
     for (std::size_t I = 1; I <= LastDisplaySlot; ++I)
         W.Word(V.Visible[I] ? 1 : 0);
     W.Word(V.EcoLogging);
-    // A Linux path may be longer than the 80 characters of old: the string item holds up to 255.
-    W.String(std::string_view(V.EcoFileName).substr(0, 255));
+    // A Linux path may be longer than the 80 characters of old: the string item holds up to 255 (a longer
+    // name is refused before anything is written).
+    W.String(V.EcoFileName);
 }
 
 } // namespace
+
+bool CheckBoardNamesFitFile()
+{
+    if (!CurrentBoard)
+        return true;
+    std::string Field;
+    std::size_t Limit = 0;
+    if (CurrentBoard->View.EcoFileName.size() > 255) {
+        Field = "ECO File";
+        Limit = 255;
+    } else if (!FindOverlongOptionText(*CurrentBoard, Field, Limit)) {
+        return true;
+    }
+    ShowErrorText("Cannot Save PCB File : the " + Field + " name is longer than the " + std::to_string(Limit)
+        + " characters a PCB file holds");
+    AbortRequested = true;
+    return false;
+}
 
 bool WriteBinaryBoard(TBinaryBlockSink Sink, const std::string& DisplayName)
 {
@@ -550,7 +569,7 @@ bool WriteBinaryBoard(TBinaryBlockSink Sink, const std::string& DisplayName)
         AbortRequested = true;
         return false;
     }
-    if (!CheckBoardWithinFileLimits())
+    if (!CheckBoardWithinFileLimits() || !CheckBoardNamesFitFile())
         return false;
     ResetPollState();
     TBinaryWriter W(Sink);

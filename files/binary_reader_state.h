@@ -4,6 +4,7 @@
 
 #include "files/binary_format.h"
 #include "files/binary_word_reader.h"
+#include "files/load_validation.h"
 #include "model/board.h"
 #include "model/load_support.h"
 #include "model/primitives.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -159,14 +161,17 @@ private:
     }
     std::int32_t Attr(int Code) const { return Current[static_cast<std::size_t>(Code)]; }
 
-    // A layer from a file must name a board layer; anything else is damage, not a value to keep.
-    bool CheckLayer(std::int32_t Layer)
+    // A code of the file as the record's field would hold it: a value the field cannot hold is stored as one
+    // that its rule repairs, never cut into a valid one.
+    template <class T>
+    static T Narrow(std::int32_t Value, T OutOfRange)
     {
-        if (IsBoardLayer(Layer))
-            return true;
-        Corrupt();
-        return false;
+        return Value >= std::numeric_limits<T>::min() && Value <= std::numeric_limits<T>::max() ? static_cast<T>(Value)
+                                                                                                : OutOfRange;
     }
+    // Records whose lengths are still in the mils of 1.10 have only their codes checked here; the lengths are
+    // validated once the board is scaled.
+    TRecordScope Scope() const { return Version == bv_110 ? TRecordScope::Codes : TRecordScope::CodesAndSizes; }
 
     void ApplyHeader(TPrimitive* P)
     {
@@ -196,7 +201,7 @@ private:
     TFill* ReadFill();
     TVia* ReadVia(bool Free);
     TPad* ReadPad();
-    TStringPrim* ReadStringRecord();
+    TStringPrim* ReadStringRecord(bool Check = true);
     void ReadPolygon();
     void ReadComponent();
     void ReadNet();
@@ -229,6 +234,8 @@ private:
     void Discard();
 
     std::string FileName;
+    // The component whose sections are being read (nil for free records).
+    TComponent* Owner = nullptr;
     std::uint32_t Steps = 0;
     std::array<std::int32_t, BinaryAttributeCount> Current {};
 

@@ -1,7 +1,9 @@
-// The record readers of binary board files: one per kind, each taking the current attribute values and
-// checking every layer, shape, count and index before the record is kept.
+// The record readers of binary board files: one per kind, each taking the current attribute values. Every
+// record passes the load validation's check before it is kept, so a layer, shape or code out of its range
+// is repaired (and reported) before anything indexes by it; counts and references out of range are damage.
 #include "files/binary_reader_state.h"
 
+#include "model/extents.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
@@ -17,7 +19,7 @@ TTrack* TBinaryReader::ReadTrack(TTrackForm Form)
     Tracks.push_back(T);
     ApplyHeader(T);
     T->LayerMask = 0;
-    T->Layer = static_cast<TLayer>(Attr(ba_Layer) % 128);
+    T->Layer = Narrow<TLayer>(Attr(ba_Layer) % 128, 0);
     T->Width = Attr(ba_TrackWidth);
     T->PlacedMark = Attr(ba_TrackPlaced) != 0 ? 1 : 0;
     switch (Form) {
@@ -59,8 +61,9 @@ TTrack* TBinaryReader::ReadTrack(TTrackForm Form)
         std::swap(T->X1, T->X2);
     const std::uint16_t Connection = ReadWord();
     T->Teardrop = Version >= bv_270 ? ReadByte() : 0;
-    if (!CheckLayer(T->Layer))
+    if (Failed())
         return T;
+    ValidateTrackRecord(*T, Owner, Scope());
     Hold(T, TBinaryRecordKind::Track, Connection, true);
     return T;
 }
@@ -74,7 +77,7 @@ TArc* TBinaryReader::ReadArc()
     }
     ApplyHeader(A);
     A->LayerMask = 0;
-    A->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    A->Layer = Narrow<TLayer>(Attr(ba_Layer), 0);
     A->CenterX = ReadCoordinate();
     A->CenterY = ReadCoordinate();
     A->Radius = ReadCoordinate();
@@ -88,10 +91,10 @@ TArc* TBinaryReader::ReadArc()
         A->EndAngle = 360.0;
     A->Width = ReadCoordinate();
     const std::uint16_t Connection = ReadWord();
-    if (A->Radius < 0 || A->Width < 0)
-        Corrupt();
-    if (CheckLayer(A->Layer) && !Failed())
-        Hold(A, TBinaryRecordKind::Arc, Connection, true);
+    if (Failed())
+        return A;
+    ValidateArcRecord(*A, Owner, Scope());
+    Hold(A, TBinaryRecordKind::Arc, Connection, true);
     return A;
 }
 
@@ -105,7 +108,7 @@ TFill* TBinaryReader::ReadFill()
     Fills.push_back(F);
     ApplyHeader(F);
     F->LayerMask = 0;
-    F->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    F->Layer = Narrow<TLayer>(Attr(ba_Layer), 0);
     F->X1 = ReadCoordinate();
     F->Y1 = ReadCoordinate();
     F->X2 = ReadCoordinate();
@@ -114,8 +117,10 @@ TFill* TBinaryReader::ReadFill()
         std::swap(F->X1, F->X2);
     if (F->Y2 < F->Y1)
         std::swap(F->Y1, F->Y2);
-    if (CheckLayer(F->Layer))
-        Hold(F, TBinaryRecordKind::Fill, 0, true);
+    if (Failed())
+        return F;
+    ValidateFillRecord(*F, Owner, Scope());
+    Hold(F, TBinaryRecordKind::Fill, 0, true);
     return F;
 }
 
@@ -144,12 +149,10 @@ TVia* TBinaryReader::ReadVia(bool Free)
         V->PlaneClearance = 20 * Unit;
     }
     const std::uint16_t Connection = ReadWord();
-    // Through (0) or one of the eight blind and buried pairs.
-    if (Pair < 0 || Pair > 8) {
-        Corrupt();
+    if (Failed())
         return V;
-    }
-    V->LayerPair = static_cast<TLayerPairCode>(Pair);
+    V->LayerPair = Narrow<TLayerPairCode>(Pair, 255);
+    ValidateViaRecord(*V, Owner, Scope());
     Hold(V, TBinaryRecordKind::Via, Connection, false);
     return V;
 }
@@ -162,7 +165,7 @@ TPad* TBinaryReader::ReadPad()
         return nullptr;
     }
     ApplyHeader(P);
-    P->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    P->Layer = Narrow<TLayer>(Attr(ba_Layer), 0);
     P->X = Attr(ba_PadX);
     P->Y = Attr(ba_PadY);
     P->TopXSize = Attr(ba_PadTopX);
@@ -199,18 +202,11 @@ TPad* TBinaryReader::ReadPad()
     const std::string Designator = ReadString();
     if (Failed())
         return P;
-    for (std::int32_t S : Shapes)
-        if (S < ShapeRound || S > ShapeVirtual) {
-            Corrupt();
-            return P;
-        }
-    if (!CheckLayer(P->Layer))
-        return P;
     P->TopShape = static_cast<std::int16_t>(Shapes[0]);
     P->MidShape = static_cast<std::int16_t>(Shapes[1]);
     P->BottomShape = static_cast<std::int16_t>(Shapes[2]);
-    // 0 none, then three codes for each of the four internal planes; any other code is no connection.
-    P->PlaneConnection = static_cast<std::uint8_t>(Plane >= 0 && Plane <= 12 ? Plane : 0);
+    P->PlaneConnection = Narrow<std::uint8_t>(Plane, 255);
+    ValidatePadRecord(*P, Owner, Scope());
     const bool Virtual = P->TopShape == ShapeVirtual;
     P->Designator = Virtual ? std::string() : Designator.substr(0, PadDesignatorMax);
     const std::uint32_t Node = Virtual
@@ -220,7 +216,7 @@ TPad* TBinaryReader::ReadPad()
     return P;
 }
 
-TStringPrim* TBinaryReader::ReadStringRecord()
+TStringPrim* TBinaryReader::ReadStringRecord(bool Check)
 {
     TStringPrim* S = nullptr;
     if (!NewDefaultString(S) || !S) {
@@ -228,9 +224,10 @@ TStringPrim* TBinaryReader::ReadStringRecord()
         return nullptr;
     }
     ApplyHeader(S);
-    S->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    S->Layer = Narrow<TLayer>(Attr(ba_Layer), 0);
     S->Height = Attr(ba_StringHeight);
     S->Mirrored = Attr(ba_StringMirrored) != 0 ? 1 : 0;
+    // Files that name no font (or one outside 1..3) mean the default one.
     const std::int32_t Font = Attr(ba_StringFont);
     S->Font = static_cast<std::int16_t>(Font >= 1 && Font <= 3 ? Font : 1);
     if (Version >= bv_270)
@@ -249,8 +246,8 @@ TStringPrim* TBinaryReader::ReadStringRecord()
     S->Y2 = ReadCoordinate();
     S->Text = TrimBlanks(ReadString()).substr(0, StringTextMax);
     S->Net = nullptr;
-    if (!Failed())
-        CheckLayer(S->Layer);
+    if (Check && !Failed())
+        ValidateStringRecord(*S, Owner, Scope());
     return S;
 }
 
@@ -264,7 +261,10 @@ void TBinaryReader::ReadPolygon()
     Polygons.push_back(G);
     G->Next = G->Prev = nullptr;
     G->Status = 0;
-    G->Layer = static_cast<TLayer>(Attr(ba_Layer));
+    G->Layer = Narrow<TLayer>(Attr(ba_Layer), 0);
+    std::int64_t Layer = G->Layer;
+    if (ApplyValueRule(vr_Layer, Layer))
+        G->Layer = static_cast<TLayer>(Layer);
     const std::uint16_t Net = static_cast<std::uint16_t>(Attr(ba_Net));
     G->RemoveDeadCopper = ReadFlag();
     G->HatchHorizontal = ReadFlag();
@@ -278,7 +278,7 @@ void TBinaryReader::ReadPolygon()
     if (Failed())
         return;
     // A polygon holds at most 501 vertices: a larger count is damage, not something to cut.
-    if (Last >= PolygonMaxVertices || !CheckLayer(G->Layer)) {
+    if (Last >= PolygonMaxVertices) {
         Corrupt();
         return;
     }
@@ -304,17 +304,7 @@ void TBinaryReader::ReadPolygon()
     R.Kind = TBinaryRecordKind::Polygon;
     R.Net = Net;
     Pending.push_back(R);
-    TCoord X1 = G->Vertices[0].X, Y1 = G->Vertices[0].Y, X2 = X1, Y2 = Y1;
-    for (std::size_t I = 1; I <= Last; ++I) {
-        X1 = std::min(X1, G->Vertices[I].X);
-        Y1 = std::min(Y1, G->Vertices[I].Y);
-        X2 = std::max(X2, G->Vertices[I].X);
-        Y2 = std::max(Y2, G->Vertices[I].Y);
-    }
-    G->X1 = X1;
-    G->Y1 = Y1;
-    G->X2 = X2;
-    G->Y2 = Y2;
+    UpdatePolygonExtents(G);
 }
 
 bool TBinaryReader::ReadTaggedSection(const std::string& Tag, const TTarget& T)
@@ -409,8 +399,12 @@ void TBinaryReader::ReadComponent()
         C->PrimitivesLocked = ReadFlag();
         C->Rotation = ReadReal();
     }
+    // The component's strings are checked once the designator is known, so their entries name it.
+    Owner = C;
     ReadAttributes(TBinaryRecordKind::String);
-    C->DesignatorString = ReadStringRecord();
+    C->DesignatorString = ReadStringRecord(false);
+    if (C->DesignatorString && !Failed())
+        ValidateStringRecord(*C->DesignatorString, C, Scope());
     if (C->DesignatorString)
         SetComponentLayer(C, C->DesignatorString->Layer);
     ReadAttributes(TBinaryRecordKind::String);
@@ -428,6 +422,7 @@ void TBinaryReader::ReadComponent()
             break;
         ReadTaggedSection(Tag, Target);
     }
+    Owner = nullptr;
     if (Components.size() > std::size_t(MaxRecordNumber))
         Corrupt();
 }
@@ -509,8 +504,9 @@ void TBinaryReader::ReadNet()
     N->Class = Version >= bv_240 ? static_cast<std::int16_t>(ReadWord()) : 0;
     N->Layer = MultiLayer;
     if (Version >= bv_230) {
+        // A net's layer names its plane or the multi-layer; any other code keeps the default.
         const std::int32_t Layer = static_cast<std::int16_t>(ReadWord());
-        if (!Failed() && CheckLayer(Layer))
+        if (!Failed() && IsBoardLayer(Layer))
             N->Layer = static_cast<TLayer>(Layer);
     }
     if (Version >= bv_270) {

@@ -12,6 +12,7 @@
 #include "services/safe_file.h"
 #include "services/services.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -27,6 +28,22 @@ bool IsReadOnlyFile(const std::string& FileName)
     if (::stat(FileName.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
         return false;
     return (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(FileName.c_str(), W_OK) != 0;
+}
+
+// PDIF is known by the whole file, so it is asked before a file is called unrecognised.
+TBoardFileFormat DetectFormatWithPdif(const std::string& Name)
+{
+    if (BoardFormatHooks.IsPdifFile) {
+        if (std::FILE* File = std::fopen(Name.c_str(), "rb")) {
+            std::string Line;
+            for (int C; Line.size() < 80 && (C = std::fgetc(File)) != EOF && C != '\n' && C != '\r';)
+                Line.push_back(static_cast<char>(C));
+            std::fclose(File);
+            if (ClassifyBoardFileLine(Line) == bff_Unknown && BoardFormatHooks.IsPdifFile(Name))
+                return bff_Pdif;
+        }
+    }
+    return DetectBoardFileFormat(Name);
 }
 
 bool Unsupported()
@@ -101,9 +118,7 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
     }
     // Linux paths are kept whole: a cut name would open another file or none.
     const std::string& Name = FileName;
-    TBoardFileFormat Code = DetectBoardFileFormat(Name);
-    if (Code == bff_Unknown && BoardFormatHooks.IsPdifFile && BoardFormatHooks.IsPdifFile(Name))
-        Code = bff_Pdif;
+    const TBoardFileFormat Code = DetectFormatWithPdif(Name);
     if (Code == bff_Unknown) {
         AbortRequested = true;
         return lr_Failed;
@@ -116,6 +131,7 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
         return lr_Failed;
     }
     AbortRequested = false;
+    DiscardReadRepairs();
     const bool Read = RunReader(Code, Name, ViewRestored);
     if (!Read || AbortRequested) {
         ViewRestored = false;
@@ -137,11 +153,13 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
     std::uint8_t Result = lr_Loaded;
     if (BoardFormatHooks.ClampBoardSettings)
         BoardFormatHooks.ClampBoardSettings();
-    const bool Trusted = Code >= bff_Binary110 + 1 && Code <= bff_Pdif;
+    // Binary files from 2.00 on are trusted, unless their reader had to repair a record.
+    const bool Trusted = Code >= bff_Binary110 + 1 && Code <= bff_Pdif && !HaveReadRepairs();
     if (AbortRequested)
         Result = lr_Failed;
     else if (!Trusted && BoardFormatHooks.ValidateBoard)
         Result = BoardFormatHooks.ValidateBoard();
+    DiscardReadRepairs();
     AbortRequested = false;
     UpdateStatusLine();
     return Result;
@@ -150,7 +168,7 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
 bool WriteBoardInFormat(const std::string& FileName, TBoardSaveFormat Format)
 {
     // A board past what the readers take back is refused before anything is written.
-    if (!CheckBoardWithinFileLimits())
+    if (!CheckBoardWithinFileLimits() || !CheckBoardNamesFitFile())
         return false;
     const std::string Target = BoardFileNameFor(FileName);
     const std::string Backup = BoardBackupNameFor(FileName);

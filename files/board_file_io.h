@@ -4,6 +4,7 @@
 
 #include "files/binary_board_writer.h"
 #include "files/file_services.h"
+#include "files/load_validation.h"
 
 #include <string>
 
@@ -22,8 +23,10 @@ struct TBoardFormatHooks {
     bool (*IsPdifFile)(const std::string& FileName) = nullptr;
     bool (*ImportPdif)(const std::string& FileName) = nullptr;
     // Load validation: ClampBoardSettings, then ValidateBoard (lr_Loaded, lr_Repaired or lr_NetlistDamaged).
-    void (*ClampBoardSettings)() = nullptr;
-    std::uint8_t (*ValidateBoard)() = nullptr;
+    // A reader that checks its records before they enter the board uses the record checks of
+    // files/load_validation.h; their entries reach the report of the ValidateBoard that follows.
+    void (*ClampBoardSettings)() = ::ClampBoardSettings;
+    std::uint8_t (*ValidateBoard)() = ::ValidateBoard;
     // Writers of the other save formats, into the bytes of the new file.
     bool (*WriteText)(TBinaryBlockSink Sink, const std::string& DisplayName) = nullptr;
     bool (*WriteQuillbed)(TBinaryBlockSink Sink, const std::string& DisplayName) = nullptr;

@@ -213,3 +213,50 @@ void VisitBoardOptions(TBoard& Board, TOptionsVisitor& Visitor)
     if (Board.ShapeRouterSetup)
         ShapeRouter(*Board.ShapeRouterSetup, Visitor);
 }
+
+namespace {
+
+// Finds the first text field longer than the file holds.
+class TLengthCheck final : public TOptionsVisitor {
+public:
+    void Byte(std::uint8_t&) override { }
+    void Word(std::int16_t&) override { }
+    void Long(std::int32_t&) override { }
+    void Real(double&) override { }
+    void Color(TColorRef&) override { }
+    void Text(std::string& Field, std::size_t Max) override
+    {
+        if (!TooLong && Field.size() > Max) {
+            TooLong = &Field;
+            Limit = Max;
+        }
+    }
+    const std::string* TooLong = nullptr;
+    std::size_t Limit = 0;
+};
+
+} // namespace
+
+bool FindOverlongOptionText(TBoard& Board, std::string& FieldName, std::size_t& Limit)
+{
+    TLengthCheck Check;
+    VisitBoardOptions(Board, Check);
+    if (!Check.TooLong)
+        return false;
+    Limit = Check.Limit;
+    const std::pair<const std::string*, const char*> Names[] = {
+        { Board.PrintPlotOptions ? &Board.PrintPlotOptions->PrintDevice : nullptr, "Print Device" },
+        { Board.PrintPlotOptions ? &Board.PrintPlotOptions->PrintDriver : nullptr, "Print Driver" },
+        { Board.PrintPlotOptions ? &Board.PrintPlotOptions->PrintOutput : nullptr, "Print Output File" },
+        { Board.GerberOptions ? &Board.GerberOptions->ApertureFileName : nullptr, "Aperture File" },
+        { Board.RouterSetup ? &Board.RouterSetup->LogFileName : nullptr, "Router Log File" },
+        { Board.RouterSetup ? &Board.RouterSetup->OutputFileName : nullptr, "Router Output File" },
+        { Board.PlacementSetup ? &Board.PlacementSetup->BypassNet1 : nullptr, "Bypass Net 1" },
+        { Board.PlacementSetup ? &Board.PlacementSetup->BypassNet2 : nullptr, "Bypass Net 2" },
+    };
+    FieldName = "Setting";
+    for (const auto& [Field, Name] : Names)
+        if (Field == Check.TooLong)
+            FieldName = Name;
+    return true;
+}

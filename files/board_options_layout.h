@@ -24,3 +24,7 @@ public:
 // Visits the options of Board: TArtworkOptions, TPrintPlotOptions, TGerberOptions, TRouterSetup,
 // TPlacementSetup, TDesignRules, TPolygonSetup, TShapeRouterSetup. Records the board lacks are skipped.
 void VisitBoardOptions(TBoard& Board, TOptionsVisitor& Visitor);
+
+// True when a text field of the options is longer than its field in a board file holds; FieldName and
+// Limit then name the first such field. A save refuses such a board rather than cut the name.
+bool FindOverlongOptionText(TBoard& Board, std::string& FieldName, std::size_t& Limit);

@@ -499,11 +499,12 @@ bool CheckBoardWithinFileLimits()
             Within = false;
     });
     ForEachPolygon([&](TPolygon*) { ++Polygons; });
-    // Free pads are counted in one word of the file.
+    // A node names its free pad in one data word, and a data word from 0xA000 on reads as a tag: the free
+    // pads stay below 40,960.
     std::int32_t FreePads = 0;
     for (int Layer = 1; Layer <= 34; ++Layer)
         FreePads += CountList(GetBoardPadList(Layer));
-    if (FreePads > 0xFFFF)
+    if (FreePads >= MaxFreePads)
         Within = false;
     if (Components > MaxRecordNumber || Nets > MaxRecordNumber || Polygons > MaxRecordNumber)
         Within = false;

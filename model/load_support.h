@@ -12,6 +12,8 @@
 
 // The largest record number a reader resolves (components, nets, polygons, nodes of a net).
 constexpr std::int32_t MaxRecordNumber = 16000;
+// Free pads a board file holds: fewer than 40,960 (their numbers travel in data words below the tags).
+constexpr std::int32_t MaxFreePads = 40960;
 
 // What the model cannot know by itself.
 struct TLoadSupportHooks {

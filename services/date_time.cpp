@@ -37,9 +37,16 @@ std::string Two(int N)
 
 } // namespace
 
+TClockHooks ClockHooks;
+
+std::int64_t ClockNow()
+{
+    return ClockHooks.Now ? ClockHooks.Now() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
 void GetTimeOfDay(TTimeOfDay& T)
 {
-    std::time_t Now = std::time(nullptr);
+    std::time_t Now = static_cast<std::time_t>(ClockNow());
     std::tm Local {};
     localtime_r(&Now, &Local);
     T.Hour = static_cast<std::int16_t>(Local.tm_hour);
@@ -49,7 +56,7 @@ void GetTimeOfDay(TTimeOfDay& T)
 
 void GetCalendarDate(TCalendarDate& D)
 {
-    std::time_t Now = std::time(nullptr);
+    std::time_t Now = static_cast<std::time_t>(ClockNow());
     std::tm Local {};
     localtime_r(&Now, &Local);
     D.Year = static_cast<std::int16_t>(Local.tm_year + 1900);

@@ -12,6 +12,14 @@ struct TCalendarDate {
     std::int16_t Year = 0, Month = 1, Day = 1;
 };
 
+// The clock that every date and time is read from, in seconds since the epoch. Null: the system clock;
+// tests install a fixed one.
+struct TClockHooks {
+    std::int64_t (*Now)() = nullptr;
+};
+extern TClockHooks ClockHooks;
+std::int64_t ClockNow();
+
 void GetTimeOfDay(TTimeOfDay& T);
 void GetCalendarDate(TCalendarDate& D);
 std::int32_t TimeToSeconds(const TTimeOfDay& T);

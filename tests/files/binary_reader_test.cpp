@@ -1,6 +1,7 @@
 // The binary reader on the "one of each" board in all nine versions and on damaged streams.
 #include "files/binary_board_reader.h"
 #include "files/file_services.h"
+#include "files/load_validation.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
@@ -237,18 +238,6 @@ const DamageCase DamageCases[] = {
         Corruption },
     { "DataWordWhereATagBelongs",
         [] { return Damaged([](TFixtureEdits& E) { E.BeforeEnd = [](TWordStream& S) { S.Word(5); }; }); }, Corruption },
-    { "TrackLayerOutOfRange",
-        [] {
-            return Damaged([](TFixtureEdits& E) {
-                E.BeforeFreeTracks = [](TWordStream& S) {
-                    S.Str("TV").AttrWord(ba_Layer, 40).Long(1).Long(2).Long(3).Word(0).Word(0).AttrWord(ba_Layer, 1);
-                };
-            });
-        },
-        Corruption },
-    { "FillLayerZero", [] { return Damaged([](TFixtureEdits& E) { E.FillLayer = 0; }); }, Corruption },
-    { "PadShapeOutOfRange", [] { return Damaged([](TFixtureEdits& E) { E.FreePadShape = 9; }); }, Corruption },
-    { "ViaLayerPairOutOfRange", [] { return Damaged([](TFixtureEdits& E) { E.ViaLayerPair = 9; }); }, Corruption },
     { "PolygonWithTooManyVertices", [] { return Damaged([](TFixtureEdits& E) { E.PolygonLastVertex = 501; }); },
         Corruption },
     { "EndWordInsideARecord",
@@ -347,4 +336,110 @@ TEST_F(FilesTest, NetCodesOutOfRangeTakeTheirDefaults)
     EXPECT_EQ(Odd->Topology, nt_Shortest);
     EXPECT_EQ(Odd->Priority, 2);
     EXPECT_EQ(Odd->PlaneConnection, 0);
+}
+
+namespace {
+
+struct RepairCase {
+    const char* Name;
+    int Version;
+    std::function<void(TFixtureEdits&)> Edit;
+    std::function<bool()> Repaired; // the repaired record is on the board
+};
+
+bool AnyTrack(std::function<bool(TTrack*)> Test)
+{
+    bool Found = false;
+    ForEachTrack([&](TTrack* T) { Found = Found || Test(T); });
+    return Found;
+}
+
+// A value out of its range is repaired before the record enters the board, not taken for damage.
+const RepairCase RepairCases[] = {
+    { "TrackLayerOutOfRange", bv_270,
+        [](TFixtureEdits& E) {
+            E.BeforeFreeTracks = [](TWordStream& S) {
+                S.Str("TV").AttrWord(ba_Layer, 40).Long(1).Long(2).Long(3).Word(0).Word(0).AttrWord(ba_Layer, 1);
+            };
+        },
+        [] { return AnyTrack([](TTrack* T) { return T->Layer == 32 && T->X1 == 1; }); } },
+    { "TrackLayerOutOfRangeInOneTen", bv_110,
+        [](TFixtureEdits& E) {
+            E.BeforeFreeTracks = [](TWordStream& S) {
+                S.Str("TV").AttrWord(ba_Layer, 40).Word(1).Word(2).Word(3).Word(0).AttrWord(ba_Layer, 1);
+            };
+        },
+        [] { return AnyTrack([](TTrack* T) { return T->Layer == 32 && T->X1 == 10'000; }); } },
+    { "NegativeTrackWidth", bv_270,
+        [](TFixtureEdits& E) {
+            E.BeforeFreeTracks = [](TWordStream& S) {
+                S.Str("TV").AttrLong(ba_TrackWidth, -50'000).Long(1).Long(2).Long(3).Word(0).Word(0);
+                S.AttrLong(ba_TrackWidth, 100'000);
+            };
+        },
+        [] { return AnyTrack([](TTrack* T) { return T->Width == 10 && T->X1 == 1; }); } },
+    { "FillLayerZero", bv_270, [](TFixtureEdits& E) { E.FillLayer = 0; },
+        [] {
+            bool Found = false;
+            ForEachFill([&](TFill* F) { Found = Found || F->Layer == 32; });
+            return Found;
+        } },
+    { "PadShapeOutOfRange", bv_270, [](TFixtureEdits& E) { E.FreePadShape = 9; },
+        [] {
+            bool Found = false;
+            ForEachPad([&](TPad* P) { Found = Found || (P->TopShape == ShapeRound && P->Designator == "2"); });
+            return Found;
+        } },
+    { "ViaLayerPairOutOfRange", bv_270, [](TFixtureEdits& E) { E.ViaLayerPair = 9; },
+        [] {
+            bool Found = false;
+            ForEachVia([&](TVia* V) { Found = Found || V->LayerPair == 0; });
+            return Found;
+        } },
+};
+
+} // namespace
+
+class BinaryReaderRepairs : public FilesTest, public ::testing::WithParamInterface<RepairCase> { };
+
+TEST_P(BinaryReaderRepairs, OutOfRangeValuesAreRepairedAndReported)
+{
+    TFixtureEdits E;
+    GetParam().Edit(E);
+    const std::string Path = PathOf("REPAIR.PCB");
+    WriteFile(Path, OneOfEachBoard(GetParam().Version, E).Bytes());
+    OpenBoard();
+    SetBoardTitle(Path);
+    bool ViewRestored = false;
+    EXPECT_EQ(LoadBoardFile(Path, ViewRestored), lr_Repaired);
+    EXPECT_EQ(Messages(), std::vector<std::string> { "Out of Range Data found, See file : " + PathOf("REPAIR.VLD") });
+    EXPECT_TRUE(GetParam().Repaired());
+    EXPECT_NE(ReadFile(PathOf("REPAIR.VLD")).find("New Values: "), std::string::npos);
+    EXPECT_FALSE(HaveReadRepairs());
+}
+
+INSTANTIATE_TEST_SUITE_P(Repairs, BinaryReaderRepairs, ::testing::ValuesIn(RepairCases),
+    [](const ::testing::TestParamInfo<RepairCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(FilesTest, ArcsOfComponentsAndPolygonEdgesGetTheirEndPoints)
+{
+    OpenBoard();
+    bool ViewRestored = false;
+    ASSERT_TRUE(ReadBinaryBoardBytes(OneOfEachBoard(bv_270).Bytes(), bv_270, "X.PCB", ViewRestored));
+    int Checked = 0;
+    auto Check = [&](TArc* A) {
+        TArc Derived = *A;
+        UpdateArcEndPoints(&Derived);
+        EXPECT_EQ(std::vector<TCoord>({ A->StartX, A->StartY, A->EndX, A->EndY }),
+            std::vector<TCoord>({ Derived.StartX, Derived.StartY, Derived.EndX, Derived.EndY }));
+        EXPECT_FALSE(A->StartX == 0 && A->StartY == 0 && A->EndX == 0 && A->EndY == 0);
+        ++Checked;
+    };
+    ForEachComponent([&](TComponent* C) { ForEachArcInList(Check, C->ArcList); });
+    ForEachPolygon([&](TPolygon* G) {
+        for (int I = 0; I <= G->VertexCount; ++I)
+            if (G->Poured[static_cast<std::size_t>(I)])
+                Check(static_cast<TArc*>(G->Poured[static_cast<std::size_t>(I)]));
+    });
+    EXPECT_GE(Checked, 1);
 }
