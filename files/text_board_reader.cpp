@@ -1,0 +1,1088 @@
+// The text board reader: the line dispatch of the body, one reader per record kind, the resolution of
+// record numbers into references, and the hand-over to the board once the whole file has read cleanly.
+#include "files/text_board_reader.h"
+
+#include "files/binary_reader_state.h"
+#include "files/board_file_io.h"
+#include "files/text_board_format.h"
+#include "files/text_board_stream.h"
+#include "files/text_board_writer.h"
+#include "files/text_settings_blocks.h"
+#include "model/board.h"
+#include "model/component_ownership.h"
+#include "model/containers.h"
+#include "model/extents.h"
+#include "model/factory.h"
+#include "model/load_support.h"
+#include "model/primitive_access.h"
+#include "model/status_word.h"
+#include "services/file_helpers.h"
+#include "services/services.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+enum class TKind : std::uint8_t { Track, Arc, Fill, Via, Pad, Polygon };
+
+struct TTextPending {
+    TPrimitive* Record = nullptr;
+    TKind Kind = TKind::Track;
+    std::int32_t Net = 0, Connection = 0, Polygon = 0, Node = 0;
+};
+
+// Where a primitive record goes: a component's sublists or, for free ones, the board's.
+struct TTextTarget {
+    std::vector<TTrack*>* Tracks;
+    std::vector<TArc*>* Arcs;
+    std::vector<TFill*>* Fills;
+    std::vector<TVia*>* Vias;
+    std::vector<TPad*>* Pads;
+    std::vector<TStringPrim*>* Strings;
+    bool InComponent;
+};
+
+std::string Upper(std::string Text)
+{
+    for (char& C : Text)
+        C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    return Text;
+}
+
+// A reference number of a file; outside 1..16,000 it names nothing.
+std::int32_t RecordNumber(std::int32_t N)
+{
+    return N >= 1 && N <= MaxRecordNumber ? N : 0;
+}
+
+class TTextReader {
+public:
+    TTextReader(std::string_view Bytes, int Version, const std::string& FileName)
+        : F(Bytes)
+        , Bytes(Bytes)
+        , Version(Version)
+        , Unit(TextFileUnit(Version))
+        , FileName(FileName)
+    {
+    }
+    ~TTextReader() { Discard(); }
+    TTextReader(const TTextReader&) = delete;
+    TTextReader& operator=(const TTextReader&) = delete;
+
+    bool Read(bool& ViewRestored);
+
+private:
+    bool Damaged() const { return F.Bad || Corrupt; }
+    bool Stopped() const { return Damaged() || AbortRequested; }
+    // A record cut short by the end of the file is dropped; a damaged one fails the load.
+    bool Incomplete() const { return Damaged() || F.Ended || AbortRequested; }
+    void EndLine()
+    {
+        if (!F.AtLineStart())
+            F.SkipLine();
+    }
+    // A value out of its range is damage; one missing at the end of the file only cuts the record short.
+    void Damage()
+    {
+        if (!F.Ended)
+            Corrupt = true;
+    }
+    TCoord Coord()
+    {
+        const std::int64_t V = std::int64_t(F.Int()) * Unit;
+        if (V < INT32_MIN || V > INT32_MAX) {
+            Damage();
+            return 0;
+        }
+        return static_cast<TCoord>(V);
+    }
+    // A size or width: never negative.
+    TCoord Size()
+    {
+        const TCoord V = Coord();
+        if (V < 0)
+            Damage();
+        return V;
+    }
+    TLayer Layer()
+    {
+        const std::int32_t L = F.Int();
+        if (!IsBoardLayer(L)) {
+            Damage();
+            return 1;
+        }
+        return static_cast<TLayer>(L);
+    }
+    bool Flag() { return F.Int() != 0; }
+    void StatusPair(TPrimitive* P)
+    {
+        const bool Selected = Flag(), DrcError = Flag();
+        P->Status = 0;
+        P->Next = P->Prev = nullptr;
+        if (Selected)
+            SelectPrimitive(P);
+        if (DrcError)
+            SetPrimitiveDrcError(P);
+    }
+    void Step()
+    {
+        StepProgress();
+        if ((++Steps & 63) == 0)
+            PollAbortAndMemory();
+    }
+    void Hold(TPrimitive* P, TKind Kind, std::int32_t Net, std::int32_t Connection = 0, std::int32_t Polygon = 0,
+        std::int32_t Node = 0)
+    {
+        Pending.push_back(TTextPending { P, Kind, Net, Connection, Polygon, Node });
+    }
+
+    TTrack* ReadTrack();
+    TArc* ReadArc();
+    TFill* ReadFill();
+    TVia* ReadVia(bool Free);
+    TPad* ReadPad();
+    TStringPrim* ReadStringRecord();
+    bool ReadPrimitive(const std::string& Keyword, const TTextTarget& Target);
+    void ReadPolygon();
+    void ReadComponent();
+    void ReadNet();
+    bool ReadCounts();
+
+    void Resolve();
+    void HandOver();
+    void Discard();
+
+    TTextCursor F;
+    std::string_view Bytes;
+    int Version;
+    TCoord Unit;
+    std::string FileName;
+    bool Corrupt = false;
+    std::uint32_t Steps = 0;
+    std::int32_t PadCounter = 0;
+
+    std::vector<TTrack*> Tracks;
+    std::vector<TArc*> Arcs;
+    std::vector<TFill*> Fills;
+    std::vector<TVia*> Vias;
+    std::vector<TPad*> HeldFreePads;
+    std::unordered_map<std::int32_t, TPad*> FreePadByNumber;
+    std::vector<TStringPrim*> Strings;
+    std::vector<TPolygon*> Polygons;
+    std::vector<TReadComponent> Components;
+    std::vector<TReadNet> Nets;
+    std::vector<TTextPending> Pending;
+    std::unordered_set<const TPad*> PadsOfNodes;
+    TBoardViewState View;
+    bool HaveView = false;
+    bool OptionsRead = false;
+    bool HandedOver = false;
+    TArtworkOptions ReadArtwork;
+    TGerberOptions ReadGerber;
+    TPrintPlotOptions ReadPrintPlot;
+    TPlacementSetup ReadPlacement;
+    TDesignRules ReadRules;
+    TPolygonSetup ReadPolygonSetup;
+    TRouterSetup ReadRouter;
+    TShapeRouterSetup ReadShapeRouter;
+};
+
+TTrack* TTextReader::ReadTrack()
+{
+    TTrack* T = nullptr;
+    if (!NewDefaultTrack(T) || !T) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Step();
+    StatusPair(T);
+    T->LayerMask = 0;
+    T->X1 = Coord();
+    T->Y1 = Coord();
+    T->X2 = Coord();
+    T->Y2 = Coord();
+    T->Width = Size();
+    T->Layer = Layer();
+    T->PlacedMark = Flag() ? 1 : 0;
+    const std::int32_t Net = F.Int(), Connection = F.Int();
+    EndLine();
+    std::int32_t Polygon = 0;
+    if (Version >= tv_200) {
+        Polygon = F.Int();
+        if (Version >= tv_270) {
+            T->Teardrop = static_cast<std::uint8_t>(F.Int() & 0xFF);
+            T->Unlocked = Flag() ? 1 : 0;
+        }
+        EndLine();
+    }
+    if (Incomplete()) {
+        FreeTrack(T);
+        return nullptr;
+    }
+    Hold(T, TKind::Track, Net, Connection, Polygon);
+    return T;
+}
+
+TArc* TTextReader::ReadArc()
+{
+    TArc* A = nullptr;
+    if (!NewDefaultArc(A) || !A) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Step();
+    StatusPair(A);
+    A->LayerMask = 0;
+    A->CenterX = Coord();
+    A->CenterY = Coord();
+    A->Radius = Size();
+    A->StartAngle = F.Real();
+    A->EndAngle = F.Real();
+    if (A->StartAngle == 0.0 && A->EndAngle == 0.0)
+        A->EndAngle = 360.0;
+    A->Width = Size();
+    A->Layer = Layer();
+    const std::int32_t Net = F.Int(), Connection = F.Int();
+    EndLine();
+    std::int32_t Polygon = 0;
+    if (Version >= tv_200) {
+        Polygon = F.Int();
+        if (Version >= tv_270)
+            A->Unlocked = Flag() ? 1 : 0;
+        EndLine();
+    }
+    if (Incomplete()) {
+        FreeArc(A);
+        return nullptr;
+    }
+    Hold(A, TKind::Arc, Net, Connection, Polygon);
+    return A;
+}
+
+TFill* TTextReader::ReadFill()
+{
+    TFill* R = nullptr;
+    if (!NewDefaultFill(R) || !R) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Step();
+    StatusPair(R);
+    R->LayerMask = 0;
+    R->X1 = Coord();
+    R->Y1 = Coord();
+    R->X2 = Coord();
+    R->Y2 = Coord();
+    R->Layer = Layer();
+    const std::int32_t Net = F.Int();
+    EndLine();
+    std::int32_t Polygon = 0;
+    if (Version >= tv_210) {
+        Polygon = F.Int();
+        if (Version >= tv_270)
+            R->Unlocked = Flag() ? 1 : 0;
+        EndLine();
+    }
+    if (Incomplete()) {
+        FreeFill(R);
+        return nullptr;
+    }
+    if (R->X2 < R->X1)
+        std::swap(R->X1, R->X2);
+    if (R->Y2 < R->Y1)
+        std::swap(R->Y1, R->Y2);
+    Hold(R, TKind::Fill, Net, 0, Polygon);
+    return R;
+}
+
+TVia* TTextReader::ReadVia(bool Free)
+{
+    TVia* R = nullptr;
+    if (!NewDefaultVia(R) || !R) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Step();
+    StatusPair(R);
+    R->LayerMask = 0;
+    R->X = Coord();
+    R->Y = Coord();
+    R->Diameter = Size();
+    R->HoleSize = Size();
+    const bool Placed = Flag();
+    R->PlacedMark = Free || Placed ? 1 : 0;
+    const std::int32_t Pair = F.Int();
+    const std::int32_t Net = F.Int(), Connection = F.Int();
+    if (Version >= tv_270) {
+        R->SolderMaskExpansion = Coord();
+        R->PlaneClearance = Coord();
+        R->Unlocked = Flag() ? 1 : 0;
+    } else {
+        // Every older version takes the mil defaults (2.00 once took them in its own, far finer, units).
+        R->SolderMaskExpansion = 5 * OneMil;
+        R->PlaneClearance = 20 * OneMil;
+    }
+    EndLine();
+    // Through (0) or one of the eight blind and buried pairs.
+    if (Pair < 0 || Pair > 8)
+        Damage();
+    if (Incomplete()) {
+        FreeVia(R);
+        return nullptr;
+    }
+    R->LayerPair = static_cast<TLayerPairCode>(Pair);
+    Hold(R, TKind::Via, Net, Connection);
+    return R;
+}
+
+TPad* TTextReader::ReadPad()
+{
+    TPad* P = nullptr;
+    if (!NewDefaultPad(P) || !P) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Step();
+    StatusPair(P);
+    P->X = Coord();
+    P->Y = Coord();
+    std::int32_t Shapes[3] {};
+    if (Version >= tv_250) {
+        P->TopXSize = Size();
+        P->TopYSize = Size();
+        Shapes[0] = F.Int();
+        P->MidXSize = Size();
+        P->MidYSize = Size();
+        Shapes[1] = F.Int();
+        P->BottomXSize = Size();
+        P->BottomYSize = Size();
+        Shapes[2] = F.Int();
+    } else {
+        P->TopXSize = P->MidXSize = P->BottomXSize = Size();
+        P->TopYSize = P->MidYSize = P->BottomYSize = Size();
+        Shapes[0] = Shapes[1] = Shapes[2] = F.Int();
+    }
+    P->HoleSize = Size();
+    const std::int32_t Plane = F.Int();
+    P->Layer = Layer();
+    const std::int32_t Net = F.Int(), Node = F.Int();
+    if (Version >= tv_270) {
+        P->Rotation = F.Real();
+        P->SolderMaskExpansion = Coord();
+        P->PasteMaskExpansion = Coord();
+        P->ReliefWidth = Coord();
+        P->ReliefGap = Coord();
+        P->PlaneClearance = Coord();
+        P->ReliefEntries = static_cast<std::int16_t>(F.Int());
+        P->Unlocked = Flag() ? 1 : 0;
+    } else {
+        if (Version >= tv_250)
+            P->Rotation = 0.0;
+        P->SolderMaskExpansion = 5 * OneMil;
+        P->PasteMaskExpansion = 0;
+        P->ReliefWidth = P->ReliefGap = P->PlaneClearance = 10 * OneMil;
+        P->ReliefEntries = 4;
+    }
+    EndLine();
+    const std::string Designator = F.Line(PadDesignatorMax);
+    for (std::int32_t S : Shapes)
+        if (S < ShapeRound || S > ShapeVirtual)
+            Damage();
+    if (Incomplete()) {
+        FreePad(P);
+        return nullptr;
+    }
+    P->TopShape = static_cast<std::int16_t>(Shapes[0]);
+    P->MidShape = static_cast<std::int16_t>(Shapes[1]);
+    P->BottomShape = static_cast<std::int16_t>(Shapes[2]);
+    // 0 none, then three codes for each of the four internal planes; any other code is no connection.
+    P->PlaneConnection = static_cast<std::uint8_t>(Plane >= 0 && Plane <= 12 ? Plane : 0);
+    const bool Virtual = P->TopShape == ShapeVirtual;
+    P->Designator = Virtual ? std::string() : Designator;
+    Hold(P, TKind::Pad, Net, 0, 0, Virtual ? RecordNumber(Node) : 0);
+    return P;
+}
+
+TStringPrim* TTextReader::ReadStringRecord()
+{
+    TStringPrim* S = nullptr;
+    if (!NewDefaultString(S) || !S) {
+        HandleOutOfMemory();
+        return nullptr;
+    }
+    Step();
+    StatusPair(S);
+    S->X = Coord();
+    S->Y = Coord();
+    S->Height = Size();
+    S->Rotation = F.Real();
+    S->Mirrored = Flag() ? 1 : 0;
+    const std::int32_t Font = F.Int();
+    S->Font = static_cast<std::int16_t>(Font >= 1 && Font <= 3 ? Font : 1);
+    S->Layer = Layer();
+    if (Version >= tv_11) {
+        S->X1 = Coord();
+        S->Y1 = Coord();
+        S->X2 = Coord();
+        S->Y2 = Coord();
+    }
+    if (Version >= tv_270) {
+        S->LineWidth = Size();
+        S->Unlocked = Flag() ? 1 : 0;
+    } else {
+        // From the height in board units (not in the file's), kept to the file's own precision.
+        const TCoord Width = StrokeWidthForHeight(S->Height);
+        S->LineWidth = Unit == TextUnitsMil ? static_cast<TCoord>(std::lround(double(Width) / OneMil) * OneMil) : Width;
+    }
+    EndLine();
+    S->Text = F.Line(StringTextMax);
+    S->Net = nullptr;
+    if (Incomplete()) {
+        FreeString(S);
+        return nullptr;
+    }
+    return S;
+}
+
+bool TTextReader::ReadPrimitive(const std::string& K, const TTextTarget& T)
+{
+    if (K.size() != 2 || K[0] != (T.InComponent ? 'C' : 'F'))
+        return false;
+    switch (K[1]) {
+    case 'T':
+        if (TTrack* R = ReadTrack())
+            T.Tracks->push_back(R);
+        return true;
+    case 'A':
+        if (TArc* R = ReadArc())
+            T.Arcs->push_back(R);
+        return true;
+    case 'F':
+        if (TFill* R = ReadFill())
+            T.Fills->push_back(R);
+        return true;
+    case 'V':
+        if (TVia* R = ReadVia(!T.InComponent))
+            T.Vias->push_back(R);
+        return true;
+    case 'P':
+        if (TPad* R = ReadPad()) {
+            T.Pads->push_back(R);
+            const std::int32_t Number = ++PadCounter;
+            R->Index = static_cast<std::int16_t>(std::min(Number, 32767));
+            if (!T.InComponent)
+                FreePadByNumber.emplace(Number, R);
+        }
+        return true;
+    case 'S':
+        if (TStringPrim* R = ReadStringRecord())
+            T.Strings->push_back(R);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTextReader::ReadPolygon()
+{
+    TPolygon* G = nullptr;
+    if (!AllocPolygonRecord(G) || !G) {
+        HandleOutOfMemory();
+        return;
+    }
+    Step();
+    const std::size_t PendingBefore = Pending.size();
+    // A polygon cut short by the end of the file is dropped with its edge arcs.
+    auto Drop = [&] {
+        Pending.resize(PendingBefore);
+        FreePolygon(G);
+    };
+    G->Next = G->Prev = nullptr;
+    G->Status = 0;
+    G->Layer = Layer();
+    EndLine();
+    const std::int32_t Net = F.Int();
+    EndLine();
+    G->RemoveDeadCopper = Flag();
+    G->HatchHorizontal = Flag();
+    G->HatchVertical = Flag();
+    G->UseOctagons = Flag();
+    G->UseFills = Version >= tv_220 ? Flag() : 0;
+    G->PourOverSameNet = Version >= tv_260 ? Flag() : 1;
+    EndLine();
+    G->GridSize = Size();
+    G->TrackWidth = Size();
+    EndLine();
+    const std::int32_t Last = F.Int();
+    EndLine();
+    // A polygon holds at most 501 vertices: a larger count is damage, not something to cut.
+    if (Last < 0 || Last >= PolygonMaxVertices)
+        Damage();
+    if (Incomplete()) {
+        Drop();
+        return;
+    }
+    G->VertexCount = static_cast<std::int16_t>(Last);
+    for (std::int32_t I = 0; I <= Last && !Incomplete(); ++I) {
+        G->Vertices[std::size_t(I)].X = Coord();
+        G->Vertices[std::size_t(I)].Y = Coord();
+        EndLine();
+    }
+    std::vector<bool> HasArc(std::size_t(Last) + 1);
+    for (std::int32_t I = 0; I <= Last && !Incomplete(); ++I)
+        HasArc[std::size_t(I)] = Flag();
+    EndLine();
+    for (std::int32_t I = 0; I <= Last && !Incomplete(); ++I) {
+        if (!HasArc[std::size_t(I)])
+            continue;
+        F.SkipLine();
+        G->Poured[std::size_t(I)] = ReadArc();
+    }
+    if (Incomplete()) {
+        Drop();
+        return;
+    }
+    Polygons.push_back(G);
+    Hold(G, TKind::Polygon, Net);
+    UpdatePolygonExtents(G);
+    if (Polygons.size() > std::size_t(MaxRecordNumber))
+        Corrupt = true;
+}
+
+void TTextReader::ReadComponent()
+{
+    TComponent* C = nullptr;
+    if (!AllocComponentRecord(C) || !C) {
+        HandleOutOfMemory();
+        return;
+    }
+    Step();
+    TReadComponent RC;
+    RC.Record = C;
+    C->Next = C->Prev = nullptr;
+    C->PlacerHungList = C->PlacerHost = nullptr;
+    C->PlacerGroup = C->PlacerMark = 0;
+    C->LayerMask = 0;
+    C->Pattern = F.Line(PatternNameMax);
+    StatusPair(C);
+    C->RefX = Coord();
+    C->RefY = Coord();
+    C->DesignatorShown = Flag();
+    C->CommentShown = Flag();
+    C->Unlocked = Flag() ? 0 : 1;
+    if (Version >= tv_11) {
+        C->X1 = Coord();
+        C->Y1 = Coord();
+        C->X2 = Coord();
+        C->Y2 = Coord();
+    }
+    if (Version >= tv_270) {
+        C->Rotation = F.Real();
+        C->Unlocked = Flag() ? 1 : 0;
+        C->PrimitivesLocked = Flag() ? 1 : 0;
+    }
+    EndLine();
+    if (!Incomplete()) {
+        F.SkipLine();
+        C->DesignatorString = ReadStringRecord();
+    }
+    if (!Incomplete()) {
+        F.SkipLine();
+        C->CommentString = ReadStringRecord();
+    }
+    // Without its two strings there is no component to keep; one cut short after them is kept.
+    if (Incomplete() || !C->DesignatorString || !C->CommentString) {
+        FreeComponentWithContents(C);
+        return;
+    }
+    SetComponentLayer(C, C->DesignatorString->Layer);
+    Components.push_back(std::move(RC));
+    TReadComponent& Read = Components.back();
+    const TTextTarget Target { &Read.Tracks, &Read.Arcs, &Read.Fills, &Read.Vias, &Read.Pads, &Read.Strings, true };
+    PadCounter = 0;
+    while (!F.AtEnd() && !Stopped()) {
+        const std::string Keyword = F.Line();
+        if (Keyword == "ENDCOMP")
+            break;
+        ReadPrimitive(Keyword, Target);
+    }
+    // Version 1.0 numbers the free pads on from the last component's.
+    if (Version >= tv_11)
+        PadCounter = 0;
+    if (Components.size() > std::size_t(MaxRecordNumber))
+        Corrupt = true;
+}
+
+void TTextReader::ReadNet()
+{
+    TNet* N = nullptr;
+    if (!AllocNetRecord(N) || !N) {
+        HandleOutOfMemory();
+        return;
+    }
+    Step();
+    Nets.push_back(TReadNet {});
+    TReadNet& RN = Nets.back();
+    RN.Record = N;
+    N->Next = N->Prev = nullptr;
+    N->NodeList = nullptr;
+    N->ConnectionList = nullptr;
+    N->Name = F.Line(NetNameMax);
+    if (Version >= tv_11) {
+        N->TrackWidth = Size();
+        N->ViaDiameter = Size();
+        const std::int32_t Topology = F.Int(), Priority = F.Int();
+        // Codes outside their range take their defaults: they name no list, and the board stays loadable.
+        N->Topology = Topology >= 0 && Topology <= nt_Manual ? static_cast<TNetTopology>(Topology) : nt_Shortest;
+        N->Priority = static_cast<std::uint8_t>(Priority >= 0 && Priority <= 4 ? Priority : 2);
+        EndLine();
+    } else {
+        N->TrackWidth = N->ViaDiameter = 0;
+        N->Topology = nt_Shortest;
+        N->Priority = 2;
+    }
+    F.SkipLine();
+    // The node and connection lists are blank-separated tokens: line breaks inside them do not matter.
+    auto Number = [](const std::string& Token) {
+        std::int32_t V = 0;
+        return ParseTextInteger(Token, V) && V >= 0 && V <= MaxRecordNumber ? V : 0;
+    };
+    std::string Token, Second;
+    while (F.Token(Token) && Token != ")") {
+        if (!F.Token(Second) || Second == ")")
+            break;
+        const std::int32_t ComponentNumber = Number(Token), PadNumber = Number(Second);
+        TPad* Pad = nullptr;
+        TComponent* Owner = nullptr;
+        if (ComponentNumber == 0) {
+            const auto It = FreePadByNumber.find(PadNumber);
+            Pad = It == FreePadByNumber.end() ? nullptr : It->second;
+        } else if (std::size_t(ComponentNumber) <= Components.size()) {
+            TReadComponent& RC = Components[std::size_t(ComponentNumber) - 1];
+            Pad = AtNumber(RC.Pads, std::uint32_t(PadNumber));
+            Owner = RC.Record;
+        }
+        TNode* Node = nullptr;
+        if (Pad && AllocNodeRecord(Node) && Node) {
+            Node->Next = Node->Prev = nullptr;
+            Node->Pad = Pad;
+            Node->Component = Owner;
+            PadsOfNodes.insert(Pad);
+        }
+        RN.Nodes.push_back(Node);
+        if (Node)
+            Node->Index = static_cast<std::int16_t>(std::min<std::size_t>(RN.Nodes.size(), 32767));
+    }
+    EndLine();
+    F.SkipLine();
+    while (F.Token(Token) && Token != "}") {
+        std::string Rest[4];
+        bool Closed = false;
+        for (std::string& R : Rest)
+            if (!F.Token(R) || R == "}") {
+                Closed = true;
+                break;
+            }
+        if (Closed)
+            break;
+        std::int32_t Flags = 0, Key = 0, RoutedBy = 0;
+        ParseTextInteger(Rest[1], Flags);
+        ParseTextInteger(Rest[2], Key);
+        ParseTextInteger(Rest[3], RoutedBy);
+        TNode* Node1 = AtNumber(RN.Nodes, std::uint32_t(Number(Token)));
+        TNode* Node2 = AtNumber(RN.Nodes, std::uint32_t(Number(Rest[0])));
+        TConnection* C = nullptr;
+        if (Node1 && Node2 && AllocConnectionRecord(C) && C) {
+            C->Next = C->Prev = nullptr;
+            C->Node1 = Node1;
+            C->Node2 = Node2;
+            C->Flags = static_cast<std::uint8_t>(Flags & 0xFF);
+            C->RouteKey = static_cast<std::int16_t>(Key);
+            C->Density = 0;
+            C->RoutedBy = static_cast<TRoutedBy>(RoutedBy & 0xFF);
+        }
+        RN.Connections.push_back(C);
+        if (C)
+            C->Index = static_cast<std::int16_t>(std::min<std::size_t>(RN.Connections.size(), 32767));
+    }
+    EndLine();
+    if (Version >= tv_210) {
+        RN.Source = static_cast<std::uint16_t>(RecordNumber(F.Int()));
+        RN.Terminal = static_cast<std::uint16_t>(RecordNumber(F.Int()));
+        N->Class = Version >= tv_220 ? static_cast<std::int16_t>(F.Int()) : 0;
+        EndLine();
+    } else {
+        N->Class = 0;
+    }
+    N->Layer = MultiLayer;
+    if (Version >= tv_230) {
+        N->Layer = Layer();
+        if (Version >= tv_270) {
+            N->Color = static_cast<TColorRef>(F.Int());
+            const std::int32_t Plane = F.Int();
+            N->PlaneConnection = static_cast<std::uint8_t>(Plane >= 0 && Plane <= 2 ? Plane : 0);
+        }
+        EndLine();
+    }
+    if (Nets.size() > std::size_t(MaxRecordNumber))
+        Corrupt = true;
+}
+
+bool TTextReader::ReadCounts()
+{
+    TLoadStatistics& S = LoadStatistics;
+    if (Version >= tv_11) {
+        S = TLoadStatistics {};
+        for (std::int32_t* Count : { &S.Connections, &S.Tracks, &S.Nodes, &S.Nets, &S.Arcs, &S.Vias, &S.Components,
+                 &S.Fills, &S.Pads, &S.Strings })
+            *Count = F.Int();
+        EndLine();
+        if (F.Bad)
+            return false;
+    } else {
+        SetStatusMessage("Scanning " + FileName + TextVersionLabel(tv_10));
+        TTextSource Source { Bytes };
+        CountTextBoardRecords(Source);
+    }
+    std::int64_t Total = 0;
+    for (std::int32_t Count :
+        { S.Connections, S.Tracks, S.Nodes, S.Nets, S.Arcs, S.Vias, S.Components, S.Fills, S.Pads, S.Strings })
+        Total += std::max(Count, 0);
+    BeginProgress("Loading " + FileName + TextVersionLabel(Version), false);
+    SetProgressTotal(static_cast<std::int32_t>(std::min<std::int64_t>(Total, INT32_MAX)));
+    if (!CheckRecordCounts(
+            S.Connections, S.Tracks, S.Nodes, S.Nets, S.Arcs, S.Vias, S.Components, S.Fills, S.Pads, S.Strings))
+        CheckMemoryBeforeLoad(EstimateLoadMemory(
+            S.Connections, S.Nodes, S.Nets, S.Arcs, S.Components, S.Fills, S.Pads, S.Strings, S.Tracks, S.Vias));
+    return true;
+}
+
+bool TTextReader::Read(bool& ViewRestored)
+{
+    ViewRestored = false;
+    ResetPollState();
+    F.Line();
+    bool Started = false;
+    if (ReadCounts()) {
+        Started = true;
+        const TTextTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
+        while (!F.AtEnd() && !Stopped()) {
+            const std::string Keyword = F.Line();
+            if (ReadPrimitive(Keyword, Free))
+                continue;
+            if (Keyword == "PG")
+                ReadPolygon();
+            else if (Upper(Keyword).find("NETDEF") != std::string::npos)
+                ReadNet();
+            else if (Keyword == "COMP")
+                ReadComponent();
+            else if (Keyword == "DEFAULTS") {
+                View = CurrentBoard->View;
+                ReadTextDefaultsBlock(F, Version, FileName, View);
+                HaveView = true;
+            } else if (Keyword == "OPTIONS") {
+                TBoard Copy;
+                TArtworkOptions Artwork = *CurrentBoard->ArtworkOptions;
+                TGerberOptions Gerber = *CurrentBoard->GerberOptions;
+                TPrintPlotOptions PrintPlot = *CurrentBoard->PrintPlotOptions;
+                TPlacementSetup Placement = *CurrentBoard->PlacementSetup;
+                TDesignRules Rules = *CurrentBoard->DesignRules;
+                TPolygonSetup Polygon = *CurrentBoard->PolygonSetup;
+                TRouterSetup Router = *CurrentBoard->RouterSetup;
+                TShapeRouterSetup ShapeRouter = *CurrentBoard->ShapeRouterSetup;
+                Copy.ArtworkOptions = &Artwork;
+                Copy.GerberOptions = &Gerber;
+                Copy.PrintPlotOptions = &PrintPlot;
+                Copy.PlacementSetup = &Placement;
+                Copy.DesignRules = &Rules;
+                Copy.PolygonSetup = &Polygon;
+                Copy.RouterSetup = &Router;
+                Copy.ShapeRouterSetup = &ShapeRouter;
+                ReadTextOptionsBlock(F, Copy);
+                if (!F.Bad) {
+                    OptionsRead = true;
+                    ReadArtwork = Artwork;
+                    ReadGerber = Gerber;
+                    ReadPrintPlot = PrintPlot;
+                    ReadPlacement = Placement;
+                    ReadRules = Rules;
+                    ReadPolygonSetup = Polygon;
+                    ReadRouter = Router;
+                    ReadShapeRouter = ShapeRouter;
+                }
+                // Copy's records live on this stack: the board copy must not free them.
+                Copy.ArtworkOptions = nullptr;
+                Copy.GerberOptions = nullptr;
+                Copy.PrintPlotOptions = nullptr;
+                Copy.PlacementSetup = nullptr;
+                Copy.DesignRules = nullptr;
+                Copy.PolygonSetup = nullptr;
+                Copy.RouterSetup = nullptr;
+                Copy.ShapeRouterSetup = nullptr;
+            }
+        }
+    }
+    if (Damaged() || !Started) {
+        SetIOResult(io_CorruptData);
+        CheckIOResultIgnoreDenied();
+        AbortRequested = true;
+    }
+    if (!AbortRequested) {
+        Resolve();
+        HandOver();
+        ViewRestored = HaveView;
+    }
+    ClearIOResult();
+    if (Started)
+        EndProgress();
+    return HandedOver;
+}
+
+void TTextReader::Resolve()
+{
+    auto NetOf = [&](std::int32_t Number) -> TReadNet* {
+        return Number >= 1 && std::size_t(Number) <= Nets.size() ? &Nets[std::size_t(Number) - 1] : nullptr;
+    };
+    auto ConnectionOf = [&](TReadNet* N, std::int32_t Number) {
+        return N ? AtNumber(N->Connections, std::uint32_t(RecordNumber(Number))) : nullptr;
+    };
+    auto PolygonOf = [&](std::int32_t Number) { return AtNumber(Polygons, std::uint32_t(RecordNumber(Number))); };
+    for (const TTextPending& R : Pending) {
+        TReadNet* N = NetOf(RecordNumber(R.Net));
+        TNet* Net = N ? N->Record : nullptr;
+        switch (R.Kind) {
+        case TKind::Track: {
+            auto* T = static_cast<TTrack*>(R.Record);
+            T->Net = Net;
+            T->RouteConnection = ConnectionOf(N, R.Connection);
+            T->Polygon = PolygonOf(R.Polygon);
+            break;
+        }
+        case TKind::Arc: {
+            auto* A = static_cast<TArc*>(R.Record);
+            A->Net = Net;
+            A->RouteConnection = ConnectionOf(N, R.Connection);
+            A->Polygon = PolygonOf(R.Polygon);
+            break;
+        }
+        case TKind::Fill: {
+            auto* Fl = static_cast<TFill*>(R.Record);
+            Fl->Net = Net;
+            Fl->Polygon = PolygonOf(R.Polygon);
+            break;
+        }
+        case TKind::Via: {
+            auto* V = static_cast<TVia*>(R.Record);
+            V->Net = Net;
+            V->RouteConnection = ConnectionOf(N, R.Connection);
+            break;
+        }
+        case TKind::Pad: {
+            auto* P = static_cast<TPad*>(R.Record);
+            P->Net = Net;
+            if (P->TopShape == ShapeVirtual)
+                P->VirtualNode = N ? AtNumber(N->Nodes, std::uint32_t(R.Node)) : nullptr;
+            break;
+        }
+        case TKind::Polygon:
+            R.Record->Net = Net;
+            break;
+        }
+    }
+    // A node of a virtual pad belongs to the component of the node that the pad stands for.
+    for (TReadNet& N : Nets)
+        for (TNode* Node : N.Nodes)
+            if (Node && Node->Pad && Node->Pad->TopShape == ShapeVirtual && Node->Pad->VirtualNode)
+                Node->Component = Node->Pad->VirtualNode->Component;
+}
+
+void TTextReader::HandOver()
+{
+    TBoard* Board = CurrentBoard;
+    // Records are pushed at list heads, so each list is filled from its last record to keep the file's order.
+    for (auto It = Components.rbegin(); It != Components.rend(); ++It) {
+        TComponent* C = It->Record;
+        for (auto R = It->Arcs.rbegin(); R != It->Arcs.rend(); ++R) {
+            InsertComponentArc(*R, C);
+            UpdateArcEndPoints(*R);
+        }
+        for (auto R = It->Fills.rbegin(); R != It->Fills.rend(); ++R)
+            InsertComponentFill(*R, C);
+        for (auto R = It->Pads.rbegin(); R != It->Pads.rend(); ++R)
+            InsertComponentPad(*R, C);
+        for (auto R = It->Strings.rbegin(); R != It->Strings.rend(); ++R)
+            InsertComponentString(*R, C);
+        for (auto R = It->Tracks.rbegin(); R != It->Tracks.rend(); ++R)
+            InsertComponentTrack(*R, C);
+        for (auto R = It->Vias.rbegin(); R != It->Vias.rend(); ++R)
+            InsertComponentVia(*R, C);
+        for (TStringPrim* S : { C->DesignatorString, C->CommentString })
+            if (S)
+                S->Component = C;
+        InsertComponent(C);
+    }
+    Components.clear();
+    for (auto It = Polygons.rbegin(); It != Polygons.rend(); ++It) {
+        for (TPrimitive* A : (*It)->Poured)
+            if (A)
+                UpdateArcEndPoints(static_cast<TArc*>(A));
+        if (!InsertPolygon(*It))
+            FreePolygon(*It);
+    }
+    Polygons.clear();
+    for (auto It = Strings.rbegin(); It != Strings.rend(); ++It)
+        if (!InsertString(*It))
+            FreeString(*It);
+    Strings.clear();
+    for (auto It = Tracks.rbegin(); It != Tracks.rend(); ++It)
+        if (!InsertTrack(*It))
+            FreeTrack(*It);
+    Tracks.clear();
+    for (auto It = Fills.rbegin(); It != Fills.rend(); ++It)
+        if (!InsertFill(*It))
+            FreeFill(*It);
+    Fills.clear();
+    for (auto It = Arcs.rbegin(); It != Arcs.rend(); ++It) {
+        if (InsertArc(*It))
+            UpdateArcEndPoints(*It);
+        else
+            FreeArc(*It);
+    }
+    Arcs.clear();
+    for (auto It = Vias.rbegin(); It != Vias.rend(); ++It)
+        if (!InsertVia(*It))
+            FreeVia(*It);
+    Vias.clear();
+    for (auto It = HeldFreePads.rbegin(); It != HeldFreePads.rend(); ++It) {
+        TPad* P = *It;
+        // A virtual pad without a net stands for nothing; one that a node still names is kept.
+        const bool Orphan = P->TopShape == ShapeVirtual && !P->Net && !PadsOfNodes.count(P);
+        if (Orphan || !InsertPad(P))
+            FreePad(P);
+    }
+    HeldFreePads.clear();
+    for (auto It = Nets.rbegin(); It != Nets.rend(); ++It) {
+        TNet* N = It->Record;
+        LinkInOrder(It->Nodes, N->NodeList);
+        LinkInOrder(It->Connections, N->ConnectionList);
+        N->SourceNode = AtNumber(It->Nodes, It->Source);
+        N->TerminalNode = AtNumber(It->Nodes, It->Terminal);
+        InsertNet(N);
+    }
+    Nets.clear();
+    if (HaveView)
+        Board->View = View;
+    if (OptionsRead) {
+        *Board->ArtworkOptions = ReadArtwork;
+        *Board->GerberOptions = ReadGerber;
+        *Board->PrintPlotOptions = ReadPrintPlot;
+        *Board->PlacementSetup = ReadPlacement;
+        *Board->DesignRules = ReadRules;
+        *Board->PolygonSetup = ReadPolygonSetup;
+        *Board->RouterSetup = ReadRouter;
+        *Board->ShapeRouterSetup = ReadShapeRouter;
+    }
+    HandedOver = true;
+    ForEachString([](TStringPrim* S) { UpdateStringExtents(S); });
+    ForEachComponentString([](TStringPrim* S) { UpdateStringExtents(S); });
+    ForEachComponent([](TComponent* C) { UpdateComponentExtents(C); });
+    RebuildOwnerLinks();
+    Board->Modified = Board->ModifiedSinceBackup = 0;
+}
+
+// Frees every record read but not handed over (a damaged file leaves the board as it was).
+void TTextReader::Discard()
+{
+    for (TReadComponent& RC : Components) {
+        for (TArc* A : RC.Arcs)
+            FreeArc(A);
+        for (TFill* Fl : RC.Fills)
+            FreeFill(Fl);
+        for (TPad* P : RC.Pads)
+            FreePad(P);
+        for (TStringPrim* S : RC.Strings)
+            FreeString(S);
+        for (TTrack* T : RC.Tracks)
+            FreeTrack(T);
+        for (TVia* V : RC.Vias)
+            FreeVia(V);
+        FreeComponentWithContents(RC.Record);
+    }
+    for (TPolygon* G : Polygons)
+        FreePolygon(G);
+    for (TStringPrim* S : Strings)
+        FreeString(S);
+    for (TTrack* T : Tracks)
+        FreeTrack(T);
+    for (TFill* Fl : Fills)
+        FreeFill(Fl);
+    for (TArc* A : Arcs)
+        FreeArc(A);
+    for (TVia* V : Vias)
+        FreeVia(V);
+    for (TPad* P : HeldFreePads)
+        FreePad(P);
+    for (TReadNet& N : Nets) {
+        for (TNode* Node : N.Nodes)
+            FreeNode(Node);
+        for (TConnection* C : N.Connections)
+            FreeConnection(C);
+        delete N.Record;
+    }
+    Components.clear();
+    Polygons.clear();
+    Strings.clear();
+    Tracks.clear();
+    Fills.clear();
+    Arcs.clear();
+    Vias.clear();
+    HeldFreePads.clear();
+    Nets.clear();
+}
+
+} // namespace
+
+bool ReadTextBoardBytes(std::string_view Bytes, int VersionIndex, const std::string& FileName, bool& ViewRestored)
+{
+    ViewRestored = false;
+    if (!CurrentBoard || VersionIndex < 0 || VersionIndex >= TextVersionCount) {
+        AbortRequested = true;
+        return false;
+    }
+    TTextReader Reader(Bytes, VersionIndex, FileName);
+    return Reader.Read(ViewRestored);
+}
+
+bool ReadTextBoardFile(const std::string& FileName, int VersionIndex, bool& ViewRestored)
+{
+    ViewRestored = false;
+    std::ifstream In(FileName, std::ios::binary);
+    if (!In) {
+        SetIOResult(FileExists(FileName) ? io_AccessDenied : io_FileNotFound);
+        CheckIOResultIgnoreDenied();
+        AbortRequested = true;
+        return false;
+    }
+    const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    if (In.bad()) {
+        SetIOResult(io_ReadError);
+        CheckIOResultIgnoreDenied();
+        AbortRequested = true;
+        return false;
+    }
+    return ReadTextBoardBytes(Bytes, VersionIndex, FileName, ViewRestored);
+}
+
+void InstallTextBoardFormat()
+{
+    BoardFormatHooks.ReadText = ReadTextBoardFile;
+    BoardFormatHooks.WriteText = WriteTextBoard;
+    BoardFormatHooks.ExportText11 = ExportTextBoardV110;
+}

@@ -1,0 +1,323 @@
+// The text reader on the "one of each" board in all ten versions, on lists that span lines, on the
+// format's line rules and on damaged files.
+#include "files/board_file_io.h"
+#include "files/file_services.h"
+#include "files/text_board_format.h"
+#include "files/text_board_reader.h"
+#include "model/containers.h"
+#include "model/factory.h"
+#include "model/primitive_access.h"
+#include "model/primitive_fields.h"
+#include "model/status_word.h"
+#include "tests/files/files_fixture.h"
+#include "tests/files/text_fixtures.h"
+#include "tests/support/board_generator.h"
+
+namespace {
+
+constexpr TCoord Mil = 10'000;
+
+template <class T>
+std::vector<T*> Collect(void (*Walk)(TFunctionRef<void(T*)>))
+{
+    std::vector<T*> All;
+    Walk([&](T* R) { All.push_back(R); });
+    return All;
+}
+
+bool ReadText(const std::string& Text, int V, bool* View = nullptr)
+{
+    bool ViewRestored = false;
+    const bool Ok = ReadTextBoardBytes(Text, V, "/boards/ONE.PCB", ViewRestored);
+    if (View)
+        *View = ViewRestored;
+    return Ok;
+}
+
+} // namespace
+
+class TextReaderVersions : public FilesTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(TextReaderVersions, OneOfEachBoardLoadsItsRecords)
+{
+    const int V = GetParam();
+    OpenBoard();
+    bool ViewRestored = false;
+    ASSERT_TRUE(ReadText(OneOfEachText(V), V, &ViewRestored)) << ::testing::PrintToString(Messages());
+    EXPECT_TRUE(ViewRestored);
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+
+    auto Components = Collect<TComponent>(ForEachComponent);
+    ASSERT_EQ(Components.size(), 1u);
+    TComponent* C = Components[0];
+    EXPECT_EQ(C->Pattern, "DIP2");
+    EXPECT_EQ(C->RefX, 1000 * Mil);
+    EXPECT_EQ(C->Layer, TopLayer);
+    ASSERT_NE(C->DesignatorString, nullptr);
+    EXPECT_EQ(C->DesignatorString->Text, "U1");
+    EXPECT_EQ(C->CommentString->Text, "DIP2");
+    EXPECT_EQ(C->DesignatorString->Component, C);
+    EXPECT_EQ(C->Rotation, V >= tv_270 ? 90.0 : 0.0);
+    EXPECT_EQ(C->Unlocked, 0);
+    ASSERT_NE(C->PadList, nullptr);
+    EXPECT_EQ(C->PadList->Component, C);
+    EXPECT_EQ(C->PadList->HoleSize, 30 * Mil);
+    EXPECT_EQ(C->PadList->BottomXSize, 60 * Mil);
+    ASSERT_NE(C->TrackList, nullptr);
+    EXPECT_EQ(C->TrackList->X2, 1100 * Mil);
+    EXPECT_EQ(C->TrackList->Width, 10 * Mil);
+
+    auto Polygons = Collect<TPolygon>(ForEachPolygon);
+    ASSERT_EQ(Polygons.size(), V >= tv_200 ? 1u : 0u);
+    if (V >= tv_200) {
+        TPolygon* G = Polygons[0];
+        EXPECT_EQ(G->VertexCount, 3);
+        EXPECT_EQ(G->Vertices[2].Y, 700 * Mil);
+        EXPECT_EQ(G->UseFills, V >= tv_220 ? 1 : 0);
+        EXPECT_EQ(G->PourOverSameNet, V >= tv_260 ? 0 : 1);
+        EXPECT_EQ(G->GridSize, 20 * Mil);
+        EXPECT_NE(G->Net, nullptr);
+        EXPECT_EQ(G->Poured[1] != nullptr, V >= tv_220);
+        if (G->Poured[1])
+            EXPECT_EQ(static_cast<TArc*>(G->Poured[1])->Radius, 300 * Mil);
+    }
+
+    auto Strings = Collect<TStringPrim>(ForEachString);
+    ASSERT_EQ(Strings.size(), 1u);
+    EXPECT_EQ(Strings[0]->Text, "HELLO");
+    EXPECT_EQ(Strings[0]->Height, 60 * Mil);
+    // Absent stroke widths come from the height in board units: 60 mil gives 8 mil.
+    EXPECT_EQ(Strings[0]->LineWidth, V >= tv_270 ? 9 * Mil : 8 * Mil);
+
+    auto Tracks = Collect<TTrack>(ForEachTrack);
+    ASSERT_EQ(Tracks.size(), 1u);
+    EXPECT_EQ(Tracks[0]->Y1, 3000 * Mil);
+    EXPECT_EQ(Tracks[0]->Width, 12 * Mil);
+    ASSERT_NE(Tracks[0]->Net, nullptr);
+    EXPECT_EQ(Tracks[0]->Net->Name, "GND");
+    EXPECT_NE(Tracks[0]->RouteConnection, nullptr);
+
+    auto Fills = Collect<TFill>(ForEachFill);
+    ASSERT_EQ(Fills.size(), 1u);
+    EXPECT_EQ(Fills[0]->X1, 2900 * Mil);
+    EXPECT_EQ(Fills[0]->Y2, 3000 * Mil);
+    EXPECT_EQ(Fills[0]->Layer, KeepOutLayer);
+
+    auto Arcs = Collect<TArc>(ForEachArc);
+    ASSERT_EQ(Arcs.size(), 1u);
+    EXPECT_EQ(Arcs[0]->EndAngle, 360.0);
+    EXPECT_EQ(Arcs[0]->StartX, 4100 * Mil);
+
+    auto Vias = Collect<TVia>(ForEachVia);
+    ASSERT_EQ(Vias.size(), 1u);
+    EXPECT_EQ(Vias[0]->Diameter, 50 * Mil);
+    EXPECT_EQ(Vias[0]->PlacedMark, 1);
+    // Every version without them takes the mil defaults, 2.00 too.
+    EXPECT_EQ(Vias[0]->SolderMaskExpansion, V >= tv_270 ? 3 * Mil : 5 * Mil);
+    EXPECT_EQ(Vias[0]->PlaneClearance, V >= tv_270 ? 15 * Mil : 20 * Mil);
+
+    auto Pads = Collect<TPad>(ForEachPad);
+    ASSERT_EQ(Pads.size(), 1u);
+    TPad* P = Pads[0];
+    EXPECT_EQ(P->Designator, "TP");
+    EXPECT_EQ(P->TopShape, ShapeRectangle);
+    EXPECT_EQ(P->MidYSize, 50 * Mil);
+    EXPECT_EQ(P->Rotation, V >= tv_270 ? 45.0 : V >= tv_250 ? 0.0 : DefaultPad->Rotation);
+    EXPECT_EQ(P->SolderMaskExpansion, V >= tv_270 ? 4 * Mil : 5 * Mil);
+    EXPECT_EQ(P->ReliefGap, V >= tv_270 ? 11 * Mil : 10 * Mil);
+    EXPECT_EQ(P->ReliefEntries, V >= tv_270 ? 2 : 4);
+
+    auto Nets = Collect<TNet>(ForEachNet);
+    ASSERT_EQ(Nets.size(), 1u);
+    TNet* N = Nets[0];
+    EXPECT_EQ(N->TrackWidth, V >= tv_11 ? 12 * Mil : 0);
+    EXPECT_EQ(N->Topology, V >= tv_11 ? nt_DaisyChain : nt_Shortest);
+    EXPECT_EQ(N->Class, V >= tv_220 ? 5 : 0);
+    if (V >= tv_270)
+        EXPECT_EQ(N->Color, 255u);
+    ASSERT_EQ(CountList(N->NodeList), 2);
+    EXPECT_EQ(N->NodeList->Pad, C->PadList);
+    EXPECT_EQ(static_cast<TNode*>(N->NodeList->Next)->Pad, P);
+    ASSERT_EQ(CountList(N->ConnectionList), 1);
+    EXPECT_EQ(N->ConnectionList->Flags, cf_Routed);
+    EXPECT_EQ(N->SourceNode, V >= tv_210 ? N->NodeList : nullptr);
+
+    const TBoardViewState& View = CurrentBoard->View;
+    EXPECT_EQ(View.OriginX, V <= tv_11 ? 100 * Mil : 100);
+    EXPECT_EQ(View.VisibleGrid2, V <= tv_11 ? 10.0 * Mil : 10.0);
+    EXPECT_EQ(View.CurrentLayer, 3);
+    EXPECT_EQ(View.Zoom, V == tv_10 ? 2.0 : 0.002);
+    EXPECT_EQ(View.Visible[2], 0);
+    EXPECT_EQ(View.Visible[42], 1);
+    EXPECT_EQ(View.EcoLogging, V >= tv_220 ? 0 : 1);
+    EXPECT_EQ(View.EcoFileName, V >= tv_220 ? "/boards/one.eco" : "/boards/ONE.ECO");
+    EXPECT_FALSE(CurrentBoard->Modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVersions, TextReaderVersions, ::testing::Range(0, TextVersionCount));
+
+TEST_F(FilesTest, NodeAndConnectionListsMayBreakAnywhere)
+{
+    TTextFixtureEdits E;
+    E.Lines = [](std::vector<std::string>& L) {
+        auto Open = std::find(L.begin(), L.end(), "(");
+        ASSERT_NE(Open, L.end());
+        // "( 1 1 0 1 1 7 )" over other lines, then the connections with the node numbers split.
+        Open = L.erase(Open + 1, Open + 4);
+        Open = L.insert(Open, { " 1", "1 0", "", " 1 1 7 " });
+        auto Brace = std::find(L.begin(), L.end(), "{");
+        Brace = L.erase(Brace + 1, Brace + 3);
+        L.insert(Brace, { " 1", "  2 1 0", "0 1 3 0 0 0" });
+    };
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270)) << ::testing::PrintToString(Messages());
+    TNet* N = GetBoardNetList();
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(CountList(N->NodeList), 2);
+    EXPECT_EQ(CountList(N->ConnectionList), 1);
+    EXPECT_EQ(N->ConnectionList->Flags, cf_Routed);
+}
+
+TEST_F(FilesTest, LineEndsAndTheEndOfFileMarkAreAccepted)
+{
+    for (const char* End : { "\r\n", "\n" }) {
+        TTextFixtureEdits E;
+        E.LineEnd = End;
+        OpenBoard();
+        ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E) + "\x1A" + "garbage", tv_270)) << End;
+        EXPECT_EQ(CountList(GetBoardComponentList()), 1);
+        EXPECT_EQ(CountList(GetBoardNetList()), 1);
+    }
+}
+
+TEST_F(FilesTest, KeywordRulesOfTheBody)
+{
+    // NETDEF in any case and position starts a net; "COMP" only as the whole line; other lines pass.
+    TTextFixtureEdits E;
+    E.Lines = [](std::vector<std::string>& L) {
+        std::replace(L.begin(), L.end(), std::string("NETDEF"), std::string("-- netdef --"));
+        L.insert(L.begin() + 2, { "COMP2", "not a keyword", "FX" });
+    };
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270)) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(CountList(GetBoardComponentList()), 1);
+    EXPECT_EQ(CountList(GetBoardNetList()), 1);
+}
+
+TEST_F(FilesTest, AFileThatEndsInsideAComponentStillGivesTheComponent)
+{
+    TTextFixtureEdits E;
+    E.Lines = [](std::vector<std::string>& L) {
+        auto End = std::find(L.begin(), L.end(), "ENDCOMP");
+        L.erase(End, L.end());
+        // A track cut in the middle of its line.
+        L.push_back("CT");
+        L.push_back("0 0 100");
+    };
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270)) << ::testing::PrintToString(Messages());
+    TComponent* C = GetBoardComponentList();
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(CountList(C->PadList), 1);
+    EXPECT_EQ(CountList(C->TrackList), 1);
+}
+
+TEST_F(FilesTest, ATwoSeventyPadLineReadAsTwoSixtyKeepsTheDefaults)
+{
+    std::string Text = OneOfEachText(tv_270);
+    Text.replace(0, TextVersionHeader(tv_270).size(), TextVersionHeader(tv_260));
+    OpenBoard();
+    ASSERT_TRUE(ReadText(Text, tv_260)) << ::testing::PrintToString(Messages());
+    TPad* P = nullptr;
+    ForEachPad([&](TPad* R) { P = R; });
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Rotation, 0.0);
+    EXPECT_EQ(P->SolderMaskExpansion, 5 * Mil);
+    EXPECT_EQ(P->Designator, "TP");
+}
+
+TEST_F(FilesTest, ABlankInTheEcoLogNameIsKeptButTheSeparatorIsNot)
+{
+    TTextFixtureEdits E;
+    E.Lines = [](std::vector<std::string>& L) {
+        std::replace(L.begin(), L.end(), std::string("0 /boards/one.eco"), std::string("1  lead.eco"));
+    };
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270));
+    EXPECT_EQ(CurrentBoard->View.EcoFileName, " lead.eco");
+    EXPECT_EQ(CurrentBoard->View.EcoLogging, 1);
+}
+
+TEST_F(FilesTest, ADamagedDefaultsBlockStopsThereWithoutAMessage)
+{
+    TTextFixtureEdits E;
+    E.Lines = [](std::vector<std::string>& L) {
+        auto D = std::find(L.begin(), L.end(), "DEFAULTS");
+        *(D + 3) = "x";
+    };
+    OpenBoard();
+    const TBoardViewState Before = CurrentBoard->View;
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(CurrentBoard->View.OriginX, 100);
+    EXPECT_EQ(CurrentBoard->View.ViewCenterY, 300);
+    EXPECT_EQ(CurrentBoard->View.CurrentLayer, Before.CurrentLayer);
+    EXPECT_EQ(CurrentBoard->View.EcoFileName, Before.EcoFileName);
+}
+
+struct TDamage {
+    const char* Name;
+    std::function<void(std::vector<std::string>&)> Edit;
+};
+
+class TextDamage : public FilesTest, public ::testing::WithParamInterface<TDamage> { };
+
+// Replaces the line after the first line equal to Keyword (Offset lines on).
+auto Replace(const char* Keyword, int Offset, std::string Line)
+{
+    return [=](std::vector<std::string>& L) {
+        auto It = std::find(L.begin(), L.end(), Keyword);
+        ASSERT_NE(It, L.end());
+        *(It + Offset) = Line;
+    };
+}
+
+TEST_P(TextDamage, GivesTheMessageAndLeavesTheOpenBoardsAlone)
+{
+    TBoard* Open = OpenBoard();
+    GenerateBoard(7, TBoardShape {});
+    const int OpenTracks = static_cast<int>(Collect<TTrack>(ForEachTrack).size());
+    TBoard* Fresh = OpenBoard();
+    TBoardFormatHooks Saved = BoardFormatHooks;
+    InstallTextBoardFormat();
+    TTextFixtureEdits E;
+    E.Lines = GetParam().Edit;
+    const std::string Path = PathOf("BAD.PCB");
+    WriteFile(Path, OneOfEachText(tv_270, E));
+    bool ViewRestored = true;
+    EXPECT_EQ(LoadBoardFile(Path, ViewRestored), lr_Failed);
+    BoardFormatHooks = Saved;
+    EXPECT_FALSE(ViewRestored);
+    EXPECT_EQ(Messages(), std::vector<std::string> { "File Corruption Error" });
+    EXPECT_EQ(CurrentBoard, Fresh);
+    EXPECT_EQ(Fresh->ComponentList, nullptr);
+    EXPECT_EQ(Fresh->NetList, nullptr);
+    EXPECT_TRUE(Collect<TTrack>(ForEachTrack).empty());
+    CurrentBoard = Open;
+    AbortRequested = false;
+    EXPECT_EQ(static_cast<int>(Collect<TTrack>(ForEachTrack).size()), OpenTracks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextDamage,
+    ::testing::Values(TDamage { "CountsNotNumbers", Replace("PCB FILE 6 VERSION 2.70", 1, "1 2 three") },
+        TDamage { "TrackWordInANumber", Replace("FT", 1, "0 0 2000000 x 2500000 3000000 12000 1 0 1 1") },
+        TDamage { "TrackLayer99", Replace("FT", 1, "0 0 2000000 3000000 2500000 3000000 12000 99 0 1 1") },
+        TDamage { "PadShape9", Replace("CP", 1, "0 0 1 1 60 60 9 60 60 1 60 60 1 30 0 34 1 0 0.000 0 0 0 0 0 4 1") },
+        TDamage { "NegativeWidth", Replace("FT", 1, "0 0 2000000 3000000 2500000 3000000 -5 1 0 1 1") },
+        TDamage { "CoordinateOutOfRange", Replace("FV", 1, "0 0 999999999 5 50 28 0 0 1 0 3 15 1") },
+        TDamage { "ViaLayerPair12", Replace("FV", 1, "0 0 5 5 50 28 0 12 1 0 3 15 1") },
+        TDamage { "AngleNotANumber", Replace("FA", 1, "0 0 4 4 100 zero 0.000 10 1 0 0") },
+        TDamage { "PolygonOf600Vertices", Replace("PG", 5, "600") },
+        TDamage { "StringLayer0", Replace("FS", 1, "0 0 2 2 60000 0.000 0 1 0 2 2 3 3 9000 1") },
+        TDamage { "NetLayer40", Replace("GND", 12, "40 255 1") }),
+    [](const auto& Info) { return Info.param.Name; });
