@@ -146,9 +146,11 @@ std::uint8_t LoadBoardFile(const std::string& FileName, bool& ViewRestored)
         std::swap(Target->View, Loaded->View);
     DisposeBoard(Loaded);
     CurrentBoard = Target;
-    // Binary files before 2.70 carry no component rotations: offer to take them from the libraries, on the
-    // board itself so that the change is undone in its own journal.
-    if (Code >= bff_Binary110 && Code < bff_Binary270 && Target->ComponentList && ConfirmUpdateRotations())
+    // Binary and text files before 2.70 carry no component rotations: offer to take them from the libraries,
+    // on the board itself so that the change is undone in its own journal.
+    const bool WithoutRotations
+        = (Code >= bff_Binary110 && Code < bff_Binary270) || (Code >= bff_Text10 && Code < bff_Text270);
+    if (WithoutRotations && Target->ComponentList && ConfirmUpdateRotations())
         RecalculateAllRotations();
     std::uint8_t Result = lr_Loaded;
     if (BoardFormatHooks.ClampBoardSettings)

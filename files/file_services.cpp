@@ -2,11 +2,13 @@
 // (the pad-type list comes with its own unit), and the settings-file lines of the open libraries.
 #include "files/file_services.h"
 
+#include "files/text_board_reader.h"
 #include "netlist/eco_log.h"
 
 void InstallFileServices()
 {
     InstallEcoLog();
+    InstallTextBoardFormat();
 }
 
 void LoadPadTypeFile(const std::string&) { }
