@@ -3,8 +3,8 @@
 
 #include "files/binary_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -53,8 +53,14 @@ std::string FormatTextReal(double Value, int Width, int Decimals)
 {
     if (!std::isfinite(Value))
         Value = 0.0;
-    char Text[64];
-    std::snprintf(Text, sizeof Text, "%*.*f", Width, Decimals, Value);
+    // to_chars ignores the locale: a board file reads the same wherever it was written.
+    char Digits[400];
+    const auto [End, Error] = std::to_chars(Digits, Digits + sizeof Digits, Value, std::chars_format::fixed, Decimals);
+    if (Error != std::errc())
+        return FormatTextExponentReal(Value);
+    std::string Text(Digits, End);
+    if (Text.size() < std::size_t(Width))
+        Text.insert(0, std::size_t(Width) - Text.size(), ' ');
     const std::optional<double> Back = ParseBinaryReal(Text);
     if (Back && *Back == Value)
         return Text;

@@ -4,6 +4,7 @@
 
 #include "files/binary_reader_state.h"
 #include "files/board_file_io.h"
+#include "files/load_validation.h"
 #include "files/text_board_format.h"
 #include "files/text_board_stream.h"
 #include "files/text_board_writer.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -103,23 +105,16 @@ private:
         }
         return static_cast<TCoord>(V);
     }
-    // A size or width: never negative.
-    TCoord Size()
+    // Sizes and codes out of their ranges are repaired by the record checks of the load validation (and
+    // reported) before the record is kept; only values no record can hold are damage.
+    TCoord Size() { return Coord(); }
+    template <class T>
+    static T Narrow(std::int32_t Value, T OutOfRange)
     {
-        const TCoord V = Coord();
-        if (V < 0)
-            Damage();
-        return V;
+        return Value >= std::numeric_limits<T>::min() && Value <= std::numeric_limits<T>::max() ? static_cast<T>(Value)
+                                                                                                : OutOfRange;
     }
-    TLayer Layer()
-    {
-        const std::int32_t L = F.Int();
-        if (!IsBoardLayer(L)) {
-            Damage();
-            return 1;
-        }
-        return static_cast<TLayer>(L);
-    }
+    TLayer Layer() { return Narrow<TLayer>(F.Int(), 0); }
     bool Flag() { return F.Int() != 0; }
     void StatusPair(TPrimitive* P)
     {
@@ -148,7 +143,7 @@ private:
     TFill* ReadFill();
     TVia* ReadVia(bool Free);
     TPad* ReadPad();
-    TStringPrim* ReadStringRecord();
+    TStringPrim* ReadStringRecord(bool Check = true);
     bool ReadPrimitive(const std::string& Keyword, const TTextTarget& Target);
     void ReadPolygon();
     void ReadComponent();
@@ -164,6 +159,8 @@ private:
     int Version;
     TCoord Unit;
     std::string FileName;
+    // The component whose primitives are being read (nil for free ones), for the record checks.
+    TComponent* Owner = nullptr;
     bool Corrupt = false;
     std::uint32_t Steps = 0;
     std::int32_t PadCounter = 0;
@@ -226,6 +223,7 @@ TTrack* TTextReader::ReadTrack()
         FreeTrack(T);
         return nullptr;
     }
+    ValidateTrackRecord(*T, Owner, TRecordScope::CodesAndSizes);
     Hold(T, TKind::Track, Net, Connection, Polygon);
     return T;
 }
@@ -262,6 +260,7 @@ TArc* TTextReader::ReadArc()
         FreeArc(A);
         return nullptr;
     }
+    ValidateArcRecord(*A, Owner, TRecordScope::CodesAndSizes);
     Hold(A, TKind::Arc, Net, Connection, Polygon);
     return A;
 }
@@ -298,6 +297,7 @@ TFill* TTextReader::ReadFill()
         std::swap(R->X1, R->X2);
     if (R->Y2 < R->Y1)
         std::swap(R->Y1, R->Y2);
+    ValidateFillRecord(*R, Owner, TRecordScope::CodesAndSizes);
     Hold(R, TKind::Fill, Net, 0, Polygon);
     return R;
 }
@@ -330,14 +330,12 @@ TVia* TTextReader::ReadVia(bool Free)
         R->PlaneClearance = 20 * OneMil;
     }
     EndLine();
-    // Through (0) or one of the eight blind and buried pairs.
-    if (Pair < 0 || Pair > 8)
-        Damage();
     if (Incomplete()) {
         FreeVia(R);
         return nullptr;
     }
-    R->LayerPair = static_cast<TLayerPairCode>(Pair);
+    R->LayerPair = Narrow<TLayerPairCode>(Pair, 255);
+    ValidateViaRecord(*R, Owner, TRecordScope::CodesAndSizes);
     Hold(R, TKind::Via, Net, Connection);
     return R;
 }
@@ -392,25 +390,22 @@ TPad* TTextReader::ReadPad()
     }
     EndLine();
     const std::string Designator = F.Line(PadDesignatorMax);
-    for (std::int32_t S : Shapes)
-        if (S < ShapeRound || S > ShapeVirtual)
-            Damage();
     if (Incomplete()) {
         FreePad(P);
         return nullptr;
     }
-    P->TopShape = static_cast<std::int16_t>(Shapes[0]);
-    P->MidShape = static_cast<std::int16_t>(Shapes[1]);
-    P->BottomShape = static_cast<std::int16_t>(Shapes[2]);
-    // 0 none, then three codes for each of the four internal planes; any other code is no connection.
-    P->PlaneConnection = static_cast<std::uint8_t>(Plane >= 0 && Plane <= 12 ? Plane : 0);
+    P->TopShape = Narrow<std::int16_t>(Shapes[0], 0);
+    P->MidShape = Narrow<std::int16_t>(Shapes[1], 0);
+    P->BottomShape = Narrow<std::int16_t>(Shapes[2], 0);
+    P->PlaneConnection = Narrow<std::uint8_t>(Plane, 255);
+    ValidatePadRecord(*P, Owner, TRecordScope::CodesAndSizes);
     const bool Virtual = P->TopShape == ShapeVirtual;
     P->Designator = Virtual ? std::string() : Designator;
     Hold(P, TKind::Pad, Net, 0, 0, Virtual ? RecordNumber(Node) : 0);
     return P;
 }
 
-TStringPrim* TTextReader::ReadStringRecord()
+TStringPrim* TTextReader::ReadStringRecord(bool Check)
 {
     TStringPrim* S = nullptr;
     if (!NewDefaultString(S) || !S) {
@@ -424,8 +419,7 @@ TStringPrim* TTextReader::ReadStringRecord()
     S->Height = Size();
     S->Rotation = F.Real();
     S->Mirrored = Flag() ? 1 : 0;
-    const std::int32_t Font = F.Int();
-    S->Font = static_cast<std::int16_t>(Font >= 1 && Font <= 3 ? Font : 1);
+    S->Font = Narrow<std::int16_t>(F.Int(), 0);
     S->Layer = Layer();
     if (Version >= tv_11) {
         S->X1 = Coord();
@@ -448,6 +442,8 @@ TStringPrim* TTextReader::ReadStringRecord()
         FreeString(S);
         return nullptr;
     }
+    if (Check)
+        ValidateStringRecord(*S, Owner, TRecordScope::CodesAndSizes);
     return S;
 }
 
@@ -506,7 +502,9 @@ void TTextReader::ReadPolygon()
     };
     G->Next = G->Prev = nullptr;
     G->Status = 0;
-    G->Layer = Layer();
+    std::int64_t PolygonLayer = F.Int();
+    ApplyValueRule(vr_Layer, PolygonLayer);
+    G->Layer = static_cast<TLayer>(PolygonLayer);
     EndLine();
     const std::int32_t Net = F.Int();
     EndLine();
@@ -589,6 +587,8 @@ void TTextReader::ReadComponent()
         C->PrimitivesLocked = Flag() ? 1 : 0;
     }
     EndLine();
+    // The component's strings are checked as its own, so their report entries name it.
+    Owner = C;
     if (!Incomplete()) {
         F.SkipLine();
         C->DesignatorString = ReadStringRecord();
@@ -597,11 +597,13 @@ void TTextReader::ReadComponent()
         F.SkipLine();
         C->CommentString = ReadStringRecord();
     }
+    Owner = nullptr;
     // Without its two strings there is no component to keep; one cut short after them is kept.
     if (Incomplete() || !C->DesignatorString || !C->CommentString) {
         FreeComponentWithContents(C);
         return;
     }
+    Owner = C;
     SetComponentLayer(C, C->DesignatorString->Layer);
     Components.push_back(std::move(RC));
     TReadComponent& Read = Components.back();
@@ -613,6 +615,7 @@ void TTextReader::ReadComponent()
             break;
         ReadPrimitive(Keyword, Target);
     }
+    Owner = nullptr;
     // Version 1.0 numbers the free pads on from the last component's.
     if (Version >= tv_11)
         PadCounter = 0;
@@ -723,7 +726,10 @@ void TTextReader::ReadNet()
     }
     N->Layer = MultiLayer;
     if (Version >= tv_230) {
-        N->Layer = Layer();
+        // A net's layer names its plane or the multi-layer; any other code keeps the default.
+        const std::int32_t NetLayer = F.Int();
+        if (IsBoardLayer(NetLayer))
+            N->Layer = static_cast<TLayer>(NetLayer);
         if (Version >= tv_270) {
             N->Color = static_cast<TColorRef>(F.Int());
             const std::int32_t Plane = F.Int();

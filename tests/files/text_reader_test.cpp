@@ -78,8 +78,9 @@ TEST_P(TextReaderVersions, OneOfEachBoardLoadsItsRecords)
         EXPECT_EQ(G->GridSize, 20 * Mil);
         EXPECT_NE(G->Net, nullptr);
         EXPECT_EQ(G->Poured[1] != nullptr, V >= tv_220);
-        if (G->Poured[1])
+        if (G->Poured[1]) {
             EXPECT_EQ(static_cast<TArc*>(G->Poured[1])->Radius, 300 * Mil);
+        }
     }
 
     auto Strings = Collect<TStringPrim>(ForEachString);
@@ -133,8 +134,9 @@ TEST_P(TextReaderVersions, OneOfEachBoardLoadsItsRecords)
     EXPECT_EQ(N->TrackWidth, V >= tv_11 ? 12 * Mil : 0);
     EXPECT_EQ(N->Topology, V >= tv_11 ? nt_DaisyChain : nt_Shortest);
     EXPECT_EQ(N->Class, V >= tv_220 ? 5 : 0);
-    if (V >= tv_270)
+    if (V >= tv_270) {
         EXPECT_EQ(N->Color, 255u);
+    }
     ASSERT_EQ(CountList(N->NodeList), 2);
     EXPECT_EQ(N->NodeList->Pad, C->PadList);
     EXPECT_EQ(static_cast<TNode*>(N->NodeList->Next)->Pad, P);
@@ -311,13 +313,76 @@ TEST_P(TextDamage, GivesTheMessageAndLeavesTheOpenBoardsAlone)
 INSTANTIATE_TEST_SUITE_P(Files, TextDamage,
     ::testing::Values(TDamage { "CountsNotNumbers", Replace("PCB FILE 6 VERSION 2.70", 1, "1 2 three") },
         TDamage { "TrackWordInANumber", Replace("FT", 1, "0 0 2000000 x 2500000 3000000 12000 1 0 1 1") },
-        TDamage { "TrackLayer99", Replace("FT", 1, "0 0 2000000 3000000 2500000 3000000 12000 99 0 1 1") },
-        TDamage { "PadShape9", Replace("CP", 1, "0 0 1 1 60 60 9 60 60 1 60 60 1 30 0 34 1 0 0.000 0 0 0 0 0 4 1") },
-        TDamage { "NegativeWidth", Replace("FT", 1, "0 0 2000000 3000000 2500000 3000000 -5 1 0 1 1") },
         TDamage { "CoordinateOutOfRange", Replace("FV", 1, "0 0 999999999 5 50 28 0 0 1 0 3 15 1") },
-        TDamage { "ViaLayerPair12", Replace("FV", 1, "0 0 5 5 50 28 0 12 1 0 3 15 1") },
         TDamage { "AngleNotANumber", Replace("FA", 1, "0 0 4 4 100 zero 0.000 10 1 0 0") },
         TDamage { "PolygonOf600Vertices", Replace("PG", 5, "600") },
-        TDamage { "StringLayer0", Replace("FS", 1, "0 0 2 2 60000 0.000 0 1 0 2 2 3 3 9000 1") },
-        TDamage { "NetLayer40", Replace("GND", 12, "40 255 1") }),
+        TDamage { "NetWidthsNotNumbers", Replace("GND", 1, "12000 x 3 1") }),
     [](const auto& Info) { return Info.param.Name; });
+
+struct TRepair {
+    const char* Name;
+    std::function<void(std::vector<std::string>&)> Edit;
+    std::function<bool()> Repaired;
+};
+
+class TextRepair : public FilesTest, public ::testing::WithParamInterface<TRepair> { };
+
+// Codes and sizes out of their ranges are repaired before the records enter the board, and reported.
+TEST_P(TextRepair, ValuesOutOfRangeAreRepairedBeforeTheyAreUsed)
+{
+    OpenBoard();
+    TBoardFormatHooks Saved = BoardFormatHooks;
+    InstallTextBoardFormat();
+    TTextFixtureEdits E;
+    E.Lines = GetParam().Edit;
+    const std::string Path = PathOf("ODD.PCB");
+    SetBoardTitle(Path);
+    WriteFile(Path, OneOfEachText(tv_270, E));
+    bool ViewRestored = false;
+    EXPECT_EQ(LoadBoardFile(Path, ViewRestored), lr_Repaired) << ::testing::PrintToString(Messages());
+    BoardFormatHooks = Saved;
+    EXPECT_TRUE(GetParam().Repaired());
+    EXPECT_EQ(CountList(GetBoardComponentList()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextRepair,
+    ::testing::Values(TRepair { "TrackLayer99", Replace("FT", 1, "0 0 2000000 3000000 2500000 3000000 12000 99 0 1 1"),
+                          [] {
+                              bool Ok = false;
+                              ForEachTrack([&](TTrack* T) { Ok = IsBoardLayer(T->Layer); });
+                              return Ok;
+                          } },
+        TRepair { "PadShape9", Replace("CP", 1, "0 0 1 1 60 60 9 60 60 1 60 60 1 30 0 34 1 0 0.000 0 0 0 0 0 4 1"),
+            [] {
+                const TPad* P = GetBoardComponentList()->PadList;
+                return P && P->TopShape >= ShapeRound && P->TopShape <= ShapeVirtual;
+            } },
+        TRepair { "NegativeWidth", Replace("FT", 1, "0 0 2000000 3000000 2500000 3000000 -5 1 0 1 1"),
+            [] {
+                bool Ok = false;
+                ForEachTrack([&](TTrack* T) { Ok = T->Width >= 0; });
+                return Ok;
+            } },
+        TRepair { "ViaLayerPair12", Replace("FV", 1, "0 0 5 5 50 28 0 12 1 0 3 15 1"),
+            [] {
+                bool Ok = false;
+                ForEachVia([&](TVia* V) { Ok = V->LayerPair <= 8; });
+                return Ok;
+            } },
+        TRepair { "StringLayer0", Replace("FS", 1, "0 0 2 2 60000 0.000 0 1 0 2 2 3 3 9000 1"),
+            [] {
+                bool Ok = false;
+                ForEachString([&](TStringPrim* S) { Ok = IsBoardLayer(S->Layer); });
+                return Ok;
+            } }),
+    [](const auto& Info) { return Info.param.Name; });
+
+TEST_F(FilesTest, ANetLayerOutOfRangeKeepsTheMultiLayer)
+{
+    TTextFixtureEdits E;
+    E.Lines = Replace("GND", 12, "40 255 1");
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270));
+    ASSERT_NE(GetBoardNetList(), nullptr);
+    EXPECT_EQ(GetBoardNetList()->Layer, MultiLayer);
+}
