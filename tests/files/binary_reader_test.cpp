@@ -378,6 +378,37 @@ const RepairCase RepairCases[] = {
             };
         },
         [] { return AnyTrack([](TTrack* T) { return T->Width == 10 && T->X1 == 1; }); } },
+    { "NegativeViaDiameterAndHole", bv_270,
+        [](TFixtureEdits& E) {
+            E.BeforeFreeTracks = [](TWordStream& S) {
+                S.Str("V").AttrLong(ba_ViaDiameter, -10).AttrLong(ba_ViaHole, -20).AttrWord(ba_ViaLayerPair, 0);
+                S.Long(7).Long(8).Long(0).Long(0).Word(0);
+            };
+        },
+        [] {
+            bool Found = false;
+            ForEachVia([&](TVia* V) { Found = Found || (V->X == 7 && V->Diameter == 20 && V->HoleSize == 0); });
+            return Found;
+        } },
+    { "NegativePadHole", bv_270,
+        [](TFixtureEdits& E) { E.InFreePads = [](TWordStream& S) { S.AttrLong(ba_PadHole, -30); }; },
+        [] {
+            bool Found = false;
+            ForEachPad([&](TPad* P) { Found = Found || (P->Designator == "2" && P->HoleSize == 0); });
+            return Found;
+        } },
+    { "NegativeStringHeight", bv_270,
+        [](TFixtureEdits& E) {
+            E.BeforeFreeTracks = [](TWordStream& S) {
+                S.Str("X").AttrLong(ba_StringHeight, -600'000);
+                PutStringBody(S, 300, 300, "LOW");
+            };
+        },
+        [] {
+            bool Found = false;
+            ForEachString([&](TStringPrim* Str) { Found = Found || (Str->Text == "LOW" && Str->Height == 100); });
+            return Found;
+        } },
     { "FillLayerZero", bv_270, [](TFixtureEdits& E) { E.FillLayer = 0; },
         [] {
             bool Found = false;
