@@ -13,14 +13,15 @@ namespace {
 
 class TGenerator {
 public:
-    explicit TGenerator(std::uint32_t Seed)
+    TGenerator(std::uint32_t Seed, int Span)
         : Random(Seed)
+        , Span(Span)
     {
     }
 
     int Int(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); }
     bool Chance(int Percent) { return Int(1, 100) <= Percent; }
-    TCoord Coord() { return Int(0, 400'000'000); }
+    TCoord Coord() { return Int(0, Span); }
     TCoord Size() { return Int(1, 200) * 5'000; }
     TLayer Layer() { return static_cast<TLayer>(Int(1, 34)); }
     TLayer SignalLayer() { return static_cast<TLayer>(Chance(50) ? 1 : 16); }
@@ -150,6 +151,7 @@ public:
     }
 
     std::mt19937 Random;
+    int Span;
 };
 
 // A copy of R as it stands (the factory's New* would reset the header fields the generator chose).
@@ -191,7 +193,7 @@ TBoardShape BoardShapeOfSize(int Total)
 
 void GenerateBoard(std::uint32_t Seed, const TBoardShape& Shape)
 {
-    TGenerator G(Seed);
+    TGenerator G(Seed, Shape.Span);
     std::vector<TPad*> AllPads;
     for (int I = 0; I < Shape.Components; ++I) {
         TComponent R;

@@ -17,6 +17,8 @@ struct TBoardShape {
     int FreeStrings = 10;
     int Polygons = 2;
     int Nets = 15;
+    // Coordinates run from 0 to Span; a smaller span packs the same primitives closer together.
+    int Span = 400'000'000;
 };
 
 // The shape of a board of about Total primitives.
