@@ -274,6 +274,44 @@ TEST_F(ValidationTest, DamagedObjectsAreRepairedAndReportedInTheGoldenReport)
     InsertComponentFill(NewFill(CompFill), C);
     UpdateComponentExtents(C);
     const TCoord OverhangLeft = C->X1;
+
+    // A second component with one faulty primitive of each kind and a comment string in an unknown font;
+    // a net joins one of its pads to a virtual pad whose size is not zero.
+    TComponent* D = Component("U8", 20'000'000, 20'000'000);
+    D->CommentString = String("LM358", 20'000'000, 19'000'000);
+    D->CommentString->Font = 9;
+    D->CommentString->Component = D;
+    TPad Hole = PadAt(20'000'000, 20'000'000, "1");
+    Hole.HoleSize = 20'000'000;
+    TPad* DPad = NewPad(Hole);
+    InsertComponentPad(DPad, D);
+    TTrack Narrowed = Moved;
+    Narrowed.X1 = 20'000'000;
+    Narrowed.X2 = 21'000'000;
+    InsertComponentTrack(NewTrack(Narrowed), D);
+    TArc Tiny = Turned;
+    Tiny.CenterX = Tiny.CenterY = 20'000'000;
+    Tiny.Radius = 5;
+    InsertComponentArc(NewArc(Tiny), D);
+    TVia Narrow = Small;
+    Narrow.X = Narrow.Y = 20'500'000;
+    Narrow.HoleSize = 100'000;
+    Narrow.SolderMaskExpansion = Narrow.PlaneClearance = 0;
+    InsertComponentVia(NewVia(Narrow), D);
+    UpdateComponentExtents(D);
+    TNet* Net = AddNet();
+    Net->Name = "SIG";
+    TNode* Node = AddNodeToList(Net->NodeList);
+    Node->Pad = DPad;
+    Node->Component = D;
+    TPad Virtual = PadAt(21'000'000, 21'000'000, "");
+    Virtual.TopShape = Virtual.MidShape = Virtual.BottomShape = ShapeVirtual;
+    Virtual.TopXSize = 5;
+    Virtual.TopYSize = 0;
+    Virtual.PlaneConnection = 4;
+    TPad* V8 = AddPad(Virtual);
+    V8->VirtualNode = Node;
+    V8->Net = Net;
     ASSERT_LT(OverhangLeft, 0);
     const TCoord RefBefore = C->RefX;
 
@@ -297,6 +335,10 @@ TEST_F(ValidationTest, DamagedObjectsAreRepairedAndReportedInTheGoldenReport)
     EXPECT_EQ(C->FillList->X1, C->FillList->X2);
     EXPECT_EQ(C->FillList->Layer, 32);
     EXPECT_EQ(C->DesignatorString->Layer, 32);
+    EXPECT_EQ(D->CommentString->Font, 1);
+    EXPECT_EQ(DPad->HoleSize, 10'000'000);
+    EXPECT_EQ(
+        std::vector<TCoord>({ V8->TopXSize, V8->HoleSize, V8->PlaneConnection }), std::vector<TCoord>({ 0, 0, 0 }));
 
     const std::string Report = ReadFile(ReportName());
     const std::string GoldenPath = std::string(KDX_SOURCE_DIR) + "/tests/files/golden/damaged_board.VLD";
