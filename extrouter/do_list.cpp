@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <string>
 
 TDoList DoList;
 
@@ -13,11 +13,11 @@ void SaveDoList(std::vector<std::string>& Lines, const TDoList& List)
     Lines.push_back(std::to_string(Count));
     for (std::size_t I = 0; I < Count; ++I) {
         const TDoListEntry& E = List[I];
-        std::ostringstream Line;
-        Line << E.Kind;
+        // std::to_string, not a stream: a stream's locale may group digits ("1.000").
+        std::string Line = std::to_string(E.Kind);
         for (std::int32_t P : E.Parameters)
-            Line << ' ' << P;
-        Lines.push_back(Line.str());
+            Line += ' ' + std::to_string(P);
+        Lines.push_back(Line);
         std::string Text = E.Text.substr(0, 80);
         for (char& C : Text)
             if (C == '\r' || C == '\n')

@@ -1,22 +1,27 @@
 // Step-list values in text files.
 #include "extrouter/step_values.h"
 
+#include "services/number_text.h"
 #include "services/rounding.h"
 #include "services/services.h"
 
-#include <cstdio>
+#include <limits>
+#include <string>
 
 namespace {
 
 bool ReadLong(std::istream& File, long& Value)
 {
-    long Read = 0;
-    if (!(File >> Read)) {
+    // Numbers go through text: a stream reads and writes them after its locale (a German one groups
+    // "12.345"), and the files are the same on every desktop.
+    std::string Token;
+    const auto Read = File >> Token ? ParseDecimalInteger(Token) : std::nullopt;
+    if (!Read || *Read < std::numeric_limits<long>::min() || *Read > std::numeric_limits<long>::max()) {
         File.clear(File.rdstate() & ~std::ios::failbit);
         SetIOResult(io_ReadError);
         return false;
     }
-    Value = Read;
+    Value = static_cast<long>(*Read);
     return true;
 }
 
@@ -55,26 +60,26 @@ void ReadStepInteger(std::istream& File, std::int16_t& Value)
 
 void WriteStepInteger(std::ostream& File, std::int16_t Value)
 {
-    File << Value;
+    File << std::to_string(Value);
     Check(File);
 }
 
 void ReadStepReal(std::istream& File, double& Value)
 {
-    double Read = 0;
-    if (!(File >> Read)) {
+    // The token is read as text: a stream's number reading follows its locale.
+    std::string Token;
+    const auto Read = File >> Token ? ParseDecimalReal(Token) : std::nullopt;
+    if (!Read) {
         File.clear(File.rdstate() & ~std::ios::failbit);
         SetIOResult(io_ReadError);
         return;
     }
-    Value = ToReal48(Read);
+    Value = ToReal48(*Read);
 }
 
 void WriteStepReal(std::ostream& File, double Value)
 {
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "%23.14E", Value);
-    File << Buffer;
+    File << FormatScientificReal(Value, 23, 14);
     Check(File);
 }
 

@@ -1,9 +1,9 @@
 // The binary board format's tables and the text form of its reals.
 #include "files/binary_format.h"
 
+#include "services/number_text.h"
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -108,19 +108,7 @@ std::optional<TTrackForm> TrackFormOf(std::int32_t X1, std::int32_t Y1, std::int
 
 std::string FormatBinaryReal(double Value)
 {
-    // A value that cannot be written as a number would make the file unreadable: it goes as 0.
-    if (!std::isfinite(Value))
-        Value = 0.0;
-    char Mantissa[40];
-    std::snprintf(Mantissa, sizeof Mantissa, "%.14E", std::fabs(Value));
-    // "d.ddddddddddddddE+xx": re-form the exponent with four digits.
-    std::string Text(Mantissa);
-    const std::size_t E = Text.find('E');
-    const int Exponent = std::atoi(Text.c_str() + E + 1);
-    char Result[40];
-    std::snprintf(Result, sizeof Result, "%c%sE%c%04d", std::signbit(Value) && Value != 0.0 ? '-' : ' ',
-        Text.substr(0, E).c_str(), Exponent < 0 ? '-' : '+', Exponent < 0 ? -Exponent : Exponent);
-    return Result;
+    return FormatExponentReal(Value);
 }
 
 std::optional<double> ParseBinaryReal(std::string_view Text)
@@ -130,16 +118,5 @@ std::optional<double> ParseBinaryReal(std::string_view Text)
         ++First;
     while (Last > First && static_cast<unsigned char>(Text[Last - 1]) <= ' ')
         --Last;
-    if (First == Last)
-        return std::nullopt;
-    const std::string Trimmed(Text.substr(First, Last - First));
-    // Only plain decimal forms: no hexadecimal floats, no "inf" or "nan" words.
-    for (char C : Trimmed)
-        if (!((C >= '0' && C <= '9') || C == '+' || C == '-' || C == '.' || C == 'E' || C == 'e'))
-            return std::nullopt;
-    char* End = nullptr;
-    const double Value = std::strtod(Trimmed.c_str(), &End);
-    if (End != Trimmed.c_str() + Trimmed.size() || !std::isfinite(Value))
-        return std::nullopt;
-    return Value;
+    return ParseDecimalReal(Text.substr(First, Last - First));
 }

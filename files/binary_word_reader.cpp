@@ -2,7 +2,7 @@
 #include "files/binary_word_reader.h"
 
 #include "files/binary_format.h"
-#include "model/confirmations.h"
+#include "services/confirmations.h"
 #include "services/services.h"
 
 bool TBinaryWordReader::Failed() const

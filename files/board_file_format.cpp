@@ -1,7 +1,7 @@
 // Format detection from a board file's first line, and the names of a save.
 #include "files/board_file_format.h"
 
-#include "model/confirmations.h"
+#include "services/confirmations.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -28,8 +28,8 @@ std::string Extension(const std::string& FileName)
 {
     const std::size_t Slash = FileName.find_last_of('/');
     const std::size_t Start = Slash == std::string::npos ? 0 : Slash + 1;
-    const std::size_t Dot = FileName.find('.', Start);
-    return Dot == std::string::npos ? std::string() : FileName.substr(Dot + 1);
+    const std::size_t Dot = FileName.find_last_of('.');
+    return Dot == std::string::npos || Dot <= Start ? std::string() : FileName.substr(Dot + 1);
 }
 
 } // namespace
@@ -101,10 +101,12 @@ TBoardFileFormat DetectBoardFileFormat(const std::string& FileName)
 
 std::string BoardBaseName(const std::string& FileName)
 {
+    // Only the extension goes: "proj.v2.pcb" is the board "proj.v2" (the old rule cut at the first dot and
+    // saved it into "proj.PCB"). A leading dot belongs to the name.
     const std::size_t Slash = FileName.find_last_of('/');
     const std::size_t Start = Slash == std::string::npos ? 0 : Slash + 1;
-    const std::size_t Dot = FileName.find('.', Start);
-    return Dot == std::string::npos ? FileName : FileName.substr(0, Dot);
+    const std::size_t Dot = FileName.find_last_of('.');
+    return Dot == std::string::npos || Dot <= Start ? FileName : FileName.substr(0, Dot);
 }
 
 // A board known as "name.pcb" (in any case) is saved over that same file: on a file system that tells

@@ -8,11 +8,11 @@
 
 #include "model/angles.h"
 #include "model/board.h"
-#include "model/confirmations.h"
 #include "model/containers.h"
 #include "model/geometry.h"
 #include "model/primitive_fields.h"
 #include "model/status_word.h"
+#include "services/confirmations.h"
 #include "services/services.h"
 
 TOwnershipHooks OwnershipHooks;

@@ -2,55 +2,12 @@
 #include "model/units.h"
 
 #include "model/board.h"
+#include "services/number_text.h"
 #include "services/rounding.h"
 #include "services/text_helpers.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-
-bool ReadRealText(const std::string& Text, double& Value)
-{
-    std::size_t I = Text.find_first_not_of(' ');
-    if (I == std::string::npos)
-        return false;
-    std::size_t Start = I;
-    if (Text[I] == '+' || Text[I] == '-')
-        ++I;
-    std::size_t Digits = 0;
-    while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
-        ++I;
-        ++Digits;
-    }
-    if (I < Text.size() && Text[I] == '.') {
-        ++I;
-        while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
-            ++I;
-            ++Digits;
-        }
-    }
-    if (Digits == 0)
-        return false;
-    if (I < Text.size() && (Text[I] == 'e' || Text[I] == 'E')) {
-        ++I;
-        if (I < Text.size() && (Text[I] == '+' || Text[I] == '-'))
-            ++I;
-        std::size_t ExpDigits = 0;
-        while (I < Text.size() && std::isdigit(static_cast<unsigned char>(Text[I]))) {
-            ++I;
-            ++ExpDigits;
-        }
-        if (ExpDigits == 0)
-            return false;
-    }
-    if (I != Text.size())
-        return false;
-    double Result = std::strtod(Text.c_str() + Start, nullptr);
-    if (!std::isfinite(Result))
-        return false;
-    Value = Result;
-    return true;
-}
 
 namespace {
 
@@ -83,9 +40,7 @@ bool FitsCoord(double Units)
 
 std::string Fixed(double V, int Decimals)
 {
-    char Buffer[400];
-    std::snprintf(Buffer, sizeof Buffer, "%.*f", Decimals, V);
-    std::string Text = StripTrailingZeros(Buffer);
+    std::string Text = StripTrailingZeros(FormatFixedReal(V, 0, Decimals));
     return Text == "-0" ? "0" : Text;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/model_types.h"
+#include "services/number_text.h"
 
 #include <cstdint>
 #include <string>
@@ -25,9 +26,7 @@ TCoord ScrollPosToUnits(std::int16_t P);
 std::int16_t GetMilDecimals();
 std::int16_t GetMmDecimals();
 
-// Real text: leading blanks, optional sign, digits with an optional point and
-// digits, an optional exponent. Anything else (trailing blanks too) is refused.
-bool ReadRealText(const std::string& Text, double& Value);
+// Typed reals are read by ReadRealText (services/number_text.h).
 
 // Removes a "MM" or "MIL" suffix (any case); true for millimetres. Without a suffix, the board's unit.
 bool TakeUnitSuffix(std::string& Text);

@@ -5,18 +5,16 @@
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
 #include "model/settings_records.h"
+#include "services/date_time.h"
+#include "services/file_helpers.h"
 #include "services/services.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <initializer_list>
 
 namespace {
-
-const char* const MonthNames[12]
-    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
 std::string Cut80(const std::string& Text)
 {
@@ -25,13 +23,14 @@ std::string Cut80(const std::string& Text)
 
 std::string RemarkStamp()
 {
-    std::time_t Now = std::time(nullptr);
-    std::tm Local {};
-    localtime_r(&Now, &Local);
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "*REMARK* %d-%s-%04d %02d:%02d:%02d", Local.tm_mday,
-        MonthNames[Local.tm_mon % 12], Local.tm_year + 1900, Local.tm_hour, Local.tm_min, Local.tm_sec);
-    return Buffer;
+    TCalendarDate Date;
+    TTimeOfDay Time;
+    GetCalendarDate(Date);
+    GetTimeOfDay(Time);
+    // The date text is blank-filled to 11 characters; the stamp holds it as d-Mon-yyyy.
+    std::string DateText = FormatDateText(Date);
+    DateText.erase(DateText.find_last_not_of(' ') + 1);
+    return "*REMARK* " + DateText + " " + FormatTimeOfDay(Time);
 }
 
 // A line of texts, each cut to 80 characters.
@@ -59,7 +58,9 @@ void WriteStamp(std::FILE* File)
 // records without stopping the edit.
 std::FILE* OpenEcoLog()
 {
-    const std::string Name = GetEcoFileName();
+    // A relative name (the boards store their own) belongs beside the board, not in whatever directory
+    // the program was started from.
+    const std::string Name = ResolveBesideFile(GetEcoFileName(), GetBoardTitle());
     if (Name.empty())
         return nullptr;
     std::FILE* File = std::fopen(Name.c_str(), "ab");

@@ -21,15 +21,8 @@ std::size_t NameStart(const std::string& Path)
     return Slash == std::string::npos ? 0 : Slash + 1;
 }
 
-// The position of the file-name part's extension dot, or npos. A leading dot
-// (a hidden file) belongs to the name.
-std::size_t FirstExtensionDot(const std::string& Path)
-{
-    std::size_t Start = NameStart(Path);
-    std::size_t Dot = Path.find('.', Start + 1);
-    return Dot == std::string::npos || Start >= Path.size() ? std::string::npos : Dot;
-}
-
+// The position of the file-name part's extension dot (its last), or npos. A
+// leading dot (a hidden file) belongs to the name.
 std::size_t LastExtensionDot(const std::string& Path)
 {
     std::size_t Start = NameStart(Path);
@@ -79,7 +72,9 @@ bool FindIn(const std::string& Dir, const std::string& Name, std::string& Found)
 
 std::string SetFileExtension(const std::string& Name, const std::string& Ext)
 {
-    std::size_t Dot = FirstExtensionDot(Name);
+    // The old rule cut at the first dot, so "proj.v2.pcb" was saved as "proj.PCB"; only the
+    // extension of the file-name part is replaced.
+    std::size_t Dot = LastExtensionDot(Name);
     return (Dot == std::string::npos ? Name : Name.substr(0, Dot)) + "." + Ext;
 }
 
@@ -116,6 +111,13 @@ void SplitFileName(const std::string& Path, std::string& Dir, std::string& Name,
 std::string GetPathDirectory(const std::string& Path)
 {
     return Path.substr(0, NameStart(Path));
+}
+
+std::string ResolveBesideFile(const std::string& Name, const std::string& File)
+{
+    if (Name.empty() || Name.front() == '/')
+        return Name;
+    return GetPathDirectory(File) + Name;
 }
 
 std::string GetPathName(const std::string& Path)
@@ -290,7 +292,7 @@ bool PromptSaveFile(std::string& Name, const std::string& DefExt, int TitleId)
         std::string Chosen = Working;
         if (!DefExt.empty())
             Chosen = SetFileExtension(Chosen, DefExt);
-        else if (std::size_t Dot = FirstExtensionDot(Chosen); Dot != std::string::npos)
+        else if (std::size_t Dot = LastExtensionDot(Chosen); Dot != std::string::npos)
             Chosen = Chosen.substr(0, Dot);
         if (!FileExists(Chosen)) {
             Name = Chosen;

@@ -7,7 +7,7 @@
 
 // Names are Linux paths kept exactly as typed; nothing here shortens a path.
 
-// The file-name part's extension (from its first ".") replaced by "." + Ext.
+// The file-name part's extension (from its last ".") replaced by "." + Ext.
 std::string SetFileExtension(const std::string& Name, const std::string& Ext);
 // A temporary "...$$$" name (or one of at most 3 characters) with the PCB extension.
 std::string MapTempToBoardName(const std::string& Name);
@@ -18,6 +18,9 @@ void SplitFileName(const std::string& Path, std::string& Dir, std::string& Name,
 std::string GetPathDirectory(const std::string& Path);
 std::string GetPathName(const std::string& Path);
 std::string GetPathNameAndExt(const std::string& Path);
+// A relative Name taken from the directory of File (so a board's own files sit
+// beside it whatever directory the program runs in); an absolute Name unchanged.
+std::string ResolveBesideFile(const std::string& Name, const std::string& File);
 // The program's own directory + the name and extension of Name; just those
 // when the program's path is unknown.
 std::string ProgramDirFileName(const std::string& Name);

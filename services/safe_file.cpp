@@ -5,12 +5,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
 TSafeFileFault PendingFault = TSafeFileFault::None;
+TSafeFileStep KillStep = TSafeFileStep::None;
 
 bool TakeFault(TSafeFileFault Step)
 {
@@ -18,6 +22,12 @@ bool TakeFault(TSafeFileFault Step)
         return false;
     PendingFault = TSafeFileFault::None;
     return true;
+}
+
+void Reached(TSafeFileStep Step)
+{
+    if (KillStep == Step)
+        std::_Exit(SafeFileKilledExitCode);
 }
 
 std::string TemporaryNameFor(const std::string& Path)
@@ -28,9 +38,90 @@ std::string TemporaryNameFor(const std::string& Path)
         std::filesystem::path Candidate = Target;
         Candidate += ".kdx-tmp" + std::to_string(Counter++);
         std::error_code Error;
-        if (!std::filesystem::exists(Candidate, Error))
+        if (!std::filesystem::exists(std::filesystem::symlink_status(Candidate, Error)))
             return Candidate.string();
     }
+}
+
+// The file a chain of symbolic links ends at (which need not exist yet); Path itself when it is no link.
+std::string FollowLinks(const std::string& Path)
+{
+    namespace fs = std::filesystem;
+    fs::path Current(Path);
+    for (int Hop = 0; Hop < 40; ++Hop) {
+        std::error_code Error;
+        if (!fs::is_symlink(fs::symlink_status(Current, Error)))
+            break;
+        fs::path Next = fs::read_symlink(Current, Error);
+        if (Error)
+            break;
+        Current = Next.is_absolute() ? Next : Current.parent_path() / Next;
+    }
+    return Current.string();
+}
+
+std::string DirectoryOf(const std::string& Path)
+{
+    const std::filesystem::path Parent = std::filesystem::path(Path).parent_path();
+    return Parent.empty() ? std::string(".") : Parent.string();
+}
+
+// A rename is durable only once its directory is synced; file systems that cannot sync a directory
+// are left to their own guarantees.
+void SyncDirectory(const std::string& Path)
+{
+    const int Dir = ::open(DirectoryOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Dir < 0)
+        return;
+    ::fsync(Dir);
+    ::close(Dir);
+}
+
+// Copies From to a new file To, synced; 0 or the I/O code. For file systems without hard links.
+int CopyWhole(const std::string& From, const std::string& To)
+{
+    const int In = ::open(From.c_str(), O_RDONLY | O_CLOEXEC);
+    if (In < 0)
+        return IOResultFromErrno(errno);
+    const int Out = ::open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (Out < 0) {
+        const int Code = IOResultFromErrno(errno);
+        ::close(In);
+        return Code;
+    }
+    int Code = 0;
+    char Buffer[65536];
+    for (;;) {
+        const ssize_t Got = ::read(In, Buffer, sizeof Buffer);
+        if (Got == 0)
+            break;
+        if (Got < 0) {
+            if (errno == EINTR)
+                continue;
+            Code = IOResultFromErrno(errno);
+            break;
+        }
+        for (ssize_t Done = 0; Done < Got;) {
+            const ssize_t Put = ::write(Out, Buffer + Done, static_cast<std::size_t>(Got - Done));
+            if (Put < 0 && errno == EINTR)
+                continue;
+            if (Put <= 0) {
+                Code = Put < 0 ? IOResultFromErrno(errno) : io_WriteError;
+                break;
+            }
+            Done += Put;
+        }
+        if (Code)
+            break;
+    }
+    if (!Code && ::fsync(Out) != 0)
+        Code = IOResultFromErrno(errno);
+    if (::close(Out) != 0 && !Code)
+        Code = IOResultFromErrno(errno);
+    ::close(In);
+    if (Code)
+        ::unlink(To.c_str());
+    return Code;
 }
 
 } // namespace
@@ -38,6 +129,11 @@ std::string TemporaryNameFor(const std::string& Path)
 void InjectSafeFileFault(TSafeFileFault Fault)
 {
     PendingFault = Fault;
+}
+
+void InjectSafeFileKill(TSafeFileStep Step)
+{
+    KillStep = Step;
 }
 
 TSafeFile::~TSafeFile()
@@ -56,13 +152,14 @@ bool TSafeFile::Open(const std::string& Path)
 {
     if (File || !Temporary.empty())
         Abandon();
-    Target = Path;
+    // Renaming over a symbolic link would replace the link and leave the file it names old.
+    Target = Path.empty() ? Path : FollowLinks(Path);
     ErrorCode = 0;
     if (Path.empty()) {
         Fail(io_FileNotFound);
         return false;
     }
-    Temporary = TemporaryNameFor(Path);
+    Temporary = TemporaryNameFor(Target);
     if (TakeFault(TSafeFileFault::Open)) {
         Fail(io_PathNotFound);
         Temporary.clear();
@@ -105,8 +202,11 @@ bool TSafeFile::Commit(const std::string& BackupPath)
         Fail(io_FileNotOpen);
         return false;
     }
+    Reached(TSafeFileStep::Written);
     errno = 0;
     bool Flushed = std::fflush(File) == 0 && !std::ferror(File);
+    if (Flushed && ::fsync(::fileno(File)) != 0)
+        Flushed = false;
     if (!Flushed)
         Fail(IOResultFromErrno(errno));
     errno = 0;
@@ -120,51 +220,59 @@ bool TSafeFile::Commit(const std::string& BackupPath)
         Abandon();
         return false;
     }
+    Reached(TSafeFileStep::Synced);
 
+    namespace fs = std::filesystem;
     std::error_code Error;
     // The new file keeps the old one's permissions.
-    auto Status = std::filesystem::status(Target, Error);
-    if (!Error && std::filesystem::is_regular_file(Status))
-        std::filesystem::permissions(Temporary, Status.permissions(), Error);
+    const auto Status = fs::status(Target, Error);
+    const bool HadTarget = !Error && fs::is_regular_file(Status);
+    if (HadTarget)
+        fs::permissions(Temporary, Status.permissions(), Error);
 
-    bool HadTarget = std::filesystem::exists(Target, Error);
-    bool MovedToBackup = false;
-    std::string OldBackup;
+    // The old file takes its backup name under a temporary name first: the target keeps its name
+    // until the rename below, and the old backup stays until the new file is in place.
+    std::string NewBackup;
     if (!BackupPath.empty() && HadTarget) {
-        // The old backup is only set aside until the new file is in place.
-        if (std::filesystem::exists(BackupPath, Error)) {
-            OldBackup = TemporaryNameFor(BackupPath);
-            errno = 0;
-            if (std::rename(BackupPath.c_str(), OldBackup.c_str()) != 0) {
-                Fail(IOResultFromErrno(errno));
+        const auto BackupStatus = fs::status(BackupPath, Error);
+        if (fs::exists(BackupStatus) && !fs::is_regular_file(BackupStatus)) {
+            Fail(io_AccessDenied);
+            Abandon();
+            return false;
+        }
+        NewBackup = TemporaryNameFor(BackupPath);
+        if (::link(Target.c_str(), NewBackup.c_str()) != 0) {
+            if (const int Code = CopyWhole(Target, NewBackup)) {
+                Fail(Code);
                 Abandon();
                 return false;
             }
         }
-        errno = 0;
-        if (std::rename(Target.c_str(), BackupPath.c_str()) != 0) {
-            Fail(IOResultFromErrno(errno));
-            if (!OldBackup.empty())
-                std::rename(OldBackup.c_str(), BackupPath.c_str());
-            Abandon();
-            return false;
-        }
-        MovedToBackup = true;
+        Reached(TSafeFileStep::BackupMade);
     }
     errno = 0;
-    bool Renamed = !TakeFault(TSafeFileFault::Rename) && std::rename(Temporary.c_str(), Target.c_str()) == 0;
+    const bool Renamed = !TakeFault(TSafeFileFault::Rename) && std::rename(Temporary.c_str(), Target.c_str()) == 0;
     if (!Renamed) {
         Fail(errno ? IOResultFromErrno(errno) : io_AccessDenied);
-        if (MovedToBackup)
-            std::rename(BackupPath.c_str(), Target.c_str());
-        if (!OldBackup.empty())
-            std::rename(OldBackup.c_str(), BackupPath.c_str());
+        if (!NewBackup.empty())
+            ::unlink(NewBackup.c_str());
         Abandon();
         return false;
     }
-    if (!OldBackup.empty())
-        std::remove(OldBackup.c_str());
     Temporary.clear();
+    Reached(TSafeFileStep::Replaced);
+    if (!NewBackup.empty()) {
+        errno = 0;
+        if (std::rename(NewBackup.c_str(), BackupPath.c_str()) != 0) {
+            Fail(IOResultFromErrno(errno));
+            ::unlink(NewBackup.c_str());
+        }
+        Reached(TSafeFileStep::BackupRenewed);
+    }
+    SyncDirectory(Target);
+    if (!BackupPath.empty() && DirectoryOf(BackupPath) != DirectoryOf(Target))
+        SyncDirectory(BackupPath);
+    Reached(TSafeFileStep::DirectorySynced);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Replacing a file safely: the new content goes to a temporary file beside the
-// target, every write and the close are checked, and only a complete file is
-// renamed over the old one, so a failed save never destroys the previous file.
+// target, every write and the close are checked, the file is synced to disk, and
+// only a complete file is renamed over the old one in one step, so neither a
+// failed save nor a crash ever leaves the target missing or half written.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +21,21 @@ enum class TSafeFileFault {
 // vanished directory would), once; tests use it to prove the old file survives.
 void InjectSafeFileFault(TSafeFileFault Fault);
 
+// The points of a commit between which a crash can fall.
+enum class TSafeFileStep {
+    None,
+    Written, // the temporary file holds the data, not yet synced
+    Synced, // the temporary file is on disk and closed
+    BackupMade, // the old file also has its new backup name (a hard link or a copy)
+    Replaced, // the temporary file has been renamed over the target
+    BackupRenewed, // the new backup has replaced the old backup
+    DirectorySynced, // the renames are on disk
+};
+// The process ends at once (std::_Exit(SafeFileKilledExitCode)) when a commit
+// reaches Step, as a crash or a kill would end it there. Tests run it in a child.
+constexpr int SafeFileKilledExitCode = 86;
+void InjectSafeFileKill(TSafeFileStep Step);
+
 class TSafeFile {
 public:
     TSafeFile() = default;
@@ -28,16 +44,22 @@ public:
     TSafeFile(const TSafeFile&) = delete;
     TSafeFile& operator=(const TSafeFile&) = delete;
 
-    // Creates the temporary file beside Path. False (with the I/O code) on failure.
+    // Creates the temporary file beside Path, or beside the file Path links to:
+    // a symbolic link stays a link and its target gets the content. False (with
+    // the I/O code) on failure.
     bool Open(const std::string& Path);
     // Writes fail silently once one has failed; Commit then reports it.
     bool Write(std::string_view Data);
     bool WriteLine(std::string_view Line); // Line followed by CR LF
     bool Put(char C) { return Write(std::string_view(&C, 1)); }
-    // Flushes, closes and renames the temporary file over the target. When
-    // BackupPath is not empty the previous target is first renamed to it, and
-    // only once the new file is complete. False when anything failed: the
-    // target (and any old backup) is then left as it was.
+    // Flushes, syncs, closes and renames the temporary file over the target.
+    // When BackupPath is not empty the previous target becomes the backup: it
+    // gets the backup name as a second link (or a copy) before the rename, so the
+    // target is never missing, and the old backup is replaced only after the new
+    // file is in place. False when the new file is not in place: the target and
+    // any old backup are then as they were (a backup name that is a directory is
+    // refused this way). True with IOCode() set when only the backup could not be
+    // renewed.
     bool Commit(const std::string& BackupPath = {});
     // Deletes the temporary file; the target is untouched.
     void Abandon();
@@ -46,7 +68,7 @@ public:
     bool Failed() const { return ErrorCode != 0; }
     // The I/O result code of the first failure (see services/services.h), or 0.
     int IOCode() const { return ErrorCode; }
-    const std::string& TargetPath() const { return Target; }
+    const std::string& TargetPath() const { return Target; } // with links followed
     const std::string& TemporaryPath() const { return Temporary; }
 
 private:

@@ -1,6 +1,8 @@
 // Text helpers and the designator increment.
 #include "services/text_helpers.h"
 
+#include "services/number_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -240,9 +242,7 @@ std::string LongToDecimalText(std::int64_t N)
 
 std::string RealToText(double X)
 {
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "%.3f", X);
-    return Buffer;
+    return FormatFixedReal(X, 0, 3);
 }
 
 std::string HexWord(std::uint16_t N)

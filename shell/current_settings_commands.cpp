@@ -2,11 +2,12 @@
 #include "shell/current_settings_commands.h"
 
 #include "model/board.h"
+#include "model/length_prompts.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/units.h"
-#include "model/value_prompts.h"
 #include "services/services.h"
+#include "services/value_prompts.h"
 #include "shell/command_dispatch.h"
 #include "shell/hot_keys.h"
 #include "shell/service_routines.h"

@@ -2,8 +2,8 @@
 #include "shell/dialog_controls.h"
 
 #include "model/units.h"
-#include "model/value_prompts.h"
 #include "platform/controls.h"
+#include "services/value_prompts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 #include "shell/settings_codec.h"
 
 #include "model/units.h"
+#include "services/number_text.h"
 #include "services/services.h"
 
 #include <charconv>
@@ -116,13 +117,12 @@ bool TSettingsIn::ReadReal(double& Value)
     std::string Token;
     if (!NextToken(Token))
         return false;
-    char* End = nullptr;
-    double V = std::strtod(Token.c_str(), &End);
-    if (End != Token.c_str() + Token.size() || !std::isfinite(V) || Token.find_first_of("xXnN") != std::string::npos) {
+    const auto V = ParseDecimalReal(Token);
+    if (!V) {
         Fail(io_CorruptData);
         return false;
     }
-    Value = V;
+    Value = *V;
     return true;
 }
 
@@ -184,30 +184,12 @@ std::string OneLineText(const std::string& Text)
 
 std::string FormatSettingsReal(double Value)
 {
-    if (!std::isfinite(Value))
-        Value = 0.0;
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "%.14E", Value);
-    std::string Text = Buffer;
-    // The exponent always has its sign and four digits; a positive number leads with a blank.
-    std::size_t E = Text.find('E');
-    std::string Mantissa = Text.substr(0, E);
-    char Sign = Text[E + 1];
-    int Exponent = std::atoi(Text.c_str() + E + 2);
-    char Exp[16];
-    std::snprintf(Exp, sizeof Exp, "E%c%04d", Sign, Exponent);
-    if (Mantissa[0] != '-')
-        Mantissa.insert(Mantissa.begin(), ' ');
-    return Mantissa + Exp;
+    return FormatExponentReal(Value);
 }
 
 std::string FormatSettingsFixed(double Value, int Decimals)
 {
-    if (!std::isfinite(Value))
-        Value = 0.0;
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "%*.*f", Decimals == 3 ? 5 : 3, Decimals, Value);
-    return Buffer;
+    return FormatFixedReal(Value, Decimals == 3 ? 5 : 3, Decimals);
 }
 
 std::string FormatSettingsValue(const TFieldSpec& Field)

@@ -2,8 +2,8 @@
 #include "view/zoom_pan.h"
 
 #include "model/board.h"
-#include "model/confirmations.h"
 #include "model/extents.h"
+#include "services/confirmations.h"
 #include "services/rounding.h"
 #include "services/services.h"
 #include "shell/hot_keys.h"

@@ -6,6 +6,7 @@
 #include "model/factory.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "services/file_helpers.h"
 #include "services/services.h"
 
 #include <cstdio>
@@ -248,6 +249,8 @@ int main(int Argc, char** Argv)
         return 1;
     SetBoardTitle(Argv[1]);
     BuildDemoBoard();
+    // The log is named on its own, so it sits beside the board wherever the board is copied.
+    CurrentBoard->View.EcoFileName = SetFileExtension(GetPathNameAndExt(Argv[1]), "ECO");
     const bool Written = WriteBinaryBoardFile(Argv[1]);
     DisposeBoard(Board);
     if (!Written) {

@@ -5,7 +5,7 @@
 #include "files/auto_backup.h"
 #include "files/file_services.h"
 #include "model/board.h"
-#include "model/confirmations.h"
+#include "services/confirmations.h"
 #include "services/services.h"
 
 void RestoreBackupCommand()

@@ -1,4 +1,5 @@
-// A started board model with faked shell services and a scratch directory, for the file tests.
+// The file tests' fixture: the shared engine session with faked shell services and a scratch directory
+// that goes with everything in it after the test.
 #pragma once
 
 #include "model/board.h"
@@ -10,6 +11,8 @@
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/model_session.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,48 +23,21 @@
 #include <string>
 #include <vector>
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public ModelSession {
 protected:
     void SetUp() override
     {
-        AbortRequested = false;
-        ModelHooks = TModelHooks {};
-        CurrentBoard = nullptr;
-        InitBoardDataUnit();
-        ASSERT_TRUE(InitPrimitiveFactory());
-        ASSERT_TRUE(InitSessionSettings());
-        ResetSettingsToDefaults();
-        ClearIOResult();
+        ModelSession::SetUp();
         Services = std::make_unique<FakeServices>();
-        const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Dir = std::filesystem::temp_directory_path()
-            / ("kdx_files_" + std::to_string(::getpid()) + "_" + Info->test_suite_name() + "_" + Info->name());
-        std::filesystem::remove_all(Dir);
-        std::filesystem::create_directories(Dir);
+        Scratch = std::make_unique<ScopedTempDir>("files-" + ScopedTempDir::CurrentTestTag());
+        Dir = Scratch->Path();
     }
 
     void TearDown() override
     {
-        InjectSafeFileFault(TSafeFileFault::None);
         Services.reset();
-        AbortRequested = false;
-        for (TBoard* B : Boards) {
-            RemoveOpenBoard(B);
-            DisposeBoard(B);
-        }
-        CurrentBoard = nullptr;
-        ModelHooks = TModelHooks {};
-        ClearIOResult();
-        std::filesystem::remove_all(Dir);
-    }
-
-    // A new board, current, freed after the test.
-    TBoard* OpenBoard()
-    {
-        TBoard* B = NewBoard();
-        if (B)
-            Boards.push_back(B);
-        return B;
+        ModelSession::TearDown();
+        Scratch.reset();
     }
 
     std::string PathOf(const std::string& Name) const { return (Dir / Name).string(); }
@@ -80,6 +56,6 @@ protected:
     std::vector<std::string> Messages() const { return Services->MessageTexts(); }
 
     std::unique_ptr<FakeServices> Services;
+    std::unique_ptr<ScopedTempDir> Scratch;
     std::filesystem::path Dir;
-    std::vector<TBoard*> Boards;
 };

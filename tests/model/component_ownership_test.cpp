@@ -128,6 +128,13 @@ TEST_F(Ownership, SelectedOnlyAfterConfirmation)
     EXPECT_TRUE(IsBoardModified());
 }
 
+TEST_F(Ownership, RecalculateRotationsWithoutComponentsAsksNothing)
+{
+    RecalculateSelectedRotations();
+    EXPECT_TRUE(Fake.Boxes.empty());
+    EXPECT_TRUE(Fake.Messages.empty());
+}
+
 TEST_F(Ownership, OwnerLinks)
 {
     TComponent* C = Part("DIP", 1, { { "1", 0, 0 } });

@@ -1,4 +1,5 @@
-// A started board model for tests: default records, templates and session settings, no board open.
+// The model tests' fixture: the shared engine session (a started model, no board open, the process
+// state reset around each test).
 #pragma once
 
 #include "model/board.h"
@@ -7,39 +8,6 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "services/services.h"
+#include "tests/support/model_session.h"
 
-#include <gtest/gtest.h>
-
-class ModelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        AbortRequested = false;
-        ModelHooks = TModelHooks {};
-        CurrentBoard = nullptr;
-        ASSERT_TRUE(InitBoardDataUnit());
-        ASSERT_TRUE(InitPrimitiveFactory());
-        ASSERT_TRUE(InitSessionSettings());
-        ResetSettingsToDefaults();
-    }
-
-    void TearDown() override
-    {
-        AbortRequested = false;
-        for (TBoard* B : Boards)
-            DisposeBoard(B);
-        CurrentBoard = nullptr;
-        ModelHooks = TModelHooks {};
-    }
-
-    // A new board, current, freed after the test.
-    TBoard* OpenBoard()
-    {
-        TBoard* B = NewBoard();
-        if (B)
-            Boards.push_back(B);
-        return B;
-    }
-
-    std::vector<TBoard*> Boards;
-};
+using ModelTest = ModelSession;

@@ -7,6 +7,8 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "services/services.h"
+#include "tests/support/model_session.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +16,19 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
-class EcoLogTest : public ::testing::Test {
+class EcoLogTest : public ModelSession {
 protected:
     void SetUp() override
     {
-        AbortRequested = false;
-        ModelHooks = TModelHooks {};
-        InitBoardDataUnit();
-        ASSERT_TRUE(InitPrimitiveFactory());
-        ASSERT_TRUE(InitSessionSettings());
-        ResetSettingsToDefaults();
-        Board = NewBoard();
-        Path = (std::filesystem::temp_directory_path() / ("kdx_eco_" + std::to_string(::getpid()) + ".ECO")).string();
-        std::filesystem::remove(Path);
+        ModelSession::SetUp();
+        Board = OpenBoard();
+        ASSERT_NE(Board, nullptr);
+        Path = Scratch.PathOf("board.ECO");
         SetEcoFileName(Path);
         SetEcoLogging(true);
-    }
-    void TearDown() override
-    {
-        DisposeBoard(Board);
-        CurrentBoard = nullptr;
-        ModelHooks = TModelHooks {};
-        std::filesystem::remove(Path);
-        ClearIOResult();
     }
 
     std::vector<std::string> Lines() const
@@ -56,6 +44,7 @@ protected:
         return Result;
     }
 
+    ScopedTempDir Scratch { "eco-" + ScopedTempDir::CurrentTestTag() };
     TBoard* Board = nullptr;
     std::string Path;
 };
@@ -123,4 +112,15 @@ TEST_F(EcoLogTest, AnUnwritableLogLosesItsRecordsWithoutStoppingTheEdit)
     LogEcoAddPart("U1", "DIP8");
     EXPECT_FALSE(AbortRequested);
     EXPECT_NE(IOResult(), 0);
+}
+
+TEST_F(EcoLogTest, ARelativeLogNameIsKeptBesideTheBoard)
+{
+    SetBoardTitle(Scratch.PathOf("proj.v2.pcb"));
+    SetEcoFileName("proj.v2.ECO");
+    const std::string Stray = "proj.v2.ECO";
+    std::filesystem::remove(Stray);
+    LogEcoAddPart("U1", "DIP8");
+    EXPECT_TRUE(std::filesystem::exists(Scratch.PathOf("proj.v2.ECO")));
+    EXPECT_FALSE(std::filesystem::exists(Stray)) << "the log went to the working directory";
 }

@@ -4,6 +4,7 @@
 
 #include "platform/native.h"
 #include "tests/platform/recording_window.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -392,7 +393,8 @@ TEST_F(GdiTest, DrawingOutsidePaintNeedsNoPaintMessageAndTheBufferSavesAsPng)
     Message m;
     EXPECT_FALSE(PeekMessage(m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
     EXPECT_EQ(GetWindowPixel(h, 1, 1), kRed);
-    std::string path = ::testing::TempDir() + "/kdx_buffer.png";
+    ScopedTempDir scratch("gdi");
+    std::string path = scratch.PathOf("kdx_buffer.png");
     ASSERT_TRUE(SaveWindowImage(h, path));
     QImage saved(QString::fromStdString(path));
     ASSERT_FALSE(saved.isNull());

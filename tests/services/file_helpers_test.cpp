@@ -3,6 +3,7 @@
 
 #include "services/file_helpers.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,8 @@ TEST(FileNames, ExtensionsChangeOnlyTheNamePart)
     const NameCase Cases[] = {
         { "/home/a.b/board", "/home/a.b/board.PCB" },
         { "/home/a.b/board.txt", "/home/a.b/board.PCB" },
-        { "board.v2.pcb", "board.PCB" },
+        { "board.v2.pcb", "board.v2.PCB" }, // only the extension goes, never the rest of the name
+        { "/a/proj.v2", "/a/proj.PCB" },
         { "Board", "Board.PCB" },
         { "/x/.hidden", "/x/.hidden.PCB" },
     };
@@ -58,10 +60,7 @@ class FileHelpersDir : public testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = fs::temp_directory_path()
-            / ("kdx-files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = Scratch.Path();
         const char* Old = std::getenv("KDX_HOME");
         OldHome = Old ? Old : "";
         HadHome = Old != nullptr;
@@ -72,7 +71,6 @@ protected:
             setenv("KDX_HOME", OldHome.c_str(), 1);
         else
             unsetenv("KDX_HOME");
-        fs::remove_all(Dir);
     }
     std::string Touch(const std::string& Name)
     {
@@ -80,6 +78,7 @@ protected:
         std::ofstream(Path) << "x";
         return Path;
     }
+    ScopedTempDir Scratch { "helpers-" + ScopedTempDir::CurrentTestTag() };
     fs::path Dir;
     std::string OldHome;
     bool HadHome = false;
@@ -171,4 +170,12 @@ TEST_F(FileHelpersDir, SavePromptForcesTheExtensionAndAsksBeforeOverwriting)
     Fake.AnswerFile((Dir / "new.x").string());
     EXPECT_TRUE(PromptSaveFile(Other, "", 353));
     EXPECT_EQ(Other, (Dir / "new").string()); // no default: the name loses its extension
+}
+
+TEST(FileNames, RelativeNamesResolveBesideTheirFile)
+{
+    EXPECT_EQ(ResolveBesideFile("b.ECO", "/work/boards/b.pcb"), "/work/boards/b.ECO");
+    EXPECT_EQ(ResolveBesideFile("/logs/b.ECO", "/work/boards/b.pcb"), "/logs/b.ECO");
+    EXPECT_EQ(ResolveBesideFile("b.ECO", "b.pcb"), "b.ECO");
+    EXPECT_EQ(ResolveBesideFile("", "/work/b.pcb"), "");
 }

@@ -3,6 +3,7 @@
 
 #include "services/safe_file.h"
 #include "services/services.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +17,7 @@ class SafeFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = fs::temp_directory_path()
-            / ("kdx-safe-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = Scratch.Path();
         Target = (Dir / "board.pcb").string();
         Write(Target, "old");
         ClearIOResult();
@@ -28,7 +25,7 @@ protected:
     void TearDown() override
     {
         InjectSafeFileFault(TSafeFileFault::None);
-        fs::remove_all(Dir);
+        InjectSafeFileKill(TSafeFileStep::None);
     }
     static void Write(const std::string& Path, const std::string& Text)
     {
@@ -46,6 +43,7 @@ protected:
         return static_cast<int>(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()));
     }
 
+    ScopedTempDir Scratch { "safe-" + ScopedTempDir::CurrentTestTag() };
     fs::path Dir;
     std::string Target;
 };
@@ -119,4 +117,58 @@ TEST_F(SafeFileTest, AbandonedFileLeavesTargetAlone)
     }
     EXPECT_EQ(Read(Target), "old");
     EXPECT_EQ(FileCount(), 1);
+}
+
+TEST_F(SafeFileTest, AFileReachedThroughALinkIsReplacedWhereTheLinkPoints)
+{
+    fs::create_directory(Dir / "real");
+    Write((Dir / "real" / "KDX.INI").string(), "old settings");
+    fs::create_symlink("real/KDX.INI", Dir / "KDX.INI");
+    fs::create_symlink(Dir / "KDX.INI", Dir / "second-link");
+    EXPECT_TRUE(ReplaceFileContent((Dir / "second-link").string(), "new settings"));
+    EXPECT_TRUE(fs::is_symlink(Dir / "KDX.INI"));
+    EXPECT_TRUE(fs::is_symlink(Dir / "second-link"));
+    EXPECT_EQ(Read((Dir / "real" / "KDX.INI").string()), "new settings");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "real"), fs::directory_iterator()), 1);
+    // A link to a file not made yet makes it.
+    fs::create_symlink("real/NEW.INI", Dir / "new-link");
+    EXPECT_TRUE(ReplaceFileContent((Dir / "new-link").string(), "first"));
+    EXPECT_EQ(Read((Dir / "real" / "NEW.INI").string()), "first");
+}
+
+TEST_F(SafeFileTest, ABackupNameThatIsADirectoryIsRefusedAndNothingIsLeft)
+{
+    fs::create_directory(Dir / "board.bak");
+    Write((Dir / "board.bak" / "inside").string(), "kept");
+    TSafeFile File(Target);
+    File.Write("new");
+    EXPECT_FALSE(File.Commit((Dir / "board.bak").string()));
+    EXPECT_EQ(File.IOCode(), io_AccessDenied);
+    EXPECT_EQ(Read(Target), "old");
+    EXPECT_EQ(Read((Dir / "board.bak" / "inside").string()), "kept");
+    EXPECT_EQ(FileCount(), 2) << "a temporary file was left behind";
+}
+
+TEST_F(SafeFileTest, TheBackupIsTheOldFileAndTheTargetIsNeverMissing)
+{
+    const std::string Backup = (Dir / "board.bak").string();
+    // Killed before the rename, the board still has its name; after it, the new content.
+    InjectSafeFileKill(TSafeFileStep::BackupMade);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            TSafeFile File(Target);
+            File.Write("new");
+            File.Commit(Backup);
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(SafeFileKilledExitCode), "");
+    InjectSafeFileKill(TSafeFileStep::None);
+    EXPECT_EQ(Read(Target), "old");
+    EXPECT_FALSE(fs::exists(Backup));
+    TSafeFile File(Target);
+    File.Write("new");
+    EXPECT_TRUE(File.Commit(Backup));
+    EXPECT_EQ(Read(Target), "new");
+    EXPECT_EQ(Read(Backup), "old");
 }

@@ -2,9 +2,10 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
-#include "model/texts.h"
+#include "model/length_prompts.h"
 #include "model/units.h"
-#include "model/value_prompts.h"
+#include "services/texts.h"
+#include "services/value_prompts.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,10 +27,8 @@ protected:
     void SetUp() override
     {
         // The settings and scratch files of a test never touch the user's own.
-        Home = std::filesystem::temp_directory_path()
-            / ("kdx-frame-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(Home);
+        Scratch = std::make_unique<ScopedTempDir>("frame-" + ScopedTempDir::CurrentTestTag());
+        Home = Scratch->Path();
         ::setenv("KDX_HOME", Home.c_str(), 1);
         // Files written beside the current directory (the ECO log of an untitled board) land there too.
         SavedDirectory = std::filesystem::current_path();
@@ -67,7 +66,7 @@ protected:
         Drain();
         std::error_code Ignored;
         std::filesystem::current_path(SavedDirectory, Ignored);
-        std::filesystem::remove_all(Home, Ignored);
+        Scratch.reset();
     }
 
     // Runs every waiting message as the main loop does (accelerators, then the window), without waiting.
@@ -104,6 +103,7 @@ protected:
 
     void PostCommand(int Command) { PostMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(Command)); }
 
+    std::unique_ptr<ScopedTempDir> Scratch;
     std::filesystem::path Home;
     std::filesystem::path SavedDirectory;
     std::unique_ptr<TPcbApplication> App;

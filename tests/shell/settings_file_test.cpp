@@ -15,13 +15,16 @@
 #include "shell/memory_monitor.h"
 #include "shell/settings_codec.h"
 #include "shell/settings_file.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/scoped_temp_dir.h"
 #include "view/layer_colors.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -115,10 +118,8 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Home = std::filesystem::temp_directory_path()
-            / ("kdx-settings-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(Home);
+        Scratch = std::make_unique<ScopedTempDir>("settings-" + ScopedTempDir::CurrentTestTag());
+        Home = Scratch->Path();
         ::setenv("KDX_HOME", Home.c_str(), 1);
         ASSERT_TRUE(InitPrimitiveFactory());
         ASSERT_TRUE(InitBoardDataUnit());
@@ -135,8 +136,7 @@ protected:
     void TearDown() override
     {
         AbortRequested = false;
-        std::error_code Ignored;
-        std::filesystem::remove_all(Home, Ignored);
+        Scratch.reset();
     }
 
     // Fills every field the file carries with its own value.
@@ -218,6 +218,7 @@ protected:
         DoList = { TDoListEntry { 3, "route 25", { 1, 2, 3, 4 } }, TDoListEntry { 9, "clean 2", { -5, 0, 0, 7 } } };
     }
 
+    std::unique_ptr<ScopedTempDir> Scratch;
     std::filesystem::path Home;
 };
 
@@ -603,3 +604,24 @@ TEST_F(SettingsFileTest, ViewDefaultsComeFromTheCurrentBoard)
 }
 
 } // namespace
+
+TEST_F(SettingsFileTest, AFileWrittenUnderACommaLocaleReadsBackAnywhere)
+{
+    FillEverything();
+    const std::string Plain = BuildSettingsText();
+    std::string Written;
+    {
+        CommaDecimalLocale Comma;
+        KDX_REQUIRE_COMMA_LOCALE(Comma);
+        Written = BuildSettingsText();
+        EXPECT_EQ(Written, Plain) << "the numbers of the file follow the locale";
+        ResetSettingsToDefaults();
+        ReadSettingsText(Plain, nullptr);
+        EXPECT_EQ(PeekIOResult(), 0);
+        EXPECT_EQ(BuildSettingsText(), Plain);
+    }
+    ResetSettingsToDefaults();
+    ReadSettingsText(Written, nullptr);
+    EXPECT_EQ(PeekIOResult(), 0);
+    EXPECT_EQ(BuildSettingsText(), Plain);
+}

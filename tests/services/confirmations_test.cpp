@@ -1,9 +1,7 @@
 // The fixed questions: which box, which text, and the questions that answer without a box.
 #include <gtest/gtest.h>
 
-#include "model/board.h"
-#include "model/confirmations.h"
-#include "model/session_settings.h"
+#include "services/confirmations.h"
 #include "tests/support/fake_services.h"
 
 TEST(Confirmations, QuestionsUseTheirBoxAndText)
@@ -29,23 +27,10 @@ TEST(Confirmations, QuestionsUseTheirBoxAndText)
 TEST(Confirmations, GlobalChangeAsksOnlyWhenSwitchedOn)
 {
     FakeServices Fake;
-    ASSERT_TRUE(InitSessionSettings());
-    SessionSettings->QuestionGlobalChange = 0;
-    EXPECT_TRUE(ConfirmGlobalChange());
+    EXPECT_TRUE(ConfirmGlobalChange(false));
     EXPECT_TRUE(Fake.Messages.empty());
-    SessionSettings->QuestionGlobalChange = 1;
-    EXPECT_FALSE(ConfirmGlobalChange());
+    EXPECT_FALSE(ConfirmGlobalChange(true));
     EXPECT_EQ(Fake.MessageTexts(), std::vector<std::string> { "Confirm Global Change" });
-}
-
-TEST(Confirmations, RecalculateRotationsWithoutComponentsAsksNothing)
-{
-    FakeServices Fake;
-    TBoard* Saved = CurrentBoard;
-    CurrentBoard = nullptr;
-    EXPECT_FALSE(ConfirmRecalculateRotations());
-    EXPECT_TRUE(Fake.Boxes.empty());
-    CurrentBoard = Saved;
 }
 
 TEST(Confirmations, ErrorsBeepOnlyForStringTableTexts)

@@ -1,8 +1,6 @@
 // The fixed questions and messages, each on its message dialog or box.
-#include "model/confirmations.h"
+#include "services/confirmations.h"
 
-#include "model/board.h"
-#include "model/session_settings.h"
 #include "services/services.h"
 
 namespace {
@@ -31,8 +29,6 @@ bool AskClearanceCheck()
 }
 bool ConfirmRecalculateRotations()
 {
-    if (!GetBoardComponentList())
-        return false;
     return AskLibraryBox("Recalculate Selected Component Rotations from Current Libraries?");
 }
 bool ConfirmUpdateRotations()
@@ -96,10 +92,6 @@ int AskSaveChanges(const std::string& Title)
 {
     return MessageYesNoCancelWithText(348, Title);
 }
-int AskSaveChanges()
-{
-    return AskSaveChanges(GetBoardTitle());
-}
 bool AskDeleteItem()
 {
     return Yes(MessageYesNo(46));
@@ -108,9 +100,9 @@ bool ConfirmLoadNetlistAgain()
 {
     return Yes(MessageYesNo(247));
 }
-bool ConfirmGlobalChange()
+bool ConfirmGlobalChange(bool QuestionGlobalChange)
 {
-    if (!SessionSettings || !SessionSettings->QuestionGlobalChange)
+    if (!QuestionGlobalChange)
         return true;
     return Yes(MessageYesNo(147));
 }

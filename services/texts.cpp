@@ -1,9 +1,9 @@
 // The text catalogue over the string table, the popup menus and the prompts.
-#include "model/texts.h"
+#include "services/texts.h"
 
-#include "model/value_prompts.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
+#include "services/value_prompts.h"
 
 std::string GetInchWord()
 {

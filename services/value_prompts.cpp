@@ -1,14 +1,12 @@
 // The value prompts over the one-line entry dialog.
-#include "model/value_prompts.h"
+#include "services/value_prompts.h"
 
-#include "model/board.h"
-#include "model/units.h"
+#include "services/number_text.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -67,9 +65,7 @@ bool ReadIntegerText(const std::string& Text, std::int64_t& Value)
 
 std::string FormatFixed(double Value, int Width, int Decimals)
 {
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "%*.*f", Width, Decimals, Value);
-    return Buffer;
+    return FormatFixedReal(Value, Width, Decimals);
 }
 
 bool EnterValueText(std::string& Text, const std::string& Prompt, int MaxLength, int Kind)
@@ -106,47 +102,6 @@ bool PromptInteger(std::int16_t& Value, const std::string& Prompt)
         Value = static_cast<std::int16_t>(Number);
     }
     return true;
-}
-
-bool PromptLength(TCoord& Value, bool& IsMil, const std::string& Prompt)
-{
-    IsMil = IsBoardImperialUnits();
-    std::string Text = IsMil ? FormatCoordMil(Value) : FormatCoordMm(Value);
-    bool Ok = PromptText(Text, Prompt, GetMilDecimals() + 9, ev_Units);
-    if (Ok)
-        ParseLength(Text, Value, IsMil);
-    return Ok;
-}
-
-bool PromptLengthExact(double& Value, bool& IsMil, const std::string& Prompt, int Extra)
-{
-    IsMil = IsBoardImperialUnits();
-    std::string Text = IsMil ? FormatUnitsMil(Value, Extra) : FormatUnitsMm(Value, Extra);
-    bool Ok = PromptText(Text, Prompt, 12, ev_Units);
-    if (Ok)
-        ParseLengthExact(Text, Value, IsMil);
-    return Ok;
-}
-
-bool PromptLengthInRange(TCoord& Value, bool& IsMil, std::int32_t Min, std::int32_t Max, int PromptId)
-{
-    bool Ok = PromptLength(Value, IsMil, LoadStringText(PromptId));
-    ClampTo(Value, Min, Max);
-    return Ok;
-}
-
-bool PromptLengthExactInRange(double& Value, bool& IsMil, std::int32_t Min, std::int32_t Max, int PromptId)
-{
-    bool Ok = PromptLengthExact(Value, IsMil, LoadStringText(PromptId), 0);
-    ClampTo(Value, static_cast<double>(Min), static_cast<double>(Max));
-    return Ok;
-}
-
-bool PromptLengthFineInRange(double& Value, bool& IsMil, std::int32_t Min, std::int32_t Max, int PromptId)
-{
-    bool Ok = PromptLengthExact(Value, IsMil, LoadStringText(PromptId), 3);
-    ClampTo(Value, static_cast<double>(Min), static_cast<double>(Max));
-    return Ok;
 }
 
 bool PromptReal(double& Value, const std::string& Prompt)

@@ -1,0 +1,25 @@
+// A fresh directory below the temporary directory for one test, removed with everything in it when
+// the scope ends: at the end of the test, after a failed assertion, or when a fixture's set-up fails.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class ScopedTempDir {
+public:
+    // The name holds Tag (with characters other than letters, digits, "-" and "_" replaced) and a
+    // unique suffix; parameterised test names ("Suite/Name/3") stay one directory.
+    explicit ScopedTempDir(const std::string& Tag = "kdx");
+    ~ScopedTempDir();
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return Dir; }
+    std::string PathOf(const std::string& Name) const { return (Dir / Name).string(); }
+
+    // A tag made of the running test's suite and name.
+    static std::string CurrentTestTag();
+
+private:
+    std::filesystem::path Dir;
+};
