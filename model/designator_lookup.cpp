@@ -2,10 +2,10 @@
 #include "model/designator_lookup.h"
 
 #include "model/board.h"
-#include "model/confirmations.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
+#include "services/confirmations.h"
 #include "services/name_lists.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
