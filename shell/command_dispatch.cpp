@@ -2,6 +2,7 @@
 #include "shell/command_dispatch.h"
 
 #include "model/board.h"
+#include "netlist/ui/connected_copper_commands.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
 #include "shell/file_commands.h"
@@ -275,7 +276,6 @@ constexpr int NotBuiltCommands[] = {
     268,
     269,
     271,
-    272,
     273,
     276,
     277,
@@ -410,6 +410,7 @@ void InstallCommandTable()
     RegisterMemoryMonitorCommands();
     RegisterHelpCommands();
     RegisterJumpCommands();
+    RegisterConnectedCopperCommands();
 
     ListedButBuilt.clear();
     for (int C : NotBuiltCommands) {
