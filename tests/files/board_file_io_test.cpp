@@ -64,7 +64,7 @@ TEST_F(FilesTest, ADamagedFileLeavesTheOpenBoardsAsTheyWereAndSaysWhy)
     const int OpenTracks = CountAllTracks();
     TBoard* Fresh = OpenBoard();
     TFixtureEdits E;
-    E.FillLayer = 77;
+    E.BeforeEnd = [](TWordStream& S) { S.Word(5); };
     const std::string Path = PathOf("BAD.PCB");
     WriteFile(Path, OneOfEachBoard(bv_270, E).Bytes());
     bool ViewRestored = true;
