@@ -147,7 +147,7 @@ void LogEcoDeletePart(const std::string& Designator, const std::string& Pattern)
 {
     AppendRecord([&](std::FILE* File) {
         WriteLine(File, { "*DELPART*" });
-        WriteLine(File, { Designator.substr(0, 79), " ", Pattern.substr(0, 79) });
+        WriteLine(File, { Designator, " ", Pattern });
     });
 }
 

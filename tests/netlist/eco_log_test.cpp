@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -123,4 +124,38 @@ TEST_F(EcoLogTest, ARelativeLogNameIsKeptBesideTheBoard)
     LogEcoAddPart("U1", "DIP8");
     EXPECT_TRUE(std::filesystem::exists(Scratch.PathOf("proj.v2.ECO")));
     EXPECT_FALSE(std::filesystem::exists(Stray)) << "the log went to the working directory";
+}
+
+// Every record's lines, and every text cut to 80 characters, the designator of a deleted part included.
+TEST_F(EcoLogTest, EachRecordWritesItsLinesWithTextsCutAtEighty)
+{
+    const std::string Long(100, 'D'), Cut(80, 'D');
+    TComponent C;
+    TStringPrim Designator;
+    Designator.Text = "J2";
+    C.DesignatorString = &Designator;
+    TPad Pad;
+    Pad.Designator = "14";
+    TNet Net;
+    Net.Name = "CLK";
+    const struct {
+        std::function<void()> Log;
+        std::vector<std::string> Lines;
+    } Cases[] = {
+        { [&] { LogEcoAddPart("U3", "DIP14"); }, { "*PART*", "U3 DIP14" } },
+        { [&] { LogEcoRenamePart("U3", "U4"); }, { "*RENPART*", "U3 U4" } },
+        { [&] { LogEcoChangePart("U4", "DIP14", "SO14"); }, { "*CHGPART*", "U4 DIP14 SO14" } },
+        { [&] { LogEcoDeletePin(&Pad, &C, &Net); }, { "*DELPIN*", "J2.14 CLK" } },
+        { [&] { LogEcoDeletePart(Long, Long); }, { "*DELPART*", Cut + " " + Cut } },
+        { [&] { LogEcoAddPart(Long, "DIP8"); }, { "*PART*", Cut + " DIP8" } },
+        { [&] { LogEcoChangePart("U1", Long, Long); }, { "*CHGPART*", "U1 " + Cut + " " + Cut } },
+    };
+    for (const auto& Case : Cases) {
+        std::filesystem::remove(Path);
+        Case.Log();
+        const auto L = Lines();
+        ASSERT_GE(L.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(L.end() - 2, L.end()), Case.Lines);
+        EXPECT_TRUE(std::regex_match(L[L.size() - 3], Stamp)) << L[L.size() - 3];
+    }
 }
