@@ -8,6 +8,7 @@
 #include "services/services.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,9 @@ std::unordered_map<const TPrimitive*, TReferenceNumbers> HeldNumbers;
 TPad* LoosePadList = nullptr;
 std::int16_t PadCounter = 0;
 bool PollFirstPass = true;
+std::chrono::steady_clock::time_point LastPoll;
+// Readers and writers call the pump per record; it runs a few times a second.
+constexpr std::chrono::milliseconds PollInterval(100);
 int SuspendedIoError = 0;
 
 void Register(TTable* Table, TRecordLinks* R, std::vector<std::int32_t>* Entered = nullptr)
@@ -107,7 +111,11 @@ std::string ReadLine(TTextSource& F)
 
 bool PollAbortAndMemory()
 {
+    const auto Now = std::chrono::steady_clock::now();
+    if (!PollFirstPass && Now - LastPoll < PollInterval)
+        return true;
     PollFirstPass = false;
+    LastPoll = Now;
     if (!AbortRequested)
         PollAbort();
     return true;

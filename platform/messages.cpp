@@ -186,6 +186,19 @@ bool PeekMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_
     return Take(msg, window, idMin, idMax, (remove & PM_REMOVE) != 0);
 }
 
+bool PeekMessageIf(Message& msg, bool (*wanted)(const Message& msg))
+{
+    PumpToolkit();
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (wanted(*it)) {
+            msg = *it;
+            queue.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool WaitMessage(int timeoutMs)
 {
     Message m;

@@ -1251,7 +1251,10 @@ bool UpdateWindow(HWindow h)
     NativeRecord* r = FindRecord(h);
     if (!r)
         return false;
-    if (!r->invalid.isEmpty() && r->object)
+    // Nothing invalid, nothing to paint: long operations call this at every step.
+    if (r->invalid.isEmpty())
+        return true;
+    if (r->object)
         SendMessage(h, WM_PAINT);
     if ((r = FindRecord(h)) && r->client)
         r->client->update();

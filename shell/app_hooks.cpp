@@ -1,6 +1,9 @@
 // The application hooks' procedures.
 #include "shell/app_hooks.h"
 
+#include "edit/undo_groups.h"
+#include "files/file_services.h"
+#include "model/component_ownership.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
@@ -37,4 +40,13 @@ void InstallApplicationHooks()
     SetZoomInHook(ZoomInByHook);
     SetZoomOutHook(ZoomOutByHook);
     SetIdleHook(EmptyIdleProc);
+    InstallOwnershipHooks();
+}
+
+void InstallOwnershipHooks()
+{
+    OwnershipHooks = TOwnershipHooks {};
+    OwnershipHooks.FindLibraryComponent = FindLibraryComponent;
+    OwnershipHooks.BeginUndoGroup = BeginUndoGroup;
+    OwnershipHooks.RefreshBoardWindow = [] { CallHook(ApplicationHooks.RefreshHook); };
 }

@@ -10,5 +10,7 @@ void EmptyIdleProc();
 void ZoomInByHook();
 void ZoomOutByHook();
 
-// Fills the six hooks; the frame's constructor calls it.
+// Fills the six hooks, and the ownership hooks; the frame's constructor calls it.
 void InstallApplicationHooks();
+// Recalculate Rotations: the open libraries, an undo group on the current board, the window refreshed.
+void InstallOwnershipHooks();

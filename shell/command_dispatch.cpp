@@ -2,6 +2,7 @@
 #include "shell/command_dispatch.h"
 
 #include "model/board.h"
+#include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
@@ -27,6 +28,8 @@ namespace {
 
 std::array<TCommandHandler, LastProgramCommand + 1> Handlers {};
 int RunningCommand = 0;
+int NotBuiltAnswers = 0;
+void (*DispatchObserver)(int Command) = nullptr;
 
 void EmptyCommand(TMainFrame*) { }
 
@@ -168,13 +171,8 @@ constexpr int NotBuiltCommands[] = {
     104,
     105,
     106,
-    114,
-    115,
-    116,
-    117,
     118,
     119,
-    120,
     130,
     131,
     132,
@@ -261,7 +259,6 @@ constexpr int NotBuiltCommands[] = {
     252,
     253,
     254,
-    255,
     257,
     258,
     259,
@@ -276,7 +273,6 @@ constexpr int NotBuiltCommands[] = {
     268,
     269,
     271,
-    273,
     276,
     277,
     278,
@@ -350,6 +346,8 @@ void DispatchCommand(TMainFrame* Frame, int Command)
     TCommandHandler Handler = GetCommandHandler(Command);
     if (!Handler)
         return;
+    if (DispatchObserver)
+        DispatchObserver(Command);
     int Outer = RunningCommand;
     RunningCommand = Command;
     Handler(Frame);
@@ -363,7 +361,18 @@ int CurrentCommandNumber()
 
 void CommandNotBuilt(TMainFrame*)
 {
+    ++NotBuiltAnswers;
     Beep();
+}
+
+int NotBuiltAnswerCount()
+{
+    return NotBuiltAnswers;
+}
+
+void SetDispatchObserver(void (*Observer)(int Command))
+{
+    DispatchObserver = Observer;
 }
 
 void InstallCommandTable()
@@ -410,6 +419,8 @@ void InstallCommandTable()
     RegisterMemoryMonitorCommands();
     RegisterHelpCommands();
     RegisterJumpCommands();
+    // Edit > Convert Selected > Component Rotations.
+    SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
     RegisterConnectedCopperCommands();
 
     ListedButBuilt.clear();

@@ -37,6 +37,10 @@ int CurrentCommandNumber();
 void InstallCommandTable();
 // The answer of a command whose subsystem has not landed: the refusal beep.
 void CommandNotBuilt(TMainFrame* Frame);
+// How often that answer has run, so a test can tell it from the other beeps.
+int NotBuiltAnswerCount();
+// Called with every command number DispatchCommand hands to a handler (nil: none); for tests.
+void SetDispatchObserver(void (*Observer)(int Command));
 
 // The table of commands not built yet, and what InstallCommandTable found against it: listed
 // commands that did get a handler, and commands neither listed nor given one. Both must stay empty.

@@ -2,6 +2,8 @@
 #include "shell/file_commands.h"
 
 #include "files/file_services.h"
+#include "files/ui/restore_backup.h"
+#include "files/ui/save_commands.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/open_boards.h"
@@ -22,12 +24,14 @@
 #include "view/view_transform.h"
 #include "view/zoom_pan.h"
 
+#include <filesystem>
+#include <system_error>
+
 std::int16_t NewBoardCounter = 0;
 bool PlaneOptionsCancelled = false;
 
 namespace {
 
-constexpr std::size_t FileNameLimit = 80;
 constexpr int CloseCommand = 107;
 constexpr int MaximisedState = 1;
 
@@ -52,6 +56,37 @@ std::string EcoFileNameFor(const std::string& Name)
 HWindow BoardWindowOf(TBoard* Board)
 {
     return Board ? static_cast<HWindow>(Board->Window) : 0;
+}
+
+bool IsSameFile(const std::string& A, const std::string& B)
+{
+    if (A == B)
+        return true;
+    std::error_code Error;
+    return std::filesystem::equivalent(A, B, Error) && !Error;
+}
+
+// The open board read from the file of that name, under whatever spelling it was opened.
+TBoard* FindOpenBoardOfFile(const std::string& Name)
+{
+    TBoard* Found = nullptr;
+    ForEachOpenBoard([&](TBoard* Board) {
+        if (!Found && Board->Named && IsSameFile(Board->Title, Name))
+            Found = Board;
+    });
+    return Found;
+}
+
+void MakeBoardCurrent(TBoard* Board)
+{
+    HWindow W = BoardWindowOf(Board);
+    CurrentBoard = Board;
+    if (!W)
+        return;
+    if (IsIconic(W))
+        ShowWindow(W, SW_RESTORE);
+    MdiActivate(MdiClientHandle, W);
+    SetFocus(W);
 }
 
 } // namespace
@@ -100,7 +135,13 @@ void NewBoardCommand(TMainFrame* Frame)
 void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1, TCoord ViewY1,
     TCoord ViewX2, TCoord ViewY2, int WindowState, TMainFrame* Frame)
 {
-    const std::string Name = FileName.substr(0, FileNameLimit);
+    // The name is kept whole: a path cut at 80 characters would name another file or none.
+    const std::string& Name = FileName;
+    // A board is read once: opening it again, from the list, the command line or File Open, shows it.
+    if (TBoard* Open = FindOpenBoardOfFile(Name)) {
+        MakeBoardCurrent(Open);
+        return;
+    }
     auto Low = [](int V) { return static_cast<int>(static_cast<std::int16_t>(V & 0xFFFF)); };
     auto* Window = new TBoardWindow(Frame, Name, Low(X), Low(Y), Low(W), Low(H), WindowState);
     if (!Window->Document || !Window->Create())
@@ -130,7 +171,10 @@ void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W,
         if (Result == lr_NetlistDamaged)
             ClearBoardNetList();
         UpdateBoardExtents();
+        // The view is placed in this window's client area, whatever window was current before.
+        Window->StoreClientRect();
         if (Mode == 2 && ViewX2 <= BoardLimit && ViewY2 <= BoardLimit && ViewX1 > 0 && ViewY1 >= 0) {
+            // The listed view wins over the file's own, so a restart shows what was shown at exit.
             ZoomToRect(ViewX1, ViewY1, ViewX2, ViewY2);
             SetBoardViewCenterX(ViewX2 / 2 + ViewX1 / 2);
             SetBoardViewCenterY(ViewY2 / 2 + ViewY1 / 2);
@@ -138,14 +182,13 @@ void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W,
             FlushMessages();
             SetBoardViewReady();
             ZoomRedraw();
-        } else if (ViewRestored) {
-            FlushMessages();
-            SetBoardViewReady();
-            ZoomRedraw();
         } else {
-            SetBoardViewCenterX(GetBoardExtentX2() / 2 + GetBoardExtentX1() / 2);
-            SetBoardViewCenterY(GetBoardExtentY2() / 2 + GetBoardExtentY1() / 2);
-            SnapCursorToGrid();
+            // A file with a view of its own keeps its cursor; the window is zoomed to the board either way.
+            if (!ViewRestored) {
+                SetBoardViewCenterX(GetBoardExtentX2() / 2 + GetBoardExtentX1() / 2);
+                SetBoardViewCenterY(GetBoardExtentY2() / 2 + GetBoardExtentY1() / 2);
+                SnapCursorToGrid();
+            }
             FlushMessages();
             SetBoardViewReady();
             ZoomToBoardExtents();
@@ -167,7 +210,7 @@ void OpenCommandLineBoard(TMainFrame* Frame)
 {
     if (ProgramArguments.empty())
         return;
-    std::string Name = ProgramArguments.front().substr(0, FileNameLimit);
+    std::string Name = ProgramArguments.front();
     if (LocateFile(Name))
         OpenBoardWindow(0, Name, 0, 0, 0, 0, 0, 0, 0, 0, 0, Frame);
 }
@@ -248,5 +291,11 @@ void RegisterFileCommands()
     SetCommandHandler(112, ExitCommand);
     SetCommandHandler(113, RunProgramCommand);
     SetCommandHandler(302, SwitchToSchematicEditor);
+    // The board file commands of the files layer.
+    SetCommandHandler(114, [](TMainFrame*) { SaveCommand(); });
+    SetCommandHandler(115, [](TMainFrame*) { SaveAllCommand(); });
+    SetCommandHandler(116, [](TMainFrame*) { SaveAsCommand(); });
+    SetCommandHandler(117, [](TMainFrame*) { SaveCopyAsCommand(); });
+    SetCommandHandler(273, [](TMainFrame*) { RestoreBackupCommand(); });
     OpenBoardWindowProc = OpenBoardWindow;
 }

@@ -1,8 +1,58 @@
 // The help commands over the help viewer.
 #include "shell/help_commands.h"
 
+#include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/help_viewer.h"
+#include "platform/resource_images.h"
 #include "shell/command_dispatch.h"
+#include "shell/dialog_base.h"
+#include "shell/main_frame.h"
+
+namespace {
+
+constexpr int AboutPicture = 101;
+constexpr int AboutVersion = 103;
+constexpr const char* StartupPicture = "STARTUP";
+
+class TAboutDialog : public TBaseDialog {
+public:
+    explicit TAboutDialog(Window* Parent)
+        : TBaseDialog(Parent, "ABOUT")
+    {
+        Bind(WM_DRAWITEM, &TAboutDialog::WMDrawItem);
+    }
+    void SetupWindow() override
+    {
+        TBaseDialog::SetupWindow();
+        SetDlgItemText(Handle(), AboutVersion, VersionText);
+    }
+
+private:
+    // The picture is centred in its box; a box smaller than the picture shows its middle.
+    void WMDrawItem(Message& Msg)
+    {
+        const auto* Item = reinterpret_cast<const DrawItemInfo*>(Msg.lparam);
+        if (!Item || !Item->Dc || Item->CtlID != AboutPicture)
+            return;
+        HGdiObj Bitmap = LoadBitmapResource(StartupPicture);
+        if (!Bitmap)
+            return;
+        Size Picture = GetBitmapResourceSize(StartupPicture);
+        const Rect& R = Item->ItemRect;
+        HDc Memory = CreateCompatibleDC(Item->Dc);
+        if (Memory) {
+            HGdiObj Old = SelectObject(Memory, Bitmap);
+            BitBlt(Item->Dc, R.left + (R.Width() - Picture.cx) / 2, R.top + (R.Height() - Picture.cy) / 2, Picture.cx,
+                Picture.cy, Memory, 0, 0, SRCCOPY);
+            SelectObject(Memory, Old);
+            DeleteDC(Memory);
+        }
+        DeleteObject(Bitmap);
+    }
+};
+
+} // namespace
 
 void GetVersionText(std::string& Text)
 {
@@ -78,8 +128,14 @@ void CloseHelp()
     RunHelp(ProgramHelpFile, HELP_QUIT, 0);
 }
 
+void AboutCommand()
+{
+    RunModalDialog(new TAboutDialog(MainFrame));
+}
+
 void RegisterHelpCommands()
 {
+    SetCommandHandler(120, [](TMainFrame*) { AboutCommand(); });
     SetCommandHandler(124, [](TMainFrame*) { HelpIndex(); });
     SetCommandHandler(123, [](TMainFrame*) { HelpUsingHelp(); });
     SetCommandHandler(121, [](TMainFrame*) { HelpBasicConcepts(); });

@@ -31,5 +31,7 @@ void HelpReference(); // 127
 void HelpShapeRouter(); // 128
 // The frame's shutdown.
 void CloseHelp();
+// Help > About (120): the start-up picture with the version text, until OK.
+void AboutCommand();
 
 void RegisterHelpCommands();

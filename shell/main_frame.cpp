@@ -230,7 +230,7 @@ TMainFrame::TMainFrame(const std::string& Title, HMenu Menu)
     Attr.H = GetSystemMetrics(SM_CYSCREEN) - 80;
     MainFrame = this;
     InstallApplicationHooks();
-    RegisterFrameCommands();
+    InstallCommandTable();
     InstallMenuStateHandlers(this);
     // Every setting holds its factory default before the settings file is read.
     ResetSettingsToDefaults();
@@ -489,24 +489,6 @@ void ToggleScrollBars()
 {
     if (CurrentBoard)
         SendMessage(static_cast<HWindow>(GetBoardWindow()), WM_TOGGLE_SCROLLBARS);
-}
-
-void RegisterFrameCommands()
-{
-    InstallCommandTable();
-    auto Register = [](int Command, TCommandHandler Handler) {
-        if (!GetCommandHandler(Command))
-            SetCommandHandler(Command, Handler);
-    };
-    // Exit closes the frame after the command has ended, through the same close as the system menu.
-    Register(FileExitCommand, [](TMainFrame* Frame) { PostMessage(Frame->Handle(), WM_CLOSE); });
-    Register(ToggleToolBarCommand, [](TMainFrame*) { ToggleToolBar(); });
-    Register(ToggleStatusCommand, [](TMainFrame*) { ToggleStatusWindow(); });
-    Register(ToggleScrollBarsCommand, [](TMainFrame*) { ToggleScrollBars(); });
-    Register(ReadSettingsCommand, [](TMainFrame* Frame) { ReadSettingsAndOpenStartBoard(Frame); });
-    // Opening boards belongs to the file commands; until they are installed these only refuse.
-    Register(FileOpenCommand, [](TMainFrame*) { Beep(); });
-    Register(OpenCommandLineBoardCommand, [](TMainFrame*) { Beep(); });
 }
 
 void ReadSettingsAndOpenStartBoard(TMainFrame* Frame)

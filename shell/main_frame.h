@@ -109,10 +109,6 @@ void ToggleToolBar();
 void ToggleStatusWindow();
 void ToggleScrollBars();
 
-// The frame's own commands (Exit, the three toggles, re-reading the settings); slots that already
-// hold a handler keep it.
-void RegisterFrameCommands();
-
 // Reads the settings file (which reopens its boards), then posts the command that opens the board
 // named on the command line, or File Open when no board is open.
 void ReadSettingsAndOpenStartBoard(TMainFrame* Frame);

@@ -16,11 +16,12 @@
 #include "view/view_transform.h"
 
 #include <new>
-#include <vector>
 
 TProgressMeter ProgressMeter;
 
 namespace {
+
+std::uint32_t (*ProgressClock)() = GetTickCount;
 
 std::string Cut80(std::string Text)
 {
@@ -54,7 +55,19 @@ bool IsForDialog(HWindow W)
     return false;
 }
 
+// What the poll takes off the queue; everything else (commands, clicks, menu input, the new board
+// window's own messages) stays where it is until the operation is over.
+bool TakenByPoll(const Message& Msg)
+{
+    return IsKeyMessage(Msg) || Msg.id == WM_MOUSEMOVE || IsForDialog(Msg.window);
+}
+
 } // namespace
+
+void SetProgressClock(std::uint32_t (*Clock)())
+{
+    ProgressClock = Clock ? Clock : GetTickCount;
+}
 
 void InitProgressMeter()
 {
@@ -67,6 +80,7 @@ void RunBeginProgress(const std::string& Title, bool NoPoll)
     ProgressMeter.NoPoll = NoPoll;
     ProgressMeter.Count = 0;
     ProgressMeter.LastShown = 0.0;
+    ProgressMeter.LastUpdate = ProgressClock();
     SetStatusMessage(Cut80(Title));
     ProgressMeter.Active = true;
     SetInteractionBusy();
@@ -90,8 +104,6 @@ void RunStepProgress()
     TProgressMeter& M = ProgressMeter;
     if (!M.Active)
         return;
-    if (!M.NoPoll)
-        PollAbort();
     if (M.Count < INT32_MAX)
         ++M.Count;
     if (M.Total == 0) {
@@ -103,7 +115,14 @@ void RunStepProgress()
     }
     if (M.Percent > 100.0)
         M.Percent = 100.0;
-    if (M.Percent != M.LastShown) {
+    const bool Changed = M.Percent != M.LastShown;
+    const std::uint32_t Now = ProgressClock();
+    if (!Changed && Now - M.LastUpdate < ProgressUpdateInterval)
+        return;
+    M.LastUpdate = Now;
+    if (!M.NoPoll)
+        PollAbort();
+    if (Changed) {
         ShowPercent(M.Percent);
         M.LastShown = M.Percent;
     }
@@ -143,34 +162,26 @@ void RunPollAbort()
 {
     if (AbortRequested)
         return;
-    // Only the abort, painting, timers and modeless dialogs get through; commands,
-    // clicks and menu input wait in the queue until the operation is over.
-    std::vector<Message> Held;
+    // Only the abort, painting, timers and modeless dialogs get through.
     Message Msg;
-    for (int Guard = 0; Guard < 100000 && PeekMessage(Msg, 0, 0, 0, PM_REMOVE); ++Guard) {
-        if (IsKeyDown(Msg) && Msg.wparam == 27) {
-            if (!AbortRequested && ConfirmAbort())
-                AbortRequested = true;
+    for (int Guard = 0; Guard < 100000; ++Guard) {
+        if (PeekMessageIf(Msg, TakenByPoll)) {
+            if (IsKeyDown(Msg) && Msg.wparam == 27) {
+                if (!AbortRequested && ConfirmAbort())
+                    AbortRequested = true;
+            } else if (IsKeyMessage(Msg)) {
+                if (IsKeyDown(Msg))
+                    Beep();
+            } else if (IsForDialog(Msg.window)) {
+                DispatchMessage(Msg);
+            }
             continue;
         }
-        if (IsKeyMessage(Msg)) {
-            if (IsKeyDown(Msg))
-                Beep();
-            continue;
-        }
-        if (Msg.id == WM_PAINT || Msg.id == WM_TIMER || IsForDialog(Msg.window)) {
+        if (PeekMessage(Msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE) || PeekMessage(Msg, 0, WM_TIMER, WM_TIMER, PM_REMOVE)) {
             DispatchMessage(Msg);
             continue;
         }
-        if (Msg.id == WM_MOUSEMOVE)
-            continue;
-        Held.push_back(Msg);
-    }
-    for (const Message& M : Held) {
-        if (M.id == WM_QUIT)
-            PostQuitMessage(static_cast<int>(M.wparam));
-        else
-            PostMessage(M.window, M.id, M.wparam, M.lparam);
+        break;
     }
 }
 

@@ -1,0 +1,175 @@
+// The File menu's save commands and Restore Backup, Edit > Convert Selected > Component Rotations
+// and Help > About, each chosen from its menu as a person does: the command posted to the frame,
+// its dialog typed into, its question answered.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "files/auto_backup.h"
+#include "model/containers.h"
+#include "model/factory.h"
+#include "model/status_word.h"
+#include "platform/menu.h"
+#include "services/file_helpers.h"
+#include "shell/file_name_dialog.h"
+#include "tests/support/board_generator.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileMenuTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Script = TInputScript::Start();
+        ClearRecordedMessageBoxes();
+        SetFileDialogDirectory(Home.string());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Script->Done()) << "script steps left over";
+        TInputScript::Stop(Script);
+        FrameTest::TearDown();
+    }
+    // A board of a few tracks and components, named after a file in the test's directory.
+    TBoardWindow* NamedBoard(const std::string& Name)
+    {
+        TBoardWindow* W = OpenBoardWindow((Home / Name).string(), 0, 0, 400, 300);
+        GenerateBoard(7, TBoardShape {});
+        MarkBoardNamed();
+        MarkBoardModified();
+        return W;
+    }
+    void Run(int Command)
+    {
+        PostCommand(Command);
+        Pump();
+    }
+    static std::string FirstLine(const fs::path& File)
+    {
+        std::ifstream In(File, std::ios::binary);
+        std::string Line;
+        std::getline(In, Line);
+        return Line;
+    }
+    static int CountTracks()
+    {
+        int N = 0;
+        ForEachTrack([&](TTrack*) { ++N; });
+        return N;
+    }
+    std::string UndoItem()
+    {
+        SendMessage(FrameWindowHandle, WM_INITMENU, static_cast<WParam>(CurrentMenu));
+        return GetMenuString(CurrentMenu, 99, MF_BYCOMMAND);
+    }
+    TInputScript* Script = nullptr;
+};
+
+TEST_F(FileMenuTest, SaveAsSavesUnderTheTypedNameAndSaveAndSaveCopyAsFollow)
+{
+    NamedBoard("FIRST.PCB");
+    const int Tracks = CountTracks();
+    Script->WaitFor("SAVE_PCB_FILE_AS");
+    Script->Type(100, "renamed");
+    Script->Click(IDOK);
+    Run(116);
+    const fs::path Renamed = Home / "renamed.PCB";
+    ASSERT_TRUE(fs::exists(Renamed));
+    EXPECT_NE(FirstLine(Renamed).find("PCB FILE 9 VERSION 2.70"), std::string::npos) << "a binary board";
+    EXPECT_EQ(GetBoardTitle(), Renamed.string());
+    EXPECT_FALSE(IsBoardModified());
+    EXPECT_FALSE(fs::exists(Home / "FIRST.PCB"));
+
+    // Save writes the board's own file again, the old one becoming the backup.
+    MarkBoardModified();
+    Run(114);
+    EXPECT_FALSE(IsBoardModified());
+    EXPECT_TRUE(fs::exists(Home / "renamed.BAK"));
+
+    // Save Copy As writes another file and leaves the board's name and state alone.
+    MarkBoardModified();
+    Script->WaitFor("SAVE_PCB_FILE_AS");
+    Script->Type(100, "copy");
+    Script->Click(IDOK);
+    Run(117);
+    EXPECT_TRUE(fs::exists(Home / "copy.PCB"));
+    EXPECT_EQ(GetBoardTitle(), Renamed.string());
+    EXPECT_TRUE(IsBoardModified());
+
+    // Save All saves every open board, changed or not, and leaves the current one current.
+    TBoard* First = CurrentBoard;
+    NamedBoard("OTHER.PCB");
+    TBoard* Other = CurrentBoard;
+    fs::remove(Renamed);
+    Run(115);
+    EXPECT_TRUE(fs::exists(Renamed));
+    EXPECT_TRUE(fs::exists(Home / "OTHER.PCB"));
+    EXPECT_EQ(CurrentBoard, Other);
+    EXPECT_FALSE(IsBoardModified());
+
+    // Cancel in the dialog saves nothing.
+    MarkBoardModified();
+    Script->WaitFor("SAVE_PCB_FILE_AS");
+    Script->Click(IDCANCEL);
+    Run(116);
+    EXPECT_EQ(GetBoardTitle(), (Home / "OTHER.PCB").string());
+    EXPECT_TRUE(IsBoardModified());
+    CurrentBoard = First;
+    EXPECT_EQ(CountTracks(), Tracks);
+}
+
+TEST_F(FileMenuTest, RestoreBackupAsksForAChangedBoardAndTakesTheBackup)
+{
+    NamedBoard("REST.PCB");
+    const int Tracks = CountTracks();
+    ASSERT_TRUE(WriteAutoBackup());
+    ASSERT_FALSE(NewestAutoBackup(GetBoardTitle()).empty());
+    TTrack T;
+    T.X2 = T.Y2 = 1000;
+    InsertTrack(NewTrack(T));
+    MarkBoardModified();
+    int Answer = IDNO;
+    SetMessageBoxResponder([&](MessageBoxKind, const std::string&, const std::string&) { return Answer; });
+    Run(273);
+    EXPECT_EQ(CountTracks(), Tracks + 1) << "No keeps the board";
+    Answer = IDYES;
+    Run(273);
+    EXPECT_EQ(CountTracks(), Tracks);
+    EXPECT_TRUE(IsBoardModified());
+    ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].Text.rfind("Confirm Restore Backup", 0), 0u);
+}
+
+TEST_F(FileMenuTest, ComponentRotationsRunAsOneUndoGroup)
+{
+    NamedBoard("ROT.PCB");
+    ASSERT_TRUE(GetBoardComponentList());
+    ForEachComponent([](TComponent* C) { SelectPrimitive(C); });
+    SetMessageBoxResponder([](MessageBoxKind Kind, const std::string&, const std::string&) {
+        return Kind == mbk_YesNo || Kind == mbk_YesNoCancel ? IDYES : IDOK;
+    });
+    EXPECT_EQ(UndoItem(), "&Undo\tAlt+BkSp");
+    Run(255);
+    EXPECT_EQ(UndoItem(), "&Undo Recalculate Rotations\tAlt+BkSp");
+    EXPECT_TRUE(IsBoardModified());
+    // No open library holds the patterns: the designer is told, and nothing turned.
+    ASSERT_FALSE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(FileMenuTest, AboutShowsTheVersionUntilOk)
+{
+    std::string Version;
+    Script->WaitFor("ABOUT");
+    Script->Do([&](HWindow D) { Version = GetDlgItemText(D, 103); });
+    Script->Click(IDOK);
+    Run(120);
+    EXPECT_EQ(Version, "Version 2.5.4");
+}
+
+} // namespace

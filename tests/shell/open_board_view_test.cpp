@@ -1,0 +1,158 @@
+// A board opened from a file is shown in its window: zoomed to the board, scrolling at once, and
+// back in the same view after the program is closed and started again; a board already open is
+// made current instead of being read a second time.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "model/extents.h"
+#include "model/session_settings.h"
+#include "platform/mdi.h"
+#include "services/file_helpers.h"
+#include "shell/file_name_dialog.h"
+#include "view/drawing_layer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class OpenViewTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Board = (Home / "n200.pcb").string();
+        std::filesystem::copy_file(KDX_SOURCE_DIR "/../shared/boards/n200-routed.pcb", Board);
+        Second = (Home / "second.pcb").string();
+        std::filesystem::copy_file(Board, Second);
+        SetFileDialogDirectory(Home.string());
+        // A question nobody expects is answered, and fails the test, instead of waiting.
+        SetMessageBoxResponder([](MessageBoxKind, const std::string& Text, const std::string&) {
+            ADD_FAILURE() << "unexpected message: " << Text;
+            return IDCANCEL;
+        });
+    }
+    void TearDown() override
+    {
+        TInputScript::Stop(Script);
+        ProgramArguments.clear();
+        FrameTest::TearDown();
+    }
+
+    // File Open as a person does it: the command, then the name typed into its dialog (relative to
+    // the test's directory, where the dialog starts).
+    void FileOpen(const std::string& Name)
+    {
+        Script = TInputScript::Start();
+        Script->WaitFor("FILE_OPEN");
+        Script->Type(100, Name);
+        Script->Click(IDOK);
+        PostCommand(FileOpenCommand);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+    }
+    void Scroll(std::uint32_t Bar, int Code)
+    {
+        PostMessage(static_cast<HWindow>(GetBoardWindow()), Bar, static_cast<WParam>(Code));
+        Pump();
+    }
+    struct TView {
+        TCoord X1, Y1, X2, Y2;
+        double Zoom;
+    };
+    static TView View()
+    {
+        return { GetBoardViewX1(), GetBoardViewY1(), GetBoardViewX2(), GetBoardViewY2(), GetBoardZoom() };
+    }
+    // The view rectangle is the client area at the zoom: what is drawn is what the rectangle says.
+    static void ExpectViewFitsTheWindow()
+    {
+        RefreshBoardClientRect();
+        const double Width = (BoardClientRect.Right - BoardClientRect.Left) / GetBoardZoom();
+        const double Height = (BoardClientRect.Bottom - BoardClientRect.Top) / GetBoardZoom();
+        EXPECT_NEAR(GetBoardViewX2() - GetBoardViewX1(), Width, 2 / GetBoardZoom());
+        EXPECT_NEAR(GetBoardViewY2() - GetBoardViewY1(), Height, 2 / GetBoardZoom());
+    }
+
+    std::string Board, Second;
+    TInputScript* Script = nullptr;
+};
+
+TEST_F(OpenViewTest, AnOpenedBoardScrollsAtOnceAndComesBackInItsViewAfterARestart)
+{
+    SessionSettings->SaveDefaults = 1;
+    FileOpen("n200.pcb");
+    ASSERT_EQ(BoardWindowCount, 1);
+    ASSERT_EQ(GetBoardTitle(), Board);
+    // Zoomed to the board: the whole board is in view and fills the window's narrower side.
+    EXPECT_GT(GetBoardZoom(), 10 * MinZoom);
+    const TCoord OnePixel = static_cast<TCoord>(1 / GetBoardZoom());
+    EXPECT_LE(GetBoardViewX1(), GetBoardExtentX1() + OnePixel);
+    EXPECT_GE(GetBoardViewX2(), GetBoardExtentX2() - OnePixel);
+    EXPECT_LE(GetBoardViewY1(), GetBoardExtentY1() + OnePixel);
+    EXPECT_GE(GetBoardViewY2(), GetBoardExtentY2() - OnePixel);
+    const double Fill
+        = std::max((GetBoardExtentX2() - GetBoardExtentX1()) / double(GetBoardViewX2() - GetBoardViewX1()),
+            (GetBoardExtentY2() - GetBoardExtentY1()) / double(GetBoardViewY2() - GetBoardViewY1()));
+    EXPECT_GT(Fill, 0.9);
+    ExpectViewFitsTheWindow();
+
+    // Line and page scrolling move the view at once, by a tenth and a half of it.
+    const TView Opened = View();
+    Scroll(WM_HSCROLL, SB_LINEDOWN);
+    EXPECT_GT(GetBoardViewX1(), Opened.X1);
+    Scroll(WM_VSCROLL, SB_PAGEUP);
+    EXPECT_GT(GetBoardViewY1(), Opened.Y1);
+    EXPECT_EQ(GetBoardZoom(), Opened.Zoom);
+    const TView Scrolled = View();
+
+    // Closed with the board open, started again with the same board on the command line too.
+    PostMessage(FrameWindowHandle, WM_CLOSE);
+    Pump();
+    ASSERT_EQ(FrameWindowHandle, 0u);
+    App->Done();
+    App.reset();
+    Drain();
+    std::stringstream Written;
+    Written << std::ifstream(GetSettingsFileName()).rdbuf();
+    const std::string Listed = std::to_string(Scrolled.X1) + " " + std::to_string(Scrolled.Y1) + " "
+        + std::to_string(Scrolled.X2) + " " + std::to_string(Scrolled.Y2);
+    EXPECT_NE(Written.str().find(Listed), std::string::npos) << "the list keeps the view shown";
+
+    ProgramArguments = { Board };
+    ASSERT_TRUE(InitModules());
+    App = std::make_unique<TPcbApplication>(ApplicationTitle);
+    ASSERT_TRUE(App->InitInstance());
+    Pump();
+    EXPECT_EQ(BoardWindowCount, 1) << "the listed board and the command line's are one";
+    ASSERT_NE(OpenBoardList, nullptr);
+    CurrentBoard = OpenBoardList->Board;
+    EXPECT_EQ(GetBoardTitle(), Board);
+    const TCoord Pixel = static_cast<TCoord>(1 / Scrolled.Zoom) + 1;
+    EXPECT_NEAR(GetBoardViewX1(), Scrolled.X1, Pixel);
+    EXPECT_NEAR(GetBoardViewY1(), Scrolled.Y1, Pixel);
+    EXPECT_NEAR(GetBoardViewX2(), Scrolled.X2, Pixel);
+    EXPECT_NEAR(GetBoardViewY2(), Scrolled.Y2, Pixel);
+    EXPECT_NEAR(GetBoardZoom(), Scrolled.Zoom, Scrolled.Zoom * 0.01);
+    ExpectViewFitsTheWindow();
+    Scroll(WM_HSCROLL, SB_LINEUP);
+    EXPECT_LT(GetBoardViewX1(), Scrolled.X1);
+}
+
+TEST_F(OpenViewTest, OpeningABoardAlreadyOpenMakesItCurrent)
+{
+    FileOpen("n200.pcb");
+    TBoard* First = CurrentBoard;
+    FileOpen("second.pcb");
+    ASSERT_EQ(BoardWindowCount, 2);
+    ASSERT_NE(CurrentBoard, First);
+    // The same file under another spelling of its name is the same board.
+    FileOpen("./n200.pcb");
+    EXPECT_EQ(BoardWindowCount, 2);
+    EXPECT_EQ(CurrentBoard, First);
+    EXPECT_EQ(MdiGetActive(MdiClientHandle), static_cast<HWindow>(First->Window));
+}
+
+} // namespace
