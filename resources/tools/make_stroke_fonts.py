@@ -3,13 +3,14 @@
 #
 # Run by hand after changing the inputs:  python3 resources/tools/make_stroke_fonts.py
 #
-# LITT.CHR ("Default") is the simplex roman brought down to a six-unit cap height,
-# SIMP.CHR ("Sans Serif") the simplex roman and LCOM.CHR ("Serif") the complex
-# serif roman (timesr.jhf; the package's rowmand is a sans duplex), both at their
-# own 21-unit cap height. Characters 32..126
-# come straight from the Hershey glyphs; 128..254 follow the Windows ANSI code page
-# and are composed from letters, accents and marks below. The undefined code points
-# of that page (and 127) get an empty glyph one letter wide.
+# LITT.CHR ("Default") is a small font of our own drawn on its six-unit cap height
+# (below): the program scales it by the height over 6, and a Hershey glyph brought
+# down that far would lose its shapes to rounding. SIMP.CHR ("Sans Serif") is the
+# simplex roman and LCOM.CHR ("Serif") the complex serif roman (timesr.jhf; the
+# package's rowmand is a sans duplex), both at their own 21-unit cap height; their
+# characters 32..126 come straight from the Hershey glyphs and 128..254 are composed
+# from letters, accents and marks below. All three follow the Windows ANSI code page;
+# its undefined code points (and 127) get an empty glyph one letter wide.
 
 import math
 import os
@@ -73,6 +74,256 @@ def beside(*glyphs, overlap=0.0):
         strokes += g.strokes
         x = g.right
     return Glyph(left, x, strokes)
+
+
+# The "Default" font: a small stroke font drawn on its own grid of whole font units (cap height 6,
+# x-height 4, descenders to -2), so no coordinate is rounded. Each glyph is (advance, strokes) with
+# x from the glyph's left edge and y up from the baseline.
+
+SMALL_CAP, SMALL_DESCENT = 6, -2
+
+
+def _p(text):
+    # "0,0 4,6; 0,6 4,0" -> [[(0, 0), (4, 6)], [(0, 6), (4, 0)]]
+    return [[tuple(int(v) for v in pt.split(",")) for pt in s.split()] for s in text.split(";") if s.strip()]
+
+
+def _g(advance, text=""):
+    return (advance, _p(text))
+
+
+O_RING = "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0"
+SMALL_ASCII = {
+    " ": _g(6),
+    "!": _g(2, "0,6 0,2; 0,0 0,0"),
+    '"': _g(4, "0,6 0,5; 2,6 2,5"),
+    "#": _g(6, "1,0 1,6; 3,0 3,6; 0,2 4,2; 0,4 4,4"),
+    "$": _g(6, "4,5 3,6 1,6 0,5 0,4 1,3 3,3 4,2 4,1 3,0 1,0 0,1; 2,7 2,-1"),
+    "%": _g(6, "0,0 4,6; 0,6 0,5 1,5 1,6 0,6; 3,0 4,0 4,1 3,1 3,0"),
+    "&": _g(6, "4,0 1,4 1,5 2,6 3,5 3,4 0,2 0,1 1,0 2,0 4,2"),
+    "'": _g(2, "0,6 0,5"),
+    "(": _g(3, "1,6 0,5 0,1 1,0"),
+    ")": _g(3, "0,6 1,5 1,1 0,0"),
+    "*": _g(6, "2,1 2,5; 0,2 4,4; 0,4 4,2"),
+    "+": _g(6, "2,1 2,5; 0,3 4,3"),
+    ",": _g(3, "1,1 1,0 0,-1"),
+    "-": _g(6, "0,3 4,3"),
+    ".": _g(2, "0,0 0,0"),
+    "/": _g(6, "0,0 4,6"),
+    "0": _g(6, O_RING + "; 1,1 3,5"),
+    "1": _g(6, "1,5 2,6 2,0; 1,0 3,0"),
+    "2": _g(6, "0,5 1,6 3,6 4,5 4,4 0,0 4,0"),
+    "3": _g(6, "0,5 1,6 3,6 4,5 4,4 3,3 1,3; 3,3 4,2 4,1 3,0 1,0 0,1"),
+    "4": _g(6, "3,0 3,6 0,2 4,2"),
+    "5": _g(6, "4,6 0,6 0,3 3,3 4,2 4,1 3,0 1,0 0,1"),
+    "6": _g(6, "3,6 1,6 0,5 0,1 1,0 3,0 4,1 4,2 3,3 0,3"),
+    "7": _g(6, "0,6 4,6 4,5 1,0"),
+    "8": _g(6, "1,3 0,4 0,5 1,6 3,6 4,5 4,4 3,3 1,3 0,2 0,1 1,0 3,0 4,1 4,2 3,3"),
+    "9": _g(6, "4,3 1,3 0,4 0,5 1,6 3,6 4,5 4,1 3,0 1,0"),
+    ":": _g(2, "0,4 0,4; 0,1 0,1"),
+    ";": _g(3, "1,4 1,4; 1,1 1,0 0,-1"),
+    "<": _g(5, "3,5 0,3 3,1"),
+    "=": _g(6, "0,2 4,2; 0,4 4,4"),
+    ">": _g(5, "0,5 3,3 0,1"),
+    "?": _g(6, "0,5 1,6 3,6 4,5 4,4 2,2; 2,0 2,0"),
+    "@": _g(6, "4,1 4,5 3,6 1,6 0,5 0,1 1,0 4,0; 4,2 2,2 2,4 4,4"),
+    "A": _g(6, "0,0 0,4 2,6 4,4 4,0; 0,3 4,3"),
+    "B": _g(6, "0,0 0,6 3,6 4,5 4,4 3,3 0,3; 3,3 4,2 4,1 3,0 0,0"),
+    "C": _g(6, "4,5 3,6 1,6 0,5 0,1 1,0 3,0 4,1"),
+    "D": _g(6, "0,0 0,6 2,6 4,4 4,2 2,0 0,0"),
+    "E": _g(6, "4,6 0,6 0,0 4,0; 0,3 3,3"),
+    "F": _g(6, "4,6 0,6 0,0; 0,3 3,3"),
+    "G": _g(6, "4,5 3,6 1,6 0,5 0,1 1,0 3,0 4,1 4,3 2,3"),
+    "H": _g(6, "0,0 0,6; 4,0 4,6; 0,3 4,3"),
+    "I": _g(6, "1,6 3,6; 2,6 2,0; 1,0 3,0"),
+    "J": _g(6, "2,6 4,6; 4,6 4,1 3,0 1,0 0,1"),
+    "K": _g(6, "0,0 0,6; 4,6 0,2; 1,3 4,0"),
+    "L": _g(6, "0,6 0,0 4,0"),
+    "M": _g(6, "0,0 0,6 2,3 4,6 4,0"),
+    "N": _g(6, "0,0 0,6 4,0 4,6"),
+    "O": _g(6, O_RING),
+    "P": _g(6, "0,0 0,6 3,6 4,5 4,4 3,3 0,3"),
+    "Q": _g(6, O_RING + "; 2,2 4,0"),
+    "R": _g(6, "0,0 0,6 3,6 4,5 4,4 3,3 0,3; 2,3 4,0"),
+    "S": _g(6, "4,5 3,6 1,6 0,5 0,4 1,3 3,3 4,2 4,1 3,0 1,0 0,1"),
+    "T": _g(6, "0,6 4,6; 2,6 2,0"),
+    "U": _g(6, "0,6 0,1 1,0 3,0 4,1 4,6"),
+    "V": _g(6, "0,6 2,0 4,6"),
+    "W": _g(6, "0,6 1,0 2,4 3,0 4,6"),
+    "X": _g(6, "0,0 4,6; 0,6 4,0"),
+    "Y": _g(6, "0,6 2,3 4,6; 2,3 2,0"),
+    "Z": _g(6, "0,6 4,6 0,0 4,0"),
+    "[": _g(4, "2,6 0,6 0,0 2,0"),
+    "\\": _g(6, "0,6 4,0"),
+    "]": _g(4, "0,6 2,6 2,0 0,0"),
+    "^": _g(6, "0,4 2,6 4,4"),
+    "_": _g(6, "0,-1 4,-1"),
+    "`": _g(3, "0,6 1,5"),
+    "a": _g(6, "4,4 4,0; 4,3 3,4 1,4 0,3 0,1 1,0 3,0 4,1"),
+    "b": _g(6, "0,6 0,0; 0,3 1,4 3,4 4,3 4,1 3,0 1,0 0,1"),
+    "c": _g(6, "4,3 3,4 1,4 0,3 0,1 1,0 3,0 4,1"),
+    "d": _g(6, "4,6 4,0; 4,3 3,4 1,4 0,3 0,1 1,0 3,0 4,1"),
+    "e": _g(6, "0,2 4,2 4,3 3,4 1,4 0,3 0,1 1,0 4,0"),
+    "f": _g(5, "3,6 2,6 1,5 1,0; 0,4 3,4"),
+    "g": _g(6, "4,4 4,-1 3,-2 1,-2 0,-1; 4,3 3,4 1,4 0,3 0,1 1,0 3,0 4,1"),
+    "h": _g(6, "0,6 0,0; 0,3 1,4 3,4 4,3 4,0"),
+    "i": _g(2, "0,4 0,0; 0,6 0,6"),
+    "j": _g(4, "2,4 2,-1 1,-2 0,-2; 2,6 2,6"),
+    "k": _g(5, "0,6 0,0; 3,4 0,1; 1,2 3,0"),
+    "l": _g(3, "0,6 0,1 1,0"),
+    "m": _g(6, "0,4 0,0; 0,3 1,4 2,3 2,0; 2,3 3,4 4,3 4,0"),
+    "n": _g(6, "0,4 0,0; 0,3 1,4 3,4 4,3 4,0"),
+    "o": _g(6, "1,0 3,0 4,1 4,3 3,4 1,4 0,3 0,1 1,0"),
+    "p": _g(6, "0,4 0,-2; 0,3 1,4 3,4 4,3 4,1 3,0 1,0 0,1"),
+    "q": _g(6, "4,4 4,-2; 4,3 3,4 1,4 0,3 0,1 1,0 3,0 4,1"),
+    "r": _g(5, "0,4 0,0; 0,3 1,4 3,4"),
+    "s": _g(6, "4,3 3,4 1,4 0,3 1,2 3,2 4,1 3,0 1,0 0,1"),
+    "t": _g(5, "1,6 1,1 2,0 3,0; 0,4 3,4"),
+    "u": _g(6, "0,4 0,1 1,0 3,0 4,1; 4,4 4,0"),
+    "v": _g(6, "0,4 2,0 4,4"),
+    "w": _g(6, "0,4 1,0 2,3 3,0 4,4"),
+    "x": _g(6, "0,0 4,4; 0,4 4,0"),
+    "y": _g(6, "0,4 2,0; 4,4 1,-2 0,-2"),
+    "z": _g(6, "0,4 4,4 0,0 4,0"),
+    "{": _g(4, "2,6 1,5 1,4 0,3 1,2 1,1 2,0"),
+    "|": _g(2, "0,7 0,-1"),
+    "}": _g(4, "0,6 1,5 1,4 2,3 1,2 1,1 0,0"),
+    "~": _g(6, "0,3 1,4 3,2 4,3"),
+}
+
+
+def _mark(kind, cx, b, hw=2):
+    # An accent centred on cx with its lowest point at b; hw is its half width (1 over a narrow i).
+    if kind == "grave":
+        return [[(cx - 1, b + 2), (cx + 1, b)]]
+    if kind == "acute":
+        return [[(cx + 1, b + 2), (cx - 1, b)]]
+    if kind == "circ":
+        return [[(cx - hw, b), (cx, b + hw), (cx + hw, b)]]
+    if kind == "caron":
+        return [[(cx - hw, b + hw), (cx, b), (cx + hw, b + hw)]]
+    if kind == "tilde":
+        return [[(cx - 2, b), (cx - 1, b + 1), (cx + 1, b), (cx + 2, b + 1)]]
+    if kind == "diaer":
+        return [[(cx - hw + (hw == 2), b + 1)] * 2, [(cx + hw - (hw == 2), b + 1)] * 2]
+    if kind == "ring":
+        return [[(cx, b), (cx + 1, b + 1), (cx, b + 2), (cx - 1, b + 1), (cx, b)]]
+    if kind == "macron":
+        return [[(cx - 2, b + 1), (cx + 2, b + 1)]]
+    raise KeyError(kind)
+
+
+def _top(strokes):
+    return max((y for s in strokes for _, y in s), default=0)
+
+
+def small_glyphs():
+    h = SMALL_ASCII
+    g = {ord(k): v for k, v in h.items()}
+
+    def acc(base, kind):
+        adv, strokes = h[base]
+        strokes = [list(s) for s in strokes]
+        hw = 2
+        if base == "i":
+            # The stem moves to the middle of a wider cell; the accent takes the place of the dot.
+            strokes, adv, hw = [[(1, 4), (1, 0)]], 4, 1
+        xs = [x for s in strokes for x, _ in s]
+        cx = (min(xs) + max(xs)) // 2
+        top = _top(strokes)
+        return adv, strokes + _mark(kind, cx, top + 1, hw)
+
+    def plus(base, text):
+        adv, strokes = h[base]
+        return adv, [list(s) for s in strokes] + _p(text)
+
+    for code, (base, kind) in {
+        138: ("S", "caron"), 142: ("Z", "caron"), 154: ("s", "caron"), 158: ("z", "caron"), 159: ("Y", "diaer"),
+        192: ("A", "grave"), 193: ("A", "acute"), 194: ("A", "circ"), 195: ("A", "tilde"), 196: ("A", "diaer"),
+        197: ("A", "ring"), 200: ("E", "grave"), 201: ("E", "acute"), 202: ("E", "circ"), 203: ("E", "diaer"),
+        204: ("I", "grave"), 205: ("I", "acute"), 206: ("I", "circ"), 207: ("I", "diaer"), 209: ("N", "tilde"),
+        210: ("O", "grave"), 211: ("O", "acute"), 212: ("O", "circ"), 213: ("O", "tilde"), 214: ("O", "diaer"),
+        217: ("U", "grave"), 218: ("U", "acute"), 219: ("U", "circ"), 220: ("U", "diaer"), 221: ("Y", "acute"),
+        224: ("a", "grave"), 225: ("a", "acute"), 226: ("a", "circ"), 227: ("a", "tilde"), 228: ("a", "diaer"),
+        229: ("a", "ring"), 232: ("e", "grave"), 233: ("e", "acute"), 234: ("e", "circ"), 235: ("e", "diaer"),
+        236: ("i", "grave"), 237: ("i", "acute"), 238: ("i", "circ"), 239: ("i", "diaer"), 241: ("n", "tilde"),
+        242: ("o", "grave"), 243: ("o", "acute"), 244: ("o", "circ"), 245: ("o", "tilde"), 246: ("o", "diaer"),
+        249: ("u", "grave"), 250: ("u", "acute"), 251: ("u", "circ"), 252: ("u", "diaer"), 253: ("y", "acute"),
+        255: ("y", "diaer"),
+    }.items():
+        g[code] = acc(base, kind)
+
+    lone = lambda kind, b=5: (6, _mark(kind, 2, b))
+    g.update({
+        128: _g(7, "5,5 4,6 2,6 1,5 1,1 2,0 4,0 5,1; 0,2 3,2; 0,4 3,4"),
+        130: h[","],
+        131: _g(5, "3,6 2,6 1,5 1,-1 0,-2; 0,3 2,3"),
+        132: _g(5, "1,1 1,0 0,-1; 3,1 3,0 2,-1"),
+        133: _g(6, "0,0 0,0; 2,0 2,0; 4,0 4,0"),
+        134: _g(6, "2,6 2,-1; 0,4 4,4"),
+        135: _g(6, "2,6 2,-1; 0,4 4,4; 0,1 4,1"),
+        136: lone("circ"),
+        137: _g(9, "0,0 4,6; 0,6 0,5 1,5 1,6 0,6; 3,0 4,0 4,1 3,1 3,0; 6,0 7,0 7,1 6,1 6,0"),
+        139: _g(4, "2,4 0,2 2,0"),
+        140: _g(9, "3,0 1,0 0,1 0,5 1,6 3,6; 7,6 3,6 3,0 7,0; 3,3 6,3"),
+        145: _g(3, "1,6 0,5 0,4"),
+        146: _g(3, "1,6 1,5 0,4"),
+        147: _g(5, "1,6 0,5 0,4; 3,6 2,5 2,4"),
+        148: _g(5, "1,6 1,5 0,4; 3,6 3,5 2,4"),
+        149: _g(6, "1,2 3,2 3,4 1,4 1,2; 2,2 2,4"),
+        150: _g(6, "0,3 4,3"),
+        151: _g(8, "0,3 6,3"),
+        152: lone("tilde"),
+        153: _g(8, "0,6 2,6; 1,6 1,4; 3,4 3,6 4,5 5,6 5,4"),
+        155: _g(4, "0,4 2,2 0,0"),
+        156: _g(9, "1,0 0,1 0,3 1,4 2,4 3,3 3,1 2,0 1,0; 3,2 7,2 7,3 6,4 4,4 3,3; 3,1 4,0 7,0"),
+        160: _g(6),
+        161: _g(2, "0,4 0,4; 0,2 0,-2"),
+        162: plus("c", "2,5 2,-1"),
+        163: _g(6, "4,5 3,6 2,6 1,5 1,0; 0,3 3,3; 0,0 4,0"),
+        164: _g(6, "1,1 3,1 3,3 1,3 1,1; 0,0 1,1; 4,0 3,1; 0,4 1,3; 4,4 3,3"),
+        165: _g(6, "0,6 2,3 4,6; 2,3 2,0; 0,2 4,2; 0,1 4,1"),
+        166: _g(2, "0,6 0,4; 0,2 0,-1"),
+        167: _g(6, "4,6 1,6 0,5 1,4 3,4 4,3 3,2 1,2 0,1 1,0 4,0"),
+        168: lone("diaer"),
+        169: _g(6, O_RING + "; 3,4 1,4 1,2 3,2"),
+        170: _g(4, "2,6 2,4 0,4 0,5 2,5; 0,3 2,3"),
+        171: _g(6, "2,4 0,2 2,0; 4,4 2,2 4,0"),
+        172: _g(6, "0,3 4,3 4,1"),
+        173: _g(4, "0,3 2,3"),
+        174: _g(6, O_RING + "; 1,2 1,4 3,4 3,3 1,3; 2,3 3,2"),
+        175: _g(6, "0,7 4,7"),
+        176: _g(4, "0,5 1,6 2,5 1,4 0,5"),
+        177: _g(6, "2,2 2,6; 0,4 4,4; 0,0 4,0"),
+        178: _g(4, "0,7 2,7 2,6 0,4 2,4"),
+        179: _g(4, "0,7 2,7 1,6 2,5 1,4 0,4"),
+        180: lone("acute"),
+        181: _g(6, "0,4 0,-2; 0,1 1,0 3,0 4,1; 4,4 4,0"),
+        182: _g(6, "2,0 2,6 4,6 4,0; 2,6 1,6 0,5 0,4 1,3 2,3"),
+        183: _g(2, "0,3 0,3"),
+        184: _g(3, "1,0 1,-1 0,-2"),
+        185: _g(3, "0,6 1,7 1,4"),
+        186: _g(4, "0,4 2,4 2,6 0,6 0,4; 0,3 2,3"),
+        187: _g(6, "0,4 2,2 0,0; 2,4 4,2 2,0"),
+        188: _g(9, "0,5 1,6 1,3; 0,0 6,6; 6,0 6,3 4,1 7,1"),
+        189: _g(9, "0,5 1,6 1,3; 0,0 6,6; 4,3 6,3 6,2 4,0 6,0"),
+        190: _g(9, "0,6 2,6 1,5 2,4 1,3 0,3; 0,0 6,6; 6,0 6,3 4,1 7,1"),
+        191: _g(6, "4,-1 3,-2 1,-2 0,-1 0,0 2,2; 2,4 2,4"),
+        198: _g(9, "0,0 0,4 2,6 7,6; 3,6 3,0 7,0; 0,3 6,3"),
+        199: plus("C", "2,0 2,-1 1,-2"),
+        208: _g(7, "1,0 1,6 3,6 5,4 5,2 3,0 1,0; 0,3 2,3"),
+        215: _g(5, "0,1 3,4; 0,4 3,1"),
+        216: plus("O", "0,0 4,6"),
+        222: _g(6, "0,0 0,6; 0,5 3,5 4,4 4,3 3,2 0,2"),
+        223: _g(6, "0,0 0,5 1,6 3,6 4,5 4,4 3,3 2,3; 3,3 4,2 4,1 3,0 2,0"),
+        230: _g(9, "0,4 3,4 3,0 1,0 0,1 0,2 3,2; 3,2 7,2 7,3 6,4 4,4 3,3; 3,1 4,0 7,0"),
+        231: plus("c", "2,0 2,-1 1,-2"),
+        240: plus("o", "4,3 4,5 3,6; 2,6 4,4"),
+        247: _g(6, "0,3 4,3; 2,5 2,5; 2,1 2,1"),
+        248: plus("o", "0,0 4,4"),
+        254: _g(6, "0,6 0,-2; 0,3 1,4 3,4 4,3 4,1 3,0 1,0 0,1"),
+    })
+    return g
 
 
 def parse_jhf(path):
@@ -316,7 +567,18 @@ def encode(glyph, k):
     return words, max(0, min(255, round(glyph.width() * k)))
 
 
-def write_font(path, name, glyphs, k, description):
+def small_font_glyphs():
+    # In the Hershey form encode() takes: y down from the baseline, the left edge at 0.
+    g = small_glyphs()
+    blank = (6, [])
+    out = []
+    for code in range(FIRST, LAST + 1):
+        advance, strokes = g.get(code, blank)
+        out.append(Glyph(0, advance, [[(x, BASELINE - y) for x, y in st] for st in strokes]))
+    return out
+
+
+def write_font(path, name, glyphs, k, description, cap=None, desc=None):
     n = len(glyphs)
     offsets, widths, data = [], [], b""
     for g in glyphs:
@@ -326,8 +588,8 @@ def write_font(path, name, glyphs, k, description):
         data += b"".join(struct.pack("<H", w) for w in words)
     if len(data) > 0xFFFF:
         sys.exit(f"{name}: stroke data too large")
-    cap = round(21 * k)
-    desc = -round(7 * k)
+    cap = round(21 * k) if cap is None else cap
+    desc = -round(7 * k) if desc is None else desc
     header = struct.pack("<cHBBHBbbb5x", b"+", n, 0, FIRST, 0x10 + 3 * n, 0, cap, 0, desc)
     body = header + b"".join(struct.pack("<H", o) for o in offsets) + bytes(widths) + data
     text = b"PK\x08\x08BGI Stroked Font V1.1 - " + description.encode("ascii") + b"\r\n\x1a"
@@ -346,8 +608,8 @@ def main():
     simplex = parse_jhf(os.path.join(HERE, "hershey", "rowmans.jhf"))
     complex_ = parse_jhf(os.path.join(HERE, "hershey", "timesr.jhf"))
     os.makedirs(OUT, exist_ok=True)
-    write_font(os.path.join(OUT, "LITT.CHR"), "LITT", build_glyphs(simplex), 6 / 21,
-               "small roman from the Hershey simplex roman")
+    write_font(os.path.join(OUT, "LITT.CHR"), "LITT", small_font_glyphs(), 1.0,
+               "small font on its own grid", SMALL_CAP, SMALL_DESCENT)
     write_font(os.path.join(OUT, "SIMP.CHR"), "SIMP", build_glyphs(simplex), 1.0,
                "Hershey simplex roman")
     write_font(os.path.join(OUT, "LCOM.CHR"), "LCOM", build_glyphs(complex_), 1.0,

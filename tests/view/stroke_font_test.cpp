@@ -6,8 +6,14 @@
 #include "services/rounding.h"
 #include "view/shape_painters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -292,6 +298,131 @@ TEST(EmbeddedStrokeFonts, CoverEveryPrintableCharacterInAllThreeFonts)
         }
     }
     InitShapePainters();
+}
+
+// The Default font at four pixels per font unit: pixels whose centre lies within half the line width of
+// a stroke are set. The window runs from one unit left of the glyph to seven right, three below the
+// baseline to ten above.
+constexpr int GlyphPixel = 25'000;
+constexpr int GlyphColumns = 32, GlyphRows = 52;
+using TGlyphImage = std::vector<std::string>;
+
+TGlyphImage RasteriseDefaultGlyph(const std::string& Text)
+{
+    Strokes.clear();
+    StrokeLineProc = RecordStroke;
+    const TCoord Unit = 4 * GlyphPixel, Width = 40'000;
+    DrawStrokeString(Text, 0, 0, 600'194, Width, 0, false, StrokeFontDefault);
+    TGlyphImage Rows(GlyphRows, std::string(GlyphColumns, '0'));
+    for (int R = 0; R < GlyphRows; ++R)
+        for (int C = 0; C < GlyphColumns; ++C) {
+            const double X = -Unit + (C + 0.5) * GlyphPixel, Y = 10.0 * Unit - (R + 0.5) * GlyphPixel;
+            for (const RecordedStroke& S : Strokes) {
+                const double Dx = double(S.X2 - S.X1), Dy = double(S.Y2 - S.Y1);
+                const double L2 = Dx * Dx + Dy * Dy;
+                const double T = L2 > 0 ? std::clamp(((X - S.X1) * Dx + (Y - S.Y1) * Dy) / L2, 0.0, 1.0) : 0.0;
+                if (std::hypot(X - (S.X1 + T * Dx), Y - (S.Y1 + T * Dy)) <= Width / 2.0) {
+                    Rows[R][C] = '1';
+                    break;
+                }
+            }
+        }
+    InitShapePainters();
+    return Rows;
+}
+
+// Separate marks (the dots of a diaeresis) are separate groups of touching pixels (corners count).
+int CountPixelGroups(TGlyphImage Image)
+{
+    int Groups = 0;
+    for (int R = 0; R < GlyphRows; ++R)
+        for (int C = 0; C < GlyphColumns; ++C) {
+            if (Image[R][C] != '1')
+                continue;
+            ++Groups;
+            std::vector<std::pair<int, int>> Todo { { R, C } };
+            Image[R][C] = '0';
+            while (!Todo.empty()) {
+                auto [Y, X] = Todo.back();
+                Todo.pop_back();
+                for (auto [DY, DX] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 },
+                         { -1, 1 }, { -1, -1 } }) {
+                    const int NY = Y + DY, NX = X + DX;
+                    if (NY >= 0 && NY < GlyphRows && NX >= 0 && NX < GlyphColumns && Image[NY][NX] == '1') {
+                        Image[NY][NX] = '0';
+                        Todo.push_back({ NY, NX });
+                    }
+                }
+            }
+        }
+    return Groups;
+}
+
+// Kept images are plain PBM files; KDX_UPDATE_GLYPH_IMAGES=1 writes them anew from the fonts.
+std::filesystem::path GlyphImagePath(unsigned char Code)
+{
+    return std::filesystem::path(KDX_SOURCE_DIR) / "tests/view/glyph_images"
+        / ("default-" + std::to_string(Code) + ".pbm");
+}
+
+TGlyphImage ReadGlyphImage(const std::filesystem::path& Path)
+{
+    std::ifstream In(Path);
+    std::string Magic;
+    int W = 0, H = 0;
+    In >> Magic >> W >> H;
+    TGlyphImage Rows;
+    if (Magic != "P1" || W != GlyphColumns || H != GlyphRows)
+        return Rows;
+    for (int R = 0; R < H; ++R) {
+        std::string Row;
+        for (int C = 0; C < W; ++C) {
+            char P = '0';
+            In >> P;
+            Row += P;
+        }
+        Rows.push_back(Row);
+    }
+    return Rows;
+}
+
+void WriteGlyphImage(const std::filesystem::path& Path, const TGlyphImage& Rows)
+{
+    std::filesystem::create_directories(Path.parent_path());
+    std::ofstream Out(Path);
+    Out << "P1\n" << GlyphColumns << " " << GlyphRows << "\n";
+    for (const std::string& Row : Rows) {
+        for (std::size_t C = 0; C < Row.size(); ++C)
+            Out << (C ? " " : "") << Row[C];
+        Out << "\n";
+    }
+}
+
+// The Default font is drawn on its own grid: 2 without notches, 8 apart from B, and the marks over o
+// kept apart (two dots, one wave).
+TEST(EmbeddedStrokeFonts, DefaultGlyphsMatchTheirKeptImages)
+{
+    ASSERT_TRUE(InitStrokeFonts());
+    struct TCase {
+        unsigned char Code;
+        int Groups;
+    };
+    const TCase Cases[] = { { '2', 1 }, { '8', 1 }, { 'B', 1 }, { 'o', 1 }, { 0xF6, 3 }, { 0xF5, 2 } };
+    const bool Update = std::getenv("KDX_UPDATE_GLYPH_IMAGES") != nullptr;
+    std::map<unsigned char, TGlyphImage> Drawn;
+    for (const TCase& C : Cases) {
+        const TGlyphImage Image = RasteriseDefaultGlyph(std::string(1, static_cast<char>(C.Code)));
+        Drawn[C.Code] = Image;
+        EXPECT_EQ(CountPixelGroups(Image), C.Groups) << int(C.Code);
+        if (Update)
+            WriteGlyphImage(GlyphImagePath(C.Code), Image);
+        const TGlyphImage Kept = ReadGlyphImage(GlyphImagePath(C.Code));
+        ASSERT_EQ(Kept.size(), Image.size()) << GlyphImagePath(C.Code);
+        for (int R = 0; R < GlyphRows; ++R)
+            EXPECT_EQ(Image[R], Kept[R]) << int(C.Code) << " row " << R;
+    }
+    EXPECT_NE(Drawn['8'], Drawn['B']);
+    EXPECT_NE(Drawn[0xF6], Drawn[0xF5]);
 }
 
 } // namespace
