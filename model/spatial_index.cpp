@@ -575,8 +575,10 @@ bool FindShapeNeighbours(const TClearanceShape& Shape, bool SkipMarked, bool Inc
         return true;
     const TCoord QX1 = Trunc(Shape.XMin), QY1 = Trunc(Shape.YMin);
     const TCoord QX2 = Round(Shape.XMax + 0.5), QY2 = Round(Shape.YMax + 0.5);
+    // One stack for every query: the clearance checks ask once per primitive.
+    static std::vector<TSpatialNode*> Stack;
     auto Query = [&](TSpatialNode* Root) {
-        std::vector<TSpatialNode*> Stack;
+        Stack.clear();
         if (Root)
             Stack.push_back(Root);
         while (!Stack.empty()) {
@@ -584,7 +586,8 @@ bool FindShapeNeighbours(const TClearanceShape& Shape, bool SkipMarked, bool Inc
             Stack.pop_back();
             if (SkipMarked && (N->Flags & sf_Done))
                 continue;
-            if (!Overlaps(N, QX1, QY1, QX2, QY2))
+            // On whole units the box test's tolerance makes touching boxes overlap, as here.
+            if (N->XMin > QX2 || QX1 > N->XMax || N->YMin > QY2 || QY1 > N->YMax)
                 continue;
             if (IsSpatialLeaf(N)) {
                 THitNode* Hit = FreeHits;
