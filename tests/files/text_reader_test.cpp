@@ -386,3 +386,25 @@ TEST_F(FilesTest, ANetLayerOutOfRangeKeepsTheMultiLayer)
     ASSERT_NE(GetBoardNetList(), nullptr);
     EXPECT_EQ(GetBoardNetList()->Layer, MultiLayer);
 }
+
+TEST_F(FilesTest, TextFilesBeforeTwoSeventyOfferToUpdateRotations)
+{
+    TBoardFormatHooks Saved = BoardFormatHooks;
+    InstallTextBoardFormat();
+    for (int V : { tv_260, tv_270 }) {
+        Services->Boxes.clear();
+        const std::string Path = PathOf("R" + std::to_string(V) + ".PCB");
+        WriteFile(Path, OneOfEachText(V));
+        OpenBoard();
+        SetBoardTitle(Path);
+        bool ViewRestored = false;
+        const std::uint8_t Result = LoadBoardFile(Path, ViewRestored);
+        EXPECT_EQ(Result, lr_Loaded) << V << ::testing::PrintToString(Messages());
+        EXPECT_NE(GetBoardComponentList(), nullptr);
+        int Questions = 0;
+        for (const auto& Box : Services->Boxes)
+            Questions += Box.Text == "This File Has No Component Rotation Values. Update Now from Current Libraries?";
+        EXPECT_EQ(Questions, V < tv_270 ? 1 : 0) << V;
+    }
+    BoardFormatHooks = Saved;
+}
