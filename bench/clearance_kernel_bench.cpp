@@ -38,41 +38,52 @@ void SetEightMilRules()
     R->TrackClearance = R->TextClearance = R->ViaClearance = EightMil;
 }
 
-// Every copper primitive of the board, free and owned, with its grown shape and its net.
+// Every primitive of the index with its grown shape and its net, in the index's leaf order, the
+// order in which the batch check walks them (neighbours in space come one after another).
 std::vector<TProbe> CollectProbes()
 {
     LoadClearanceRules();
     std::vector<TProbe> Probes;
-    TClearanceShape S;
-    const auto Add = [&](TPrimitive* P) { Probes.push_back({ S, P->Net }); };
-    const auto Track = [&](TTrack* T) { BuildTrackShape(T, S), Add(T); };
-    const auto Via = [&](TVia* V) { BuildViaShape(V, S), Add(V); };
-    const auto Pad = [&](TPad* P) {
-        if (!IsPadVirtual(P))
-            BuildPadShape(P, S, P->Layer), Add(P);
-    };
-    const auto Arc = [&](TArc* A) { BuildArcShape(A, S), Add(A); };
-    const auto Fill = [&](TFill* F) { BuildFillClearedShape(F, S), Add(F); };
-    const auto Str = [&](TStringPrim* T) { BuildStringShape(T, S), Add(T); };
-    ForEachTrack(Track);
-    ForEachVia(Via);
-    ForEachPad(Pad);
-    ForEachArc(Arc);
-    ForEachFill(Fill);
-    ForEachString(Str);
-    ForEachComponent([&](TComponent* C) { ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, Str, Track, Via); });
+    ForEachSpatialLeaf([&](TSpatialNode* Leaf) {
+        TClearanceShape S;
+        TPrimitive* P = Leaf->Prim;
+        switch (GetSpatialLeafKind(Leaf)) {
+        case sx_Track:
+            BuildTrackShape(static_cast<TTrack*>(P), S);
+            break;
+        case sx_Via:
+            BuildViaShape(static_cast<TVia*>(P), S);
+            break;
+        case sx_Pad:
+            if (IsPadVirtual(static_cast<TPad*>(P)))
+                return;
+            BuildPadShape(static_cast<TPad*>(P), S, P->Layer);
+            break;
+        case sx_Arc:
+            BuildArcShape(static_cast<TArc*>(P), S);
+            break;
+        case sx_Fill:
+            BuildFillClearedShape(static_cast<TFill*>(P), S);
+            break;
+        default:
+            BuildStringShape(static_cast<TStringPrim*>(P), S);
+            break;
+        }
+        Probes.push_back({ S, P->Net });
+    });
     return Probes;
 }
 
 // Each probe checked in net mode through the index built once with grown boxes, as the batch check
 // builds it once for all its probes.
-void CheckAll(benchmark::State& State, const std::vector<TProbe>& Probes)
+void CheckAll(benchmark::State& State)
 {
     AbortRequested = false;
     if (!BuildSpatialIndex(true, 0, 0, 0, 0)) {
         State.SkipWithError("index not built");
         return;
     }
+    const std::vector<TProbe> Probes = CollectProbes();
     std::int64_t Offending = 0;
     for (auto _ : State) {
         Offending = 0;
@@ -212,7 +223,7 @@ void MakeUniformBoard(int N)
 void BM_ClearanceCheckUniformBoard(benchmark::State& State)
 {
     MakeUniformBoard(int(State.range(0)));
-    CheckAll(State, CollectProbes());
+    CheckAll(State);
     DisposeBoard(CurrentBoard);
 }
 
@@ -220,7 +231,7 @@ void BM_ClearanceCheckSharedBoard(benchmark::State& State)
 {
     if (!LoadSharedBoard(State))
         return;
-    CheckAll(State, CollectProbes());
+    CheckAll(State);
     DisposeBoard(CurrentBoard);
 }
 
@@ -235,7 +246,7 @@ void BM_ClearanceIndexSharedBoard(benchmark::State& State)
 void BM_ClearanceCheckGeneratedBoard(benchmark::State& State)
 {
     MakeGeneratedBoard(int(State.range(0)));
-    CheckAll(State, CollectProbes());
+    CheckAll(State);
     DisposeBoard(CurrentBoard);
 }
 
