@@ -80,7 +80,7 @@ void RunBeginProgress(const std::string& Title, bool NoPoll)
     ProgressMeter.NoPoll = NoPoll;
     ProgressMeter.Count = 0;
     ProgressMeter.LastShown = 0.0;
-    ProgressMeter.LastUpdate = ProgressClock();
+    ProgressMeter.LastPoll = ProgressClock();
     SetStatusMessage(Cut80(Title));
     ProgressMeter.Active = true;
     SetInteractionBusy();
@@ -115,17 +115,17 @@ void RunStepProgress()
     }
     if (M.Percent > 100.0)
         M.Percent = 100.0;
-    const bool Changed = M.Percent != M.LastShown;
-    const std::uint32_t Now = ProgressClock();
-    if (!Changed && Now - M.LastUpdate < ProgressUpdateInterval)
-        return;
-    M.LastUpdate = Now;
-    if (!M.NoPoll)
-        PollAbort();
-    if (Changed) {
+    if (M.Percent != M.LastShown) {
         ShowPercent(M.Percent);
         M.LastShown = M.Percent;
     }
+    // The poll pumps the whole window system: it runs a few times a second, however short the steps.
+    const std::uint32_t Now = ProgressClock();
+    if (Now - M.LastPoll < ProgressPollInterval)
+        return;
+    M.LastPoll = Now;
+    if (!M.NoPoll)
+        PollAbort();
     if (StatusWindowHandle)
         UpdateWindow(StatusWindowHandle);
 }

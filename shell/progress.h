@@ -12,13 +12,13 @@ struct TProgressMeter {
     double LastShown = 0.0;
     bool Active = false;
     bool NoPoll = false;
-    // When the meter last polled and refreshed its pane, in the queue's milliseconds.
-    std::uint32_t LastUpdate = 0;
+    // When the meter last polled for abort, in the queue's milliseconds.
+    std::uint32_t LastPoll = 0;
 };
 
-// A step polls and refreshes the pane only when the shown percentage changes or this long has passed
-// since the last time, so an operation of a million records pays for at most a thousand polls.
-constexpr std::uint32_t ProgressUpdateInterval = 200;
+// A step polls for abort (and lets the windows repaint) only once this long has passed since the last
+// poll, so the meter costs the same whether an operation has a thousand records or a million.
+constexpr std::uint32_t ProgressPollInterval = 100;
 // The clock the meter steps by (the queue's clock when nil); tests step it themselves.
 void SetProgressClock(std::uint32_t (*Clock)());
 

@@ -4,13 +4,16 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "files/file_services.h"
 #include "model/extents.h"
 #include "model/session_settings.h"
 #include "platform/mdi.h"
 #include "services/file_helpers.h"
 #include "shell/file_name_dialog.h"
+#include "tests/support/board_generator.h"
 #include "view/drawing_layer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,8 +25,17 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        Board = (Home / "n200.pcb").string();
-        std::filesystem::copy_file(KDX_SOURCE_DIR "/../shared/boards/n200-routed.pcb", Board);
+        // A board of a few thousand primitives, written by our own writer into the test's directory.
+        Board = (Home / "board.pcb").string();
+        TBoardWindow* Maker = OpenBoardWindow("maker");
+        TBoardShape Shape = BoardShapeOfSize(5'000);
+        Shape.Span = 60'000'000; // six inches
+        GenerateBoard(2'026, Shape);
+        ASSERT_TRUE(SaveBoardFile(Board, bsf_Binary));
+        ClearBoardModified();
+        DestroyWindow(Maker->Handle());
+        Pump();
+        ASSERT_EQ(BoardWindowCount, 0);
         Second = (Home / "second.pcb").string();
         std::filesystem::copy_file(Board, Second);
         SetFileDialogDirectory(Home.string());
@@ -83,15 +95,16 @@ protected:
 TEST_F(OpenViewTest, AnOpenedBoardScrollsAtOnceAndComesBackInItsViewAfterARestart)
 {
     SessionSettings->SaveDefaults = 1;
-    FileOpen("n200.pcb");
+    FileOpen("board.pcb");
     ASSERT_EQ(BoardWindowCount, 1);
     ASSERT_EQ(GetBoardTitle(), Board);
     // Zoomed to the board: the whole board is in view and fills the window's narrower side.
     EXPECT_GT(GetBoardZoom(), 10 * MinZoom);
     const TCoord OnePixel = static_cast<TCoord>(1 / GetBoardZoom());
-    EXPECT_LE(GetBoardViewX1(), GetBoardExtentX1() + OnePixel);
+    // (Shapes that reach past the board's 0 edge are cut there.)
+    EXPECT_LE(GetBoardViewX1(), std::max<TCoord>(0, GetBoardExtentX1()) + OnePixel);
     EXPECT_GE(GetBoardViewX2(), GetBoardExtentX2() - OnePixel);
-    EXPECT_LE(GetBoardViewY1(), GetBoardExtentY1() + OnePixel);
+    EXPECT_LE(GetBoardViewY1(), std::max<TCoord>(0, GetBoardExtentY1()) + OnePixel);
     EXPECT_GE(GetBoardViewY2(), GetBoardExtentY2() - OnePixel);
     const double Fill
         = std::max((GetBoardExtentX2() - GetBoardExtentX1()) / double(GetBoardViewX2() - GetBoardViewX1()),
@@ -143,13 +156,13 @@ TEST_F(OpenViewTest, AnOpenedBoardScrollsAtOnceAndComesBackInItsViewAfterARestar
 
 TEST_F(OpenViewTest, OpeningABoardAlreadyOpenMakesItCurrent)
 {
-    FileOpen("n200.pcb");
+    FileOpen("board.pcb");
     TBoard* First = CurrentBoard;
     FileOpen("second.pcb");
     ASSERT_EQ(BoardWindowCount, 2);
     ASSERT_NE(CurrentBoard, First);
     // The same file under another spelling of its name is the same board.
-    FileOpen("./n200.pcb");
+    FileOpen("./board.pcb");
     EXPECT_EQ(BoardWindowCount, 2);
     EXPECT_EQ(CurrentBoard, First);
     EXPECT_EQ(MdiGetActive(MdiClientHandle), static_cast<HWindow>(First->Window));

@@ -1,6 +1,6 @@
-// The meter of a long operation costs what its work costs: it polls and repaints when the shown
-// percentage changes or a fifth of a second has passed, never once per record, and the messages it
-// does not take stay in the queue in their order.
+// The meter of a long operation costs what its work costs: it polls for abort once a tenth of a
+// second has passed, never once per record, shows each new tenth of a percent, and the messages the
+// poll does not take stay in the queue in their order.
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
@@ -47,23 +47,24 @@ protected:
     HWindow Board = 0;
 };
 
-TEST_F(ProgressCadenceTest, EscIsSeenWhenThePercentageChangesOrTimeHasPassed)
+TEST_F(ProgressCadenceTest, EscIsSeenOnlyOnceTheIntervalHasPassed)
 {
     struct TCase {
-        int EscAt, AdvanceAt;
+        int AdvanceAt;
         std::uint32_t Advance;
-        int Seen; // the step at which the poll took the Esc
+        int Seen; // the step at which the poll took the Esc; the whole run when none did
     };
-    // A million records: a tenth of a percent is a thousand of them.
     const TCase Cases[] = {
-        { 10, -1, 0, 501 }, // the clock stands still: the first tenth of a percent
-        { 10, 20, ProgressUpdateInterval, 21 }, // a fifth of a second later
-        { 10, 20, ProgressUpdateInterval - 1, 501 }, // not yet
+        { 20, ProgressPollInterval, 21 }, { 20, ProgressPollInterval - 1, 100'000 },
+        { -1, 0, 100'000 }, // the clock stands still: a hundred thousand steps, and no poll
     };
     for (const TCase& Case : Cases) {
         AbortRequested = false;
-        EXPECT_EQ(StepsUntilAbort(1'000'000, Case.EscAt, Case.AdvanceAt, Case.Advance), Case.Seen)
-            << "Esc at " << Case.EscAt << ", clock moved by " << Case.Advance;
+        EXPECT_EQ(StepsUntilAbort(100'000, 10, Case.AdvanceAt, Case.Advance), Case.Seen)
+            << "clock moved by " << Case.Advance;
+        // An Esc no poll took is left for the next case to press again.
+        Message Key;
+        while (PeekMessage(Key, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) { }
     }
 }
 
@@ -76,6 +77,7 @@ TEST_F(ProgressCadenceTest, ThePaneShowsEachNewTenthAndCommandsWaitInTheirOrder)
     std::string Pane;
     int Changes = 0;
     for (int Step = 0; Step < 20'000; ++Step) {
+        Now += 1; // twenty seconds in all: two hundred polls
         StepProgress();
         std::string Shown = GetDlgItemText(StatusWindowHandle, StatusProgressPane);
         Changes += Shown != Pane;

@@ -34,9 +34,15 @@ protected:
         FrameTest::SetUp();
         Script = TInputScript::Start();
         ClearRecordedMessageBoxes();
+        // Every step of a meter here comes a poll interval after the last, so each one polls.
+        SetProgressClock([] {
+            static std::uint32_t Now = 0;
+            return Now += ProgressPollInterval;
+        });
     }
     void TearDown() override
     {
+        SetProgressClock(nullptr);
         EXPECT_TRUE(Script->Done()) << "script steps left over";
         TInputScript::Stop(Script);
         AbortRequested = false;
