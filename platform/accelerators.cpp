@@ -60,10 +60,7 @@ bool TranslateAccelerator(HWindow window, HAccel table, Message& msg)
 
 void InstallAcceleratorHook()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
+    // Installed again on every call, so that a test that borrowed the hook cannot leave the loop without it.
     SetTranslateAcceleratorHook(
         [](HWindow window, HAccel table, Message& msg) { return TranslateAccelerator(window, table, msg); });
 }

@@ -1,5 +1,6 @@
 // The application object: the main loop runs until the main window goes,
 // hands messages to the hooks first, and survives a failing handler.
+#include "platform/accelerators.h"
 #include "platform/application.h"
 
 #include "platform/input.h"
@@ -118,7 +119,8 @@ TEST(ApplicationTest, AcceleratorsSeeKeysFirstAndTranslationMakesCharacters)
     EXPECT_EQ(acceleratorCalls, 1);
     EXPECT_EQ(got, (std::vector<std::uint32_t> { WM_KEYDOWN, WM_CHAR, 77u }));
     app.Done();
-    SetTranslateAcceleratorHook(nullptr);
+    // The accelerators' own hook comes back for the tests that follow.
+    InstallAcceleratorHook();
     DrainQueue();
 }
 
