@@ -3,6 +3,7 @@
 #include "files/binary_format.h"
 #include "model/board.h"
 #include "model/factory.h"
+#include "model/process_state.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "services/services.h"
@@ -13,10 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
+    ResetProcessState();
     return 0;
 }
 

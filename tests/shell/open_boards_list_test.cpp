@@ -11,6 +11,7 @@
 #include "shell/open_boards_list.h"
 #include "shell/settings_codec.h"
 #include "shell/settings_file.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <fstream>
 #include <sstream>
@@ -25,15 +26,15 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        Short = std::filesystem::temp_directory_path() / ("kdx-ob-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Short);
+        ShortDir = std::make_unique<ScopedTempDir>("ob");
+        Short = ShortDir->Path();
     }
     void TearDown() override
     {
         FrameTest::TearDown();
-        std::error_code Ignored;
-        std::filesystem::remove_all(Short, Ignored);
+        ShortDir.reset();
     }
+    std::unique_ptr<ScopedTempDir> ShortDir;
     std::filesystem::path Short;
 
     // A saved board with one track, shown in a window of its own.

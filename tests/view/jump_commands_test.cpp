@@ -9,9 +9,11 @@
 #include "platform/cross_app_messages.h"
 #include "shell/service_routines.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/scoped_temp_dir.h"
 #include "view/jump_commands.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -20,9 +22,8 @@ protected:
     void SetUp() override
     {
         GraphicsFixture::SetUp();
-        Runtime = std::filesystem::temp_directory_path() / ("kdx-jump-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Runtime);
-        std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+        RuntimeDir = std::make_unique<ScopedTempDir>("jump");
+        Runtime = RuntimeDir->Path();
         if (const char* Old = std::getenv("XDG_RUNTIME_DIR"))
             SavedRuntime = Old;
         ::setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
@@ -33,10 +34,11 @@ protected:
     void TearDown() override
     {
         GraphicsFixture::TearDown();
-        std::error_code Ignored;
-        std::filesystem::remove_all(Runtime, Ignored);
+        RuntimeDir.reset();
         ::setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
     }
+
+    std::unique_ptr<ScopedTempDir> RuntimeDir;
 
     TStringPrim* AddText(const std::string& Text, TCoord X, TCoord Y, TLayer Layer = 1)
     {
