@@ -24,18 +24,20 @@
 
 namespace {
 
-constexpr TCoord EightMil = 80'000;
+// Each object class keeps its own ring of clearance and two rings may not touch, so the reference
+// boards' 8-mil gap is 4 mil per class.
+constexpr TCoord ClassClearance = 40'000;
 
 struct TProbe {
     TClearanceShape Shape;
     TNet* Net = nullptr;
 };
 
-void SetEightMilRules()
+void SetClassClearanceRules()
 {
     TDesignRules* R = GetDesignRules();
-    R->ArcClearance = R->FillClearance = R->PadClearance = EightMil;
-    R->TrackClearance = R->TextClearance = R->ViaClearance = EightMil;
+    R->ArcClearance = R->FillClearance = R->PadClearance = ClassClearance;
+    R->TrackClearance = R->TextClearance = R->ViaClearance = ClassClearance;
 }
 
 // Every primitive of the index with its grown shape and its net, in the index's leaf order, the
@@ -70,6 +72,22 @@ std::vector<TProbe> CollectProbes()
             break;
         }
         Probes.push_back({ S, P->Net });
+    });
+    // Texts off the copper layers have no leaf; they are checked too and find nothing.
+    const auto Text = [&](TStringPrim* T) {
+        if (IsSignalLayer(T->Layer) || T->Layer == KeepOutLayer || T->Layer == MultiLayer)
+            return;
+        TClearanceShape S;
+        BuildStringShape(T, S);
+        Probes.push_back({ S, nullptr });
+    };
+    ForEachString(Text);
+    ForEachComponent([&](TComponent* C) {
+        for (TStringPrim* T : { C->DesignatorString, C->CommentString })
+            if (T)
+                Text(T);
+        for (TStringPrim* T = C->StringList; T; T = static_cast<TStringPrim*>(T->Next))
+            Text(T);
     });
     return Probes;
 }
@@ -140,7 +158,7 @@ bool LoadSharedBoard(benchmark::State& State)
         return false;
     }
     ClearSelectionFlags();
-    SetEightMilRules();
+    SetClassClearanceRules();
     return true;
 }
 
@@ -156,7 +174,7 @@ void MakeGeneratedBoard(int N)
     Shape.Span = int(400'000'000 * std::sqrt(N / 100'000.0));
     GenerateBoard(20'261'226, Shape);
     ClearSelectionFlags();
-    SetEightMilRules();
+    SetClassClearanceRules();
 }
 
 // N short tracks, vias, pads and fills spread evenly at one density whatever N (the side grows with
@@ -217,7 +235,7 @@ void MakeUniformBoard(int N)
         }
         }
     }
-    SetEightMilRules();
+    SetClassClearanceRules();
 }
 
 void BM_ClearanceCheckUniformBoard(benchmark::State& State)
