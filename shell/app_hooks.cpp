@@ -43,9 +43,9 @@ void InstallApplicationHooks()
     InstallOwnershipHooks();
 }
 
+// The entries the editing subsystem fills for itself (the recorders, the selection marks) are left alone.
 void InstallOwnershipHooks()
 {
-    OwnershipHooks = TOwnershipHooks {};
     OwnershipHooks.FindLibraryComponent = FindLibraryComponent;
     OwnershipHooks.BeginUndoGroup = BeginUndoGroup;
     OwnershipHooks.RefreshBoardWindow = [] { CallHook(ApplicationHooks.RefreshHook); };
