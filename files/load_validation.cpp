@@ -11,6 +11,7 @@
 #include "model/units.h"
 #include "services/date_time.h"
 #include "services/file_helpers.h"
+#include "services/number_text.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 
@@ -157,9 +158,7 @@ std::string C(TCoord V)
 
 std::string Angle(double V)
 {
-    char Text[64];
-    std::snprintf(Text, sizeof Text, "%.3f", V);
-    return Text;
+    return FormatFixedReal(V, 0, 3);
 }
 
 std::string N(std::int64_t V)

@@ -51,3 +51,27 @@ TEST_F(FilesTest, BinaryBoardsAreTheSameUnderACommaLocale)
     ASSERT_EQ(LoadBoardFile(PathOf("comma.pcb"), ViewRestored), lr_Loaded) << ::testing::PrintToString(Messages());
     EXPECT_NEAR(CurrentBoard->View.SnapGrid, 12'345.678, 1e-6);
 }
+
+TEST_F(FilesTest, TheRepairReportWritesItsAnglesWithAPoint)
+{
+    CommaDecimalLocale Comma;
+    KDX_REQUIRE_COMMA_LOCALE(Comma);
+    OpenBoard();
+    TArc A;
+    CopyArcDefaults(&A);
+    A.CenterX = A.CenterY = 5'000'000;
+    A.Radius = 250'000;
+    A.StartAngle = 12.345678901234;
+    A.EndAngle = 271.5;
+    A.Width = 0; // repaired on reading, so the report names the arc
+    AddArc(A);
+    ASSERT_TRUE(SaveBoardFile(PathOf("repair.pcb"), bsf_Binary));
+    OpenBoard();
+    SetBoardTitle(PathOf("repair.pcb"));
+    bool ViewRestored = false;
+    LoadBoardFile(PathOf("repair.pcb"), ViewRestored);
+    const std::string Report = ReadFile(PathOf("repair.VLD"));
+    ASSERT_FALSE(Report.empty()) << ::testing::PrintToString(Messages());
+    EXPECT_NE(Report.find("12.346"), std::string::npos) << Report;
+    EXPECT_EQ(Report.find("12,346"), std::string::npos) << Report;
+}
