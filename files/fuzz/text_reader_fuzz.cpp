@@ -1,4 +1,5 @@
 // libFuzzer target of the text board reader: the first byte picks the version, the rest is the file.
+#include "files/load_validation.h"
 #include "files/text_board_format.h"
 #include "files/text_board_reader.h"
 #include "model/board.h"
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     bool ViewRestored = false;
     ReadTextBoardBytes(
         std::string_view(reinterpret_cast<const char*>(Data + 1), Size - 1), Version, "FUZZ.PCB", ViewRestored);
+    // The repairs of one input are not the next one's.
+    DiscardReadRepairs();
     DisposeBoard(Board);
     CurrentBoard = nullptr;
     AbortRequested = false;

@@ -408,3 +408,20 @@ TEST_F(FilesTest, TextFilesBeforeTwoSeventyOfferToUpdateRotations)
     }
     BoardFormatHooks = Saved;
 }
+
+TEST_F(FilesTest, TheLoadRunsUnderTheMeterAndStopsOnEsc)
+{
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_10), tv_10));
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270), tv_270));
+    EXPECT_EQ(Services->ProgressTitles,
+        (std::vector<std::string> { "Loading /boards/ONE.PCB (Text 1.0)", "Loading /boards/ONE.PCB (Text)" }));
+    // Version 1.0 has no counts line: the records are counted first.
+    EXPECT_EQ(Services->ProgressEnds, 2);
+    OpenBoard();
+    Services->AbortAtStep(5);
+    EXPECT_FALSE(ReadText(OneOfEachText(tv_270), tv_270));
+    EXPECT_EQ(GetBoardComponentList(), nullptr);
+    EXPECT_TRUE(Collect<TTrack>(ForEachTrack).empty());
+    EXPECT_EQ(Services->ProgressEnds, 3);
+}
