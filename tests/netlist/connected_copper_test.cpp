@@ -217,6 +217,82 @@ TEST_F(ConnectedCopperTest, SameSelectionWithAndWithoutTheIndexOnRandomBoards)
     }
 }
 
+TEST_F(ConnectedCopperTest, BlindViasJoinOnlyTheirTwoLayers)
+{
+    TVia* V = Via(0, 0);
+    V->LayerPair = 1; // layers 1 and 2
+    TTrack* L1 = Track(1, -50'000, 0, 0, 0);
+    TTrack* L2 = Track(2, 0, 0, 50'000, 0);
+    TTrack* L3 = Track(3, 0, 0, 0, 50'000);
+    SelectConnectedCopperAtPoint(-50'000, 0, 1);
+    EXPECT_EQ(Selection(), (std::set<const TPrimitive*> { V, L1, L2 }));
+    EXPECT_FALSE(IsPrimitiveSelected(L3));
+}
+
+TEST_F(ConnectedCopperTest, RouterListsAndConnectionModeNarrowTheCandidates)
+{
+    TNet* N = Net("N");
+    TComponent* C = Part("U1", { { "1", 500'000, 500'000 }, { "2", 600'000, 500'000 } });
+    TConnection* Mine = Connect(N, Node(N, C, PadOf(C, "1")), Node(N, C, PadOf(C, "2")));
+    TTrack* Routed = Track(1, 0, 0, 100'000, 0);
+    TTrack* Foreign = Track(1, 100'000, 0, 100'000, 100'000);
+    TTrack* Listed = Track(1, 100'000, 0, 200'000, 0);
+    Routed->RouteConnection = Listed->RouteConnection = Mine;
+    // Only the copper of the connection being followed.
+    SetCurrentConnection(Mine);
+    AnyNetMode = false;
+    SelectConnectedCopperAtPoint(0, 0, 1);
+    EXPECT_EQ(Selection(), (std::set<const TPrimitive*> { Routed, Listed }));
+    // The router's own track list in place of the board's tracks.
+    ClearSelectionFlags();
+    AnyNetMode = true;
+    TTrack* List = nullptr;
+    TTrack* Copy = AddTrackToList(*Routed, List);
+    FloodUsesLists = true;
+    FloodTrackList = List;
+    SelectConnectedCopperAtPoint(0, 0, 1);
+    FloodUsesLists = false;
+    FloodTrackList = nullptr;
+    EXPECT_TRUE(IsPrimitiveSelected(Copy));
+    EXPECT_FALSE(IsPrimitiveSelected(Routed));
+    EXPECT_FALSE(IsPrimitiveSelected(Foreign));
+    FreeTrack(Copy);
+}
+
+TEST_F(ConnectedCopperTest, ExpansionFloodsOnceFromEverySelectedPrimitive)
+{
+    TTrack* A = Track(1, 0, 0, 100'000, 0);
+    TTrack* B = Track(1, 100'000, 0, 200'000, 0);
+    TTrack* C = Track(1, 200'000, 0, 300'000, 0);
+    SelectPrimitive(A);
+    ZeroClearanceRules();
+    FloodFoundAny = false;
+    ExpandSelectedCopper();
+    EXPECT_TRUE(FloodFoundAny);
+    EXPECT_EQ(Selection(), (std::set<const TPrimitive*> { A, B, C }));
+    EXPECT_TRUE(TestStatusBits(A, ps_ClearanceChecked));
+    // The next round expands what the first one selected, and reaches nothing new.
+    FloodFoundAny = false;
+    ExpandSelectedCopper();
+    EXPECT_FALSE(FloodFoundAny);
+    for (TTrack* T : { A, B, C })
+        EXPECT_TRUE(TestStatusBits(T, ps_ClearanceChecked));
+}
+
+TEST_F(ConnectedCopperTest, PlaneRegionNetOfTheInnermostPolygon)
+{
+    TNet* Outer = Net("OUTER");
+    TNet* Inner = Net("INNER");
+    Plane(24, { { 0, 0 }, { 1'000'000, 0 }, { 1'000'000, 1'000'000 }, { 0, 1'000'000 } })->Net = Outer;
+    Plane(24, { { 400'000, 400'000 }, { 600'000, 400'000 }, { 600'000, 600'000 }, { 400'000, 600'000 } })->Net = Inner;
+    EXPECT_EQ(GetPlaneRegionNet(100'000, 100'000, 4), Outer);
+    EXPECT_EQ(CurrentPlaneLayer, 24);
+    EXPECT_EQ(GetPlaneRegionNet(500'000, 500'000, 5), Inner);
+    EXPECT_EQ(GetPlaneRegionNet(500'000, 500'000, 1), nullptr);
+    EXPECT_EQ(GetPlaneRegionNet(500'000, 500'000, 6), nullptr);
+    EXPECT_EQ(GetPlaneRegionNet(2'000'000, 500'000, 4), nullptr);
+}
+
 int Shown = 0, Hidden = 0;
 
 TEST_F(ConnectedCopperTest, DeselectAllRedrawsOnlyWhatWasSelected)
