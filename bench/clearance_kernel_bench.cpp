@@ -9,8 +9,11 @@
 #include "model/primitive_access.h"
 #include "model/settings_records.h"
 #include "model/spatial_index.h"
+#include "model/status_word.h"
 #include "netlist/clearance_kernel.h"
 #include "netlist/clearance_shapes.h"
+#include "netlist/connected_copper.h"
+#include "netlist/copper_hooks.h"
 #include "netlist/status_walks.h"
 #include "services/services.h"
 #include "tests/support/board_generator.h"
@@ -253,6 +256,48 @@ void BM_ClearanceCheckSharedBoard(benchmark::State& State)
     DisposeBoard(CurrentBoard);
 }
 
+std::vector<TPrimitive*> Reached;
+
+// The copper of every net traced from its first pin through the index, as the rule check traces
+// nets: touching copper only, through pads and planes. What a trace reached is deselected again
+// from the list of its selections, so the board walks stay out of the figure.
+void BM_ConnectedCopperSharedBoard(benchmark::State& State)
+{
+    if (!LoadSharedBoard(State))
+        return;
+    AbortRequested = false;
+    if (!BuildSpatialIndex(false, 0, 0, 0, 0)) {
+        State.SkipWithError("index not built");
+        return;
+    }
+    std::vector<TPad*> Starts;
+    ForEachNet([&](TNet* N) {
+        if (N->NodeList && N->NodeList->Pad)
+            Starts.push_back(N->NodeList->Pad);
+    });
+    CopperHooks.IsRecording = [] { return true; };
+    CopperHooks.RecordSelection = [](int, TRecordLinks* R) { Reached.push_back(static_cast<TPrimitive*>(R)); };
+    PassThroughPads = true;
+    std::size_t Total = 0;
+    for (auto _ : State) {
+        Total = 0;
+        for (TPad* P : Starts) {
+            ZeroClearanceRules();
+            SelectConnectedCopperFromPad(P);
+            Total += Reached.size();
+            for (TPrimitive* R : Reached)
+                DeselectPrimitive(R);
+            Reached.clear();
+        }
+    }
+    CopperHooks = TCopperHooks {};
+    InitClearanceKernel();
+    FreeSpatialIndex();
+    State.counters["nets"] = double(Starts.size());
+    State.counters["reached"] = double(Total);
+    DisposeBoard(CurrentBoard);
+}
+
 void BM_ClearanceIndexSharedBoard(benchmark::State& State)
 {
     if (!LoadSharedBoard(State))
@@ -279,6 +324,7 @@ void BM_ClearanceIndexGeneratedBoard(benchmark::State& State)
 
 BENCHMARK(BM_ClearanceCheckSharedBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceIndexSharedBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectedCopperSharedBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceCheckGeneratedBoard)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceCheckUniformBoard)->Arg(25'000)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearanceIndexGeneratedBoard)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
