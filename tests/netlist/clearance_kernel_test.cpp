@@ -144,6 +144,34 @@ TEST_P(KernelPathTest, ComponentBoxNearTheProbeIsNoOffenderByItself)
     EXPECT_EQ(ConflictPad, P);
 }
 
+TEST_F(ClearanceKernelTest, IndexCandidatesAreKeptReusedAndHandedOver)
+{
+    NoNetConflictsAll = true;
+    TTrack* Near = Track(1, 0, 0, 100'000, 0);
+    TTrack* Far = Track(1, 0, 900'000, 100'000, 900'000);
+    ASSERT_TRUE(BuildSpatialIndex(true, 0, 0, 0, 0));
+    TClearanceShape AtNear = TrackProbe(1, 0, 500, 100'000, 500, 1'000);
+    TClearanceShape AtFar = TrackProbe(1, 0, 900'500, 100'000, 900'500, 1'000);
+    ASSERT_TRUE(CheckShapeClearance(AtNear, false));
+    ASSERT_NE(GetClearanceCandidates(), nullptr);
+    EXPECT_EQ(GetClearanceCandidates()->Leaf->Prim, Near);
+    // Reused, the list of the first search answers for the second probe: the far track is not in it.
+    EXPECT_FALSE(CheckShapeClearance(AtFar, true));
+    EXPECT_TRUE(CheckShapeClearance(AtFar, false));
+    EXPECT_EQ(ConflictTrack, Far);
+    // Leaves marked done are passed over while marked leaves are skipped.
+    ForEachSpatialLeaf([](TSpatialNode* Leaf) { MarkLeafDone(Leaf); });
+    SetSkipMarkedLeaves();
+    EXPECT_FALSE(CheckShapeClearance(AtNear, false));
+    ClearSkipMarkedLeaves();
+    EXPECT_TRUE(CheckShapeClearance(AtNear, false));
+    // The caller that takes the list returns it itself.
+    THitNode* Taken = GetClearanceCandidates();
+    ResetClearanceCandidates();
+    EXPECT_EQ(GetClearanceCandidates(), nullptr);
+    ReleaseHitList(Taken);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, KernelPathTest, ::testing::Values(false, true),
     [](const auto& Info) { return Info.param ? "WithIndex" : "WithoutIndex"; });
 

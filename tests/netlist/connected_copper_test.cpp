@@ -217,6 +217,35 @@ TEST_F(ConnectedCopperTest, SameSelectionWithAndWithoutTheIndexOnRandomBoards)
     }
 }
 
+std::vector<TSpatialNode*> Accepted;
+std::vector<std::int32_t> SeenStates;
+
+TEST_F(ConnectedCopperTest, AcceptHookSeesEveryLeafReachedWithItsOwnState)
+{
+    TTrack* A = Track(1, 0, 0, 100'000, 0);
+    TTrack* B = Track(1, 100'000, 0, 200'000, 0);
+    TPad* P = Pad(200'000, 0);
+    Accepted.clear();
+    SeenStates.clear();
+    AcceptHook = [](TSpatialNode* Leaf, TFloodHookState& State) {
+        Accepted.push_back(Leaf);
+        SeenStates.push_back(State.Words[0]);
+        ++State.Words[0];
+    };
+    ASSERT_TRUE(BuildSpatialIndex(false, 0, 0, 0, 0));
+    ZeroClearanceRules();
+    SelectConnectedCopperAtPoint(0, 0, 1);
+    std::set<const TPrimitive*> Leaves;
+    for (TSpatialNode* Leaf : Accepted)
+        Leaves.insert(Leaf->Prim);
+    EXPECT_EQ(Leaves, (std::set<const TPrimitive*> { A, B, P }));
+    EXPECT_EQ(Accepted.size(), 3u);
+    // Down the chain each candidate sees what the one it was reached from left; once a candidate is
+    // done its level puts the state back, so the trace ends with the state it started with.
+    EXPECT_EQ(SeenStates, (std::vector<std::int32_t> { 0, 1, 2 }));
+    EXPECT_EQ(HookState.Words[0], 0);
+}
+
 TEST_F(ConnectedCopperTest, BlindViasJoinOnlyTheirTwoLayers)
 {
     TVia* V = Via(0, 0);
