@@ -1,12 +1,16 @@
 # Build helpers: one static library per source folder, one GoogleTest binary per
 # test folder. Sources are globbed, so adding a unit needs no edit of the build.
 
-# kdx_library(name DEPS ...): kdx_<name> from the folder's *.cpp. A ui/ subfolder
-# (the dialogs and windows an engine folder owns) becomes kdx_<name>_ui, which is
-# part of the GUI group.
+# kdx_library(name [SUBDIRS ...] DEPS ...): kdx_<name> from the folder's *.cpp and those of the
+# SUBDIRS named (the units of a large subsystem grouped by concern). A ui/ subfolder (the dialogs and
+# windows an engine folder owns) becomes kdx_<name>_ui, which is part of the GUI group.
 function(kdx_library name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subdir IN LISTS ARG_SUBDIRS)
+    file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
+    list(APPEND sources ${subdir_sources})
+  endforeach()
   if(NOT sources)
     # An empty folder still gets a real static library, so links need no special case.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/kdx_${name}_empty.cpp)
@@ -50,8 +54,12 @@ endfunction()
 # kdx_test_folder(folder [GUI] DEPS ...): <folder>_tests from the folder's
 # *_test.cpp files. GUI tests run under Qt's offscreen platform with their own main.
 function(kdx_test_folder folder)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(subdir IN LISTS ARG_SUBDIRS)
+    file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*_test.cpp)
+    list(APPEND sources ${subdir_sources})
+  endforeach()
   if(NOT sources)
     return()
   endif()

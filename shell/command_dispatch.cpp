@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
+#include "output/ui/output_commands.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
 #include "shell/file_commands.h"
@@ -228,7 +229,6 @@ constexpr int NotBuiltCommands[] = {
     211,
     212,
     213,
-    218,
     221,
     222,
     223,
@@ -419,6 +419,7 @@ void InstallCommandTable()
     RegisterMemoryMonitorCommands();
     RegisterHelpCommands();
     RegisterJumpCommands();
+    RegisterOutputCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
     RegisterConnectedCopperCommands();

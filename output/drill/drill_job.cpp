@@ -1,0 +1,345 @@
+// The NC drill job.
+#include "output/drill/drill_job.h"
+
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/primitives.h"
+#include "model/units.h"
+#include "output/drill/drill_format.h"
+#include "output/reports/report_format.h"
+#include "services/date_time.h"
+#include "services/file_helpers.h"
+#include "services/safe_file.h"
+#include "services/services.h"
+#include "services/texts.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int NoHolesText = 266;
+constexpr int ProgressTitleText = 144;
+constexpr int ReportTitleText = 237;
+
+// The board's free vias, free pads and components by bucket. The job only reads the board, so the
+// records stay in their containers and no other handler can see the board half taken apart.
+struct TDrillGrid {
+    struct TBucket {
+        std::vector<TVia*> Vias;
+        std::vector<TPad*> Pads;
+        std::vector<TComponent*> Components;
+    };
+    std::vector<TBucket> Buckets = std::vector<TBucket>(DrillGridSize * DrillGridSize);
+    TBucket& At(int IX, int IY) { return Buckets[static_cast<std::size_t>(IY * DrillGridSize + IX)]; }
+    static int Index(TCoord V) { return std::clamp<int>(V / DrillBucketWidth, 0, DrillGridSize - 1); }
+};
+
+struct TDrillHole {
+    TCoord X = 0, Y = 0;
+    bool Visited = false;
+};
+
+struct TJob {
+    explicit TJob(TDrillJobResult& R)
+        : Result(R)
+    {
+    }
+    TDrillJobResult& Result;
+    TDrillGrid Grid;
+    TSafeFile Report;
+    std::array<std::uint8_t, 9> LayerPairUsed {};
+    std::int32_t Expected = 0;
+    int CurrentPair = 0;
+    TCoord CurrentToolSize = 0;
+    double LayerPairTravel = 0, GrandTravel = 0;
+    std::int32_t GrandHoleCount = 0;
+    bool Imperial = true;
+    std::string DrlName;
+
+    void Line(const std::string& Text) { Report.WriteLine(Text); }
+
+    bool Matches(TCoord HoleSize) const { return MilToUnits(UnitsToWholeMil(HoleSize)) == CurrentToolSize; }
+
+    TCoord RelX(TCoord X) const { return static_cast<TCoord>(std::int64_t(X) - GetBoardOriginX()); }
+    TCoord RelY(TCoord Y) const { return static_cast<TCoord>(std::int64_t(Y) - GetBoardOriginY()); }
+
+    std::string Travel(double Units) const
+    {
+        char Inch[64], Mm[64];
+        std::snprintf(Inch, sizeof Inch, "%.3f Inch", UnitsToMilExact(Units) * 0.001);
+        std::snprintf(Mm, sizeof Mm, "%.3f mm", UnitsToMmExact(Units));
+        return Imperial ? std::string(Inch) + " (" + Mm + ")" : std::string(Mm) + " (" + Inch + ")";
+    }
+    void ToolRow(const std::string& Tool, const std::string& Size, std::int32_t Count, double TravelUnits)
+    {
+        Line(PadRight(Tool, 10) + PadRight(Size, 25) + PadRight(std::to_string(Count), 10) + Travel(TravelUnits));
+    }
+
+    void CountHole(TCoord X, TCoord Y, TCoord HoleSize, int Pair)
+    {
+        if (HoleSize <= 0)
+            return;
+        ++Expected;
+        LayerPairUsed[static_cast<std::size_t>(Pair)] = 1;
+        const int Mil = UnitsToWholeMil(HoleSize);
+        if (Mil < 1 || Mil > DrillMaxToolMil) {
+            Result.Undrilled.push_back({ RelX(X), RelY(Y), HoleSize });
+            return;
+        }
+        TDrillTool& T = DrillWriter.Tools[static_cast<std::size_t>(Mil)];
+        ++T.HoleCount;
+        T.UsedInPair[static_cast<std::size_t>(Pair)] = 1;
+    }
+    static int PairOf(const TVia* V) { return V->LayerPair <= 8 ? V->LayerPair : 0; }
+
+    // Counts the holes, builds the tool table and fills the grid.
+    void Collect()
+    {
+        AbortRequested = false;
+        ForEachPad([&](TPad* P) {
+            CountHole(P->X, P->Y, P->HoleSize, 0);
+            Grid.At(TDrillGrid::Index(P->X), TDrillGrid::Index(P->Y)).Pads.push_back(P);
+        });
+        ForEachVia([&](TVia* V) {
+            CountHole(V->X, V->Y, V->HoleSize, PairOf(V));
+            Grid.At(TDrillGrid::Index(V->X), TDrillGrid::Index(V->Y)).Vias.push_back(V);
+        });
+        ForEachComponent([&](TComponent* C) {
+            for (TVia* V = C->ViaList; V; V = static_cast<TVia*>(V->Next))
+                CountHole(V->X, V->Y, V->HoleSize, PairOf(V));
+            for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+                CountHole(P->X, P->Y, P->HoleSize, 0);
+            Grid.At(TDrillGrid::Index(C->RefX), TDrillGrid::Index(C->RefY)).Components.push_back(C);
+        });
+        std::int16_t Number = 0;
+        for (int Size = 1; Size <= DrillMaxToolMil; ++Size)
+            if (DrillWriter.Tools[static_cast<std::size_t>(Size)].HoleCount > 0)
+                DrillWriter.Tools[static_cast<std::size_t>(Size)].ToolNumber = ++Number;
+    }
+
+    // The current tool's holes of one bucket, in walk order, to Take.
+    template <typename Take>
+    void BucketHoles(TDrillGrid::TBucket& B, Take Emit)
+    {
+        for (TVia* V : B.Vias)
+            if (PairOf(V) == CurrentPair && V->HoleSize > 0 && Matches(V->HoleSize))
+                Emit(V->X, V->Y);
+        if (CurrentPair == 0)
+            for (TPad* P : B.Pads)
+                if (P->HoleSize > 0 && Matches(P->HoleSize))
+                    Emit(P->X, P->Y);
+        for (TComponent* C : B.Components) {
+            if (CurrentPair == 0)
+                for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+                    if (P->HoleSize > 0 && Matches(P->HoleSize))
+                        Emit(P->X, P->Y);
+            for (TVia* V = C->ViaList; V; V = static_cast<TVia*>(V->Next))
+                if (PairOf(V) == CurrentPair && V->HoleSize > 0 && Matches(V->HoleSize))
+                    Emit(V->X, V->Y);
+        }
+    }
+
+    void WriteBucket(TDrillGrid::TBucket& B)
+    {
+        // After an abort the rest of the tool gives no more holes.
+        if (AbortRequested)
+            return;
+        std::vector<TDrillHole> Holes;
+        std::size_t Count = 0;
+        BucketHoles(B, [&](TCoord X, TCoord Y) {
+            ++Count;
+            if (Holes.size() < DrillBucketListMax)
+                Holes.push_back({ RelX(X), RelY(Y) });
+        });
+        if (Count == 0)
+            return;
+        if (Count > DrillBucketListMax) {
+            BucketHoles(B, [&](TCoord X, TCoord Y) { WriteDrillHole(RelX(X), RelY(Y)); });
+            return;
+        }
+        // Nearest neighbour by Manhattan distance from the last hole handled; the earliest wins a tie.
+        TCoord CX = DrillWriter.LastX, CY = DrillWriter.LastY;
+        for (std::size_t N = 0; N < Holes.size(); ++N) {
+            std::size_t Best = Holes.size();
+            std::int64_t BestDistance = 0;
+            for (std::size_t I = 0; I < Holes.size(); ++I) {
+                if (Holes[I].Visited)
+                    continue;
+                std::int64_t D = std::llabs(std::int64_t(Holes[I].X) - CX) + std::llabs(std::int64_t(Holes[I].Y) - CY);
+                if (Best == Holes.size() || D < BestDistance) {
+                    Best = I;
+                    BestDistance = D;
+                }
+            }
+            Holes[Best].Visited = true;
+            CX = Holes[Best].X;
+            CY = Holes[Best].Y;
+            WriteDrillHole(CX, CY);
+        }
+    }
+
+    // The serpentine walk: rows upwards, even rows left to right, odd rows right to left.
+    bool WriteToolHoles(TSafeFile& Ascii, TSafeFile& Eia)
+    {
+        for (int IY = 0; IY < DrillGridSize; ++IY) {
+            for (int Step = 0; Step < DrillGridSize; ++Step) {
+                int IX = IY % 2 == 0 ? Step : DrillGridSize - 1 - Step;
+                WriteBucket(Grid.At(IX, IY));
+            }
+            if (Ascii.Failed() || Eia.Failed()) {
+                AbortRequested = true;
+                return false;
+            }
+            if (AbortRequested)
+                break;
+        }
+        return true;
+    }
+
+    void WriteLayerPair(int Pair)
+    {
+        TDrillWriter& W = DrillWriter;
+        LayerPairTravel = 0;
+        W.LayerPairHoleCount = 0;
+        CurrentPair = Pair;
+        const std::string AsciiName = DrillAsciiName(DrlName, Pair);
+        const std::string EiaName = DrillEiaName(DrlName, Pair);
+        ChangeProgressTitle(GetStringText(ProgressTitleText) + " " + AsciiName);
+        TSafeFile Ascii(AsciiName), Eia(EiaName);
+        W.AsciiFile = &Ascii;
+        W.EiaFile = &Eia;
+        WriteUnitsCode();
+        WriteDrillHeader(Pair);
+        Line("");
+        Line("");
+        Line("Layer Pair : " + GetLayerPairName(Pair + 1));
+        Line("ASCII File : " + AsciiName);
+        Line("EIA File   : " + EiaName);
+        Line("");
+        Line("Tool         Hole Size          Hole Count        Tool Travel");
+        Line(ReportRule());
+        for (int Size = 1; Size <= DrillMaxToolMil; ++Size) {
+            const TDrillTool& T = W.Tools[static_cast<std::size_t>(Size)];
+            if (T.HoleCount == 0 || !T.UsedInPair[static_cast<std::size_t>(Pair)])
+                continue;
+            W.LastX = 0;
+            W.LastY = 0;
+            W.FirstHoleOfTool = true;
+            CurrentToolSize = MilToUnits(Size);
+            W.ToolHoleCount = 0;
+            W.ToolTravel = 0;
+            WriteToolSelect(T.ToolNumber);
+            WriteToolHoles(Ascii, Eia);
+            ToolRow("T" + std::to_string(T.ToolNumber),
+                FormatCoordIn(CurrentToolSize, Imperial) + " (" + FormatCoordIn(CurrentToolSize, !Imperial) + ")",
+                W.ToolHoleCount, W.ToolTravel);
+            LayerPairTravel += W.ToolTravel;
+        }
+        GrandTravel += LayerPairTravel;
+        GrandHoleCount += W.LayerPairHoleCount;
+        Line(ReportRule());
+        ToolRow("Totals", std::string(25, ' '), W.LayerPairHoleCount, LayerPairTravel);
+        WriteProgramEnd();
+        W.AsciiFile = nullptr;
+        W.EiaFile = nullptr;
+        for (TSafeFile* F : { &Ascii, &Eia }) {
+            const std::string Name = F == &Ascii ? AsciiName : EiaName;
+            if (!F->Failed() && F->Commit())
+                Result.Written.push_back(Name);
+            else {
+                F->Abandon();
+                Result.Failed.push_back(Name);
+                AbortRequested = true;
+            }
+        }
+    }
+};
+
+} // namespace
+
+std::string DrillAsciiName(const std::string& DrlName, int Pair)
+{
+    return SetFileExtension(DrlName, Pair == 0 ? std::string("TXT") : "TX" + std::to_string(Pair));
+}
+
+std::string DrillEiaName(const std::string& DrlName, int Pair)
+{
+    return SetFileExtension(DrlName, Pair == 0 ? std::string("DRL") : "DR" + std::to_string(Pair));
+}
+
+TDrillJobResult RunNcDrillJob(const std::string& ChosenName)
+{
+    TDrillJobResult Result;
+    TJob Job(Result);
+    Job.DrlName = SetFileExtension(ChosenName, "DRL");
+    Job.Imperial = IsBoardImperialUnits();
+    TDrillWriter& W = DrillWriter;
+    W = TDrillWriter {};
+    W.Imperial = Job.Imperial;
+    W.MinDigits = Job.Imperial ? 5 : 7;
+    Result.ReportName = SetFileExtension(Job.DrlName, "DRR");
+    TTimeOfDay Start;
+    GetTimeOfDay(Start);
+    Job.Report.Open(Result.ReportName);
+    Job.Collect();
+    const bool AnyTool
+        = std::any_of(W.Tools.begin(), W.Tools.end(), [](const TDrillTool& T) { return T.HoleCount > 0; });
+    if (!AnyTool) {
+        Result.NoHoles = true;
+        ShowErrorById(NoHolesText);
+    } else {
+        SetProgressTotal(Job.Expected);
+        BeginProgress(GetStringText(ProgressTitleText) + " " + Job.DrlName, false);
+        Job.Line(ReportRule());
+        Job.Line(GetStringText(ReportTitleText) + " " + GetBoardTitle() + "   " + GetDateText() + "  " + GetTimeText());
+        Job.Line(ReportRule());
+        Job.Line("");
+        int PairsUsed = 0;
+        for (int Pair = 0; Pair <= 8 && !AbortRequested; ++Pair) {
+            if (!Job.LayerPairUsed[static_cast<std::size_t>(Pair)])
+                continue;
+            ++PairsUsed;
+            Job.WriteLayerPair(Pair);
+        }
+        Result.Aborted = AbortRequested;
+        AbortRequested = false;
+        if (PairsUsed > 1) {
+            Job.Line(ReportRule());
+            Job.ToolRow("Totals", std::string(25, ' '), Job.GrandHoleCount, Job.GrandTravel);
+        }
+        if (W.DuplicateCount > 0) {
+            Job.Line("");
+            Job.Line("Two holes at same point : " + std::to_string(W.DuplicateCount));
+            Job.Line(std::string(23, '-'));
+            for (const TDrillPoint& P : W.Duplicates)
+                Job.Line(std::to_string(UnitsToWholeMil(P.X)) + "," + std::to_string(UnitsToWholeMil(P.Y)));
+        }
+        EndProgress();
+    }
+    // Holes that no tool drills are listed, so that nothing is left off the board unseen.
+    if (!Result.Undrilled.empty()) {
+        Job.Line("");
+        Job.Line("Holes not drilled (0 or above 1000 mil) : " + std::to_string(Result.Undrilled.size()));
+        Job.Line(std::string(23, '-'));
+        for (const TUndrilledHole& H : Result.Undrilled)
+            Job.Line(std::to_string(UnitsToWholeMil(H.X)) + "," + std::to_string(UnitsToWholeMil(H.Y)) + "  "
+                + FormatCoordIn(H.HoleSize, Job.Imperial));
+    }
+    if (!Result.NoHoles) {
+        TTimeOfDay End, Elapsed;
+        GetTimeOfDay(End);
+        GetElapsedTime(Start, End, Elapsed);
+        Job.Line("");
+        Job.Line("Total Processing Time : " + FormatTimeOfDay(Elapsed));
+    }
+    Result.ReportWritten = !Job.Report.Failed() && Job.Report.Commit();
+    if (!Result.ReportWritten)
+        Job.Report.Abandon();
+    Result.HoleCount = Job.GrandHoleCount;
+    Result.DuplicateCount = W.DuplicateCount;
+    return Result;
+}
