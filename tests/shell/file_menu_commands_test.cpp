@@ -146,6 +146,27 @@ TEST_F(FileMenuTest, RestoreBackupAsksForAChangedBoardAndTakesTheBackup)
     EXPECT_EQ(RecordedMessageBoxes()[0].Text.rfind("Confirm Restore Backup", 0), 0u);
 }
 
+// The newest backup is damaged: the board keeps what it had, named and unchanged, and the designer is told.
+TEST_F(FileMenuTest, RestoreBackupFromADamagedFileLeavesTheBoardAlone)
+{
+    NamedBoard("DMG.PCB");
+    const int Tracks = CountTracks();
+    ASSERT_TRUE(WriteAutoBackup());
+    fs::last_write_time(AutoBackupName(GetBoardTitle(), 0), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::ofstream(AutoBackupName(GetBoardTitle(), 1), std::ios::binary)
+        << std::string("\x17\xA1PCB FILE 9 VERSION 2.70", 25) << "cut short";
+    ASSERT_EQ(NewestAutoBackup(GetBoardTitle()), AutoBackupName(GetBoardTitle(), 1));
+    SetMessageBoxResponder([](MessageBoxKind Kind, const std::string&, const std::string&) {
+        return Kind == mbk_YesNo || Kind == mbk_YesNoCancel ? IDYES : IDOK;
+    });
+    Run(273);
+    EXPECT_EQ(CountTracks(), Tracks);
+    EXPECT_EQ(GetBoardTitle(), (Home / "DMG.PCB").string());
+    ASSERT_GE(RecordedMessageBoxes().size(), 2u) << "the question, then the read error";
+    EXPECT_EQ(RecordedMessageBoxes()[0].Text.rfind("Confirm Restore Backup", 0), 0u);
+    EXPECT_FALSE(AbortRequested);
+}
+
 TEST_F(FileMenuTest, ComponentRotationsRunAsOneUndoGroup)
 {
     NamedBoard("ROT.PCB");
