@@ -1,6 +1,6 @@
-// Opening the 1,000-component routed reference board in the running program, as its board on the
-// command line is opened: the frame's command, the reader with its meter and abort poll, the view
-// set-up and the first paint of the new window, under the offscreen platform.
+// Opening the 1,000-component routed reference board in the running program with File Open: the
+// frame's command, the reader with its meter and abort poll, the view set-up and the first paint of
+// the new window, under the offscreen platform. The file dialog answers with the board's name at once.
 #include <benchmark/benchmark.h>
 
 #include "model/board.h"
@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/platform_init.h"
 #include "platform/window.h"
+#include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
@@ -33,7 +34,7 @@ void PumpAll(TPcbApplication& App)
     }
 }
 
-void OpenRoutedBoardThroughTheFrame(benchmark::State& State)
+void OpenRoutedBoardWithFileOpen(benchmark::State& State)
 {
     if (!std::filesystem::exists(RoutedBoard)) {
         State.SkipWithError("the reference board is missing");
@@ -44,7 +45,7 @@ void OpenRoutedBoardThroughTheFrame(benchmark::State& State)
     static char Name[] = "kdx_bench";
     static char* Argv[] = { Name, nullptr };
     InitPlatform(Argc, Argv);
-    // Settings of a run of its own; a command-line name that opens nothing keeps File Open away.
+    // Settings of a run of its own; a command-line name that opens nothing keeps File Open away at start.
     const std::filesystem::path Home
         = std::filesystem::temp_directory_path() / ("kdx-open-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(Home);
@@ -60,9 +61,15 @@ void OpenRoutedBoardThroughTheFrame(benchmark::State& State)
         return;
     }
     PumpAll(*App);
-    ProgramArguments = { RoutedBoard };
+    const TServiceHooks Saved = GetServiceHooks();
+    TServiceHooks Hooks = Saved;
+    Hooks.RunFileOpenDialog = [](std::string& FileName, const std::string&) {
+        FileName = RoutedBoard;
+        return true;
+    };
+    InstallServiceHooks(Hooks);
     for (auto _ : State) {
-        PostMessage(FrameWindowHandle, WM_COMMAND, OpenCommandLineBoardCommand);
+        PostMessage(FrameWindowHandle, WM_COMMAND, FileOpenCommand);
         PumpAll(*App);
         State.PauseTiming();
         if (BoardWindowCount != 1 || !OpenBoardList) {
@@ -74,6 +81,7 @@ void OpenRoutedBoardThroughTheFrame(benchmark::State& State)
         PumpAll(*App);
         State.ResumeTiming();
     }
+    InstallServiceHooks(Saved);
     ProgramArguments.clear();
     if (FrameWindowHandle)
         DestroyWindow(FrameWindowHandle);
@@ -83,6 +91,6 @@ void OpenRoutedBoardThroughTheFrame(benchmark::State& State)
     std::error_code Ignored;
     std::filesystem::remove_all(Home, Ignored);
 }
-BENCHMARK(OpenRoutedBoardThroughTheFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRoutedBoardWithFileOpen)->Unit(benchmark::kMillisecond);
 
 } // namespace
