@@ -8,12 +8,12 @@
 #include "files/board_scaling.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
-#include "model/confirmations.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/load_support.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
+#include "services/confirmations.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 

@@ -2,11 +2,11 @@
 #include "shell/progress.h"
 
 #include "model/board.h"
-#include "model/confirmations.h"
 #include "model/session_settings.h"
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "services/confirmations.h"
 #include "services/rounding.h"
 #include "services/services.h"
 #include "shell/main_frame.h"

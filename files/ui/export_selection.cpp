@@ -3,10 +3,10 @@
 
 #include "files/text_board_writer.h"
 #include "model/board.h"
-#include "model/confirmations.h"
 #include "model/extents.h"
-#include "model/texts.h"
+#include "services/confirmations.h"
 #include "services/services.h"
+#include "services/texts.h"
 #include "shell/command_dispatch.h"
 
 #include <string>

@@ -11,7 +11,8 @@
 ScopedTempDir::ScopedTempDir(const std::string& Tag)
 {
     std::string Clean;
-    for (char C : Tag.substr(0, 80))
+    // Short, so that sockets made below it stay within the 108 bytes of a socket path.
+    for (char C : Tag.substr(0, 32))
         Clean += std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == '_' ? C : '_';
     std::string Template = (std::filesystem::temp_directory_path() / ("kdx-" + Clean + "-XXXXXX")).string();
     std::vector<char> Buffer(Template.begin(), Template.end());

@@ -7,8 +7,8 @@
 
 class ScopedTempDir {
 public:
-    // The name holds Tag (with characters other than letters, digits, "-" and "_" replaced) and a
-    // unique suffix; parameterised test names ("Suite/Name/3") stay one directory.
+    // The name holds Tag (its first 32 characters, with characters other than letters, digits, "-" and "_" replaced)
+    // and a unique suffix; parameterised test names ("Suite/Name/3") stay one directory.
     explicit ScopedTempDir(const std::string& Tag = "kdx");
     ~ScopedTempDir();
     ScopedTempDir(const ScopedTempDir&) = delete;
