@@ -7,6 +7,7 @@
 #include "files/file_services.h"
 #include "model/extents.h"
 #include "model/session_settings.h"
+#include "platform/gdi.h"
 #include "platform/mdi.h"
 #include "services/file_helpers.h"
 #include "shell/file_name_dialog.h"
@@ -111,6 +112,18 @@ TEST_F(OpenViewTest, AnOpenedBoardScrollsAtOnceAndComesBackInItsViewAfterARestar
             (GetBoardExtentY2() - GetBoardExtentY1()) / double(GetBoardViewY2() - GetBoardViewY1()));
     EXPECT_GT(Fill, 0.9);
     ExpectViewFitsTheWindow();
+    // And it is drawn so: every quarter of the window shows some of the board.
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    Rect Client;
+    GetClientRect(Window, Client);
+    for (int Quarter = 0; Quarter < 4; ++Quarter) {
+        const int X0 = Quarter % 2 * Client.Width() / 2, Y0 = Quarter / 2 * Client.Height() / 2;
+        int Drawn = 0;
+        for (int Y = Y0; Y < Y0 + Client.Height() / 2; Y += 2)
+            for (int X = X0; X < X0 + Client.Width() / 2; X += 2)
+                Drawn += GetWindowPixel(Window, X, Y) != RGB(0, 0, 0);
+        EXPECT_GT(Drawn, Client.Width() * Client.Height() / 16 / 100) << "quarter " << Quarter;
+    }
 
     // Line and page scrolling move the view at once, by a tenth and a half of it.
     const TView Opened = View();
