@@ -4,12 +4,14 @@
 
 #include "model/session_settings.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -22,8 +24,8 @@ protected:
     {
         ASSERT_TRUE(InitSessionSettings());
         ResetSessionSettingsToDefaults();
-        Dir = fs::temp_directory_path() / ("kdx_xrf_" + std::to_string(::getpid()));
-        fs::remove_all(Dir);
+        Scratch = std::make_unique<ScopedTempDir>("xrf");
+        Dir = Scratch->Path();
         fs::create_directories(Dir / "netlists");
         fs::create_directories(Dir / "libraries");
         fs::create_directories(Dir / "home");
@@ -44,7 +46,7 @@ protected:
         setenv("PATH", SavedPath.c_str(), 1);
         SessionSettings->NetlistDirectory.clear();
         SessionSettings->LibraryDirectory.clear();
-        fs::remove_all(Dir);
+        Scratch.reset();
     }
 
     std::string Write(const fs::path& Where, const std::string& Text)
@@ -59,6 +61,7 @@ protected:
         return LookupCrossReference(Name) ? Name : "<none>";
     }
 
+    std::unique_ptr<ScopedTempDir> Scratch;
     fs::path Dir;
     std::string SavedHome, SavedPath;
 };

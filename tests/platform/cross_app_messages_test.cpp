@@ -5,6 +5,7 @@
 #include "platform/cross_app_messages.h"
 #include "platform/messages.h"
 #include "recording_window.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 extern char** environ;
 
@@ -65,9 +67,8 @@ class PeerLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Runtime = std::filesystem::temp_directory_path() / ("kdx-run-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Runtime);
-        ::chmod(Runtime.c_str(), 0700);
+        RuntimeDir = std::make_unique<ScopedTempDir>("run");
+        Runtime = RuntimeDir->Path();
         if (const char* Old = std::getenv("XDG_RUNTIME_DIR"))
             SavedRuntime = Old;
         ::setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
@@ -75,10 +76,10 @@ protected:
     void TearDown() override
     {
         StopPeerLink();
-        std::error_code Ignored;
-        std::filesystem::remove_all(Runtime, Ignored);
+        RuntimeDir.reset();
         ::setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
     }
+    std::unique_ptr<ScopedTempDir> RuntimeDir;
     std::filesystem::path Runtime;
     std::string SavedRuntime;
 };
