@@ -5,6 +5,7 @@
 #include "platform/dialog.h"
 #include "platform/dir_list.h"
 #include "tests/platform/ui_test_helpers.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,9 +29,8 @@ class DirListFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/kdx_dirlist_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = fs::path(name);
+        root = scratch.Path();
+        ASSERT_FALSE(root.empty());
         fs::create_directory(root / "lib");
         fs::create_directory(root / ".hidden");
         for (const char* file : { "b.pcb", "A.PCB", "notes.txt", "lib/inner.pcb", ".secret.pcb" })
@@ -45,8 +45,8 @@ protected:
     {
         DestroyWindow(h);
         PumpMessages();
-        fs::remove_all(root);
     }
+    ScopedTempDir scratch { "dirlist" };
     fs::path root;
     Dialog* dialog = nullptr;
     HWindow h = 0;
