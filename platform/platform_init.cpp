@@ -1,10 +1,11 @@
 // Bringing the window system up: one QApplication for the process, with the
-// floating-point state the program relies on.
+// floating-point state and the number forms the program relies on.
 #include "platform/platform_init.h"
 
 #include <QApplication>
 
 #include <cfenv>
+#include <clocale>
 
 namespace {
 QApplication* app = nullptr;
@@ -21,6 +22,9 @@ void InitPlatform(int& argc, char** argv)
     if (!app) {
         app = new QApplication(argc, argv);
         app->setQuitOnLastWindowClosed(false);
+        // Qt takes the C locale from the environment; the program's numbers (in its files and its
+        // dialogs alike) always have a point, so the C library's number forms stay the standard ones.
+        std::setlocale(LC_NUMERIC, "C");
     }
 }
 
