@@ -267,8 +267,6 @@ constexpr int NotBuiltCommands[] = {
     262,
     263,
     264,
-    265,
-    266,
     267,
     268,
     269,

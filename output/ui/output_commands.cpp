@@ -1,11 +1,13 @@
 // The output commands.
 #include "output/ui/output_commands.h"
 
+#include "files/load_validation.h"
 #include "model/board.h"
 #include "model/units.h"
 #include "output/drill/drill_format.h"
 #include "output/drill/drill_job.h"
 #include "output/reports/report_format.h"
+#include "output/ui/report_commands.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
@@ -76,6 +78,9 @@ void NcDrillCommand()
 void RegisterOutputCommands()
 {
     ReportHooks.StartViewer = LaunchProgram;
+    LoadValidationHooks.RunReportViewer
+        = [](const std::string& FileName, bool Spreadsheet) { RunReportViewer(FileName, Spreadsheet); };
     DrillHooks.MarkHole = MarkDrillHole;
     SetCommandHandler(NcDrillCommandNumber, [](TMainFrame*) { NcDrillCommand(); });
+    RegisterReportCommands();
 }

@@ -116,3 +116,51 @@ TEST_F(ReportFormatDialogTest, TheChoiceIsKeptOnOkAndNotOnCancel)
 }
 
 } // namespace
+
+namespace {
+
+class ReportCommandsTest : public NcDrillCommandTest { };
+
+TEST_F(ReportCommandsTest, BillOfMaterialsAndNetsReportFromTheMenuOpenInTheirViewers)
+{
+    SessionSettings->CsvEditorName = "sheet";
+    SessionSettings->TextReportEditorName = "viewer";
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_REPORT");
+    Script->Click(101);
+    Script->Click(IDOK);
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "parts").string());
+    Script->Click(IDOK);
+    PostCommand(265);
+    Pump();
+    Script->WaitFor("SETUP_REPORT");
+    Script->Click(102);
+    Script->Click(IDOK);
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "nets").string());
+    Script->Click(IDOK);
+    PostCommand(266);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    ASSERT_EQ(Started.size(), 2u);
+    EXPECT_EQ(Started[0], (std::vector<std::string> { "sheet", (Home / "parts.BOM").string() }));
+    EXPECT_EQ(Started[1], (std::vector<std::string> { "viewer", (Home / "nets.REP").string() }));
+    EXPECT_TRUE(std::filesystem::exists(Home / "parts.BOM"));
+}
+
+TEST_F(ReportCommandsTest, CancelInTheFormatDialogWritesNothing)
+{
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_REPORT");
+    Script->Click(IDCANCEL);
+    PostCommand(265);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_TRUE(Started.empty());
+    EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.BOM"));
+}
+
+} // namespace
