@@ -160,6 +160,8 @@ bool LoadSharedBoard(benchmark::State& State)
         DisposeBoard(CurrentBoard);
         return false;
     }
+    // The board's ECO log would go beside the shared board; a benchmark records no changes.
+    SetEcoLogging(false);
     ClearSelectionFlags();
     SetClassClearanceRules();
     return true;

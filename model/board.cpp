@@ -110,7 +110,9 @@ void ClearBoard()
     V.ComponentGrid = 20.0 * UnitsPerMil;
     V.SnapGrid = 20.0 * UnitsPerMil;
     V.EcoLogging = 1;
-    V.EcoFileName = ChangeExtension(B->Title, "ECO");
+    // An untitled board has no log until it gets a name (".ECO" would land in whatever directory the
+    // program runs in).
+    V.EcoFileName = B->Title.empty() ? std::string() : ChangeExtension(B->Title, "ECO");
     V.CurrentLayer = 1;
     V.Zoom = MinZoom;
     if (ModelHooks.ResetDrawingState)

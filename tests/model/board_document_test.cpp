@@ -64,7 +64,7 @@ TEST_F(BoardDocument, NewBoardStartsInTheDocumentedState)
     EXPECT_EQ(GetCurrentLayer(), 1);
     EXPECT_EQ(GetBoardZoom(), 4e-7);
     EXPECT_TRUE(IsEcoLogging());
-    EXPECT_EQ(GetEcoFileName(), ".ECO");
+    EXPECT_EQ(GetEcoFileName(), ""); // untitled: no log in the working directory
     EXPECT_TRUE(IsBoardScrollBarsShown());
     EXPECT_EQ(GetBoardViewX2(), 0);
     EXPECT_NE(GetBoardHorizontalTrackTable(), nullptr);

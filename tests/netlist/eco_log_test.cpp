@@ -159,3 +159,14 @@ TEST_F(EcoLogTest, EachRecordWritesItsLinesWithTextsCutAtEighty)
         EXPECT_TRUE(std::regex_match(L[L.size() - 3], Stamp)) << L[L.size() - 3];
     }
 }
+
+TEST_F(EcoLogTest, AnUntitledBoardKeepsNoLogUntilItHasAName)
+{
+    ASSERT_NE(OpenBoard(), nullptr);
+    SetEcoLogging(true);
+    EXPECT_EQ(GetEcoFileName(), "");
+    std::filesystem::remove(".ECO");
+    LogEcoAddPart("U1", "DIP8");
+    EXPECT_FALSE(std::filesystem::exists(".ECO"));
+    EXPECT_EQ(IOResult(), 0);
+}

@@ -22,7 +22,10 @@ TEST_F(ScreenshotTest, FrameWithBoardToolboxStatusAndLayersDialog)
     });
     MoveWindow(FrameWindowHandle, 0, 0, 1180, 760, true);
     Pump();
-    ::OpenBoardWindow(0, SourcePath("examples/demo.pcb"), 0, 0, 0, 0, 0, 0, 0, 0, 0, MainFrame);
+    // A copy in the test's own directory (the current one), so that the board's ECO log goes there and
+    // not into the source tree.
+    std::filesystem::copy_file(SourcePath("examples/demo.pcb"), Home / "demo.pcb");
+    ::OpenBoardWindow(0, "demo.pcb", 0, 0, 0, 0, 0, 0, 0, 0, 0, MainFrame);
     Pump();
     ASSERT_GE(BoardWindowCount, 1);
     HWindow Board = static_cast<HWindow>(GetBoardWindow());
