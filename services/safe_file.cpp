@@ -205,7 +205,8 @@ bool TSafeFile::Commit(const std::string& BackupPath)
     Reached(TSafeFileStep::Written);
     errno = 0;
     bool Flushed = std::fflush(File) == 0 && !std::ferror(File);
-    if (Flushed && ::fsync(::fileno(File)) != 0)
+    // A file system that cannot sync (EINVAL) keeps its own guarantees; any other failure is the disk's.
+    if (Flushed && ::fsync(::fileno(File)) != 0 && errno != EINVAL)
         Flushed = false;
     if (!Flushed)
         Fail(IOResultFromErrno(errno));
