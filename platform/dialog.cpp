@@ -32,6 +32,8 @@ namespace {
 // lparam of the WM_KEYDOWN a Shift+Tab becomes.
 constexpr LParam kBackTab = 1;
 
+int ModalLoopDepth = 0;
+
 std::vector<Dialog*>& ModelessDialogs()
 {
     static std::vector<Dialog*> dialogs;
@@ -513,6 +515,7 @@ int Dialog::Execute()
     ModalLoop loop;
     loop_ = &loop;
     running_ = true;
+    ++ModalLoopDepth;
     if (QWidget* w = NativeWidget(h)) {
         w->setWindowModality(Qt::ApplicationModal);
         QRect over;
@@ -545,6 +548,8 @@ int Dialog::Execute()
         }
     }
     int result = loop.ended ? loop.result : IDCANCEL;
+    if (--ModalLoopDepth == 0)
+        PostMessage(0, WM_NULL, 0, 0);
     if (!loop.destroyed) {
         running_ = false;
         loop_ = nullptr;
@@ -553,6 +558,11 @@ int Dialog::Execute()
     if (quit)
         PostQuitMessage(quitCode);
     return result;
+}
+
+int GetModalLoopDepth()
+{
+    return ModalLoopDepth;
 }
 
 int DialogBox(Window* parent, const std::string& templateName)

@@ -88,6 +88,9 @@ private:
 
 // Runs the named template as a plain modal dialog; answers its result.
 int DialogBox(Window* parent, const std::string& templateName);
+// How many modal dialog loops (message boxes included) are running, nested; when the last one ends a
+// WM_NULL for no window wakes the loop beneath, so work that waited for it can run.
+int GetModalLoopDepth();
 // Creates the named template as a modeless dialog (shown unless hidden); 0 on failure.
 HWindow CreateDialog(Window* parent, const std::string& templateName);
 Dialog* DialogFromHandle(HWindow h);

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -105,6 +107,49 @@ const std::map<HWindow, NativeRecord*>& AllRecords()
     return records;
 }
 
+namespace {
+
+// Sibling walks (GetWindow with GW_CHILD, then GW_HWNDNEXT) would rebuild the Z-ordered list at every
+// step; the list is kept while nothing of the window tree changes, so a whole walk is linear.
+std::uint64_t treeGeneration = 1;
+
+void TouchWindowTree()
+{
+    ++treeGeneration;
+}
+
+// Children added, removed, re-parented or restacked anywhere make the kept list old.
+class TreeWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::ZOrderChange:
+        case QEvent::ParentChange:
+            TouchWindowTree();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void WatchWindowTree()
+{
+    static QPointer<TreeWatcher> watcher;
+    if (!watcher && QCoreApplication::instance()) {
+        watcher = new TreeWatcher(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watcher);
+        TouchWindowTree();
+    }
+}
+
+} // namespace
+
 NativeRecord* NewRecord(Window* object, HWindow parent)
 {
     auto* r = new NativeRecord;
@@ -112,6 +157,7 @@ NativeRecord* NewRecord(Window* object, HWindow parent)
     r->object = object;
     r->parent = parent;
     records[r->handle] = r;
+    TouchWindowTree();
     return r;
 }
 
@@ -122,6 +168,7 @@ void DropRecord(HWindow h)
         return;
     delete it->second;
     records.erase(it);
+    TouchWindowTree();
 }
 
 HWindow HandleFromWidget(const QWidget* w)
@@ -780,6 +827,7 @@ void DestroyInternal(HWindow h, bool deleteObject)
     if (!r || r->destroying)
         return;
     r->destroying = true;
+    TouchWindowTree();
     Window* obj = r->object;
     // An object being deleted is no longer whole: nothing may call into it.
     if (!deleteObject)
@@ -843,6 +891,7 @@ bool DestroyWindow(HWindow h)
     if (!r->object) {
         QWidget* w = r->outer.data();
         r->destroying = true;
+        TouchWindowTree();
         ForgetWindowMessages(h);
         ForgetWindowInput(h);
         DropRecord(h);
@@ -1424,19 +1473,51 @@ std::vector<HWindow> ZOrderedChildren(HWindow parent)
         return result;
     }
     std::vector<std::pair<int, HWindow>> ordered;
+    // Each widget's place among its parent widget's children, from one pass over each parent.
+    std::unordered_map<const QObject*, std::unordered_map<const QObject*, int>> places;
     for (auto& [h, r] : records) {
         if (r->parent != parent || r->destroying)
             continue;
         QWidget* w = r->outer.data();
         int index = 0;
-        if (w && w->parentWidget())
-            index = static_cast<int>(w->parentWidget()->children().indexOf(w));
+        if (w && w->parentWidget()) {
+            auto [entry, added] = places.try_emplace(w->parentWidget());
+            if (added) {
+                const QObjectList& kids = w->parentWidget()->children();
+                for (int i = 0; i < kids.size(); ++i)
+                    entry->second.emplace(kids[i], i);
+            }
+            auto found = entry->second.find(w);
+            index = found == entry->second.end() ? -1 : found->second;
+        }
         ordered.emplace_back(index, h);
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (auto& [i, h] : ordered)
         result.push_back(h);
     return result;
+}
+
+struct SiblingCache {
+    HWindow parent = 0;
+    std::uint64_t generation = 0;
+    std::vector<HWindow> order;
+    std::unordered_map<HWindow, std::size_t> position;
+};
+
+const SiblingCache& SiblingsOf(HWindow parent)
+{
+    static SiblingCache cache;
+    WatchWindowTree();
+    if (cache.generation != treeGeneration || cache.parent != parent) {
+        cache.parent = parent;
+        cache.generation = treeGeneration;
+        cache.order = ZOrderedChildren(parent);
+        cache.position.clear();
+        for (std::size_t i = 0; i < cache.order.size(); ++i)
+            cache.position[cache.order[i]] = i;
+    }
+    return cache;
 }
 
 } // namespace
@@ -1447,7 +1528,7 @@ HWindow GetWindow(HWindow h, unsigned relation)
     if (!r)
         return 0;
     if (relation == GW_CHILD) {
-        auto kids = ZOrderedChildren(h);
+        const auto& kids = SiblingsOf(h).order;
         return kids.empty() ? 0 : kids.front();
     }
     if (relation == GW_OWNER) {
@@ -1456,19 +1537,22 @@ HWindow GetWindow(HWindow h, unsigned relation)
             return r->parent;
         return 0;
     }
-    auto siblings = ZOrderedChildren(r->parent);
+    const SiblingCache& cache = SiblingsOf(r->parent);
+    const auto& siblings = cache.order;
     if (siblings.empty())
         return 0;
-    auto it = std::find(siblings.begin(), siblings.end(), h);
+    auto found = cache.position.find(h);
+    const bool listed = found != cache.position.end();
+    const std::size_t at = listed ? found->second : 0;
     switch (relation) {
     case GW_HWNDFIRST:
         return siblings.front();
     case GW_HWNDLAST:
         return siblings.back();
     case GW_HWNDNEXT:
-        return (it == siblings.end() || it + 1 == siblings.end()) ? 0 : *(it + 1);
+        return (!listed || at + 1 == siblings.size()) ? 0 : siblings[at + 1];
     case GW_HWNDPREV:
-        return (it == siblings.end() || it == siblings.begin()) ? 0 : *(it - 1);
+        return (!listed || at == 0) ? 0 : siblings[at - 1];
     default:
         return 0;
     }

@@ -502,8 +502,10 @@ private:
                     continue;
                 }
                 int N = 0;
-                if (!ToInt(Value, N) || N < 1 || N > 2000) {
-                    Fail(Line.Number, A + " needs a number 1..2000");
+                // An edit may hold a whole path (4096 characters); sizes are dialog units.
+                const int Most = A == "limit" ? 4096 : 2000;
+                if (!ToInt(Value, N) || N < 1 || N > Most) {
+                    Fail(Line.Number, A + " needs a number 1.." + std::to_string(Most));
                     continue;
                 }
                 (A == "limit"           ? Control.Limit

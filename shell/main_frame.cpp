@@ -6,6 +6,7 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "platform/cross_app_messages.h"
+#include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -66,6 +67,12 @@ struct TPeerReceiver {
     void (*Receiver)();
 };
 TPeerReceiver PeerReceivers[] = { { 0xFF06, nullptr }, { 0xFF07, nullptr }, { 0xFF0B, nullptr } };
+
+// Any program of the user can send probes at any rate: one waits at most, a later one replacing it, and
+// they are answered one after another outside every modal loop, so nesting never grows with input.
+WParam WaitingProbe = 0;
+bool ProbeWaiting = false;
+bool AnsweringProbe = false;
 
 void SetMenuBarState(unsigned State)
 {
@@ -373,10 +380,25 @@ void TMainFrame::WMPeerProbe(Message& Msg)
 {
     if (Msg.lparam != KestraPeerTag)
         return;
-    SetFocus(Handle());
-    for (const auto& Entry : PeerReceivers)
-        if (Entry.Code == Msg.wparam && Entry.Receiver)
-            Entry.Receiver();
+    WaitingProbe = Msg.wparam;
+    ProbeWaiting = true;
+    AnswerWaitingProbe();
+}
+
+void AnswerWaitingProbe()
+{
+    if (!ProbeWaiting || AnsweringProbe || IsCommandRunning() || GetModalLoopDepth() > 0 || !FrameWindowHandle)
+        return;
+    AnsweringProbe = true;
+    while (ProbeWaiting) {
+        ProbeWaiting = false;
+        const WParam Code = WaitingProbe;
+        SetFocus(FrameWindowHandle);
+        for (const auto& Entry : PeerReceivers)
+            if (Entry.Code == Code && Entry.Receiver)
+                Entry.Receiver();
+    }
+    AnsweringProbe = false;
 }
 
 int WindowMenuIndex(int Position)

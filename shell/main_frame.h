@@ -90,6 +90,9 @@ private:
 
 // The cross-probe receivers (0xFF06, 0xFF07, 0xFF0B) that message 0x30D7 runs.
 void SetPeerProbeReceiver(WParam Code, void (*Receiver)());
+// Answers the cross-probe request that waited for a modal loop or a command to end (the main loop
+// calls it with every message); nothing when none waits or one is still being answered.
+void AnswerWaitingProbe();
 
 // Switches the frame's menu bar; WindowMenuPosition names the popup that lists the board windows.
 void SetFrameMenu(HMenu Menu, int WindowMenuPosition);

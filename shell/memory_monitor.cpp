@@ -6,11 +6,13 @@
 #include "services/date_time.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
+#include "services/value_prompts.h"
 #include "shell/command_dispatch.h"
 #include "shell/dialog_base.h"
 #include "shell/dialog_controls.h"
 #include "shell/main_frame.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -97,6 +99,14 @@ public:
         , Copy(Live)
     {
     }
+    // The edits take ten digits, more than the seven a plain long edit reads: the whole text is read, and
+    // a number that is not one or does not fit keeps the old value.
+    static void ReadWholeLongint(HWindow D, int Id, std::int32_t& Value)
+    {
+        std::int64_t Number = 0;
+        if (ReadIntegerText(GetDlgItemText(D, Id), Number) && Number >= INT32_MIN && Number <= INT32_MAX)
+            Value = static_cast<std::int32_t>(Number);
+    }
     void SetupWindow() override
     {
         TBaseDialog::SetupWindow();
@@ -118,9 +128,9 @@ public:
     void Ok(Message& Msg) override
     {
         HWindow D = Handle();
-        GetEditLongint(D, 111, Copy.CheckIntervalKB);
+        ReadWholeLongint(D, 111, Copy.CheckIntervalKB);
         Copy.MemoryWarningOn = IsDlgButtonChecked(D, 100) ? 1 : 0;
-        GetEditLongint(D, 101, Copy.MemoryThresholdKB);
+        ReadWholeLongint(D, 101, Copy.MemoryThresholdKB);
         Copy.ResourceWarningOn = IsDlgButtonChecked(D, 103) ? 1 : 0;
         GetRealValue(D, 104, Copy.ResourceThresholdPercent);
         Copy.MemoryWarningSetting = Copy.MemoryWarningOn;
@@ -189,7 +199,9 @@ void MeasureMemory(TMemoryMonitorSettings& Settings)
         Settings.FreePhysical = 0;
     } else {
         Settings.FreeSpace = static_cast<std::int64_t>(Info.AvailableBytes);
-        Settings.HeldByApplication = static_cast<std::int64_t>(Info.HeldByProcessBytes);
+        // What the heap can still give beyond the system's free memory: the free blocks it holds, not
+        // the memory the process already uses.
+        Settings.HeldByApplication = static_cast<std::int64_t>(Info.HeapFreeBytes);
         Settings.SwapFileSize = static_cast<std::int64_t>(Info.SwapTotalBytes);
         Settings.FreePhysical = static_cast<std::int64_t>(Info.FreePhysicalBytes);
     }

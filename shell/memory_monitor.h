@@ -39,7 +39,9 @@ bool IsMonitorOn(const TMemoryMonitorSettings& Settings);
 void CheckMemoryMonitor(TMemoryMonitorSettings& Settings);
 void CheckMemoryMonitor();
 // Called with the size of an allocation that failed: sums it and checks past the interval; answers
-// 1 (the request then fails and its caller copes).
+// 1 (the request then fails and its caller copes). The C++ allocator offers no heap-error function that
+// is told the size of a request it could not satisfy, so nothing installs it: the check before every
+// command is what watches memory here.
 int HeapHook(std::size_t Size);
 // The 204,800-byte block held from the frame's set-up until a memory warning lets it go.
 void AllocateMemoryReserve();

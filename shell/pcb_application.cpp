@@ -190,6 +190,7 @@ bool TPcbApplication::ProcessAppMsg(Message& Msg)
     // A pump inside a command never backs up boards whose primitives may be unlinked.
     if (!IsCommandRunning())
         AutoBackupIfDue();
+    AnswerWaitingProbe();
     return Handled;
 }
 

@@ -124,6 +124,23 @@ TSettingsSection RecentLibraryList()
     return S;
 }
 
+// A stored rectangle that is empty, does not fit in 32 bits or lies wholly outside the area (0, 0,
+// AreaWidth, AreaHeight) is not used: the window keeps its default placement rather than vanish.
+bool UsableRect(const std::int64_t (&V)[5], int AreaWidth, int AreaHeight, int& L, int& T, int& W, int& H)
+{
+    for (int I = 0; I < 4; ++I)
+        if (V[I] < INT32_MIN || V[I] > INT32_MAX)
+            return false;
+    const std::int64_t Width = V[2] - V[0], Height = V[3] - V[1];
+    if (Width <= 0 || Height <= 0 || Width > INT32_MAX || Height > INT32_MAX)
+        return false;
+    if (!(V[0] < AreaWidth && V[2] > 0 && V[1] < AreaHeight && V[3] > 0))
+        return false;
+    L = static_cast<int>(V[0]), T = static_cast<int>(V[1]);
+    W = static_cast<int>(Width), H = static_cast<int>(Height);
+    return true;
+}
+
 TSettingsSection FrameRect()
 {
     TSettingsSection S;
@@ -134,11 +151,10 @@ TSettingsSection FrameRect()
             if (!In.ReadInteger(Value))
                 return;
         In.SkipLine();
-        auto L = static_cast<int>(V[0]), T = static_cast<int>(V[1]), R = static_cast<int>(V[2]),
-             B = static_cast<int>(V[3]);
-        if (FrameWindowHandle && L < GetSystemMetrics(SM_CXSCREEN) && R > 0 && T < GetSystemMetrics(SM_CYSCREEN)
-            && B > 0)
-            MoveWindow(FrameWindowHandle, L, T, R - L, B - T, false);
+        int L = 0, T = 0, W = 0, H = 0;
+        if (FrameWindowHandle
+            && UsableRect(V, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), L, T, W, H))
+            MoveWindow(FrameWindowHandle, L, T, W, H, false);
     };
     S.Write = [](TSettingsOut& Out) {
         Rect R {};
@@ -154,19 +170,18 @@ TSettingsSection ClientRect()
     TSettingsSection S;
     S.Name = "[Client Rect]";
     S.Read = [](TSettingsIn& In) {
-        std::int64_t V[4] {};
-        for (auto& Value : V)
-            if (!In.ReadInteger(Value))
+        std::int64_t V[5] {};
+        for (int I = 0; I < 4; ++I)
+            if (!In.ReadInteger(V[I]))
                 return;
         In.SkipLine();
         if (!FrameWindowHandle || !MdiClientHandle)
             return;
         Rect Area {};
         GetClientRect(FrameWindowHandle, Area);
-        auto L = static_cast<int>(V[0]), T = static_cast<int>(V[1]), R = static_cast<int>(V[2]),
-             B = static_cast<int>(V[3]);
-        if (L < Area.Width() && R > 0 && T < Area.Height() && B > 0)
-            MoveWindow(MdiClientHandle, L, T, R - L, B - T, false);
+        int L = 0, T = 0, W = 0, H = 0;
+        if (UsableRect(V, Area.Width(), Area.Height(), L, T, W, H))
+            MoveWindow(MdiClientHandle, L, T, W, H, false);
     };
     S.Write = [](TSettingsOut& Out) {
         Rect R {};

@@ -32,8 +32,8 @@ constexpr int ClearanceCheckCommand = 66;
 constexpr int RunDrcCommand = 203;
 constexpr int PlaceArrayCommand = 262;
 constexpr int MostBackupFiles = 10;
-constexpr std::size_t StoredTextLength = 80;
-constexpr int ReadTextLength = 49;
+// Paths and program names are kept whole: a cut path names another file.
+constexpr int PathTextLength = 4096;
 constexpr TCoord CoordLimit = 999'990'000;
 
 bool Imperial()
@@ -56,17 +56,14 @@ void ShowLength(HWindow D, int Id, TCoord Value)
     SetEditLength(D, Id, Value, Imperial());
 }
 
-// A text read with at most 49 characters and kept cut to 80.
-void ReadShortText(HWindow D, int Id, std::string& Text)
+void ReadPathText(HWindow D, int Id, std::string& Text)
 {
-    Text = GetDlgItemText(D, Id, ReadTextLength);
-    if (Text.size() > StoredTextLength)
-        Text.resize(StoredTextLength);
+    Text = GetDlgItemText(D, Id, PathTextLength);
 }
 
 void ShowText(HWindow D, int Id, const std::string& Text)
 {
-    SetDlgItemText(D, Id, Text.size() > StoredTextLength ? Text.substr(0, StoredTextLength) : Text);
+    SetDlgItemText(D, Id, Text);
 }
 
 void SelectComboItem(HWindow D, int Id, int Index)
@@ -210,7 +207,6 @@ constexpr std::array<TDirectoryField, 4> DirectoryFields = { {
     { 103, &TSessionSettings::NetlistDirectory },
     { 104, &TSessionSettings::ReportDirectory },
 } };
-constexpr int DirectoryReadLength = 79;
 
 std::string FontNameOrDefault(int N)
 {
@@ -309,10 +305,10 @@ void TPreferencesDialog::Ok(Message& Msg)
     S.AutoBackupFiles = std::min<std::int16_t>(S.AutoBackupFiles, MostBackupFiles);
     GetRealValue(D, 203, S.RotationStep);
     std::string EcoName;
-    ReadShortText(D, 204, EcoName);
+    ReadPathText(D, 204, EcoName);
     SetEcoFileName(EcoName);
-    ReadShortText(D, 205, S.CsvEditorName);
-    ReadShortText(D, 206, S.TextReportEditorName);
+    ReadPathText(D, 205, S.CsvEditorName);
+    ReadPathText(D, 206, S.TextReportEditorName);
     TBaseDialog::Ok(Msg);
     if (S.DotGrid != OldDotGrid || IsLayerVisible(DrcErrorSlot) != OldErrorsShown)
         PostCommand(RedrawCommand);
@@ -470,7 +466,7 @@ void TDirectoriesDialog::SetupWindow()
 {
     TBaseDialog::SetupWindow();
     for (const auto& F : DirectoryFields) {
-        LimitDlgItemText(Handle(), F.Id, static_cast<int>(StoredTextLength));
+        LimitDlgItemText(Handle(), F.Id, PathTextLength);
         ShowText(Handle(), F.Id, SessionSettings->*F.Field);
     }
 }
@@ -478,7 +474,7 @@ void TDirectoriesDialog::SetupWindow()
 void TDirectoriesDialog::Ok(Message& Msg)
 {
     for (const auto& F : DirectoryFields)
-        SessionSettings->*F.Field = GetDlgItemText(Handle(), F.Id, DirectoryReadLength);
+        ReadPathText(Handle(), F.Id, SessionSettings->*F.Field);
     TBaseDialog::Ok(Msg);
 }
 

@@ -5,6 +5,7 @@
 #include "model/texts.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "shell/current_settings_commands.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"
 #include "view/layer_colors.h"
@@ -103,7 +104,7 @@ void TStatusBar::LayerChosen(Message& Msg)
 {
     int Choice = GetDlgItemCurSel(Handle(), StatusLayerCombo);
     if (CurrentBoard && Choice >= 0 && Choice < LastLayer)
-        SetCurrentLayer(static_cast<TLayer>(Choice + 1));
+        SetCurrentLayerCommand(static_cast<std::int16_t>(Choice + 1));
     PaintLayerSwatch(this);
 }
 

@@ -10,10 +10,12 @@
 #include "model/units.h"
 #include "platform/cross_app_messages.h"
 #include "services/name_lists.h"
+#include "services/rounding.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"
+#include "shell/setup_dialogs.h"
 #include "view/pick_loop.h"
 #include "view/renderer.h"
 #include "view/view_transform.h"
@@ -261,25 +263,11 @@ void JumpCurrentOrigin()
 void JumpNewLocation()
 {
     TStatusKeeper Keep;
-    TCoord X = CursorX() - GetBoardOriginX();
-    TCoord Y = CursorY() - GetBoardOriginY();
-    auto AskCoord = [](const char* Prompt, TCoord& V) {
-        std::string Text = FormatCoord(V);
-        for (;;) {
-            if (!EnterValue(Text, Prompt, 20, 1))
-                return false;
-            bool IsMil = true;
-            if (ParseLength(Text, V, IsMil))
-                return true;
-            Beep();
-        }
-    };
-    if (!AskCoord("X Location", X) || !AskCoord("Y Location", Y))
+    TCoord X = SaturatingAdd(CursorX(), -std::int64_t(GetBoardOriginX()));
+    TCoord Y = SaturatingAdd(CursorY(), -std::int64_t(GetBoardOriginY()));
+    if (!RunJumpLocation(X, Y))
         return;
-    JumpTo(static_cast<TCoord>(
-               std::clamp<std::int64_t>(static_cast<std::int64_t>(X) + GetBoardOriginX(), INT32_MIN, INT32_MAX)),
-        static_cast<TCoord>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(Y) + GetBoardOriginY(), INT32_MIN, INT32_MAX)));
+    JumpTo(SaturatingAdd(X, GetBoardOriginX()), SaturatingAdd(Y, GetBoardOriginY()));
 }
 
 void JumpComponent()

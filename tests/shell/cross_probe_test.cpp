@@ -1,15 +1,19 @@
 // The schematic editor's stand-in, another process, names a component through the scratch file and
 // message 0x30D7; the frame hands the request on and the board shows the component.
 #include "frame_fixture.h"
+#include "input_script.h"
 
 #include "model/factory.h"
 #include "platform/cross_app_messages.h"
+#include "platform/dialog.h"
+#include "services/services.h"
 #include "shell/service_routines.h"
 #include "view/jump_commands.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 
 extern char** environ;
@@ -96,6 +100,80 @@ TEST_F(CrossProbeTest, PeerNamesAComponentAndTheBoardShowsIt)
     EXPECT_GE(GetBoardViewX2(), 5050 * Mil + 150 * Mil);
     EXPECT_LE(GetBoardViewY1(), 3990 * Mil - 150 * Mil);
     EXPECT_GE(GetBoardViewY2(), 4010 * Mil + 150 * Mil);
+}
+
+// Each probe for a missing component answers with a stop box. A flood of them while the first box is
+// open never opens a box inside it: the last one waits, replacing the others, and is answered after.
+TEST_F(CrossProbeTest, AFloodOfProbesNeverNestsTheirBoxes)
+{
+    OpenBoardWindow("FLOOD");
+    ASSERT_TRUE(WritePrivateTextLines(GetCrossProbeFileName(), { "U99" }));
+    TInputScript* Script = TInputScript::Start();
+    int Boxes = 0, Deepest = 0;
+    auto Answer = [&] {
+        Script->WaitFor("MESSAGE_BOX");
+        Script->Do([&](HWindow D) {
+            ++Boxes;
+            EXPECT_EQ(GetDlgItemText(D, 101), "Component Not Found");
+        });
+        // The box's own loop takes whatever arrives meanwhile.
+        Script->Do([](HWindow) {
+            for (int I = 0; I < 50; ++I)
+                PostMessage(FrameWindowHandle, WM_KESTRA_PROBE, 0xFF06, KestraPeerTag);
+        });
+        for (int I = 0; I < 3; ++I)
+            Script->Do([&](HWindow) { Deepest = std::max(Deepest, GetModalLoopDepth()); });
+    };
+    Answer();
+    Script->Click(IDOK);
+    Answer();
+    Script->Click(IDOK);
+    Answer();
+    Script->Click(IDOK);
+    // Then every box still to come is closed: the last of the third flood, and nothing more.
+    int Closed = 0;
+    Script->Then([&] {
+        if (Dialog* D = TInputScript::RunningDialog()) {
+            ++Closed;
+            Deepest = std::max(Deepest, GetModalLoopDepth());
+            SendMessage(D->Handle(), WM_COMMAND, IDOK);
+        }
+        return false;
+    });
+    PostMessage(FrameWindowHandle, WM_KESTRA_PROBE, 0xFF06, KestraPeerTag);
+    Pump();
+    EXPECT_EQ(Boxes, 3);
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(Deepest, 1);
+    TInputScript::Stop(Script);
+}
+
+// A probe that arrives while another modal dialog is open waits until it has closed.
+TEST_F(CrossProbeTest, AProbeWaitsForTheOpenDialogToClose)
+{
+    OpenBoardWindow("WAIT");
+    ASSERT_TRUE(WritePrivateTextLines(GetCrossProbeFileName(), { "U99" }));
+    TInputScript* Script = TInputScript::Start();
+    std::string First, Second;
+    int Depth = 0;
+    Script->WaitFor("MESSAGE_BOX");
+    Script->Do([](HWindow) { PostMessage(FrameWindowHandle, WM_KESTRA_PROBE, 0xFF06, KestraPeerTag); });
+    Script->Do([](HWindow) {});
+    Script->Do([&](HWindow D) {
+        First = GetDlgItemText(D, 101);
+        Depth = GetModalLoopDepth();
+    });
+    Script->Click(IDNO);
+    Script->WaitFor("MESSAGE_BOX");
+    Script->Do([&](HWindow D) { Second = GetDlgItemText(D, 101); });
+    Script->Click(IDOK);
+    EXPECT_EQ(MessageYesNoWithText(0, "Keep going?"), IDNO);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    EXPECT_EQ(First, "Keep going?");
+    EXPECT_EQ(Depth, 1);
+    EXPECT_EQ(Second, "Component Not Found");
+    TInputScript::Stop(Script);
 }
 
 } // namespace

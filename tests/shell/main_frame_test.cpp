@@ -1,6 +1,8 @@
 // The frame: start-up state, menu switching, toggles, cascade and the cross-application messages.
 #include "tests/shell/frame_fixture.h"
 
+#include "shell/settings_file.h"
+
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "shell/status_window.h"
@@ -166,6 +168,41 @@ TEST_F(FrameTest, PeerMessagesNeedTheirTag)
     Pump();
     EXPECT_EQ(Probes, 1);
     SetPeerProbeReceiver(0xFF07, nullptr);
+}
+
+// A damaged "[Frame Rect]" or "[Client Rect]" (empty, beyond 32 bits, off the screen) leaves the window
+// where it was; a sound one moves it.
+TEST_F(FrameTest, DamagedFrameAndClientRectanglesKeepTheDefaultPlacement)
+{
+    Rect Before {};
+    GetWindowRect(FrameWindowHandle, Before);
+    Rect ClientBefore {};
+    GetWindowRect(MdiClientHandle, ClientBefore);
+    const char* Damaged[] = {
+        "300 200 100 400 0", // right left of left
+        "100 400 300 200 0", // bottom above top
+        "100 100 100 300 0", // no width
+        "-2147483648 0 2147483647 500 0", // the width overflows 32 bits
+        "0 0 99999999999 500 0",
+        "-5000 -5000 -4000 -4000 0", // off the screen
+    };
+    for (const char* Line : Damaged) {
+        ReadSettingsText(std::string("DEFAULT FILE Version 2.5.4\r\n[Frame Rect]\r\n") + Line + "\r\n", MainFrame);
+        Rect After {};
+        GetWindowRect(FrameWindowHandle, After);
+        EXPECT_EQ(After.left, Before.left) << Line;
+        EXPECT_EQ(After.Width(), Before.Width()) << Line;
+        EXPECT_EQ(After.Height(), Before.Height()) << Line;
+        ReadSettingsText(std::string("DEFAULT FILE Version 2.5.4\r\n[Client Rect]\r\n") + Line + "\r\n", MainFrame);
+        GetWindowRect(MdiClientHandle, After);
+        EXPECT_EQ(After.Width(), ClientBefore.Width()) << Line;
+        EXPECT_EQ(After.Height(), ClientBefore.Height()) << Line;
+    }
+    ReadSettingsText("DEFAULT FILE Version 2.5.4\r\n[Frame Rect]\r\n20 30 620 530 0\r\n", MainFrame);
+    Rect Moved {};
+    GetWindowRect(FrameWindowHandle, Moved);
+    EXPECT_EQ(Moved.Width(), 600);
+    EXPECT_EQ(Moved.Height(), 500);
 }
 
 TEST(CascadeLayout, NoWindowsGiveNoPlaces)

@@ -3,6 +3,7 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "platform/system_info.h"
 #include "shell/memory_monitor.h"
 
 #include <climits>
@@ -106,6 +107,28 @@ TEST_F(MemoryMonitorTest, SetupDialogChangesTheLiveSettingsOnlyOnOk)
     EXPECT_EQ(MemoryMonitor.CheckIntervalKB, 16);
     EXPECT_EQ(MemoryMonitor.MemoryWarningOn, 0);
     EXPECT_EQ(MemoryMonitor.MemoryWarningSetting, 0);
+}
+
+TEST_F(MemoryMonitorTest, SetupEditsReadAllTenDigits)
+{
+    Script->WaitFor("MEMORY_MONITOR_SETUP");
+    Script->Type(101, "2000000000");
+    Script->Type(111, "99999999999"); // beyond 32 bits: keeps its value
+    Script->Click(IDOK);
+    EXPECT_TRUE(RunMemoryMonitorSetup(MemoryMonitor));
+    EXPECT_EQ(MemoryMonitor.MemoryThresholdKB, 2'000'000'000);
+    EXPECT_EQ(MemoryMonitor.CheckIntervalKB, 16);
+}
+
+// Total free memory is the system's available memory and the free blocks of this process's heap, not
+// the memory the process already holds.
+TEST_F(MemoryMonitorTest, TotalFreeMemoryDoesNotCountWhatTheProcessUses)
+{
+    MeasureMemory(MemoryMonitor);
+    const TSystemMemoryInfo Info = GetSystemMemoryInfo();
+    ASSERT_TRUE(Info.Known);
+    EXPECT_LT(MemoryMonitor.HeldByApplication, static_cast<std::int64_t>(Info.HeldByProcessBytes));
+    EXPECT_EQ(TotalFreeMemory(MemoryMonitor), MemoryMonitor.FreeSpace + MemoryMonitor.HeldByApplication);
 }
 
 TEST_F(MemoryMonitorTest, SystemStatusShowsTheOperatingSystemsFigures)

@@ -10,6 +10,7 @@
 #include "model/settings_records.h"
 #include "model/status_word.h"
 #include "platform/controls.h"
+#include "platform/input.h"
 #include "shell/service_routines.h"
 #include "shell/setup_dialogs.h"
 #include "view/feedback.h"
@@ -371,6 +372,54 @@ TEST_F(SetupDialogTest, DirectoriesKeepLongPathsWhole)
     EXPECT_EQ(S.ReportDirectory, "/rep");
 }
 
+// A path of 150 characters, longer than any of the old fields.
+std::string LongPath(const std::string& Leaf)
+{
+    std::string Path = "/home/designer/projects";
+    while (Path.size() + Leaf.size() + 1 < 150)
+        Path += "/deep";
+    Path.resize(150 - Leaf.size() - 1, 'x');
+    return Path + "/" + Leaf;
+}
+
+// No path is cut: the ECO log name and the report programs are shown and stored whole, as are the
+// default directories.
+TEST_F(SetupDialogTest, LongPathsAreShownAndStoredWhole)
+{
+    TSessionSettings& S = *SessionSettings;
+    const std::string Eco = LongPath("LOG.ECO"), Csv = LongPath("sheet"), Text = LongPath("view");
+    ASSERT_EQ(Eco.size(), 150u);
+    Script->WaitFor("SETUP_OPTIONS");
+    Script->Type(204, Eco);
+    Script->Type(205, Csv);
+    Script->Type(206, Text);
+    Script->Click(IDOK);
+    Run(498);
+    EXPECT_EQ(GetEcoFileName(), Eco);
+    EXPECT_EQ(S.CsvEditorName, Csv);
+    EXPECT_EQ(S.TextReportEditorName, Text);
+    std::string Shown;
+    Script->WaitFor("SETUP_OPTIONS");
+    Script->Do([&](HWindow D) { Shown = GetDlgItemText(D, 204); });
+    Script->Click(IDCANCEL);
+    Run(498);
+    EXPECT_EQ(Shown, Eco);
+
+    const std::string Pcb = LongPath("boards"), Lib = LongPath("libraries");
+    Script->WaitFor("SETUP_DIRECTORIES");
+    Script->Type(101, Pcb);
+    Script->Type(102, Lib);
+    Script->Click(IDOK);
+    Run(495);
+    EXPECT_EQ(S.PcbDirectory, Pcb);
+    EXPECT_EQ(S.LibraryDirectory, Lib);
+    Script->WaitFor("SETUP_DIRECTORIES");
+    Script->Do([&](HWindow D) { Shown = GetDlgItemText(D, 101); });
+    Script->Click(IDCANCEL);
+    Run(495);
+    EXPECT_EQ(Shown, Pcb);
+}
+
 TEST_F(SetupDialogTest, RuleCheckOptionsFlipEverySwitchAndRunTheCheck)
 {
     const std::vector<std::pair<int, std::uint8_t TDesignRules::*>> Switches
@@ -459,6 +508,41 @@ TEST_F(SetupDialogTest, JumpLocationAnswersTheEditedPointOnlyAfterOk)
     EXPECT_TRUE(RunJumpLocation(X, Y));
     EXPECT_EQ(X, 300 * Mil);
     EXPECT_EQ(Y, 999'990'000) << "clamped to the board";
+}
+
+// Jump > New Location asks for both coordinates in the one dialog, relative to the origin.
+TEST_F(SetupDialogTest, JumpNewLocationAsksInTheLocationDialog)
+{
+    SetBoardOrigin(100 * Mil, 50 * Mil);
+    SetBoardViewCenterX(300 * Mil);
+    SetBoardViewCenterY(250 * Mil);
+    Script->WaitFor("JUMP_LOCATION");
+    Script->Do([](HWindow D) {
+        EXPECT_EQ(GetDlgItemText(D, 101), "200mil");
+        EXPECT_EQ(GetDlgItemText(D, 102), "200mil");
+    });
+    Script->Type(101, "1000");
+    Script->Type(102, "400");
+    Script->Click(IDOK);
+    Run(154);
+    // The cursor lands on the screen pixel nearest the point.
+    const double Pixel = 1 / GetBoardZoom() + 1;
+    EXPECT_NEAR(GetBoardViewCenterX(), 1100 * Mil, Pixel);
+    EXPECT_NEAR(GetBoardViewCenterY(), 450 * Mil, Pixel);
+}
+
+// Without nets Jump Net says so in its stop box, without a beep before it.
+TEST_F(SetupDialogTest, JumpNetWithoutNetsSaysSoWithoutABeep)
+{
+    std::vector<std::string> Shown;
+    SetMessageBoxResponder([&](MessageBoxKind, const std::string& Text, const std::string&) {
+        Shown.push_back(Text);
+        return IDOK;
+    });
+    const int Beeps = GetBeepCount();
+    Run(155);
+    EXPECT_EQ(Shown, std::vector<std::string> { "No Nets Loaded" });
+    EXPECT_EQ(GetBeepCount(), Beeps);
 }
 
 } // namespace

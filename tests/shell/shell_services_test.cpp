@@ -500,3 +500,76 @@ TEST_F(ServicesTest, ProgressBoxCancelGetsThroughThePoll)
     EXPECT_EQ(Steps, 6);
     DestroyWindow(H);
 }
+
+// Every choice-name routine reads its popup menu: the first and last items, one between, and the
+// empty answer one past the end.
+TEST_F(ServicesTest, ChoiceNamesComeFromTheirPopupMenus)
+{
+    struct TRow {
+        std::string (*Name)(int);
+        int N;
+        const char* Text;
+    };
+    const TRow Rows[] = {
+        { GetMatchName, 1, "Same" },
+        { GetMatchName, 3, "Any" },
+        { GetMatchName, 4, "" },
+        { GetSelectionMatchName, 2, "Un-Selected" },
+        { GetSelectionMatchName, 4, "" },
+        { GetCompMatchName, 1, "This Component Only" },
+        { GetCompMatchName, 2, "Free Primitives" },
+        { GetApertureUseName, 1, "Anything" },
+        { GetApertureUseName, 3, "Flashing" },
+        { GetRouteLayerName, 1, "Not Used" },
+        { GetRouteLayerName, 4, "No Preference" },
+        { GetRouteLayerName, 5, "" },
+        { GetFontName, 1, "Default" },
+        { GetFontName, 2, "Sans Serif" },
+        { GetFontName, 3, "Serif" },
+        { GetApertureShapeName, 2, "Rectangle" },
+        { GetApertureShapeName, 4, "Relief" },
+        { GetPadShapeName, 1, "Rounded" },
+        { GetPadShapeName, 3, "Octagonal" },
+        { GetPadShapeName, 4, "" },
+        { GetPlaneConnectionName, 1, "NoConnection" },
+        { GetPlaneConnectionName, 2, "Relief To Plane 1" },
+        { GetPlaneConnectionName, 3, "Direct To Plane 1" },
+        { GetPlaneConnectionName, 4, "Tagged To Plane 1" },
+        { GetPlaneConnectionName, 13, "Tagged To Plane 4" },
+        { GetPlaneConnectionName, 14, "" },
+        { GetPlaceStatusName, 1, "Free To Move" },
+        { GetPlaceStatusName, 2, "Locked In Place" },
+        { GetLayerName, 1, "Top Layer" },
+        { GetLayerName, 16, "Bottom Layer" },
+        { GetLayerName, 34, "Multi-Layer" },
+        { GetLayerName, 35, "" },
+        { GetPlotLayerName, 1, "Top Layer" },
+        { GetPlotLayerName, 26, "Internal Plane 4" },
+        { GetPlotLayerName, 27, "Drill Guide for Through Hole" },
+        { GetPlotLayerName, 36, "Keep Out Layer" },
+        { GetPlotLayerName, 50, "Top Pad Master" },
+        { GetPlotLayerName, 51, "Bottom Pad Master" },
+        { GetPlotLayerName, 52, "" },
+        { GetSmdPadTypeLayerName, 1, "Multi-Layer" },
+        { GetSmdPadTypeLayerName, 2, "Single Layer" },
+        { GetSmdLayerName, 1, "Top Layer" },
+        { GetSmdLayerName, 2, "Bottom Layer" },
+        { GetPriorityName, 1, "Highest" },
+        { GetPriorityName, 5, "Lowest" },
+        { GetOptimizeName, 1, "X Bias" },
+        { GetOptimizeName, 6, "Start / End Daisy Chain" },
+        { GetOptimizeName, 8, "Manual" },
+        { GetLayerPairName, 1, "Top - Bottom" },
+        { GetLayerPairName, 3, "Mid 2 - Mid3" },
+        { GetLayerPairName, 9, "Mid 14 - Bottom" },
+        { GetLayerPairName, 10, "" },
+        { GetRoutePassName, 1, "Pre-Router" },
+        { GetRoutePassName, 7, "Miter" },
+        { GetRoutePassName, 8, "" },
+        { GetRoutePassName, 9, "SMD Fanout" },
+        { GetTextShowName, 1, "Hide" },
+        { GetTextShowName, 2, "Display" },
+    };
+    for (const TRow& R : Rows)
+        EXPECT_EQ(R.Name(R.N), R.Text) << R.Text << " (" << R.N << ")";
+}

@@ -26,6 +26,18 @@ TEST_F(FrameTest, ChoosingInTheLayerComboSetsTheCurrentLayer)
     SendMessage(
         StatusWindowHandle, WM_COMMAND, MakeWParam(StatusLayerCombo, CBN_SELCHANGE), static_cast<LParam>(Combo));
     EXPECT_EQ(GetCurrentLayer(), 16);
+
+    // The box goes through the layer command: in single-layer mode the old layer is hidden and the
+    // new one shown with the multi-layer.
+    for (int L = 1; L <= 34; ++L)
+        SetLayerVisible(L, L == 16);
+    SetDlgItemCurSel(StatusWindowHandle, StatusLayerCombo, 4);
+    SendMessage(
+        StatusWindowHandle, WM_COMMAND, MakeWParam(StatusLayerCombo, CBN_SELCHANGE), static_cast<LParam>(Combo));
+    EXPECT_EQ(GetCurrentLayer(), 5);
+    EXPECT_FALSE(IsLayerVisible(16));
+    EXPECT_TRUE(IsLayerVisible(5));
+    EXPECT_TRUE(IsLayerVisible(34));
 }
 
 TEST_F(FrameTest, LayerUpdateWithoutABoardChangesNothing)
