@@ -1,11 +1,8 @@
 // The editing services the shell calls: undo journal clearing and the mouse shortcuts on the board.
 #pragma once
 
-// Frees every group of the current board's undo (redo) journal and empties it.
-void ClearUndoList();
-void ClearRedoList();
-bool IsUndoListEmpty();
-bool IsRedoListEmpty();
+// ClearUndoList, ClearRedoList, IsUndoListEmpty and IsRedoListEmpty.
+#include "model/undo_journal.h"
 
 // The mouse shortcuts of the board window, each on the object under the board cursor.
 void ChangeItemUnderCursor();

@@ -1,10 +1,10 @@
 // The command table and the command sets.
 #include "shell/command_dispatch.h"
 
+#include "edit/undo_redo.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
-#include "output/ui/output_commands.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
 #include "shell/file_commands.h"
@@ -165,8 +165,6 @@ constexpr int NotBuiltCommands[] = {
     94,
     95,
     97,
-    98,
-    99,
     102,
     103,
     104,
@@ -229,6 +227,7 @@ constexpr int NotBuiltCommands[] = {
     211,
     212,
     213,
+    218,
     221,
     222,
     223,
@@ -267,6 +266,8 @@ constexpr int NotBuiltCommands[] = {
     262,
     263,
     264,
+    265,
+    266,
     267,
     268,
     269,
@@ -417,7 +418,7 @@ void InstallCommandTable()
     RegisterMemoryMonitorCommands();
     RegisterHelpCommands();
     RegisterJumpCommands();
-    RegisterOutputCommands();
+    RegisterUndoCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
     RegisterConnectedCopperCommands();
