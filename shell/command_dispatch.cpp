@@ -5,6 +5,7 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
+#include "output/ui/output_commands.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
 #include "shell/file_commands.h"
@@ -227,7 +228,6 @@ constexpr int NotBuiltCommands[] = {
     211,
     212,
     213,
-    218,
     221,
     222,
     223,
@@ -266,8 +266,6 @@ constexpr int NotBuiltCommands[] = {
     262,
     263,
     264,
-    265,
-    266,
     267,
     268,
     269,
@@ -419,6 +417,7 @@ void InstallCommandTable()
     RegisterHelpCommands();
     RegisterJumpCommands();
     RegisterUndoCommands();
+    RegisterOutputCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
     RegisterConnectedCopperCommands();
