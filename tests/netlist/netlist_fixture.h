@@ -1,4 +1,4 @@
-// A started board model with one open board and builders for components with pads, nets with nodes and
+// The shared engine session with one open board, and builders for components with pads, nets with nodes and
 // connections, for the netlist engine tests.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "services/services.h"
+#include "tests/support/model_session.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,20 @@
 #include <string>
 #include <utility>
 
-class NetlistTest : public ::testing::Test {
+class NetlistTest : public ModelSession {
 protected:
+    // Board is the fixture's own (tests may replace it), not one of the session's boards.
     void SetUp() override
     {
-        AbortRequested = false;
-        ModelHooks = TModelHooks {};
-        CurrentBoard = nullptr;
-        ASSERT_TRUE(InitBoardDataUnit());
-        ASSERT_TRUE(InitPrimitiveFactory());
-        ASSERT_TRUE(InitSessionSettings());
-        ResetSettingsToDefaults();
+        ModelSession::SetUp();
         Board = NewBoard();
     }
 
     void TearDown() override
     {
-        AbortRequested = false;
         DisposeBoard(Board);
-        CurrentBoard = nullptr;
-        ModelHooks = TModelHooks {};
+        Board = nullptr;
+        ModelSession::TearDown();
     }
 
     struct TPin {

@@ -6,21 +6,20 @@
 #include "model/factory.h"
 #include "model/settings_records.h"
 #include "output/board_statistics.h"
+#include "tests/support/model_session.h"
 
 namespace {
 
 constexpr TCoord Mil = 10'000;
 
-class BoardStatisticsTest : public testing::Test {
+class BoardStatisticsTest : public ModelSession {
 protected:
     void SetUp() override
     {
-        InitBoardDataUnit();
-        InitPrimitiveFactory();
-        Board = NewBoard();
+        ModelSession::SetUp();
+        Board = OpenBoard();
         ASSERT_NE(Board, nullptr);
     }
-    void TearDown() override { DisposeBoard(Board); }
     TBoard* Board = nullptr;
 };
 
