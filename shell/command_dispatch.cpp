@@ -5,6 +5,7 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
+#include "netlist/ui/netlist_matching_commands.h"
 #include "output/ui/output_commands.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
@@ -218,7 +219,6 @@ constexpr int NotBuiltCommands[] = {
     198,
     199,
     200,
-    201,
     202,
     203,
     204,
@@ -416,6 +416,7 @@ void InstallCommandTable()
     RegisterMemoryMonitorCommands();
     RegisterHelpCommands();
     RegisterJumpCommands();
+    RegisterNetlistMatchingCommands();
     RegisterUndoCommands();
     RegisterOutputCommands();
     // Edit > Convert Selected > Component Rotations.
