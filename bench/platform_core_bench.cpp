@@ -7,6 +7,8 @@
 #include "platform/platform_init.h"
 #include "platform/window.h"
 
+#include <vector>
+
 namespace {
 
 class BenchWindow : public Window {
@@ -120,3 +122,25 @@ void BM_PostThenTake(benchmark::State& state)
 BENCHMARK(BM_PostThenTake);
 
 } // namespace
+
+// A walk over 1,000 sibling windows (GW_CHILD, then GW_HWNDNEXT), as greying the board windows or the
+// cascade does for every board of a long open-boards list.
+void BM_WalkOf1000SiblingWindows(benchmark::State& state)
+{
+    HWindow h = BenchHandle();
+    static std::vector<HWindow> Kids;
+    if (Kids.empty())
+        for (int i = 0; i < 1000; ++i) {
+            auto* c = new Window(WindowFromHandle(h), "sibling");
+            c->Attr.Style = WS_CHILD;
+            c->Create();
+            Kids.push_back(c->Handle());
+        }
+    for (auto _ : state) {
+        int n = 0;
+        for (HWindow c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_WalkOf1000SiblingWindows)->Unit(benchmark::kMicrosecond);

@@ -308,6 +308,37 @@ TEST_F(WindowTest, MoveWindowSendsTheNewSizeAtOnce)
     EXPECT_EQ(GetWindowPixel(h, client.right, 0), CLR_INVALID);
 }
 
+// A walk sees every change of the tree made between its steps: a window raised, made or destroyed.
+TEST_F(WindowTest, SiblingWalksFollowEveryChangeOfTheTree)
+{
+    std::vector<HWindow> kids;
+    auto Make = [&] {
+        auto* c = new RecordingWindow(w, WS_CHILD | WS_VISIBLE);
+        EXPECT_TRUE(c->Create());
+        kids.push_back(c->Handle());
+        return c->Handle();
+    };
+    auto Walk = [&] {
+        std::vector<HWindow> Seen;
+        for (HWindow c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            Seen.push_back(c);
+        return Seen;
+    };
+    for (int i = 0; i < 4; ++i)
+        Make();
+    EXPECT_EQ(Walk(), (std::vector<HWindow> { kids[3], kids[2], kids[1], kids[0] }));
+    BringWindowToTop(kids[1]);
+    EXPECT_EQ(Walk(), (std::vector<HWindow> { kids[1], kids[3], kids[2], kids[0] }));
+    EXPECT_EQ(GetWindow(kids[3], GW_HWNDPREV), kids[1]);
+    DestroyWindow(kids[3]);
+    EXPECT_EQ(Walk(), (std::vector<HWindow> { kids[1], kids[2], kids[0] }));
+    EXPECT_EQ(GetWindow(kids[3], GW_HWNDNEXT), 0u);
+    HWindow Newest = Make();
+    EXPECT_EQ(GetWindow(h, GW_CHILD), Newest);
+    EXPECT_EQ(GetWindow(h, GW_CHILD), GetWindow(kids[1], GW_HWNDFIRST));
+    EXPECT_EQ(GetWindow(kids[1], GW_HWNDLAST), kids[0]);
+}
+
 TEST_F(WindowTest, ChildrenWalkInZOrderAndMoveInOneBatch)
 {
     std::vector<HWindow> kids;
