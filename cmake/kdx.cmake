@@ -1,11 +1,13 @@
 # Build helpers: one static library per source folder, one GoogleTest binary per
 # test folder. Sources are globbed, so adding a unit needs no edit of the build.
 
-# kdx_library(name [SUBDIRS ...] DEPS ...): kdx_<name> from the folder's *.cpp and those of the
-# SUBDIRS named (the units of a large subsystem grouped by concern). A ui/ subfolder (the dialogs and
-# windows an engine folder owns) becomes kdx_<name>_ui, which is part of the GUI group.
+# kdx_library(name [SUBDIRS ...] DEPS ... [UI_DEPS ...]): kdx_<name> from the folder's *.cpp and
+# those of the SUBDIRS named (the units of a large subsystem grouped by concern). A ui/ subfolder (the
+# dialogs and windows an engine folder owns) becomes kdx_<name>_ui, which is part of the GUI group and
+# also uses the UI_DEPS (other engines its dialogs and commands call). The house rules check every
+# include against these dependencies.
 function(kdx_library name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS;UI_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(subdir IN LISTS ARG_SUBDIRS)
     file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
@@ -27,7 +29,7 @@ function(kdx_library name)
     file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
     if(ui_sources)
       add_library(kdx_${name}_ui STATIC ${ui_sources})
-      target_link_libraries(kdx_${name}_ui PUBLIC kdx_${name})
+      target_link_libraries(kdx_${name}_ui PUBLIC kdx_${name} ${ARG_UI_DEPS})
       set_property(GLOBAL APPEND PROPERTY KDX_GUI_LIBS kdx_${name}_ui)
     endif()
   endif()
