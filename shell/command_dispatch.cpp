@@ -2,6 +2,7 @@
 #include "shell/command_dispatch.h"
 
 #include "edit/undo_redo.h"
+#include "files/ui/export_selection.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
@@ -118,7 +119,6 @@ constexpr int NotBuiltCommands[] = {
     44,
     45,
     46,
-    47,
     48,
     49,
     50,
@@ -399,6 +399,7 @@ void InstallCommandTable()
         UpdateStatusLine();
     });
     RegisterFileCommands();
+    RegisterExportSelectionCommand();
     RegisterCurrentSettingCommands();
     RegisterHotKeyCommands();
     RegisterLayerSteppingCommands();
@@ -406,12 +407,12 @@ void InstallCommandTable()
     RegisterMemoryMonitorCommands();
     RegisterHelpCommands();
     RegisterJumpCommands();
+    RegisterOutputCommands();
+    RegisterConnectedCopperCommands();
     RegisterNetlistMatchingCommands();
     RegisterUndoCommands();
-    RegisterOutputCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
-    RegisterConnectedCopperCommands();
 
     ListedButBuilt.clear();
     for (int C : NotBuiltCommands) {

@@ -1,0 +1,125 @@
+// Text board files through the frame as a person reaches them: File > Export > Selection with and without
+// a selection, Save As in the two text formats, and File Open of a text file.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "model/containers.h"
+#include "model/primitive_fields.h"
+#include "model/status_word.h"
+#include "platform/menu.h"
+#include "shell/file_name_dialog.h"
+#include "tests/support/board_generator.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TextBoardCommandsTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Script = TInputScript::Start();
+        ClearRecordedMessageBoxes();
+        SetMessageBoxResponder([](MessageBoxKind, const std::string&, const std::string&) { return IDOK; });
+        SetFileDialogDirectory(Home.string());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Script->Done()) << "script steps left over";
+        TInputScript::Stop(Script);
+        AbortRequested = false;
+        FrameTest::TearDown();
+    }
+    void Run(int Command)
+    {
+        PostCommand(Command);
+        Pump();
+    }
+    static std::string Contents(const fs::path& File)
+    {
+        std::ifstream In(File, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    }
+    TInputScript* Script = nullptr;
+};
+
+} // namespace
+
+TEST_F(TextBoardCommandsTest, ExportSelectionFromTheFileMenu)
+{
+    OpenBoardWindow((Home / "MAIN.PCB").string(), 0, 0, 400, 300);
+    // File > Export > Selection... is there and enabled.
+    SendMessage(FrameWindowHandle, WM_INITMENU, static_cast<WParam>(CurrentMenu));
+    EXPECT_EQ(GetMenuString(CurrentMenu, 47, MF_BYCOMMAND), "&Selection...");
+    EXPECT_EQ(GetMenuState(CurrentMenu, 47, MF_BYCOMMAND) & MF_GRAYED, 0);
+    Run(47);
+    std::vector<std::string> Refusals;
+    for (const RecordedMessageBox& B : RecordedMessageBoxes())
+        Refusals.push_back(B.Text);
+    EXPECT_EQ(Refusals, std::vector<std::string> { "Nothing Has Been Selected" });
+
+    GenerateBoard(3, TBoardShape {});
+    auto Deselect = [](TPrimitive* P) { DeselectPrimitive(P); };
+    ForEachTrack(Deselect);
+    ForEachVia(Deselect);
+    ForEachPad(Deselect);
+    ForEachArc(Deselect);
+    ForEachFill(Deselect);
+    ForEachString(Deselect);
+    ForEachComponent(Deselect);
+
+    int Selected = 0;
+    ForEachTrack([&](TTrack* T) {
+        if (Selected < 5) {
+            SelectPrimitive(T);
+            ++Selected;
+        }
+    });
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, "part");
+    Script->Click(IDOK);
+    Run(47);
+    const std::string Text = Contents(Home / "part.PCB");
+    ASSERT_EQ(Text.rfind("PCB FILE 6 VERSION 2.70\r\n", 0), 0u) << Text.substr(0, 80);
+    std::size_t Tracks = 0;
+    for (std::size_t At = 0; (At = Text.find("\r\nFT\r\n", At)) != std::string::npos; ++At)
+        ++Tracks;
+    EXPECT_EQ(Tracks, 5u);
+    EXPECT_EQ(Text.find("NETDEF"), std::string::npos);
+    EXPECT_EQ(Text.substr(Text.size() - 8), "ENDPCB\r\n");
+}
+
+TEST_F(TextBoardCommandsTest, SaveAsInTheTextFormatsAndOpenAgain)
+{
+    OpenBoardWindow((Home / "BOARD.PCB").string(), 0, 0, 400, 300);
+    GenerateBoard(5, TBoardShape {});
+    MarkBoardNamed();
+    const int Components = CountList(GetBoardComponentList());
+    Script->WaitFor("SAVE_PCB_FILE_AS");
+    Script->Click(114);
+    Script->Type(100, "old");
+    Script->Click(IDOK);
+    Run(117);
+    EXPECT_EQ(Contents(Home / "old.PCB").rfind("PCB FILE 6 VERSION 1.10\r\n", 0), 0u);
+
+    Script->WaitFor("SAVE_PCB_FILE_AS");
+    Script->Click(112);
+    Script->Type(100, "text");
+    Script->Click(IDOK);
+    Run(116);
+    ASSERT_EQ(Contents(Home / "text.PCB").rfind("PCB FILE 6 VERSION 2.70\r\n", 0), 0u);
+    TBoard* Saved = CurrentBoard;
+
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, (Home / "old.PCB").string());
+    Script->Click(IDOK);
+    Run(FileOpenCommand);
+    ASSERT_NE(CurrentBoard, Saved);
+    EXPECT_EQ(CountList(GetBoardComponentList()), Components);
+    EXPECT_NE(GetBoardNetList(), nullptr);
+}
