@@ -2,9 +2,9 @@
 #include "files/component_library.h"
 
 #include "files/library_converters.h"
-#include "model/angles.h"
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
@@ -265,37 +265,6 @@ struct TTopSideCopy {
     std::vector<TVia> Vias;
 };
 
-TLayer FlippedLayer(TLayer L)
-{
-    switch (L) {
-    case TopLayer:
-        return BottomLayer;
-    case BottomLayer:
-        return TopLayer;
-    case TopOverlayLayer:
-        return BottomOverlayLayer;
-    case BottomOverlayLayer:
-        return TopOverlayLayer;
-    case TopPasteLayer:
-        return BottomPasteLayer;
-    case BottomPasteLayer:
-        return TopPasteLayer;
-    case TopPasteLayer + 2:
-        return BottomPasteLayer + 2;
-    case BottomPasteLayer + 2:
-        return TopPasteLayer + 2;
-    default:
-        return L;
-    }
-}
-
-double AddAngle(double A, double B)
-{
-    double R = A + B;
-    NormalizeAngle(R);
-    return R;
-}
-
 template <typename T>
 void CopyList(T* Head, std::vector<T>& Out)
 {
@@ -311,6 +280,8 @@ T* HeadOf(std::vector<T>& V)
     return V.empty() ? nullptr : &V.front();
 }
 
+// Turned to the top side and to rotation 0 about its reference point with the editing transforms, as the
+// component itself would be, but on the copy.
 void MakeTopSideCopy(const TComponent& Source, TTopSideCopy& Copy)
 {
     Copy.Component = Source;
@@ -320,78 +291,19 @@ void MakeTopSideCopy(const TComponent& Source, TTopSideCopy& Copy)
     CopyList(Source.StringList, Copy.Strings);
     CopyList(Source.TrackList, Copy.Tracks);
     CopyList(Source.ViaList, Copy.Vias);
-    const bool Flip = Source.Layer != TopLayer;
-    const double Turn = -Source.Rotation;
-    const TCoord RX = Source.RefX, RY = Source.RefY;
-    // Relative to the reference point: mirrored in X for a bottom-side part, then turned back to 0.
-    auto Point = [&](TCoord& X, TCoord& Y) {
-        std::int32_t DX
-            = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(X) - RX, INT32_MIN, INT32_MAX));
-        std::int32_t DY
-            = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(Y) - RY, INT32_MIN, INT32_MAX));
-        RotatePointThenMirror(DX, DY, 0.0, Flip);
-        RotatePoint(DX, DY, Turn, false);
-        X = DX;
-        Y = DY;
-    };
-    for (TTrack& T : Copy.Tracks) {
-        Point(T.X1, T.Y1);
-        Point(T.X2, T.Y2);
-        if (Flip)
-            T.Layer = FlippedLayer(T.Layer);
-    }
-    for (TVia& V : Copy.Vias)
-        Point(V.X, V.Y);
-    for (TFill& F : Copy.Fills) {
-        Point(F.X1, F.Y1);
-        Point(F.X2, F.Y2);
-        OrderCoordPair(F.X1, F.X2);
-        OrderCoordPair(F.Y1, F.Y2);
-        if (Flip)
-            F.Layer = FlippedLayer(F.Layer);
-    }
-    for (TPad& P : Copy.Pads) {
-        Point(P.X, P.Y);
-        if (Flip) {
-            P.Layer = FlippedLayer(P.Layer);
-            std::swap(P.TopShape, P.BottomShape);
-            std::swap(P.TopXSize, P.BottomXSize);
-            std::swap(P.TopYSize, P.BottomYSize);
-            P.Rotation = AddAngle(180.0 - P.Rotation, 0.0);
-        }
-        P.Rotation = AddAngle(P.Rotation, Turn);
-    }
-    for (TArc& A : Copy.Arcs) {
-        Point(A.CenterX, A.CenterY);
-        if (Flip)
-            A.Layer = FlippedLayer(A.Layer);
-        bool Full = A.StartAngle == A.EndAngle || std::fabs(A.StartAngle - A.EndAngle) == 360.0;
-        if (Full)
-            continue;
-        if (Flip) {
-            auto MirrorAngle = [](double X) { return X <= 180.0 ? 180.0 - X : 540.0 - X; };
-            double S = MirrorAngle(A.StartAngle), E = MirrorAngle(A.EndAngle);
-            A.StartAngle = E;
-            A.EndAngle = S;
-        }
-        A.StartAngle = AddAngle(A.StartAngle, Turn);
-        A.EndAngle = AddAngle(A.EndAngle, Turn);
-    }
-    for (TStringPrim& S : Copy.Strings) {
-        Point(S.X, S.Y);
-        if (Flip) {
-            S.Layer = FlippedLayer(S.Layer);
-            S.Mirrored = S.Mirrored ? 0 : 1;
-            S.Rotation = 360.0 - S.Rotation;
-        }
-        S.Rotation = AddAngle(S.Rotation, Turn);
-    }
-    Copy.Component.ArcList = HeadOf(Copy.Arcs);
-    Copy.Component.FillList = HeadOf(Copy.Fills);
-    Copy.Component.PadList = HeadOf(Copy.Pads);
-    Copy.Component.StringList = HeadOf(Copy.Strings);
-    Copy.Component.TrackList = HeadOf(Copy.Tracks);
-    Copy.Component.ViaList = HeadOf(Copy.Vias);
+    TComponent& C = Copy.Component;
+    // The designator and comment are not part of the pattern.
+    C.DesignatorString = nullptr;
+    C.CommentString = nullptr;
+    C.ArcList = HeadOf(Copy.Arcs);
+    C.FillList = HeadOf(Copy.Fills);
+    C.PadList = HeadOf(Copy.Pads);
+    C.StringList = HeadOf(Copy.Strings);
+    C.TrackList = HeadOf(Copy.Tracks);
+    C.ViaList = HeadOf(Copy.Vias);
+    if (C.Layer != TopLayer)
+        FlipComponent(&C);
+    RotateComponentAbout(&C, -C.Rotation, C.RefX, C.RefY, false);
 }
 
 bool AskComponentName(TComponentLibrary* Library, std::string& Name, bool AcceptProposed)
@@ -784,7 +696,8 @@ bool WriteComponentToLibrary(TComponentLibrary* Library, TComponent* Component, 
         return false;
     TTopSideCopy Copy;
     MakeTopSideCopy(*Component, Copy);
-    return WritePattern(Library, Name, 0, 0, [&](TPatternWriter& W) { return W.PutComponent(Copy.Component); });
+    return WritePattern(Library, Name, Copy.Component.RefX, Copy.Component.RefY,
+        [&](TPatternWriter& W) { return W.PutComponent(Copy.Component); });
 }
 
 bool AddAllComponentsToLibrary(TComponentLibrary* Library)
