@@ -1,6 +1,7 @@
 // Board files under a comma-decimal locale: the reals of a binary board are written and read the same
 // way as anywhere else, so a board saved on one desktop opens on every other.
 #include "files/board_file_io.h"
+#include "files/text_board_reader.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "tests/files/files_fixture.h"
@@ -74,4 +75,30 @@ TEST_F(FilesTest, TheRepairReportWritesItsAnglesWithAPoint)
     ASSERT_FALSE(Report.empty()) << ::testing::PrintToString(Messages());
     EXPECT_NE(Report.find("12.346"), std::string::npos) << Report;
     EXPECT_EQ(Report.find("12,346"), std::string::npos) << Report;
+}
+
+TEST_F(FilesTest, TextBoardsAreTheSameUnderACommaLocale)
+{
+    // The text format's hooks are this test's alone, whatever way it ends.
+    struct TRestoreHooks {
+        TBoardFormatHooks Saved = BoardFormatHooks;
+        ~TRestoreHooks() { BoardFormatHooks = Saved; }
+    } Restore;
+    InstallTextBoardFormat();
+    OpenBoard();
+    MakeBoardWithReals();
+    ASSERT_TRUE(SaveBoardFile(PathOf("plain.pcb"), bsf_Text));
+    const std::string Plain = ReadFile(PathOf("plain.pcb"));
+    {
+        CommaDecimalLocale Comma;
+        if (Comma.Available()) {
+            ASSERT_TRUE(SaveBoardFile(PathOf("comma.pcb"), bsf_Text));
+            EXPECT_TRUE(ReadFile(PathOf("comma.pcb")) == Plain) << "the reals follow the locale";
+            OpenBoard();
+            bool ViewRestored = false;
+            EXPECT_NE(LoadBoardFile(PathOf("plain.pcb"), ViewRestored), lr_Failed)
+                << ::testing::PrintToString(Messages());
+            EXPECT_NEAR(CurrentBoard->View.SnapGrid, 12'345.678, 1e-6);
+        }
+    }
 }
