@@ -102,49 +102,47 @@ TEST_F(CrossProbeTest, PeerNamesAComponentAndTheBoardShowsIt)
     EXPECT_GE(GetBoardViewY2(), 4010 * Mil + 150 * Mil);
 }
 
-// Each probe for a missing component answers with a stop box. A flood of them while the first box is
-// open never opens a box inside it: the last one waits, replacing the others, and is answered after.
-TEST_F(CrossProbeTest, AFloodOfProbesNeverNestsTheirBoxes)
+// A probe for a missing component answers with a stop box. A flood of probes while that box is open
+// never runs a receiver inside it: the last one waits, replacing the others, and is answered after.
+int ProbeCalls = 0, ProbeDepth = 0, DeepestProbe = 0;
+void CountingReceiver()
+{
+    ++ProbeCalls;
+    DeepestProbe = std::max(DeepestProbe, ++ProbeDepth);
+    if (ProbeCalls == 1)
+        ShowProbedComponent();
+    --ProbeDepth;
+}
+
+TEST_F(CrossProbeTest, AFloodOfProbesNeverNestsTheirAnswers)
 {
     OpenBoardWindow("FLOOD");
     ASSERT_TRUE(WritePrivateTextLines(GetCrossProbeFileName(), { "U99" }));
+    ProbeCalls = ProbeDepth = DeepestProbe = 0;
+    SetPeerProbeReceiver(0xFF06, CountingReceiver);
     TInputScript* Script = TInputScript::Start();
-    int Boxes = 0, Deepest = 0;
-    auto Answer = [&] {
-        Script->WaitFor("MESSAGE_BOX");
-        Script->Do([&](HWindow D) {
-            ++Boxes;
-            EXPECT_EQ(GetDlgItemText(D, 101), "Component Not Found");
-        });
-        // The box's own loop takes whatever arrives meanwhile.
-        Script->Do([](HWindow) {
-            for (int I = 0; I < 50; ++I)
-                PostMessage(FrameWindowHandle, WM_KESTRA_PROBE, 0xFF06, KestraPeerTag);
-        });
-        for (int I = 0; I < 3; ++I)
-            Script->Do([&](HWindow) { Deepest = std::max(Deepest, GetModalLoopDepth()); });
-    };
-    Answer();
-    Script->Click(IDOK);
-    Answer();
-    Script->Click(IDOK);
-    Answer();
-    Script->Click(IDOK);
-    // Then every box still to come is closed: the last of the third flood, and nothing more.
-    int Closed = 0;
-    Script->Then([&] {
-        if (Dialog* D = TInputScript::RunningDialog()) {
-            ++Closed;
-            Deepest = std::max(Deepest, GetModalLoopDepth());
-            SendMessage(D->Handle(), WM_COMMAND, IDOK);
-        }
-        return false;
+    std::string Shown;
+    int Depth = 0;
+    Script->WaitFor("MESSAGE_BOX");
+    // The box's own loop takes whatever arrives meanwhile.
+    Script->Do([](HWindow) {
+        for (int I = 0; I < 50; ++I)
+            PostMessage(FrameWindowHandle, WM_KESTRA_PROBE, 0xFF06, KestraPeerTag);
     });
+    Script->Do([](HWindow) {});
+    Script->Do([&](HWindow D) {
+        Shown = GetDlgItemText(D, 101);
+        Depth = GetModalLoopDepth();
+    });
+    Script->Click(IDOK);
     PostMessage(FrameWindowHandle, WM_KESTRA_PROBE, 0xFF06, KestraPeerTag);
     Pump();
-    EXPECT_EQ(Boxes, 3);
-    EXPECT_EQ(Closed, 1);
-    EXPECT_EQ(Deepest, 1);
+    SetPeerProbeReceiver(0xFF06, ShowProbedComponent);
+    EXPECT_TRUE(Script->Done());
+    EXPECT_EQ(Shown, "Component Not Found");
+    EXPECT_EQ(Depth, 1);
+    EXPECT_EQ(DeepestProbe, 1);
+    EXPECT_EQ(ProbeCalls, 2) << "the first probe, then the last of the flood";
     TInputScript::Stop(Script);
 }
 
