@@ -425,3 +425,34 @@ TEST_F(FilesTest, TheLoadRunsUnderTheMeterAndStopsOnEsc)
     EXPECT_TRUE(Collect<TTrack>(ForEachTrack).empty());
     EXPECT_EQ(Services->ProgressEnds, 3);
 }
+
+TEST_F(FilesTest, VirtualPadsStandForTheirNodeAndOrphansGo)
+{
+    // Two more free pads, both virtual (shape 6): the first on net 1 standing for its node 1, the second
+    // without a net. A third node of GND is the first virtual pad (free pad number 2).
+    TTextFixtureEdits E;
+    E.Lines = [](std::vector<std::string>& L) {
+        auto Net = std::find(L.begin(), L.end(), "NETDEF");
+        const std::string Virtual = "0 0 7000000 7000000 0 0 6 0 0 6 0 0 6 0 0 1 ";
+        Net = L.insert(
+            Net, { "FP", Virtual + "1 1 0.000 0 0 0 0 0 4 1", "", "FP", Virtual + "0 0 0.000 0 0 0 0 0 4 1", "" });
+        auto Close = std::find(Net, L.end(), ")");
+        L.insert(Close, " 0 2 ");
+    };
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270)) << ::testing::PrintToString(Messages());
+    auto Pads = Collect<TPad>(ForEachPad);
+    ASSERT_EQ(Pads.size(), 2u);
+    TPad* Virtual = Pads[0]->TopShape == ShapeVirtual ? Pads[0] : Pads[1];
+    ASSERT_EQ(Virtual->TopShape, ShapeVirtual);
+    TNet* N = GetBoardNetList();
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(Virtual->Net, N);
+    EXPECT_EQ(Virtual->VirtualNode, N->NodeList);
+    EXPECT_TRUE(Virtual->Designator.empty());
+    ASSERT_EQ(CountList(N->NodeList), 3);
+    TNode* OnVirtual = static_cast<TNode*>(N->NodeList->Next->Next);
+    EXPECT_EQ(OnVirtual->Pad, Virtual);
+    // The node on a virtual pad belongs to the component of the node the pad stands for.
+    EXPECT_EQ(OnVirtual->Component, GetBoardComponentList());
+}
