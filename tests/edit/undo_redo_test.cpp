@@ -10,8 +10,11 @@
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "platform/gdi.h"
 #include "platform/menu.h"
 #include "shell/menu_state.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 
 #include <algorithm>
 #include <functional>
@@ -482,6 +485,13 @@ protected:
         PostCommand(98);
         Pump();
     }
+    // Whether the via colour (anything but the black background) shows at a board point.
+    bool ViaDrawnAt(TCoord X, TCoord Y)
+    {
+        std::int32_t SX = X, SY = Y;
+        BoardToScreenPoint(SX, SY);
+        return GetWindowPixel(static_cast<HWindow>(GetBoardWindow()), SX, SY) != RGB(0, 0, 0);
+    }
     TBoardWindow* Window = nullptr;
 };
 
@@ -568,27 +578,39 @@ TEST_F(UndoRedoTest, RedoFoldKeepsEveryStateReachableWithoutCopyingChanges)
 TEST_F(UndoRedoTest, UndoAndRedoAreReachedFromTheMenuAndTheHotKeyAndNameTheirGroups)
 {
     TFixtureBoard B = MakeFixtureBoard();
+    ZoomToRect(0, 0, 10'000'000, 10'000'000);
+    Pump();
     InitMenu();
     EXPECT_EQ(GetMenuString(CurrentMenu, 99, MF_BYCOMMAND), "&Undo\tAlt+BkSp");
     EXPECT_TRUE(GetMenuState(CurrentMenu, 99, MF_BYCOMMAND) & MF_GRAYED);
     const std::string Long = "Move Via With A Name Longer Than Forty Characters";
     BeginUndoGroup(Long);
-    RecordMove(uo_Via, B.Via, B.Via->X + 1000, B.Via->X, B.Via->Y, B.Via->Y);
-    B.Via->X += 1000;
+    HideVia(B.Via);
+    RecordMove(uo_Via, B.Via, B.Via->X + 2'000'000, B.Via->X, B.Via->Y, B.Via->Y);
+    B.Via->X += 2'000'000;
+    ShowVia(B.Via);
+    Pump();
     InitMenu();
     EXPECT_EQ(GetMenuString(CurrentMenu, 99, MF_BYCOMMAND), "&Undo " + Long.substr(0, 40) + "\tAlt+BkSp");
     EXPECT_FALSE(GetMenuState(CurrentMenu, 99, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(ViaDrawnAt(7'000'000, 5'000'000));
+    EXPECT_FALSE(ViaDrawnAt(5'000'000, 5'000'000));
 
-    // Alt+Backspace, as a person presses it.
+    // Alt+Backspace, as a person presses it: the via goes back, on the board and on the screen.
     PostMessage(FrameWindowHandle, WM_SYSKEYDOWN, VK_BACK, 0);
     Pump();
     EXPECT_EQ(B.Via->X, 5'000'000);
+    EXPECT_TRUE(ViaDrawnAt(5'000'000, 5'000'000));
+    EXPECT_FALSE(ViaDrawnAt(7'000'000, 5'000'000));
+    EXPECT_TRUE(IsBoardModified());
     InitMenu();
     EXPECT_EQ(GetMenuString(CurrentMenu, 99, MF_BYCOMMAND), "&Undo\tAlt+BkSp");
     EXPECT_EQ(GetMenuString(CurrentMenu, 98, MF_BYCOMMAND), "&Redo " + Long.substr(0, 40));
     EXPECT_FALSE(GetMenuState(CurrentMenu, 98, MF_BYCOMMAND) & MF_GRAYED);
+    // Edit > Redo.
     Redo();
-    EXPECT_EQ(B.Via->X, 5'001'000);
+    EXPECT_EQ(B.Via->X, 7'000'000);
+    EXPECT_TRUE(ViaDrawnAt(7'000'000, 5'000'000));
     EXPECT_FALSE(IsListedAsNotBuilt(98));
     EXPECT_FALSE(IsListedAsNotBuilt(99));
 }
