@@ -2,6 +2,7 @@
 // format's line rules and on damaged files.
 #include "files/board_file_io.h"
 #include "files/file_services.h"
+#include "files/load_validation.h"
 #include "files/text_board_format.h"
 #include "files/text_board_reader.h"
 #include "model/containers.h"
@@ -12,6 +13,9 @@
 #include "tests/files/files_fixture.h"
 #include "tests/files/text_fixtures.h"
 #include "tests/support/board_generator.h"
+
+#include <fstream>
+#include <random>
 
 namespace {
 
@@ -455,4 +459,39 @@ TEST_F(FilesTest, VirtualPadsStandForTheirNodeAndOrphansGo)
     EXPECT_EQ(OnVirtual->Pad, Virtual);
     // The node on a virtual pad belongs to the component of the node the pad stands for.
     EXPECT_EQ(OnVirtual->Component, GetBoardComponentList());
+}
+
+// Run by hand (--gtest_also_run_disabled_tests) to refresh the fuzz target's seeds: a version byte, then
+// the "one of each" board of that version.
+TEST(FuzzSeeds, DISABLED_WriteOneOfEachTextBoards)
+{
+    for (int V = 0; V < TextVersionCount; ++V) {
+        std::ofstream Out(
+            std::string(KDX_SOURCE_DIR) + "/tests/files/fuzz_corpus/text_reader/one_of_each_" + std::to_string(V),
+            std::ios::binary);
+        Out << static_cast<char>(V) << OneOfEachText(V);
+    }
+}
+
+TEST_F(FilesTest, MutatedTextFilesNeverCrashAndFailCleanly)
+{
+    std::mt19937 Random(11);
+    const char Alphabet[] = "0123456789 -.\r\nFCTPSVAGx";
+    for (int Round = 0; Round < 300; ++Round) {
+        const int V = Round % TextVersionCount;
+        std::string Text = OneOfEachText(V);
+        const int Changes = 1 + Round % 8;
+        for (int C = 0; C < Changes; ++C)
+            Text[Random() % Text.size()] = Alphabet[Random() % (sizeof Alphabet - 1)];
+        if (Round % 5 == 0)
+            Text.resize(Random() % Text.size());
+        TBoard* Board = OpenBoard();
+        AbortRequested = false;
+        if (!ReadText(Text, V)) {
+            EXPECT_EQ(Board->ComponentList, nullptr) << Round;
+            EXPECT_EQ(Board->NetList, nullptr) << Round;
+        }
+        DiscardReadRepairs();
+    }
+    AbortRequested = false;
 }
