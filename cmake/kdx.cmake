@@ -103,8 +103,23 @@ function(kdx_fuzz_target name)
   set_property(GLOBAL APPEND PROPERTY KDX_FUZZ_TARGETS kdx_${name}_fuzz)
 endfunction()
 
-# kdx_fuzz_test(name [SECONDS n]): a bounded run of kdx_<name>_fuzz over its corpus. The fuzz build is
-# made once (the fixture) and shared by every run.
+# kdx_fuzz_build_test(): the one test that makes the fuzz build, the fixture every fuzz run needs.
+# Declared once, before the test folders (a TEST check cannot see tests of other directories).
+function(kdx_fuzz_build_test)
+  find_program(KDX_CLANGXX clang++)
+  if(NOT KDX_CLANGXX)
+    return()
+  endif()
+  add_test(NAME fuzz_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz build)
+  set_tests_properties(fuzz_build PROPERTIES
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    TIMEOUT 900
+    FIXTURES_SETUP kdx_fuzz_build
+    ENVIRONMENT "KDX_FUZZ_BUILD=${CMAKE_BINARY_DIR}/fuzz")
+endfunction()
+
+# kdx_fuzz_test(name [SECONDS n]): a bounded run of kdx_<name>_fuzz over its corpus, after the fuzz
+# build has been made once (the fixture) for every run.
 function(kdx_fuzz_test name)
   cmake_parse_arguments(ARG "" "SECONDS" "" ${ARGN})
   if(NOT ARG_SECONDS)
@@ -113,14 +128,6 @@ function(kdx_fuzz_test name)
   find_program(KDX_CLANGXX clang++)
   if(NOT KDX_CLANGXX)
     return()
-  endif()
-  if(NOT TEST fuzz_build)
-    add_test(NAME fuzz_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz build)
-    set_tests_properties(fuzz_build PROPERTIES
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      TIMEOUT 900
-      FIXTURES_SETUP kdx_fuzz_build
-      ENVIRONMENT "KDX_FUZZ_BUILD=${CMAKE_BINARY_DIR}/fuzz")
   endif()
   add_test(NAME fuzz_${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz ${name} ${ARG_SECONDS})
   set_tests_properties(fuzz_${name} PROPERTIES
