@@ -7,6 +7,7 @@
 #include "services/services.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -124,14 +125,28 @@ void LoadCrossReferenceFile(const std::string& FileName)
     std::ifstream In(FileName, std::ios::binary);
     if (!In)
         return;
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    LoadCrossReferenceText(Text.str());
+}
+
+void LoadCrossReferenceText(const std::string& Text)
+{
+    Table.clear();
     Loaded = true;
     BeginProgress(GetStringText(CrossReferenceProgressTitle), true);
     SetProgressTotal(ProgressSteps);
     int StepsShown = 0;
-    for (std::string Line; std::getline(In, Line);) {
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        std::size_t End = Text.find('\n', Start);
+        if (End == std::string::npos)
+            End = Text.size();
+        std::string Line = Text.substr(Start, End - Start);
         if (!Line.empty() && Line.back() == '\r')
             Line.pop_back();
         ReadLine(Line, StepsShown);
+        Start = End + 1;
     }
     EndProgress();
     SortKeyTable(Table, KeyOf);

@@ -19,6 +19,8 @@ std::string FindCrossReferenceFile(const std::string& NetlistFile);
 void LoadCrossReference(const std::string& NetlistFile);
 // Reads the named file (no search).
 void LoadCrossReferenceFile(const std::string& FileName);
+// Reads the file's text.
+void LoadCrossReferenceText(const std::string& Text);
 // On a key with an alias Name becomes the alias written last on the key's line.
 bool LookupCrossReference(std::string& Name);
 void FreeCrossReference();
