@@ -375,8 +375,11 @@ void RotateObject(TUndoObjectKind Kind, TRecordLinks* Obj, double Angle, bool Mi
         break;
     }
     case uo_Fill: {
+        // About the fill's centre, not its first corner: the corners are put in order again after the
+        // turn, so the first corner would be another point for the replay in the other direction.
         auto* F = static_cast<TFill*>(Obj);
-        SetTransformCenter(F->X1, F->Y1);
+        SetTransformCenter(static_cast<TCoord>((std::int64_t(F->X1) + F->X2) / 2),
+            static_cast<TCoord>((std::int64_t(F->Y1) + F->Y2) / 2));
         TransformFill(F);
         break;
     }

@@ -294,6 +294,21 @@ std::vector<TChangeCase> ChangeCases()
                 B.Arc->StartAngle = 90, B.Arc->EndAngle = 180;
                 UpdateArcEndPoints(B.Arc);
             } },
+        { "RotatedComponent",
+            [](TFixtureBoard& B) {
+                TComponent* C = B.Comp;
+                RecordRotation(uo_Component, C, 90, 0, false, false);
+                RotateComponentAbout(C, 90, C->X1 / 2 + C->X2 / 2, C->Y1 / 2 + C->Y2 / 2, false);
+            } },
+        { "RotatedFill",
+            [](TFixtureBoard& B) {
+                TFill* F = B.Fill;
+                RecordRotation(uo_Fill, F, 90, 0, false, false);
+                SetTransformOffset(0, 0);
+                SetTransformRotation(90, false);
+                SetTransformCenter(F->X1 / 2 + F->X2 / 2, F->Y1 / 2 + F->Y2 / 2);
+                TransformFill(F);
+            } },
         { "RotatedString",
             [](TFixtureBoard& B) {
                 RecordRotation(uo_String, B.String, 90, 0, true, false);
