@@ -2,9 +2,9 @@
 #include "shell/status_window.h"
 
 #include "model/board.h"
-#include "model/texts.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "services/texts.h"
 #include "shell/current_settings_commands.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"

@@ -3,14 +3,14 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
-#include "model/confirmations.h"
 #include "model/session_settings.h"
-#include "model/texts.h"
 #include "platform/cross_app_messages.h"
 #include "platform/input.h"
 #include "resources/resource_script.h"
+#include "services/confirmations.h"
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
+#include "services/texts.h"
 #include "shell/dialog_base.h"
 #include "shell/file_name_dialog.h"
 #include "shell/progress.h"
@@ -122,7 +122,7 @@ TEST_F(ServicesTest, SaveQuestionNamesTheBoardAndCancelAnswersTwo)
 {
     OpenBoardWindow("board.pcb");
     AnswerBoxes(IDCANCEL);
-    EXPECT_EQ(AskSaveChanges(), IDCANCEL);
+    EXPECT_EQ(AskSaveChanges(GetBoardTitle()), IDCANCEL);
     EXPECT_EQ(RecordedTexts().back(), "board.pcb has been changed. Save before closing?");
 }
 
