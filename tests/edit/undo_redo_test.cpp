@@ -309,6 +309,27 @@ std::vector<TChangeCase> ChangeCases()
                 SetTransformCenter(F->X1 / 2 + F->X2 / 2, F->Y1 / 2 + F->Y2 / 2);
                 TransformFill(F);
             } },
+        { "RotatedTrack",
+            [](TFixtureBoard& B) {
+                TTrack* T = B.Track;
+                RecordRotation(uo_Track, T, 90, 0, false, false);
+                UnlinkTrack(T);
+                SetTransformOffset(0, 0);
+                SetTransformRotation(90, false);
+                SetTransformCenter(T->X1, T->Y1);
+                TransformTrack(T);
+                InsertTrack(T);
+            } },
+        { "MovedThenDeletedInOneCommand",
+            [](TFixtureBoard& B) {
+                TTrack* T = B.Track;
+                RecordMove(uo_Track, T, T->X1, T->X1, T->Y1 + 3'000'000, T->Y1);
+                UnlinkTrack(T);
+                T->Y1 += 3'000'000, T->Y2 += 3'000'000;
+                InsertTrack(T);
+                UnlinkTrack(T);
+                RecordDeletion(uo_Track, T);
+            } },
         { "RotatedString",
             [](TFixtureBoard& B) {
                 RecordRotation(uo_String, B.String, 90, 0, true, false);
