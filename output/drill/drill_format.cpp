@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "model/geometry.h"
 #include "model/units.h"
+#include "services/number_text.h"
 #include "services/rounding.h"
 #include "services/safe_file.h"
 #include "services/services.h"
@@ -32,9 +33,7 @@ std::uint8_t WithParity(std::uint8_t Code)
 
 std::string ThreeDecimals(double V)
 {
-    char Text[64];
-    std::snprintf(Text, sizeof Text, "%.3f", V);
-    return Text;
+    return FormatFixedReal(V, 0, 3);
 }
 
 } // namespace

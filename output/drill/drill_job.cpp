@@ -9,6 +9,7 @@
 #include "output/reports/report_format.h"
 #include "services/date_time.h"
 #include "services/file_helpers.h"
+#include "services/number_text.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "services/texts.h"
@@ -69,10 +70,10 @@ struct TJob {
 
     std::string Travel(double Units) const
     {
-        char Inch[64], Mm[64];
-        std::snprintf(Inch, sizeof Inch, "%.3f Inch", UnitsToMilExact(Units) * 0.001);
-        std::snprintf(Mm, sizeof Mm, "%.3f mm", UnitsToMmExact(Units));
-        return Imperial ? std::string(Inch) + " (" + Mm + ")" : std::string(Mm) + " (" + Inch + ")";
+        // Files never depend on the locale's decimal mark.
+        const std::string Inch = FormatFixedReal(UnitsToMilExact(Units) * 0.001, 0, 3) + " Inch";
+        const std::string Mm = FormatFixedReal(UnitsToMmExact(Units), 0, 3) + " mm";
+        return Imperial ? Inch + " (" + Mm + ")" : Mm + " (" + Inch + ")";
     }
     void ToolRow(const std::string& Tool, const std::string& Size, std::int32_t Count, double TravelUnits)
     {

@@ -9,6 +9,7 @@
 #include "output/reports/report_text.h"
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
+#include "services/number_text.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
 #include "shell/command_dispatch.h"
@@ -294,11 +295,8 @@ void ShowSelectionLength()
     if (!CurrentBoard)
         return;
     const double Inches = SelectionLengthInches();
-    char Text[64];
-    if (IsBoardImperialUnits())
-        std::snprintf(Text, sizeof Text, "%.3f Inch", Inches);
-    else
-        std::snprintf(Text, sizeof Text, "%.3f mm", Inches * 25.4);
+    const std::string Text = IsBoardImperialUnits() ? FormatFixedReal(Inches, 0, 3) + " Inch"
+                                                    : FormatFixedReal(Inches * 25.4, 0, 3) + " mm";
     ShowInfoText(GetStringText(DistanceMeasuredText) + " = " + Text);
 }
 
