@@ -4,6 +4,7 @@
 #include "edit/undo_groups.h"
 #include "files/file_services.h"
 #include "model/component_ownership.h"
+#include "model/undo_journal.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
@@ -43,10 +44,17 @@ void InstallApplicationHooks()
     InstallOwnershipHooks();
 }
 
-// The entries the editing subsystem fills for itself (the recorders, the selection marks) are left alone.
+// The selection marks are set by the model itself; the recorders go to the undo journal.
 void InstallOwnershipHooks()
 {
     OwnershipHooks.FindLibraryComponent = FindLibraryComponent;
     OwnershipHooks.BeginUndoGroup = BeginUndoGroup;
     OwnershipHooks.RefreshBoardWindow = [] { CallHook(ApplicationHooks.RefreshHook); };
+    // Recalculate Rotations records its selections and turns, so Undo puts the components back.
+    OwnershipHooks.RecordSelection
+        = [](int Kind, TRecordLinks* Object) { RecordSelection(static_cast<TUndoObjectKind>(Kind), Object); };
+    OwnershipHooks.RecordDeselection
+        = [](int Kind, TRecordLinks* Object) { RecordDeselection(static_cast<TUndoObjectKind>(Kind), Object); };
+    OwnershipHooks.RecordComponentRotation
+        = [](TComponent* C, double Old, double New) { RecordRotationAngleChange(uo_Component, C, New, Old); };
 }
