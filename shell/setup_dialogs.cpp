@@ -8,7 +8,7 @@
 #include "model/texts.h"
 #include "model/units.h"
 #include "model/value_prompts.h"
-#include "output/board_statistics.h"
+#include "output/statistics/board_statistics.h"
 #include "platform/controls.h"
 #include "shell/command_dispatch.h"
 #include "shell/dialog_controls.h"
