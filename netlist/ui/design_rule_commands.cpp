@@ -1,0 +1,52 @@
+// The rule-check commands in the command table.
+#include "netlist/ui/design_rule_commands.h"
+
+#include "model/board.h"
+#include "model/settings_records.h"
+#include "netlist/design_rule_check.h"
+#include "netlist/online_drc.h"
+#include "output/reports/report_format.h"
+#include "services/services.h"
+#include "services/texts.h"
+#include "shell/command_dispatch.h"
+#include "shell/service_routines.h"
+
+namespace {
+
+constexpr int RunDrcCommand = 203;
+constexpr int ClearanceCheckCommand = 66;
+constexpr int ResetMarkersCommand = 271;
+constexpr int DrcFinishedText = 93;
+
+} // namespace
+
+void DesignRuleCheckCommand()
+{
+    if (!CurrentBoard)
+        return;
+    const TDesignRules Rules = *GetDesignRules();
+    if (!AnyDrcCheckOn(Rules))
+        return;
+    ClearIndexesAndGroups();
+    std::string NetFile = "*.Net";
+    if (!PromptNetlistFile(NetFile))
+        return;
+    std::string Report = DrcReportFileName();
+    if (Rules.GenerateReportFile && !PromptDrcReportFile(Report))
+        return;
+    DisableBoardWindows();
+    const TDrcResult Result = RunDesignRuleCheckOn(NetFile, Report);
+    ShowErrorById(DrcFinishedText);
+    RestoreFrameMenu();
+    if (Result.ReportWritten)
+        RunReportViewer(Result.ReportName, false);
+    EnableBoardWindows();
+}
+
+void RegisterDesignRuleCommands()
+{
+    InitOnlineDrc();
+    SetCommandHandler(RunDrcCommand, [](TMainFrame*) { DesignRuleCheckCommand(); });
+    SetCommandHandler(ClearanceCheckCommand, [](TMainFrame*) { RunClearanceCheck(); });
+    SetCommandHandler(ResetMarkersCommand, [](TMainFrame*) { ResetDrcErrorMarkers(); });
+}
