@@ -256,8 +256,6 @@ constexpr int NotBuiltCommands[] = {
     262,
     263,
     264,
-    267,
-    268,
     269,
     271,
     276,

@@ -4,7 +4,9 @@
 #include "model/board.h"
 #include "model/session_settings.h"
 #include "output/reports/bill_of_materials.h"
+#include "output/reports/board_specifications.h"
 #include "output/reports/netlist_status.h"
+#include "output/reports/pick_and_place.h"
 #include "output/reports/report_format.h"
 #include "output/ui/report_format_dialog.h"
 #include "services/file_helpers.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int BillOfMaterialsCaption = 350;
 constexpr int ReportFileNameCaption = 358;
+constexpr int BoardStatisticsCaption = 365;
 
 using TReportWriter = bool (*)(const std::string& FileName, bool Csv);
 
@@ -50,8 +53,20 @@ void NetlistStatusCommand()
     RunReport("REP", ReportFileNameCaption, WriteNetlistStatus);
 }
 
+void BoardSpecificationsCommand()
+{
+    RunReport("REP", BoardStatisticsCaption, WriteBoardSpecifications);
+}
+
+void PickAndPlaceCommand()
+{
+    RunReport("PIK", 0, WritePickAndPlace);
+}
+
 void RegisterReportCommands()
 {
+    SetCommandHandler(267, [](TMainFrame*) { PickAndPlaceCommand(); });
+    SetCommandHandler(268, [](TMainFrame*) { BoardSpecificationsCommand(); });
     SetCommandHandler(265, [](TMainFrame*) { BillOfMaterialsCommand(); });
     SetCommandHandler(266, [](TMainFrame*) { NetlistStatusCommand(); });
 }

@@ -6,4 +6,6 @@
 
 void BillOfMaterialsCommand(); // 265
 void NetlistStatusCommand(); // 266
+void PickAndPlaceCommand(); // 267
+void BoardSpecificationsCommand(); // 268
 void RegisterReportCommands();

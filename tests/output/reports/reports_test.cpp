@@ -10,7 +10,9 @@
 #include "model/factory.h"
 #include "model/units.h"
 #include "output/reports/bill_of_materials.h"
+#include "output/reports/board_specifications.h"
 #include "output/reports/netlist_status.h"
+#include "output/reports/pick_and_place.h"
 #include "output/reports/sort_keys.h"
 #include "services/date_time.h"
 
@@ -211,6 +213,77 @@ TEST_F(ReportsTest, TheNetsReportListsEveryConnectionWithItsState)
     EXPECT_EQ(CurrentBoard->NetList->Name, "GND");
     if (std::system("python3 -c 'import csv' 2>/dev/null") == 0)
         StrictCsv("m.REP");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportsTest, TheSpecificationsSumUpSizeDensityLayersPairsAndHoles)
+{
+    // A 2 x 1.5 inch board of 40 component pins: 2 * 1.5 * 14 / 40 = 1.050 sq in a 14-pin part.
+    TTrack Edge;
+    CopyTrackDefaults(&Edge);
+    Edge.Layer = FirstMechLayer;
+    Edge.X2 = MilToUnits(2000);
+    Edge.Width = MilToUnits(1);
+    AddTrack(Edge);
+    Edge.X2 = 0;
+    Edge.Y2 = MilToUnits(1500);
+    AddTrack(Edge);
+    TComponent* U1 = Part("U1", "MCU", "QFP40");
+    for (int I = 0; I < 40; ++I) {
+        TPad P;
+        CopyPadDefaults(&P);
+        P.Layer = I < 20 ? TopLayer : MultiLayer;
+        P.X = MilToUnits(100 + 10 * I);
+        P.Y = MilToUnits(100);
+        P.HoleSize = I < 20 ? 0 : MilToUnits(32);
+        InsertComponentPad(NewPad(P), U1);
+    }
+    TVia V;
+    CopyViaDefaults(&V);
+    V.X = V.Y = MilToUnits(500);
+    V.HoleSize = MilToUnits(20);
+    V.LayerPair = 3;
+    AddVia(V);
+    CurrentBoard->RouterSetup->LayerDirection[1] = 1;
+    ASSERT_TRUE(WriteBoardSpecifications(Path("s.REP"), false));
+    CheckGolden("s.REP", "specs_columns.REP");
+    ASSERT_TRUE(WriteBoardSpecifications(Path("t.REP"), true));
+    CheckGolden("t.REP", "specs_csv.REP");
+    const std::string Text = ReadFile(Path("s.REP"));
+    EXPECT_NE(Text.find("2 x 1.5 sq in"), std::string::npos);
+    EXPECT_NE(Text.find("1.050 sq in/14 pin component"), std::string::npos);
+    EXPECT_NE(Text.find("Horizont"), std::string::npos);
+    if (std::system("python3 -c 'import csv' 2>/dev/null") == 0)
+        StrictCsv("t.REP");
+}
+
+TEST_F(ReportsTest, ThePickAndPlaceFileWritesPositionsRelativeToTheOrigin)
+{
+    SetBoardOrigin(MilToUnits(1000), MilToUnits(1000));
+    TComponent* C = Part("CONNECTOR123", "Header", "HDR1X2");
+    C->RefX = MilToUnits(1500);
+    C->RefY = MilToUnits(800);
+    C->Layer = BottomLayer;
+    C->Rotation = 270;
+    TPad P;
+    CopyPadDefaults(&P);
+    P.X = MilToUnits(1500);
+    P.Y = MilToUnits(800);
+    InsertComponentPad(NewPad(P), C);
+    Part("R1", "10K", "R0805"); // no pads: its positions are minus the origin
+    ASSERT_TRUE(WritePickAndPlace(Path("p.PIK"), false));
+    CheckGolden("p.PIK", "place_columns.PIK");
+    ASSERT_TRUE(WritePickAndPlace(Path("q.PIK"), true));
+    CheckGolden("q.PIK", "place_csv.PIK");
+    const std::string Text = ReadFile(Path("p.PIK"));
+    EXPECT_NE(Text.find("CONNECTOR1 HDR1X2"), std::string::npos);
+    EXPECT_NE(Text.find("500mil       -200mil"), std::string::npos);
+    EXPECT_NE(Text.find("  B       270.000"), std::string::npos);
+    if (std::system("python3 -c 'import csv' 2>/dev/null") == 0)
+        StrictCsv("q.PIK");
 }
 
 } // namespace

@@ -164,3 +164,30 @@ TEST_F(ReportCommandsTest, CancelInTheFormatDialogWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportCommandsTest, SpecificationsAndPickAndPlaceFromTheMenu)
+{
+    SessionSettings->CsvEditorName = "sheet";
+    SessionSettings->TextReportEditorName = "viewer";
+    TInputScript* Script = TInputScript::Start();
+    for (const char* Name : { "specs", "place" }) {
+        Script->WaitFor("SETUP_REPORT");
+        Script->Click(102);
+        Script->Click(IDOK);
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+    }
+    PostCommand(268);
+    PostCommand(267);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    ASSERT_EQ(Started.size(), 2u);
+    EXPECT_EQ(Started[0], (std::vector<std::string> { "viewer", (Home / "specs.REP").string() }));
+    EXPECT_EQ(Started[1], (std::vector<std::string> { "viewer", (Home / "place.PIK").string() }));
+}
+
+} // namespace
