@@ -1,5 +1,5 @@
-// The start-up file services: the installation of the files layer's hooks, the least pad-type services
-// (the pad-type list comes with its own unit), and the settings-file lines of the open libraries.
+// The start-up file services: the installation of the files layer's hooks, the pad type the settings file
+// names, and the settings-file lines of the open libraries.
 #include "files/file_services.h"
 
 #include "files/text_board_reader.h"
@@ -11,9 +11,10 @@ void InstallFileServices()
     InstallTextBoardFormat();
 }
 
-void LoadPadTypeFile(const std::string&) { }
-
-void SelectPadTypeByName(const std::string&) { }
+void SelectPadTypeByName(const std::string& Name)
+{
+    SelectPadType(Name);
+}
 
 void TransferLibraryList(bool Write, TTextLines& File)
 {

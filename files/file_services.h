@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/component_library.h"
+#include "files/pad_types.h"
 #include "model/primitives.h"
 
 #include <cstddef>
@@ -33,7 +34,7 @@ void AutoBackupIfDue();
 void ResetAutoBackupClock();
 
 // Pad-type list (start-up loads KDX.PAD; the component libraries, KDX.LIB, are in component_library.h).
-void LoadPadTypeFile(const std::string& FileName);
+// The settings file names the current pad type.
 void SelectPadTypeByName(const std::string& Name);
 
 // The lines of a settings-file section: Write appends at the end, a read takes
