@@ -206,8 +206,10 @@ TEST_F(DesignRuleCheckTest, ComponentClearanceCases)
     GetPlacementSetup()->LargeComponentClearance = Mil(600);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        while (TComponent* Old = GetBoardComponentList())
+        while (TComponent* Old = GetBoardComponentList()) {
             UnlinkComponent(Old);
+            FreeComponentWithContents(Old);
+        }
         static const char* Names[] = { "1", "2", "3", "4", "5", "6", "7", "8" };
         const auto Part = [&](const char* Designator, double X, int Side, int Pads, double Step) {
             TComponent* P = Comp(Designator, "P", "", {}, Side);
