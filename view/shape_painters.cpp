@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <numbers>
 
-bool ThinStrokes = false;
-TLineProc StrokeLineProc = DrawWideLine;
-TLineProc OutlineLineProc = DrawWideLineOutline;
-
 namespace {
+
+// The line procedures start as the screen's, before start-up has called InitShapePainters: anything
+// drawn on screen early must not go through the headless default.
+[[maybe_unused]] const bool ScreenLineProcsInstalled = (InitShapePainters(), true);
 
 std::int32_t LastPolylineSteps = 0;
 

@@ -1,19 +1,13 @@
 // Board shapes in board units (discs, wide lines, pads, crosses, wide arcs) and their pixel helpers.
 #pragma once
 
+#include "graphics/line_procs.h"
 #include "model/model_types.h"
 
 #include <cstdint>
 
-// While set, the wide-line painters draw one-pixel lines.
-extern bool ThinStrokes;
-
-using TLineProc = void (*)(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width);
-// The stroke text draws every stroke through StrokeLineProc; the artwork outputs install their own
-// procedure while they write text and put the default back afterwards.
-extern TLineProc StrokeLineProc;
-extern TLineProc OutlineLineProc;
-// Puts DrawWideLine and DrawWideLineOutline back into the two procedure variables.
+// Puts DrawWideLine and DrawWideLineOutline back into the two procedure variables of the line seam
+// (graphics/line_procs.h, where TLineProc and ThinStrokes live).
 void InitShapePainters();
 
 // Board-unit painters.

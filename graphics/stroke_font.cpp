@@ -1,10 +1,10 @@
 // Board text in the three BGI stroked fonts: glyph walk, transform, drawing and measuring.
-#include "view/stroke_font.h"
+#include "graphics/stroke_font.h"
 
+#include "graphics/line_procs.h"
 #include "model/extents.h"
 #include "resources/resource_files.h"
 #include "services/rounding.h"
-#include "view/shape_painters.h"
 
 #include <algorithm>
 #include <array>
