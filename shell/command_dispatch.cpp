@@ -7,6 +7,7 @@
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
 #include "netlist/ui/netlist_matching_commands.h"
+#include "output/ui/artwork_options_dialog.h"
 #include "output/ui/output_commands.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
@@ -276,7 +277,6 @@ constexpr int NotBuiltCommands[] = {
     313,
     489,
     490,
-    499,
     500,
     501,
     502,
@@ -406,6 +406,7 @@ void InstallCommandTable()
     RegisterHelpCommands();
     RegisterJumpCommands();
     RegisterOutputCommands();
+    RegisterArtworkOptionsCommands();
     RegisterConnectedCopperCommands();
     RegisterNetlistMatchingCommands();
     RegisterUndoCommands();
