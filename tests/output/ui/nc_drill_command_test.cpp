@@ -181,6 +181,7 @@ TEST_F(ReportCommandsTest, SpecificationsAndPickAndPlaceFromTheMenu)
         Script->Click(IDOK);
     }
     PostCommand(268);
+    Pump();
     PostCommand(267);
     Pump();
     EXPECT_TRUE(Script->Done());
