@@ -5,12 +5,14 @@
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/settings_records.h"
+#include "output/statistics/special_strings.h"
 #include "output/walk/artwork_options.h"
 #include "output/walk/plot_walk.h"
 #include "platform/controls.h"
 #include "shell/command_dispatch.h"
 #include "shell/dialog_controls.h"
 #include "shell/main_frame.h"
+#include "view/primitive_painters.h"
 
 namespace {
 
@@ -196,4 +198,7 @@ void RunOutputOptionsDialog()
 void RegisterArtworkOptionsCommands()
 {
     SetCommandHandler(OutputOptionsCommand, [](TMainFrame*) { RunOutputOptionsDialog(); });
+    // The renderer shows special strings' values when the designer's preference asks for it.
+    SpecialStringExpander
+        = [](const std::string& Text, TLayer Layer) { return ExpandSpecialStringForScreen(Text, Layer); };
 }

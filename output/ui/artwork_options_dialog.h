@@ -59,5 +59,5 @@ public:
 
 // Command 499.
 void RunOutputOptionsDialog();
-// Puts command 499 into the command table.
+// Puts command 499 into the command table and the screen form of the special strings behind the renderer.
 void RegisterArtworkOptionsCommands();

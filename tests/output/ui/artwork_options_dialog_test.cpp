@@ -9,6 +9,7 @@
 #include "model/units.h"
 #include "output/ui/artwork_options_dialog.h"
 #include "platform/controls.h"
+#include "view/primitive_painters.h"
 
 namespace {
 
@@ -134,6 +135,14 @@ TEST_F(ArtworkOptionsDialogTest, UsedOnChecksThePlotsTheBoardHasSomethingFor)
     Script->WaitFor("SETUP_OUTPUT");
     Script->Click(IDCANCEL);
     RunOutputOptions();
+}
+
+TEST_F(ArtworkOptionsDialogTest, TheRendererExpandsSpecialStringsThroughTheScreenForm)
+{
+    ASSERT_NE(SpecialStringExpander, nullptr);
+    EXPECT_EQ(SpecialStringExpander(".legend", DrillDrawingLayer), "Legend is not Interpreted until Output");
+    EXPECT_EQ(SpecialStringExpander(" .LEGEND", DrillDrawingLayer), " .LEGEND");
+    EXPECT_EQ(SpecialStringExpander(".LAYER_NAME", BottomLayer), "Bottom Layer");
 }
 
 } // namespace
