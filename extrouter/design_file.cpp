@@ -152,11 +152,6 @@ std::string ImageName(const TComponent* C)
     return Name;
 }
 
-std::string PinName(const TNode* Node)
-{
-    return SanitizeName(GetNodeDesignatorPin(Node));
-}
-
 class TDesignWriter {
 public:
     std::string Build();
@@ -176,6 +171,7 @@ private:
         return Found != PlaneLayers.end() ? Found->second : Net->Layer;
     }
     bool RoutedLayer(int L) const { return Router.LayerDirection[static_cast<std::size_t>(L)] != 0; }
+    std::string PinName(const TNode* Node) const;
 
     std::string ThroughVia(TCoord Size)
     {
@@ -211,6 +207,8 @@ private:
     // The routing layers of plane nets, for this export only: the board's nets keep their own.
     std::unordered_map<const TNet*, TLayer> PlaneLayers;
     bool WiringComponentPhase = false;
+    // The id each image gave its pins, so that the network names the very pins the images define.
+    std::unordered_map<const TPad*, std::string> PinIds;
     TRouterSetup Router;
     TDesignRules Rules;
     TShapeRouterSetup Shape;
@@ -232,6 +230,15 @@ std::string TDesignWriter::Build()
     --DesignIndent;
     Line(")");
     return std::move(Out);
+}
+
+std::string TDesignWriter::PinName(const TNode* Node) const
+{
+    const TPad* Real = Node ? GetNodeRealPad(Node) : nullptr;
+    const auto Found = PinIds.find(Real);
+    if (Found == PinIds.end() || !Node->Component)
+        return SanitizeName(GetNodeDesignatorPin(Node));
+    return SanitizeName(DesignatorText(Node->Component)) + "-" + Found->second;
 }
 
 // Padstacks ------------------------------------------------------------------------------------------------
@@ -535,6 +542,7 @@ void TDesignWriter::WriteComponentImage(const TComponent* C)
                 Id = PinCounter;
                 PinCounter = NextPinCounter(PinCounter);
             }
+            PinIds[P] = Id;
             Indent();
             Out += "(pin " + PinPadstack(C, P) + " " + Id
                 + FormatInchValue(MirrorOffsetForSide(C->Layer, P->X - C->RefX)) + FormatInchValue(P->Y - C->RefY);

@@ -147,7 +147,7 @@ protected:
             U1, PadRecord(900 * Mil, 1100 * Mil, MultiLayer, "2", 60 * Mil, 60 * Mil, ShapeRectangle, 32 * Mil));
         TPad* U1p3 = PinOf(U1, PadRecord(1100 * Mil, 1000 * Mil, TopLayer, "A 1", 60 * Mil, 100 * Mil));
         U1p3->Rotation = 90.0;
-        PinOf(U1, PadRecord(1100 * Mil, 1100 * Mil, TopLayer, "", 40 * Mil, 20 * Mil, ShapeRectangle));
+        TPad* U1Blank = PinOf(U1, PadRecord(1100 * Mil, 1100 * Mil, TopLayer, "", 40 * Mil, 20 * Mil, ShapeRectangle));
         PinOf(U1, PadRecord(1200 * Mil, 1100 * Mil, MultiLayer, "0", 30 * Mil, 30 * Mil, ShapeRound, 40 * Mil));
 
         TComponent* R1 = Part("R(1)", "0805", 2000 * Mil, 1000 * Mil, BottomLayer);
@@ -163,7 +163,7 @@ protected:
         Silk.Width = 8 * Mil;
         AddTrackToList(Silk, R1->TrackList)->Component = R1;
 
-        TNet* Gnd = Net("GND", { { U1, U1p1 }, { R1, R1p1 } });
+        TNet* Gnd = Net("GND", { { U1, U1p1 }, { R1, R1p1 }, { U1, U1Blank } });
         Gnd->ViaDiameter = 40 * Mil;
         Gnd->TrackWidth = 12 * Mil;
         TNet* Sig = Net("SIG OUT", { { U1, U1p2 }, { U1, U1p3 }, { R1, R1p2 } });
@@ -441,9 +441,10 @@ TEST_F(DesignFile, PinNamesAgreeWithTheNetworkAfterSanitising)
     EXPECT_FALSE(LinesWith(Text, "U1-A1").empty());
     EXPECT_FALSE(LinesWith(Text, "(place R_1_ ").empty());
     EXPECT_EQ(LinesWith(Text, "(pcb /work/MyBoard_revA_.PCB").size(), 1u);
-    // Empty and "0" designators take the counter, in pad-list order.
+    // Empty and "0" designators take the counter, in pad-list order, and the network names the pin so.
     EXPECT_EQ(LinesWith(Text, " _z001 ").size(), 1u);
     EXPECT_EQ(LinesWith(Text, " _z002 ").size(), 1u);
+    EXPECT_EQ(LinesWith(Text, "(net GND (pins U1-1 R_1_-1 U1-_z002)").size(), 1u);
     EXPECT_TRUE(DesignNetNamesUnique());
     AddNet()->Name = "SIGOUT"; // the same as "SIG OUT" once written
     EXPECT_FALSE(DesignNetNamesUnique());
