@@ -1,55 +1,121 @@
-// Writing and reading the external router's do list.
+// The do list's step-list frame and its do script.
 #include "extrouter/do_list.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <string>
+#include "services/number_text.h"
+#include "services/safe_file.h"
+#include "services/services.h"
+
+#include <limits>
+#include <sstream>
 
 TDoList DoList;
 
-void SaveDoList(std::vector<std::string>& Lines, const TDoList& List)
+std::optional<TDoListEntry> MakeDoListEntry(int Code)
 {
-    std::size_t Count = std::min<std::size_t>(List.size(), MaxDoListEntries);
-    Lines.push_back(std::to_string(Count));
-    for (std::size_t I = 0; I < Count; ++I) {
-        const TDoListEntry& E = List[I];
-        // std::to_string, not a stream: a stream's locale may group digits ("1.000").
-        std::string Line = std::to_string(E.Kind);
-        for (std::int32_t P : E.Parameters)
-            Line += ' ' + std::to_string(P);
-        Lines.push_back(Line);
-        std::string Text = E.Text.substr(0, 80);
-        for (char& C : Text)
-            if (C == '\r' || C == '\n')
-                C = ' ';
-        Lines.push_back(Text);
-    }
+    const TCommandKind* Kind = CommandKind(Code);
+    if (!Kind)
+        return std::nullopt;
+    TDoListEntry Entry { DoListName(Code), static_cast<std::uint8_t>(Code), std::nullopt };
+    if (Kind->HasStep())
+        Entry.Step = CurrentStep(Code);
+    return Entry;
 }
 
-bool LoadDoList(const std::function<bool(std::string&)>& NextLine, TDoList& List)
+void WriteEntryDoText(std::ostream& File, const TDoListEntry& Entry)
+{
+    if (Entry.Step)
+        Entry.Step->WriteDoText(File);
+    else if (const TCommandKind* Kind = CommandKind(Entry.Kind))
+        File << Kind->Word << "\r\n";
+}
+
+void WriteDoList(std::ostream& File, const TDoList& List)
+{
+    const std::size_t Count = std::min(List.size(), MaxDoListEntries);
+    File << Count << "\r\n";
+    for (std::size_t I = 0; I < Count; ++I) {
+        const TDoListEntry& E = List[I];
+        std::string Name = E.Name.substr(0, 80);
+        for (char& C : Name)
+            if (C == '\r' || C == '\n')
+                C = ' ';
+        File << static_cast<int>(E.Kind) << "\r\n" << Name << "\r\n";
+        if (E.Step)
+            E.Step->WriteSection(File);
+    }
+    if (!File)
+        SetIOResult(io_WriteError);
+}
+
+namespace {
+
+bool ReadNumberLine(std::istream& File, long long& Value)
+{
+    std::string Line;
+    if (!std::getline(File, Line))
+        return false;
+    if (!Line.empty() && Line.back() == '\r')
+        Line.pop_back();
+    const std::size_t Start = Line.find_first_not_of(" \t");
+    if (Start == std::string::npos)
+        return false;
+    const std::size_t End = Line.find_first_of(" \t", Start);
+    const auto Parsed = ParseDecimalInteger(std::string_view(Line).substr(Start, End - Start));
+    if (!Parsed)
+        return false;
+    Value = *Parsed;
+    return true;
+}
+
+} // namespace
+
+bool ReadDoList(std::istream& File, TDoList& List, std::streamoff* SoundEnd)
 {
     List.clear();
-    std::string Line;
-    if (!NextLine(Line))
-        return false;
+    auto MarkSound = [&] {
+        if (SoundEnd)
+            *SoundEnd = File.good() ? static_cast<std::streamoff>(File.tellg()) : -1;
+    };
+    MarkSound();
     long long Count = 0;
-    char Extra = 0;
-    if (std::sscanf(Line.c_str(), "%lld %c", &Count, &Extra) != 1 || Count < 0 || Count > MaxDoListEntries)
+    if (!ReadNumberLine(File, Count)) {
+        SetIOResult(io_ReadError);
         return false;
+    }
+    MarkSound();
     for (long long I = 0; I < Count; ++I) {
-        TDoListEntry E;
-        int Kind = 0;
-        long long P[4] = {};
-        if (!NextLine(Line)
-            || std::sscanf(Line.c_str(), "%d %lld %lld %lld %lld %c", &Kind, &P[0], &P[1], &P[2], &P[3], &Extra) != 5)
+        long long Code = 0;
+        std::string Name;
+        if (!ReadNumberLine(File, Code) || !std::getline(File, Name)) {
+            SetIOResult(io_ReadError);
             return false;
-        E.Kind = static_cast<std::int16_t>(Kind);
-        for (int J = 0; J < 4; ++J)
-            E.Parameters[J] = static_cast<std::int32_t>(P[J]);
-        if (!NextLine(Line))
-            return false;
-        E.Text = Line.substr(0, 80);
-        List.push_back(E);
+        }
+        if (Code == 0)
+            break; // an empty entry ends the list
+        if (!Name.empty() && Name.back() == '\r')
+            Name.pop_back();
+        const TCommandKind* Kind = CommandKind(static_cast<int>(Code));
+        TDoListEntry Entry { Name.substr(0, 80), static_cast<std::uint8_t>(Code), std::nullopt };
+        if (Kind && Kind->HasStep()) {
+            Entry.Step.emplace(static_cast<std::uint8_t>(Code));
+            Entry.Step->ReadSection(File);
+            if (PeekIOResult() != 0)
+                return false;
+        }
+        MarkSound();
+        // A code outside the table names no command: its entry is passed over. Entries past the
+        // list's size are read to stay in step with the file, then dropped.
+        if (Kind && List.size() < MaxDoListEntries)
+            List.push_back(std::move(Entry));
     }
     return true;
+}
+
+bool WriteDoListScript(const TDoList& List, const std::string& FileName)
+{
+    std::ostringstream Text;
+    Text << "#KESTRA TREMOLAN DO FILE 1.0\r\n";
+    for (const TDoListEntry& Entry : List)
+        WriteEntryDoText(Text, Entry);
+    return ReplaceFileContent(FileName.substr(0, 4096), Text.str());
 }

@@ -1,16 +1,20 @@
-// The external router's do list: the process-wide list of its commands with their parameters, kept
-// in the settings file and in do-list files.
+// The external router's do list: the process-wide list of router commands that the designer
+// composes, kept in the settings file and in step-list files and written as a do script.
 #pragma once
 
+#include "extrouter/commands/command_kinds.h"
+
 #include <cstdint>
-#include <functional>
+#include <istream>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 struct TDoListEntry {
-    std::int16_t Kind = 0;
-    std::string Text; // at most 80 characters
-    std::int32_t Parameters[4] = { 0, 0, 0, 0 };
+    std::string Name; // at most 80 characters: the command word ("read_wire" for "read wire")
+    std::uint8_t Kind = 0; // the command's code, 1 to 51
+    std::optional<TCommandStep> Step; // none for the five bare words
 
     bool operator==(const TDoListEntry&) const = default;
 };
@@ -18,12 +22,21 @@ using TDoList = std::vector<TDoListEntry>;
 
 extern TDoList DoList;
 
-// More entries than this are never read: a damaged count cannot make the reader allocate without end.
-constexpr std::int32_t MaxDoListEntries = 1000;
+constexpr std::size_t MaxDoListEntries = 1000;
 
-// The do-list format: the entry count on a line, then per entry a line with the kind and the four
-// parameters and a line with the text.
-void SaveDoList(std::vector<std::string>& Lines, const TDoList& List);
-// Reads from NextLine (false at the end). A damaged entry ends the list; what was read before stays.
-// Answers false when the count or an entry was damaged.
-bool LoadDoList(const std::function<bool(std::string&)>& NextLine, TDoList& List);
+// An entry of the kind with a copy of the kind's current values; nullopt outside 1 to 51.
+std::optional<TDoListEntry> MakeDoListEntry(int Code);
+// A bare word on its own line, or the step's do text.
+void WriteEntryDoText(std::ostream& File, const TDoListEntry& Entry);
+
+// The step-list frame: the count, then per entry its code, its name and its step's section.
+void WriteDoList(std::ostream& File, const TDoList& List);
+// Reads a whole list into List (emptied first). Entries of unknown codes are passed over, a code of 0
+// ends the list, and no more than 1,000 entries are kept. Answers false when the count or an entry
+// was damaged; the entries before the damage are in List, and SoundEnd (when given) is the stream
+// position just after the last entry that was read whole.
+bool ReadDoList(std::istream& File, TDoList& List, std::streamoff* SoundEnd = nullptr);
+
+// The do script: the header line, then every entry's do text. False when the file could not be
+// written whole (an I/O error is then pending).
+bool WriteDoListScript(const TDoList& List, const std::string& FileName);

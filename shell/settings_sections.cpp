@@ -5,9 +5,12 @@
 #include "extrouter/do_list.h"
 #include "model/settings_records.h"
 #include "services/file_helpers.h"
+#include "services/services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 void (*ApertureFileLoader)(const std::string& FileName) = nullptr;
 
@@ -142,20 +145,36 @@ TSettingsSection DoFile()
     TSettingsSection S;
     S.Name = "[Shape_Based Tremolan Do File]";
     S.Read = [](TSettingsIn& In) {
-        LoadDoList(
-            [&In](std::string& Line) {
-                // A damaged count must not swallow the sections that follow.
-                if (In.AtEnd() || In.PeekLine(0).starts_with('['))
-                    return false;
-                return In.ReadLine(Line, 255);
-            },
-            DoList);
+        // The list is read by its own frame, so that its step sections ("[ADRoute]") and texts are
+        // never taken for sections of this file; a damaged list gives back the lines after its last
+        // whole entry.
+        std::string Text;
+        const std::size_t Count = In.RemainingLines();
+        for (std::size_t I = 0; I < Count; ++I)
+            Text += In.PeekLine(I) + "\n";
+        std::istringstream File(Text);
+        std::streamoff End = 0;
+        const int Pending = PeekIOResult();
+        TDoList List;
+        ReadDoList(File, List, &End);
+        if (Pending == 0)
+            ClearIOResult();
+        DoList = std::move(List);
+        if (End < 0)
+            End = static_cast<std::streamoff>(Text.size());
+        In.AdvanceLines(
+            static_cast<std::size_t>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(End), '\n')));
     };
     S.Write = [](TSettingsOut& Out) {
-        std::vector<std::string> Lines;
-        SaveDoList(Lines, DoList);
-        for (const std::string& Line : Lines)
+        std::ostringstream File;
+        WriteDoList(File, DoList);
+        std::istringstream Lines(File.str());
+        std::string Line;
+        while (std::getline(Lines, Line)) {
+            if (!Line.empty() && Line.back() == '\r')
+                Line.pop_back();
             Out.Line(Line);
+        }
     };
     return S;
 }

@@ -215,7 +215,9 @@ protected:
         MemoryMonitor.ResourceThresholdPercent = 12.5;
         MemoryMonitor.CheckIntervalKB = 64;
         SkipHiddenPrimitives = true;
-        DoList = { TDoListEntry { 3, "route 25", { 1, 2, 3, 4 } }, TDoListEntry { 9, "clean 2", { -5, 0, 0, 7 } } };
+        DoList = { *MakeDoListEntry(32), *MakeDoListEntry(9), *MakeDoListEntry(28) };
+        DoList[0].Step->SetText("Name", "x");
+        DoList[1].Step->Set("Passes", -5);
     }
 
     std::unique_ptr<ScopedTempDir> Scratch;
@@ -278,8 +280,9 @@ TEST_F(SettingsFileTest, WrittenFileRestoresEveryFieldOfTheRecords)
     GERBER_FIELDS(GERBER_SAME)
     EXPECT_EQ(GetGerberOptions()->DecimalDigits, 4);
     EXPECT_EQ(GetGerberOptions()->ScaleFactor, 10);
-    ASSERT_EQ(DoList.size(), 2u);
-    EXPECT_EQ(DoList[1], (TDoListEntry { 9, "clean 2", { -5, 0, 0, 7 } }));
+    ASSERT_EQ(DoList.size(), 3u);
+    EXPECT_EQ(DoList[1].Step->Number("Passes"), -5);
+    EXPECT_EQ(DoList[2].Name, "quit");
 }
 
 TEST_F(SettingsFileTest, WrittenFileRestoresTheSessionAndModuleSettings)
@@ -522,6 +525,33 @@ TEST_F(SettingsFileTest, DamagedFilesLoadWhatIsSoundAndNeverRunAway)
             EXPECT_EQ(SessionSettings->Font, 2) << Text;
         }
     }
+}
+
+TEST_F(SettingsFileTest, DoListLinesAreNeverTakenForSections)
+{
+    // The list's step sections and a text that reads like a section header belong to the list.
+    TDoListEntry Report = *MakeDoListEntry(31);
+    Report.Step->SetText("FileName", "[Font]");
+    DoList = { Report, *MakeDoListEntry(28) };
+    ResetSettingsToDefaults();
+    SessionSettings->Font = 1;
+    const std::string Text = BuildSettingsText();
+    ASSERT_NE(Text.find("[Shape_Based Tremolan Do File]\r\n2\r\n31\r\nreport\r\n[ADReport]\r\n"), std::string::npos);
+    DoList.clear();
+    SessionSettings->Font = 2;
+    ReadSettingsText(Text, nullptr);
+    EXPECT_EQ(SessionSettings->Font, 1);
+    ASSERT_EQ(DoList.size(), 2u);
+    EXPECT_EQ(DoList[0].Step->Text("FileName"), "[Font]");
+    // A list whose count is damaged gives the lines after it back to the reader.
+    DoList.clear();
+    ReadSettingsText("DEFAULT FILE Version 2.5.4\r\n[Shape_Based Tremolan Do File]\r\n3\r\n28\r\nquit\r\n"
+                     "[Font]\r\n2\r\n",
+        nullptr);
+    EXPECT_EQ(SessionSettings->Font, 2);
+    ASSERT_EQ(DoList.size(), 1u);
+    EXPECT_EQ(DoList[0].Kind, 28);
+    EXPECT_EQ(PeekIOResult(), 0);
 }
 
 TEST_F(SettingsFileTest, FileCutShortKeepsWhatCameBeforeWithoutAnError)
