@@ -391,6 +391,40 @@ TEST_F(DesignFile, PlaneNetsKeepTheirRoutingLayerOnTheBoard)
     EXPECT_EQ(LinesWith(Text, "(fromto").size(), 2u);
 }
 
+TEST_F(DesignFile, SparesHatchedPlanesAndUnroutedLayers)
+{
+    // Two nets of one via diameter give one spare; a hatched plane is no plane, but its net is a power net;
+    // a pin on a layer the router does not use gets a padstack without shapes.
+    TComponent* J = Part("J1", "CONN", 1000 * Mil, 1000 * Mil, TopLayer);
+    TPad* A = PinOf(J, PadRecord(1000 * Mil, 1000 * Mil, 3, "1", 50 * Mil, 50 * Mil));
+    TPad* B = PinOf(J, PadRecord(1100 * Mil, 1000 * Mil, 3, "2", 50 * Mil, 50 * Mil));
+    TPad* C = PinOf(J, PadRecord(1200 * Mil, 1000 * Mil, TopLayer, "3", 50 * Mil, 50 * Mil));
+    TPad* D = PinOf(J, PadRecord(1300 * Mil, 1000 * Mil, TopLayer, "4", 50 * Mil, 50 * Mil));
+    Net("P1", { { J, A }, { J, C } })->ViaDiameter = 44 * Mil;
+    TNet* P2 = Net("P2", { { J, B }, { J, D } });
+    P2->ViaDiameter = 44 * Mil;
+    TPolygon* Hatched = nullptr;
+    ASSERT_TRUE(AllocPolygonRecord(Hatched));
+    Hatched->Layer = FirstPlaneLayer + 1;
+    Hatched->Net = P2;
+    Hatched->HatchHorizontal = 1;
+    Hatched->VertexCount = 3;
+    Hatched->Vertices[1] = { 100 * Mil, 0 };
+    Hatched->Vertices[2] = { 0, 100 * Mil };
+    ASSERT_TRUE(InsertPolygon(Hatched));
+    RecalcBoardExtents();
+    const std::string Text = BuildDesignFile();
+    EXPECT_EQ(CheckDesignFile(Text), "");
+    EXPECT_EQ(LinesWith(Text, "(via v1 (spare v2))").size(), 1u);
+    EXPECT_TRUE(LinesWith(Text, "(plane").empty());
+    EXPECT_EQ(LinesWith(Text, "(layer Internal_Plane_2 (type power)").size(), 1u);
+    EXPECT_EQ(LinesWith(Text, "(use_net P2))").size(), 1u);
+    // Mid layer 2 holds pins, so it is declared, but with the direction "off" its pins have no shape.
+    EXPECT_EQ(LinesWith(Text, "(layer Mid_Layer_2 (type signal) (direction off))").size(), 1u);
+    // The pads are listed last first, so the pins of Mid layer 2 come second.
+    EXPECT_NE(Text.find("(padstack p4\r\n    )\r\n"), std::string::npos);
+}
+
 TEST_F(DesignFile, NetPinsWrapSevenThenEight)
 {
     struct Case {
