@@ -6,6 +6,7 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
+#include "netlist/ui/netlist_load_commands.h"
 #include "netlist/ui/netlist_matching_commands.h"
 #include "output/ui/artwork_options_dialog.h"
 #include "output/ui/output_commands.h"
@@ -215,7 +216,6 @@ constexpr int NotBuiltCommands[] = {
     204,
     205,
     206,
-    207,
     211,
     212,
     213,
@@ -409,6 +409,7 @@ void InstallCommandTable()
     RegisterArtworkOptionsCommands();
     RegisterConnectedCopperCommands();
     RegisterNetlistMatchingCommands();
+    RegisterNetlistLoadCommands();
     RegisterUndoCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
