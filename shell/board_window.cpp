@@ -237,7 +237,8 @@ void TBoardWindow::Paint(HDc Dc, const PaintInfo& Info)
 {
     if (!Document || IsIconic(Handle()) || Painting || Info.Paint.IsEmpty())
         return;
-    if (!WithCurrentBoard(Document, [] { return IsBoardViewReady(); }))
+    // A busy board's primitives are away in an output job's lists: the window keeps the job's preview.
+    if (!WithCurrentBoard(Document, [] { return IsBoardViewReady() && !IsBoardBusy(); }))
         return;
     Painting = true;
     TBoard* SavedBoard = CurrentBoard;
