@@ -10,8 +10,10 @@
 //     for each wanted plot code:
 //         SetPlotOffset(DX, DY);
 //         PlotMirrorActive = IsPlotMirrored(Code);
-//         WalkFinalPlot(Code);                      // drill drawings: ClearHoleSizeTable() before,
-//                                                   // DrawDrillLegends(...) after (drill_legend.h)
+//         WalkFinalPlot(Code);                      // drill drawings: HoleSizeCapacity from
+//                                                   // HoleSizeCapacityForKind(DrillSymbolKind) and
+//                                                   // ClearHoleSizeTable() before, DrawDrillLegends(...)
+//                                                   // after (drill_legend.h)
 //     RestoreOutputLists();                         // always, also after an abort
 //
 // A composite job calls SetCompositeLayerEnables first and uses WalkCompositeLayer, WalkCompositeComponents
