@@ -3,6 +3,7 @@
 
 #include "edit/undo_redo.h"
 #include "files/ui/export_selection.h"
+#include "files/ui/library_browser.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
@@ -187,7 +188,6 @@ constexpr int NotBuiltCommands[] = {
     138,
     139,
     140,
-    173,
     174,
     176,
     177,
@@ -398,6 +398,7 @@ void InstallCommandTable()
     });
     RegisterFileCommands();
     RegisterExportSelectionCommand();
+    RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();
     RegisterHotKeyCommands();
     RegisterLayerSteppingCommands();
