@@ -2,10 +2,17 @@
 #include "netlist/netlist_export.h"
 
 #include "model/board.h"
+#include "model/containers.h"
 #include "model/primitive_access.h"
+#include "model/spatial_index.h"
 #include "model/status_word.h"
+#include "netlist/connected_copper.h"
+#include "netlist/status_walks.h"
+#include "services/name_lists.h"
 #include "services/safe_file.h"
+#include "services/services.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -89,6 +96,67 @@ void WritePlaneNets(std::string& Out)
     }
 }
 
+constexpr std::size_t TracedNameMax = 20;
+constexpr std::size_t TracedNamesMax = 1000;
+constexpr int DuplicateNodesText = 111;
+
+// The block of the pads the last trace selected that no block has taken yet; false after a duplicate.
+bool WriteTracedNet(std::string& Out, int& NetCount)
+{
+    std::vector<std::string> Names;
+    std::string First, Name;
+    int Valid = 0;
+    ForEachComponentPadInOrder([&](TComponent* C, TPad* P) {
+        if (!IsPrimitiveSelected(P) || IsPrimitiveVisited(P))
+            return;
+        MarkPrimitiveVisited(P);
+        bool IsValid = false;
+        const std::string Text = FormatNodeText(C, P, IsValid);
+        if (!IsValid)
+            return;
+        if (Names.size() < TracedNamesMax)
+            Names.push_back(Text.substr(0, TracedNameMax));
+        ++Valid;
+        if (Valid == 1) {
+            First = Text;
+            if (P->Net)
+                Name = P->Net->Name;
+        } else if (Valid == 2) {
+            if (Name.empty())
+                Name = "NET" + std::to_string(++NetCount);
+            Line(Out, "(");
+            Line(Out, Name);
+            Line(Out, First);
+            Line(Out, Text);
+            SetStatusMessage(Name);
+        } else {
+            Line(Out, Text);
+        }
+    });
+    if (Valid < 2)
+        return true;
+    Line(Out, ")");
+    std::sort(
+        Names.begin(), Names.end(), [](const std::string& A, const std::string& B) { return CompareNames(A, B, 3); });
+    auto Duplicate = std::adjacent_find(Names.begin(), Names.end());
+    if (Duplicate == Names.end())
+        return true;
+    ShowStopMessage(LoadStringText(DuplicateNodesText) + "\n" + *Duplicate + " (" + Name + ")");
+    return false;
+}
+
+// The trace switches of the generation, put back as they were afterwards.
+struct TTraceSwitches {
+    bool PassThrough = PassThroughPads, AnyNet = AnyNetMode, Assign = AssignNetMode, Draw = DrawReached,
+         Lists = FloodUsesLists;
+    TFloodAcceptHook Hook = AcceptHook;
+    void Restore() const
+    {
+        PassThroughPads = PassThrough, AnyNetMode = AnyNet, AssignNetMode = Assign, DrawReached = Draw;
+        FloodUsesLists = Lists, AcceptHook = Hook;
+    }
+};
+
 } // namespace
 
 std::string FormatNodeText(const TComponent* Comp, const TPad* Pad, bool& Valid)
@@ -118,4 +186,53 @@ bool WriteNetlistExportFile(const std::string& FileName)
     if (!File.Open(FileName))
         return false;
     return File.Write(NetlistExportText()) && File.Commit();
+}
+
+bool GenerateNetlistFile(const std::string& FileName)
+{
+    if (!CurrentBoard)
+        return false;
+    const TTraceSwitches Saved;
+    PassThroughPads = true, AnyNetMode = true, AssignNetMode = false, DrawReached = false;
+    FloodUsesLists = false, AcceptHook = nullptr;
+    ClearPadViaVisitedFlags();
+    ClearSelectionFlags();
+    ReindexTracksAndVias();
+    std::string Out;
+    WriteComponents(Out);
+
+    const bool Indexed = BuildSpatialIndex(false, 0, 0, 0, 0);
+    int Components = 0;
+    for (TComponent* C = GetBoardComponentList(); C; C = static_cast<TComponent*>(C->Next))
+        ++Components;
+    BeginBusyCursor();
+    BeginProgress("Generating Netlist", false);
+    SetProgressTotal(Components);
+    int NetCount = 0;
+    for (TComponent* C = GetBoardComponentList(); C && !AbortRequested; C = static_cast<TComponent*>(C->Next)) {
+        StepProgress();
+        for (TPad* P = C->PadList; P && !AbortRequested; P = static_cast<TPad*>(P->Next)) {
+            if (IsPrimitiveVisited(P))
+                continue;
+            PollAbort();
+            SelectConnectedCopperFromPad(P);
+            if (!AbortRequested && !WriteTracedNet(Out, NetCount))
+                AbortRequested = true;
+        }
+    }
+    EndProgress();
+    EndBusyCursor();
+    if (Indexed)
+        FreeSpatialIndex();
+    Saved.Restore();
+    const bool Finished = !AbortRequested;
+    AbortRequested = false;
+    if (Indexed)
+        ClearSelectionFlags();
+    else
+        DeselectAll();
+
+    TSafeFile File;
+    const bool Written = File.Open(FileName) && File.Write(Out) && File.Commit();
+    return Finished && Written;
 }

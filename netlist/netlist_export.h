@@ -12,3 +12,8 @@ std::string FormatNodeText(const TComponent* Comp, const TPad* Pad, bool& Valid)
 std::string NetlistExportText();
 // Written whole or not at all; false after a file error.
 bool WriteNetlistExportFile(const std::string& FileName);
+// A netlist made from the copper: the component blocks, then one net block for every set of two or more
+// component pads the copper joins (through pads and the internal planes), named after the net of its
+// first pad or numbered NET1, NET2, ... False after Esc, a duplicate node (its message shown; what was
+// traced is still written) or a file error.
+bool GenerateNetlistFile(const std::string& FileName);
