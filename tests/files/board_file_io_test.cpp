@@ -187,7 +187,9 @@ TEST_F(FilesTest, TheDemoBoardOpensWithItsParts)
 {
     OpenBoard();
     bool ViewRestored = false;
-    ASSERT_EQ(LoadBoardFile(SourcePath("examples/demo.pcb"), ViewRestored), lr_Loaded)
+    // A copy: opening a board writes its ECO log beside it, and the source tree stays clean.
+    std::filesystem::copy_file(SourcePath("examples/demo.pcb"), PathOf("demo.pcb"));
+    ASSERT_EQ(LoadBoardFile(PathOf("demo.pcb"), ViewRestored), lr_Loaded)
         << ::testing::PrintToString(Messages());
     EXPECT_TRUE(ViewRestored);
     EXPECT_EQ(CountList(GetBoardComponentList()), 3);

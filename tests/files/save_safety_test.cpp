@@ -123,7 +123,9 @@ TEST_F(FilesTest, TheDemoBoardNamesItsOwnLog)
 {
     OpenBoard();
     bool ViewRestored = false;
-    ASSERT_EQ(LoadBoardFile(SourcePath("examples/demo.pcb"), ViewRestored), lr_Loaded);
+    // A copy: opening a board writes its ECO log beside it, and the source tree stays clean.
+    std::filesystem::copy_file(SourcePath("examples/demo.pcb"), PathOf("demo.pcb"));
+    ASSERT_EQ(LoadBoardFile(PathOf("demo.pcb"), ViewRestored), lr_Loaded);
     // A bare name, so the log sits beside the board wherever the board is.
     EXPECT_EQ(GetEcoFileName(), "demo.ECO");
 }
