@@ -1,10 +1,12 @@
-// Netlist > Load.
+// Netlist > Load, Export and Generate.
 #include "netlist/ui/netlist_load_commands.h"
 
 #include "files/component_instancing.h"
 #include "files/component_library.h"
 #include "model/board.h"
+#include "model/redraw_hooks.h"
 #include "model/session_settings.h"
+#include "netlist/netlist_export.h"
 #include "netlist/netlist_load.h"
 #include "output/reports/report_format.h"
 #include "platform/controls.h"
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr int NetlistLoadCommand = 207;
+constexpr int NetlistExportCommand = 106;
+constexpr int NetlistGenerateCommand = 178;
+constexpr int MakeNetlistFinished = 213;
 constexpr int ConfirmLoadText = 247;
 constexpr int ReportFileNameCaption = 357;
 
@@ -119,10 +124,40 @@ void NetlistLoad()
         WriteNetlistLoadReport();
 }
 
+void NetlistExport()
+{
+    std::string Name = ProposedReportName("NET");
+    if (!CurrentBoard || !PromptSaveNetlistFile(Name))
+        return;
+    BeginBusyCursor();
+    const bool Written = WriteNetlistExportFile(Name);
+    EndBusyCursor();
+    UpdateStatusLine();
+    if (!Written)
+        ShowErrorText("The netlist could not be written:\n" + Name);
+}
+
+void NetlistGenerate()
+{
+    std::string Name = ProposedReportName("NET");
+    if (!CurrentBoard || !PromptSaveNetlistFile(Name))
+        return;
+    const bool Made = GenerateNetlistFile(Name);
+    UpdateStatusLine();
+    CallRedrawHook(&TRedrawHooks::RefreshBoardWindow);
+    if (!Made)
+        return;
+    Beep();
+    ShowErrorById(MakeNetlistFinished);
+    RunReportViewer(Name, false);
+}
+
 void RegisterNetlistLoadCommands()
 {
     TNetlistLoadHooks Hooks;
     Hooks.MakeLibraryComponent = MakeFromOpenLibraries;
     InstallNetlistLoadHooks(Hooks);
     SetCommandHandler(NetlistLoadCommand, [](TMainFrame*) { NetlistLoad(); });
+    SetCommandHandler(NetlistExportCommand, [](TMainFrame*) { NetlistExport(); });
+    SetCommandHandler(NetlistGenerateCommand, [](TMainFrame*) { NetlistGenerate(); });
 }

@@ -1,4 +1,4 @@
-// Netlist > Load: the options dialog, the load, the status dialog and the report.
+// Netlist > Load (the options dialog, the load, the status dialog and the report), Export and Generate.
 #pragma once
 
 #include "shell/dialog_base.h"
@@ -21,5 +21,11 @@ void NetlistLoad();
 // Asks for the report's name and writes it, then opens it in the report viewer.
 void WriteNetlistLoadReport();
 
-// Installs Netlist > Load (207) and what the load needs of the libraries.
+// The board's netlist written to a file the designer names.
+void NetlistExport();
+// A netlist traced from the copper, written to a file the designer names and opened in the viewer.
+void NetlistGenerate();
+
+// Installs Netlist > Load (207), Export (106) and Generate (178), and what the load needs of the
+// libraries.
 void RegisterNetlistLoadCommands();

@@ -1,6 +1,6 @@
 // Netlist > Load through the frame: the question, the file, the options, the status dialog and the report
 // with its viewer; a pattern replaced from an open library; Cancel and a damaged file leave the board as it
-// was.
+// was. Netlist > Export and Generate write their files, Generate opens its file in the viewer.
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int NetlistLoadCommand = 207;
+constexpr int NetlistExportCommand = 106;
+constexpr int NetlistGenerateCommand = 178;
 
 std::vector<std::vector<std::string>> ViewerStarts;
 
@@ -138,7 +140,8 @@ TEST_F(NetlistLoadCommandTest, LoadsFromTheMenuWithStatusDialogReportAndViewer)
 {
     HMenu Full = LoadMenuResource(1);
     ASSERT_TRUE(Full);
-    EXPECT_TRUE(MenuHolds(Full, NetlistLoadCommand));
+    for (int Command : { NetlistLoadCommand, NetlistExportCommand, NetlistGenerateCommand })
+        EXPECT_TRUE(MenuHolds(Full, Command)) << Command;
     DestroyMenu(Full);
 
     WriteNetlist("new.net",
@@ -218,6 +221,34 @@ TEST_F(NetlistLoadCommandTest, CancelledOptionsAndADamagedFileLeaveTheBoardAsItW
     ASSERT_EQ(Boxes.size(), 3u);
     EXPECT_NE(Boxes[2].find("TRACK value out of range"), std::string::npos) << Boxes[2];
     EXPECT_TRUE(ViewerStarts.empty());
+    ClearUndoList();
+}
+
+TEST_F(NetlistLoadCommandTest, ExportWritesTheNetlistAndGenerateTracesTheCopper)
+{
+    TTrack T;
+    CopyTrackDefaults(&T);
+    T.X1 = 1'000'000;
+    T.X2 = 2'000'000;
+    T.Width = 100'000;
+    T.Layer = TopLayer;
+    AddTrack(T);
+    for (const char* Name : { "exported", "generated" }) {
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+        PostCommand(Name[0] == 'e' ? NetlistExportCommand : NetlistGenerateCommand);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+    }
+    const std::string Component = "[\r\nU1\r\nDIP8\r\nOLD PART\r\n\r\n\r\n\r\n]\r\n";
+    EXPECT_EQ(ReadFile(Home / "exported.NET"), Component + "(\r\nOLD\r\nU1-1\r\n)\r\n");
+    EXPECT_EQ(ReadFile(Home / "generated.NET"), Component + "(\r\nNET1\r\nU1-2\r\nU1-1\r\n)\r\n");
+    EXPECT_EQ(Boxes, (std::vector<std::string> { "Make Netlist Finished" }));
+    EXPECT_EQ(
+        ViewerStarts, (std::vector<std::vector<std::string>> { { "viewer", (Home / "generated.NET").string() } }));
     ClearUndoList();
 }
 
