@@ -807,3 +807,34 @@ bool SaveBoardToLibrary(const std::string& LibraryFileName, const std::string& N
     }
     return WriteBoardAsLibraryComponent(Library, Name);
 }
+
+std::string LibraryBoardTitle(const std::string& LibraryFileName, const std::string& Name)
+{
+    return LibraryFileName + " " + LibraryTitleMark + " " + Name;
+}
+
+bool SplitLibraryBoardTitle(const std::string& Title, std::string& LibraryFileName, std::string& Name)
+{
+    const std::size_t Mark = Title.find(LibraryTitleMark);
+    if (Mark == std::string::npos || Mark < 1 || Title[Mark - 1] != ' ' || Mark + 2 > Title.size()
+        || Title[Mark + 1] != ' ')
+        return false;
+    LibraryFileName = Title.substr(0, Mark - 1);
+    Name = Title.substr(Mark + 2);
+    return !LibraryFileName.empty() && !Name.empty();
+}
+
+bool SaveLibraryComponentIfEditing()
+{
+    if (!CurrentBoard)
+        return false;
+    std::string LibraryFileName, Name;
+    if (!SplitLibraryBoardTitle(CurrentBoard->Title, LibraryFileName, Name))
+        return false;
+    if (!SaveBoardToLibrary(LibraryFileName, Name))
+        return false;
+    ClearBoardModified();
+    ClearBoardModifiedSinceBackup();
+    MarkBoardNamed();
+    return true;
+}

@@ -71,3 +71,13 @@ bool AddAllComponentsToLibrary(TComponentLibrary* Library);
 // Stores every component and free primitive of the current board, relative to its origin, as pattern Name.
 bool WriteBoardAsLibraryComponent(TComponentLibrary* Library, const std::string& Name);
 bool SaveBoardToLibrary(const std::string& LibraryFileName, const std::string& Name);
+
+// The title of a board opened from a library to edit a pattern: the library's name, a blank, the
+// character 3, a blank and the pattern's name.
+constexpr char LibraryTitleMark = '\x03';
+std::string LibraryBoardTitle(const std::string& LibraryFileName, const std::string& Name);
+// True, with the two names, for such a title.
+bool SplitLibraryBoardTitle(const std::string& Title, std::string& LibraryFileName, std::string& Name);
+// A save of such a board writes it back into its library as the pattern; true when it did (the board is
+// then unmodified and named). False for every other board and when the write failed.
+bool SaveLibraryComponentIfEditing();

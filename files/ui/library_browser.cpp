@@ -4,6 +4,8 @@
 #include "files/component_instancing.h"
 #include "files/component_library.h"
 #include "model/board.h"
+#include "model/containers.h"
+#include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/undo_journal.h"
 #include "model/units.h"
@@ -31,7 +33,10 @@ constexpr int PatternList = 102;
 constexpr int AddButton = 310;
 constexpr int CreateButton = 311;
 constexpr int RemoveButton = 313;
+constexpr int NewButton = 320;
 constexpr int RenameButton = 321;
+constexpr int EditButton = 777;
+constexpr int EditAsButton = 778;
 constexpr int DeleteButton = 322;
 constexpr int Preview = 200;
 constexpr int XSizeText = 181;
@@ -45,6 +50,7 @@ constexpr int ReportButton = 402;
 constexpr int ConfirmRemoveText = 55;
 constexpr int ConfirmRenameText = 57;
 constexpr int ReportFileNameText = 358;
+constexpr int LibraryFullTextId = 187;
 
 template <typename T>
 void ForList(T* Head, auto Proc)
@@ -65,6 +71,9 @@ TLibraryBrowseDialog::TLibraryBrowseDialog(Window* Parent)
     BindCommand(CreateButton, [this](Message& M) { OnButton(M, [this] { CreateLibrary(); }); });
     BindCommand(RemoveButton, [this](Message& M) { OnButton(M, [this] { RemoveLibrary(); }); });
     BindCommand(RenameButton, [this](Message& M) { OnButton(M, [this] { RenamePattern(); }); });
+    BindCommand(NewButton, [this](Message& M) { OnButton(M, [this] { NewPattern(); }); });
+    BindCommand(EditButton, [this](Message& M) { OnButton(M, [this] { EditPattern(false); }); });
+    BindCommand(EditAsButton, [this](Message& M) { OnButton(M, [this] { EditPattern(true); }); });
     BindCommand(DeleteButton, [this](Message& M) { OnButton(M, [this] { DeletePattern(); }); });
     BindCommand(ShowWholeButton, [this](Message& M) { OnButton(M, [this] { FitPreview(); }); });
     BindCommand(ExpandButton, [this](Message& M) { OnButton(M, [this] { Zoom(2.0); }); });
@@ -426,6 +435,90 @@ void TLibraryBrowseDialog::WriteReport()
             ShowErrorText("The report could not be written:\n" + Name);
     }
     EnableWindow(Handle(), true);
+}
+
+// Opens a new board window holding the pattern (none for a new one) with its reference point at the
+// board's origin; saving that board writes it back into the library under Name.
+void TLibraryBrowseDialog::EditLibraryComponent(TComponentLibrary* L, const std::string& Name, bool Load)
+{
+    const std::string Title = LibraryBoardTitle(L->FileName, Name);
+    TLibraryPatternLists Pattern;
+    if (Load
+        && !ReadLibraryComponent(L, Pattern.Vias, Pattern.Pads, Pattern.Tracks, Pattern.Fills, Pattern.Arcs,
+            Pattern.Strings, SelectedPattern()))
+        return;
+    EnableWindow(Handle(), false);
+    SendMessage(FrameWindowHandle, WM_COMMAND, 110);
+    if (!CurrentBoard) {
+        FreeLibraryPatternLists(Pattern);
+        EnableWindow(Handle(), true);
+        return;
+    }
+    SetBoardTitle(Title);
+    const TCoord Origin = MilToUnits(50000);
+    SetTransformOffset(Origin, Origin);
+    SetTransformCenter(0, 0);
+    SetTransformRotation(0, false);
+    SetTransformOrder(false);
+    auto Move = [](auto*& Head, auto Transform, auto Insert) {
+        while (Head) {
+            auto* P = Head;
+            Head = static_cast<std::remove_reference_t<decltype(Head)>>(P->Next);
+            P->Next = P->Prev = nullptr;
+            Transform(P);
+            if (!Insert(P))
+                delete P;
+        }
+    };
+    Move(Pattern.Tracks, TransformTrack, InsertTrack);
+    Move(Pattern.Pads, TransformPad, InsertPad);
+    Move(Pattern.Arcs, TransformArc, InsertArc);
+    Move(Pattern.Vias, TransformVia, InsertVia);
+    Move(Pattern.Fills, TransformFill, InsertFill);
+    Move(Pattern.Strings, TransformString, InsertString);
+    SetBoardOrigin(Origin, Origin);
+    for (int Slot = 1; Slot <= LastDisplaySlot; ++Slot) {
+        SetLayerVisible(Slot, true);
+        SavedVisibility[static_cast<std::size_t>(Slot)] = true;
+    }
+    UpdateBoardExtents();
+    SendMessage(FrameWindowHandle, WM_COMMAND, 539);
+    EnableWindow(Handle(), true);
+    if (Load)
+        LoadPreview();
+}
+
+void TLibraryBrowseDialog::EditPattern(bool AsNewName)
+{
+    TComponentLibrary* L = SelectedLibrary();
+    std::string Name = SelectedPattern();
+    if (!L || Name.empty())
+        return;
+    if (AsNewName) {
+        if (!AskEditAsComponentName(L, Name) || Name.empty())
+            return;
+        if (Name != SelectedPattern() && !FindLibraryEntry(L, Name) && !FindFreeLibraryEntry(L)) {
+            ShowErrorById(LibraryFullTextId);
+            return;
+        }
+    }
+    EditLibraryComponent(L, Name, true);
+}
+
+void TLibraryBrowseDialog::NewPattern()
+{
+    TComponentLibrary* L = SelectedLibrary();
+    if (!L)
+        return;
+    std::string Name;
+    if (!AskNewComponentName(L, Name) || Name.empty())
+        return;
+    if (!FindLibraryEntry(L, Name) && !FindFreeLibraryEntry(L)) {
+        ShowErrorById(LibraryFullTextId);
+        return;
+    }
+    EditLibraryComponent(L, Name, false);
+    FillPatterns();
 }
 
 void RunLibraryBrowser()

@@ -46,6 +46,9 @@ private:
     void AddAllComponents();
     void PlaceWholeLibrary();
     void WriteReport();
+    void EditLibraryComponent(TComponentLibrary* L, const std::string& Name, bool Load);
+    void EditPattern(bool AsNewName);
+    void NewPattern();
 
     TLibraryPatternLists Lists;
     TComponentLibrary* Shown = nullptr;

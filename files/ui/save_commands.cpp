@@ -3,6 +3,7 @@
 #include "files/ui/save_commands.h"
 
 #include "edit/edit_services.h"
+#include "files/component_library.h"
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/open_boards.h"
@@ -26,6 +27,8 @@ bool SaveBoard()
         return false;
     if (!IsBoardNamed())
         return SaveBoardAs(true) && !AbortRequested;
+    if (SaveLibraryComponentIfEditing())
+        return true;
     const std::string Title = GetBoardTitle();
     const bool Saved = SaveBoardFile(Title, bsf_Binary);
     if (Saved) {
@@ -41,6 +44,9 @@ bool SaveBoardAs(bool KeepName)
     TBoard* Board = CurrentBoard;
     if (!Board)
         return false;
+    // A pattern edited as a board goes back into its library.
+    if (SaveLibraryComponentIfEditing())
+        return true;
     std::string Name = SetFileExtension(GetBoardTitle(), "pcb");
     std::uint8_t Format = bsf_Binary;
     if (!PromptSavePcbFile(Name, Format))

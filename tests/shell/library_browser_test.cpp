@@ -125,3 +125,43 @@ TEST_F(LibraryBrowserTest, DeleteRemovesThePatternFromTheLibrary)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibraryBrowserTest, EditOpensThePatternAsABoardAndSaveWritesItBack)
+{
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("LIBRARY_BROWSE");
+    Script->Do([](HWindow D) { Choose(D, 102, 0); }); // LONG
+    Script->Click(777);
+    Script->Click(IDOK);
+    PostCommand(173);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    ASSERT_NE(CurrentBoard, nullptr);
+    std::string Library, Pattern;
+    ASSERT_TRUE(SplitLibraryBoardTitle(CurrentBoard->Title, Library, Pattern)) << CurrentBoard->Title;
+    EXPECT_EQ(Pattern, "LONG");
+    EXPECT_EQ(GetBoardOriginX(), MilToUnits(50000));
+    // The pattern's reference point lies on the origin; lengthen its track and save it back.
+    TTrack* Track = nullptr;
+    ForEachTrack([&](TTrack* T) { Track = T; });
+    ASSERT_NE(Track, nullptr);
+    EXPECT_EQ(std::min(Track->X1, Track->X2), MilToUnits(50000));
+    UnlinkTrack(Track);
+    Track->X2 = Track->X1 + MilToUnits(3000);
+    InsertTrack(Track);
+    PostCommand(114);
+    Pump();
+    EXPECT_FALSE(IsBoardModified());
+    TLibraryPatternLists Lists;
+    ASSERT_TRUE(ReadLibraryComponent(
+        this->Library, Lists.Vias, Lists.Pads, Lists.Tracks, Lists.Fills, Lists.Arcs, Lists.Strings, "LONG"));
+    ASSERT_NE(Lists.Tracks, nullptr);
+    EXPECT_EQ(
+        std::max(Lists.Tracks->X1, Lists.Tracks->X2) - std::min(Lists.Tracks->X1, Lists.Tracks->X2), MilToUnits(3000));
+    FreeLibraryPatternLists(Lists);
+}
+
+} // namespace
