@@ -237,8 +237,7 @@ void TBoardWindow::Paint(HDc Dc, const PaintInfo& Info)
 {
     if (!Document || IsIconic(Handle()) || Painting || Info.Paint.IsEmpty())
         return;
-    // A busy board's primitives are away in an output job's lists: the window keeps the job's preview.
-    if (!WithCurrentBoard(Document, [] { return IsBoardViewReady() && !IsBoardBusy(); }))
+    if (!WithCurrentBoard(Document, [] { return IsBoardViewReady(); }))
         return;
     Painting = true;
     TBoard* SavedBoard = CurrentBoard;
