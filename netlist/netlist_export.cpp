@@ -8,6 +8,7 @@
 #include "model/status_word.h"
 #include "netlist/connected_copper.h"
 #include "netlist/status_walks.h"
+#include "services/file_helpers.h"
 #include "services/name_lists.h"
 #include "services/safe_file.h"
 #include "services/services.h"
@@ -186,6 +187,31 @@ bool WriteNetlistExportFile(const std::string& FileName)
     if (!File.Open(FileName))
         return false;
     return File.Write(NetlistExportText()) && File.Commit();
+}
+
+std::string DamagedNetlistDumpText()
+{
+    std::string Out;
+    Line(Out, LoadStringText(108));
+    return Out + NetlistExportText();
+}
+
+void WriteDamagedNetlistDump()
+{
+    if (!CurrentBoard)
+        return;
+    const std::string Name = SetFileExtension(CurrentBoard->Title, "DMG");
+    TSafeFile File;
+    if (!File.Open(Name))
+        return;
+    BeginBusyCursor();
+    const bool Written = File.Write(DamagedNetlistDumpText()) && File.Commit();
+    EndBusyCursor();
+    UpdateStatusLine();
+    if (!Written)
+        return;
+    Beep();
+    ShowStopMessage(LoadStringText(107) + Name);
 }
 
 bool GenerateNetlistFile(const std::string& FileName)

@@ -9,6 +9,7 @@
 #include "model/open_boards.h"
 #include "model/units.h"
 #include "netlist/eco_log.h"
+#include "netlist/netlist_export.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/window.h"
@@ -167,9 +168,11 @@ void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W,
         LogEcoFileOpened(Name);
         if (!IsBoardScrollBarsShown() && Window->ScrollBarsShown)
             SendMessage(Handle, WM_TOGGLE_SCROLLBARS);
-        // The netlist report belongs to the netlist subsystem; the damaged netlist is not kept.
-        if (Result == lr_NetlistDamaged)
+        // The damaged netlist is not kept; its dump shows the designer what was lost.
+        if (Result == lr_NetlistDamaged) {
+            WriteDamagedNetlistDump();
             ClearBoardNetList();
+        }
         UpdateBoardExtents();
         // The view is placed in this window's client area, whatever window was current before.
         Window->StoreClientRect();

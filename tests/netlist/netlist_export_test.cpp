@@ -7,6 +7,8 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/scoped_temp_dir.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -86,6 +88,22 @@ TEST_F(NetlistExport, InvalidNodesAreWrittenInTheErrorForm)
         EXPECT_EQ(FormatNodeText(&C, &P, Valid), Case.Text);
         EXPECT_EQ(Valid, Case.Valid);
     }
+}
+
+TEST_F(NetlistExport, DamagedNetlistDumpGoesBesideTheBoardWithTheBadNodesMarked)
+{
+    ScopedTempDir Dir(ScopedTempDir::CurrentTestTag());
+    FakeServices Services;
+    Board->Title = Dir.PathOf("BROKEN.PCB");
+    TComponent* Nameless = Part("", { { "9", 9000, 9000 } });
+    Node(GetBoardNetList(), Nameless, PadOf(Nameless, "9"));
+    WriteDamagedNetlistDump();
+    std::ifstream In(Dir.PathOf("BROKEN.DMG"), std::ios::binary);
+    const std::string Dump((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Dump.rfind("Invalid Pad or Component references. (Errors are marked by <***ERROR***>)\r\n[\r\n", 0), 0u);
+    EXPECT_NE(Dump.find("(\r\nVCC\r\n***ERROR*** INVALID-NODE (-9)\r\nR1-2\r\nU1-2\r\n)\r\n"), std::string::npos);
+    ASSERT_EQ(Services.Messages.size(), 1u);
+    EXPECT_EQ(Services.Messages[0].Text, "Damaged Netlist Found, See file : " + Dir.PathOf("BROKEN.DMG"));
 }
 
 TEST_F(NetlistExport, ExportedNetlistLoadsBackToTheSameNets)
