@@ -3,13 +3,18 @@
 // duplicate node that ends the run.
 #include "netlist/netlist_export.h"
 
+#include "files/file_services.h"
 #include "netlist/connected_copper.h"
+#include "netlist/netlist_load.h"
 #include "tests/netlist/netlist_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/scoped_temp_dir.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -105,6 +110,38 @@ TEST_F(NetlistGenerate, DuplicateNodeEndsTheRunWithItsMessage)
     ASSERT_EQ(Services.Messages.size(), 1u);
     EXPECT_EQ(Services.Messages[0].Text, "Duplicate Nodes In Net : \nU1-1 (NET1)");
     EXPECT_NE(ReadFile(File).find("(\r\nNET1\r\nU1-1\r\nU1-1\r\n)\r\n"), std::string::npos);
+}
+
+// Net name to its pins, the nets of fewer than two pins left out.
+std::map<std::string, std::set<std::string>> NetsOf(const std::string& Text)
+{
+    TStagedNetlist Netlist;
+    std::string Error;
+    EXPECT_TRUE(ParseNetlistText(Text, Netlist, Error)) << Error;
+    std::map<std::string, std::set<std::string>> Out;
+    for (const TNetlistNetBlock& Net : Netlist.Nets)
+        if (Net.NodeLines.size() >= 2)
+            Out[Net.Name].insert(Net.NodeLines.begin(), Net.NodeLines.end());
+    return Out;
+}
+
+TEST_F(NetlistGenerate, RoutedReferenceBoardGivesBackItsNetlist)
+{
+    const std::string Boards = KDX_SOURCE_DIR "/../shared/boards/";
+    if (!std::filesystem::exists(Boards + "n200-routed.pcb"))
+        GTEST_SKIP() << "the reference boards are missing";
+    DisposeBoard(Board);
+    Board = NewBoard();
+    InstallFileServices();
+    bool ViewRestored = false;
+    const std::uint8_t Result = LoadBoardFile(Boards + "n200-routed.pcb", ViewRestored);
+    ASSERT_TRUE(Result == lr_Loaded || Result == lr_Repaired);
+    // The ECO log would go beside the shared board.
+    SetEcoLogging(false);
+    Board->Title = Dir.PathOf("n200-routed.pcb");
+    const std::string File = Dir.PathOf("generated.net");
+    ASSERT_TRUE(GenerateNetlistFile(File));
+    EXPECT_EQ(NetsOf(ReadFile(File)), NetsOf(ReadFile(Boards + "n200-routed.net")));
 }
 
 } // namespace
