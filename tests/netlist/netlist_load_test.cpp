@@ -296,6 +296,27 @@ TEST_F(NetlistLoad, DamagedOrUnreadableNetlistLeavesTheBoardExactlyAsItWas)
     ClearUndoList();
 }
 
+TEST_F(NetlistLoad, EscWhileReadingLeavesTheBoardAsItWas)
+{
+    TNet* Old = Net("OLD");
+    Node(Old, U1, PadOf(U1, "1"));
+    std::string Text = "(\nBIG\n";
+    for (int I = 0; I < 2000; ++I)
+        Text += "U1-2\n";
+    const std::string File = Dir.PathOf("big.net");
+    WriteFile(File, Text + ")\n");
+    TServiceHooks Hooks = GetServiceHooks();
+    Hooks.PollAbort = [] { AbortRequested = true; };
+    InstallServiceHooks(Hooks);
+    EXPECT_FALSE(ReadNetlistFile(File));
+    AbortRequested = false;
+    EXPECT_TRUE(Services.Messages.empty());
+    EXPECT_EQ(GetBoardNetList(), Old);
+    EXPECT_EQ(Old->Next, nullptr);
+    EXPECT_EQ(PadOf(U1, "1")->Net, Old);
+    EXPECT_EQ(PadOf(U1, "2")->Net, nullptr);
+}
+
 TEST_F(NetlistLoad, NameTablesKeepTwoHundredDistinctNamesAndCountOnlyThose)
 {
     std::string Text = "(\nMANY\n";
