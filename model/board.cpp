@@ -4,6 +4,7 @@
 #include "model/factory.h"
 #include "model/model_hooks.h"
 #include "model/session_settings.h"
+#include "model/undo_journal.h"
 #include "services/rounding.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -143,6 +144,9 @@ void DisposeBoard(TBoard* Board)
         return;
     TBoard* Saved = CurrentBoard;
     CurrentBoard = Board;
+    // The journals go first: they free the unlinked records only they keep.
+    ClearUndoList();
+    ClearRedoList();
     for (int Layer = 1; Layer <= LastLayer; ++Layer)
         FreeChain(Board->TrackLists[static_cast<std::size_t>(Layer)], FreeTrack);
     for (TTrackTable* T : { Board->HorizontalTrackTable, Board->VerticalTrackTable, Board->DiagonalTrackTable })

@@ -9,6 +9,7 @@
 #include "netlist/ui/connected_copper_commands.h"
 #include "netlist/ui/netlist_load_commands.h"
 #include "netlist/ui/netlist_matching_commands.h"
+#include "netlist/ui/reannotate_command.h"
 #include "output/ui/artwork_options_dialog.h"
 #include "output/ui/output_commands.h"
 #include "services/services.h"
@@ -243,7 +244,6 @@ constexpr int NotBuiltCommands[] = {
     247,
     248,
     249,
-    251,
     252,
     253,
     254,
@@ -396,6 +396,7 @@ void InstallCommandTable()
     });
     RegisterFileCommands();
     RegisterExportSelectionCommand();
+    RegisterReannotateCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();
     RegisterHotKeyCommands();
