@@ -7,7 +7,9 @@
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/containers.h"
+#include "platform/message_box.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -21,7 +23,17 @@ int Occurrences(const std::string& Text, const std::string& Part)
     return N;
 }
 
-class ReferenceBoardDesignTest : public FrameTest { };
+class ReferenceBoardDesignTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        SetMessageBoxResponder([](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+            ADD_FAILURE() << "unexpected box: " << Text;
+            return DefaultMessageBoxAnswer(Kind);
+        });
+    }
+};
 
 TEST_F(ReferenceBoardDesignTest, RoutedBoardsGiveSoundDesignFiles)
 {
@@ -29,9 +41,11 @@ TEST_F(ReferenceBoardDesignTest, RoutedBoardsGiveSoundDesignFiles)
         PostCommand(110); // File > New
         Pump();
         ASSERT_NE(CurrentBoard, nullptr);
+        const std::string Board = std::string(KDX_SOURCE_DIR) + "/../shared/boards/" + Name;
+        if (!std::filesystem::exists(Board))
+            GTEST_SKIP() << Board << " is not here";
         bool ViewRestored = false;
-        ASSERT_EQ(LoadBoardFile(std::string(KDX_SOURCE_DIR) + "/../shared/boards/" + Name, ViewRestored), lr_Loaded)
-            << Name;
+        ASSERT_EQ(LoadBoardFile(Board, ViewRestored), lr_Loaded) << Name;
         CurrentBoard->Modified = 0;
         int Components = 0, Tracks = 0, Nets = 0;
         std::vector<TLayer> Layers;
