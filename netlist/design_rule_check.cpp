@@ -58,6 +58,8 @@ struct TDrcRun {
     std::unordered_map<const TPad*, std::int32_t> PadOrder;
     // What the traces of the index reached since the list was last emptied.
     std::vector<TPad*> ReachedPads;
+    // ReachedPads before this position belong to sub-nets already listed.
+    std::size_t ListedPads = 0;
     std::vector<TPrimitive*> Reached;
     bool RecordReached = false;
 };
@@ -249,10 +251,11 @@ void DrcAcceptReached(TSpatialNode* Leaf, TFloodHookState& State)
 
 // Component pads reached since the list was emptied, in the order of a walk of the board.
 template <class F>
-void ForEachReachedComponentPad(F&& Visit)
+void ForEachReachedComponentPad(F&& Visit, std::size_t From = 0)
 {
     if (Run->IndexBuilt) {
-        std::vector<TPad*> Pads = Run->ReachedPads;
+        std::vector<TPad*> Pads(
+            Run->ReachedPads.begin() + std::ptrdiff_t(std::min(From, Run->ReachedPads.size())), Run->ReachedPads.end());
         std::sort(
             Pads.begin(), Pads.end(), [](const TPad* A, const TPad* B) { return Run->PadOrder[A] < Run->PadOrder[B]; });
         Pads.erase(std::unique(Pads.begin(), Pads.end()), Pads.end());
@@ -294,19 +297,23 @@ void ReportSubNet(int N)
         Write("Sub-net  " + std::to_string(N));
     std::string Row;
     int InRow = 0;
-    ForEachReachedComponentPad([&](TPad* P) {
-        if (IsPadVisited(P))
-            return;
-        MarkPadVisited(P);
-        if (!Details)
-            return;
-        Row += (PinText(P) + std::string(13, ' ')).substr(0, 14);
-        if (++InRow == 5) {
-            Write(Row);
-            Row.clear();
-            InRow = 0;
-        }
-    });
+    // Pads of the sub-nets listed before are visited already: only those reached since are looked at.
+    ForEachReachedComponentPad(
+        [&](TPad* P) {
+            if (IsPadVisited(P))
+                return;
+            MarkPadVisited(P);
+            if (!Details)
+                return;
+            Row += (PinText(P) + std::string(13, ' ')).substr(0, 14);
+            if (++InRow == 5) {
+                Write(Row);
+                Row.clear();
+                InRow = 0;
+            }
+        },
+        Run->ListedPads);
+    Run->ListedPads = Run->ReachedPads.size();
     if (!Details)
         return;
     if (InRow > 0)
@@ -346,6 +353,7 @@ void DeselectComponentPads()
             ClearPadVisited(P);
         });
     Run->ReachedPads.clear();
+    Run->ListedPads = 0;
     Run->Reached.clear();
 }
 
@@ -433,6 +441,7 @@ void DeselectLastTrace()
         });
     Run->Reached.clear();
     Run->ReachedPads.clear();
+    Run->ListedPads = 0;
 }
 
 void AssignSubNetToSelection()
