@@ -1,0 +1,218 @@
+// RS-274 bytes and the file's modal state.
+#include "output/gerber/rs274_writer.h"
+
+#include "model/board.h"
+#include "model/settings_records.h"
+#include "output/gerber/aperture_table.h"
+#include "output/walk/plot_walk.h"
+#include "services/rounding.h"
+#include "services/safe_file.h"
+#include "services/services.h"
+
+#include <cmath>
+#include <memory>
+
+std::int32_t CurrentDCode = 0;
+TGerberWriterState GerberWriter;
+
+namespace {
+
+std::string Text;
+std::unique_ptr<TSafeFile> File;
+std::string FileName;
+
+void Line(const std::string& L)
+{
+    Text += L;
+    Text += "\r\n";
+}
+
+bool SameOutputPoint(TCoord X, TCoord Y)
+{
+    return PlotX(X) == PlotX(GerberWriter.PenX) && PlotY(Y) == PlotY(GerberWriter.PenY);
+}
+
+// X and Y as far as they differ from the pen.
+std::string EndPoint(TCoord X, TCoord Y)
+{
+    std::string S;
+    if (PlotX(X) != PlotX(GerberWriter.PenX))
+        S += "X" + std::to_string(GerberCoordinate(PlotX(X)));
+    if (PlotY(Y) != PlotY(GerberWriter.PenY))
+        S += "Y" + std::to_string(GerberCoordinate(PlotY(Y)));
+    return S;
+}
+
+std::string WriteXY(TCoord X, TCoord Y)
+{
+    // Circular interpolation stays in force until G01: a straight stroke after an arc must say so.
+    if (GerberWriter.Circular) {
+        Line("G01*");
+        GerberWriter.Circular = false;
+    }
+    std::string S = EndPoint(X, Y);
+    GerberWriter.PenX = X;
+    GerberWriter.PenY = Y;
+    return S;
+}
+
+double Distance(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    return std::hypot(static_cast<double>(X1) - X2, static_cast<double>(Y1) - Y2);
+}
+
+void PlotArc(const char* G, TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J)
+{
+    PlotMoveTo(SX, SY);
+    SelectAperture(CurrentDCode);
+    if (!GerberWriter.MultiQuadrant) {
+        Line("G75*");
+        GerberWriter.MultiQuadrant = true;
+    }
+    std::string S = std::string(G) + EndPoint(EX, EY);
+    if (I != 0)
+        S += "I" + std::to_string(GerberCoordinate(PlotMirrorActive ? -I : I));
+    if (J != 0)
+        S += "J" + std::to_string(GerberCoordinate(J));
+    Line(S + "D01*");
+    GerberWriter.PenX = EX;
+    GerberWriter.PenY = EY;
+    GerberWriter.Circular = true;
+    GerberWriter.LastDOperation = 1;
+}
+
+} // namespace
+
+bool OpenGerberOutput(const std::string& Name)
+{
+    Text.clear();
+    File.reset();
+    FileName = Name;
+    if (Name.empty())
+        return true;
+    File = std::make_unique<TSafeFile>();
+    if (!File->Open(Name)) {
+        SetIOResult(File->IOCode() ? File->IOCode() : io_AccessDenied);
+        File.reset();
+        CheckIOResult();
+        return false;
+    }
+    return true;
+}
+
+const std::string& GerberOutputText()
+{
+    return Text;
+}
+
+void WriteGerberHeader()
+{
+    GerberWriter = TGerberWriterState {};
+    const std::string DD = std::to_string(GetGerberDecimalDigits());
+    const TGerberOptions* G = GetGerberOptions();
+    const std::string Integer = IsBoardImperialUnits() ? "2" : "5";
+    const std::string Unit = IsBoardImperialUnits() ? "IN" : "MM";
+    if (G && G->EmbeddedApertures) {
+        // A file that carries its apertures is read as RS-274X: the parameters in their own blocks.
+        Line("%FSLAX" + Integer + DD + "Y" + Integer + DD + "*%");
+        Line("%MO" + Unit + "*%");
+        Line("G01*");
+        Text += EmbeddedApertureText();
+    } else {
+        Line("*%FSLX" + Integer + DD + "Y" + Integer + DD + "%*");
+        Line("*MO" + Unit + "*");
+        Line("G01*");
+    }
+}
+
+void SelectAperture(std::int32_t D)
+{
+    if (D == GerberWriter.SelectedDCode)
+        return;
+    const TGerberOptions* G = GetGerberOptions();
+    std::string S = G && G->UseG54 ? "G54D" : "D";
+    if (D < 10)
+        S += "0";
+    Line(S + std::to_string(D) + "*");
+    GerberWriter.SelectedDCode = D;
+    GerberWriter.LastDOperation = 2;
+}
+
+void PlotMoveTo(TCoord X, TCoord Y)
+{
+    SelectAperture(CurrentDCode);
+    if (SameOutputPoint(X, Y))
+        return;
+    Line(WriteXY(X, Y) + "D02*");
+    GerberWriter.LastDOperation = 2;
+}
+
+void PlotDrawTo(TCoord X, TCoord Y)
+{
+    SelectAperture(CurrentDCode);
+    if (SameOutputPoint(X, Y))
+        return;
+    Line(WriteXY(X, Y) + "D01*");
+    GerberWriter.LastDOperation = 1;
+}
+
+void PlotFlash(TCoord X, TCoord Y)
+{
+    PlotMoveTo(X, Y);
+    Line("D03*");
+}
+
+void PlotArcCCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J)
+{
+    PlotArc("G03*", SX, SY, EX, EY, I, J);
+}
+
+void PlotArcCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J)
+{
+    PlotArc("G02*", SX, SY, EX, EY, I, J);
+}
+
+void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    const TCoord PX = GerberWriter.PenX, PY = GerberWriter.PenY;
+    const bool FirstAtPen = X1 == PX && Y1 == PY;
+    const bool SecondAtPen = X2 == PX && Y2 == PY;
+    if (SecondAtPen || (!FirstAtPen && Distance(PX, PY, X1, Y1) > Distance(PX, PY, X2, Y2))) {
+        std::swap(X1, X2);
+        std::swap(Y1, Y2);
+    }
+    PlotMoveTo(X1, Y1);
+    if (X1 == X2 && Y1 == Y2)
+        X2 += Round(10000.0 / GetGerberCoordinateScale());
+    PlotDrawTo(X2, Y2);
+}
+
+void EndDrawing()
+{
+    if (GerberWriter.LastDOperation != 2)
+        Line("D02*");
+    GerberWriter.LastDOperation = 2;
+}
+
+bool EndGerberFile()
+{
+    EndDrawing();
+    Line("M02*");
+    if (!File)
+        return FileName.empty();
+    File->Write(Text);
+    const bool Ok = File->Commit();
+    if (!Ok) {
+        SetIOResult(File->IOCode() ? File->IOCode() : io_WriteError);
+        CheckIOResult();
+    }
+    File.reset();
+    return Ok;
+}
+
+void AbandonGerberOutput()
+{
+    if (File)
+        File->Abandon();
+    File.reset();
+}

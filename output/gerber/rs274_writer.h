@@ -1,0 +1,42 @@
+// The RS-274 photoplot writer: the one open Gerber file, its header and end, the coordinate format, the
+// aperture selection, moves, draws, flashes and circular draws, with the file's modal state so nothing
+// already in force is written again. Coordinates go through PlotX/PlotY of the output walk.
+#pragma once
+
+#include "model/model_types.h"
+
+#include <cstdint>
+#include <string>
+
+// The D-code of the pass being written; set by the driver before each walk.
+extern std::int32_t CurrentDCode;
+
+struct TGerberWriterState {
+    std::int32_t SelectedDCode = -32000;
+    TCoord PenX = 0, PenY = 0;
+    bool MultiQuadrant = false; // "G75*" is in force
+    bool Circular = false; // the last draw was circular: a straight one needs "G01*" first
+    std::uint8_t LastDOperation = 0; // 0 none, 1 draw, 2 move or selection
+};
+extern TGerberWriterState GerberWriter;
+
+// Creates the file (written in full when it ends, so an old file survives a failed run). With an
+// empty name the text is only kept in memory, for GerberOutputText().
+bool OpenGerberOutput(const std::string& FileName);
+// The text written since the file was opened.
+const std::string& GerberOutputText();
+void WriteGerberHeader();
+void SelectAperture(std::int32_t D);
+void PlotMoveTo(TCoord X, TCoord Y);
+void PlotDrawTo(TCoord X, TCoord Y);
+void PlotFlash(TCoord X, TCoord Y);
+// I, J: the centre's offset from the start, in board units.
+void PlotArcCCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
+void PlotArcCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
+void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+void EndDrawing();
+// "M02*", then the file is written and closed; a write error is reported once (CheckIOResult) and
+// sets AbortRequested. False when the file could not be written.
+bool EndGerberFile();
+// Drops an open file without writing it (a run that ended before the file's end).
+void AbandonGerberOutput();
