@@ -7,6 +7,7 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
+#include "netlist/ui/design_rule_commands.h"
 #include "netlist/ui/netlist_load_commands.h"
 #include "netlist/ui/netlist_matching_commands.h"
 #include "netlist/ui/reannotate_command.h"
@@ -141,7 +142,6 @@ constexpr int NotBuiltCommands[] = {
     63,
     64,
     65,
-    66,
     67,
     68,
     69,
@@ -211,7 +211,6 @@ constexpr int NotBuiltCommands[] = {
     199,
     200,
     202,
-    203,
     204,
     205,
     206,
@@ -256,7 +255,6 @@ constexpr int NotBuiltCommands[] = {
     263,
     264,
     269,
-    271,
     276,
     277,
     278,
@@ -409,6 +407,7 @@ void InstallCommandTable()
     RegisterArtworkOptionsCommands();
     RegisterConnectedCopperCommands();
     RegisterNetlistMatchingCommands();
+    RegisterDesignRuleCommands();
     RegisterNetlistLoadCommands();
     RegisterUndoCommands();
     // Edit > Convert Selected > Component Rotations.
