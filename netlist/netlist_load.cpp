@@ -5,6 +5,7 @@
 #include "model/containers.h"
 #include "model/edit_transform.h"
 #include "model/factory.h"
+#include "model/primitive_access.h"
 #include "model/record_fields.h"
 #include "model/redraw_hooks.h"
 #include "model/session_settings.h"
@@ -501,17 +502,21 @@ void ApplyStagedNetlist(const TStagedNetlist& Netlist, const std::string& Netlis
     FreeCrossReference();
     FreeDesignatorIndex();
     MatchNewNetlistToOld(OldNets);
-    // Undo groups would name the replaced net, node and connection records; once they are gone nothing
-    // does.
+    // Undo groups would name the replaced net, node and connection records.
     ClearUndoList();
     ClearRedoList();
-    while (OldNets) {
-        TNet* Next = static_cast<TNet*>(OldNets->Next);
-        FreeNetWithContents(OldNets);
-        OldNets = Next;
+    // Free virtual pads still name their old nodes; without them nothing names the old records.
+    bool VirtualPadsLeft = false;
+    ForEachPad([&](TPad* P) { VirtualPadsLeft = VirtualPadsLeft || IsPadVirtual(P); });
+    if (!VirtualPadsLeft) {
+        while (OldNets) {
+            TNet* Next = static_cast<TNet*>(OldNets->Next);
+            FreeNetWithContents(OldNets);
+            OldNets = Next;
+        }
+        for (TComponent* C : Loader.Unfreed)
+            FreeComponentWithContents(C);
     }
-    for (TComponent* C : Loader.Unfreed)
-        FreeComponentWithContents(C);
     MarkBoardModified();
     UpdateStatusLine();
     CallRedrawHook(&TRedrawHooks::RefreshBoardWindow);

@@ -4,6 +4,7 @@
 #include "netlist/netlist_load.h"
 
 #include "model/edit_transform.h"
+#include "model/primitive_access.h"
 #include "model/record_fields.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
@@ -251,6 +252,23 @@ TEST_F(NetlistLoad, UndoAndRedoJournalsAreClearedAndOldNetsReplaced)
     EXPECT_EQ(GetBoardNetList()->Name, "NEW");
     EXPECT_EQ(GetBoardNetList()->Next, nullptr);
     EXPECT_EQ(PadOf(U1, "1")->Net, GetBoardNetList());
+}
+
+TEST_F(NetlistLoad, FreeVirtualPadKeepsAValidNodeAfterTheLoad)
+{
+    TNet* Old = Net("OLD");
+    TNode* N = Node(Old, U1, PadOf(U1, "1"));
+    TPad V;
+    V.TopShape = ShapeVirtual;
+    V.Layer = TopLayer;
+    TPad* Virtual = AddPad(V);
+    SetVirtualPadNode(Virtual, N);
+    const std::string File = Dir.PathOf("one.net");
+    WriteFile(File, "(\nNEW\nU1-1\nU1-2\n)\n");
+    ASSERT_TRUE(ReadNetlistFile(File));
+    ASSERT_EQ(GetVirtualPadNode(Virtual), N);
+    EXPECT_EQ(N->Pad, PadOf(U1, "1"));
+    FreeNetWithContents(Old);
 }
 
 TEST_F(NetlistLoad, DamagedOrUnreadableNetlistLeavesTheBoardExactlyAsItWas)
