@@ -1,6 +1,7 @@
 // The command table and the command sets.
 #include "shell/command_dispatch.h"
 
+#include "edit/change_commands.h"
 #include "edit/undo_redo.h"
 #include "files/ui/export_selection.h"
 #include "files/ui/library_browser.h"
@@ -126,22 +127,8 @@ constexpr int NotBuiltCommands[] = {
     46,
     48,
     49,
-    50,
     51,
-    52,
-    53,
-    54,
     55,
-    56,
-    57,
-    58,
-    59,
-    60,
-    61,
-    62,
-    63,
-    64,
-    65,
     67,
     68,
     69,
@@ -222,7 +209,6 @@ constexpr int NotBuiltCommands[] = {
     223,
     225,
     226,
-    228,
     229,
     230,
     231,
@@ -410,6 +396,7 @@ void InstallCommandTable()
     RegisterDesignRuleCommands();
     RegisterNetlistLoadCommands();
     RegisterUndoCommands();
+    RegisterChangeCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
 

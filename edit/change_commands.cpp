@@ -1,0 +1,720 @@
+// The change commands. Every routine copies its object, fills ChangeFields from the copy, runs the dialog,
+// reads the copy back and records each field that differs from the object before writing it, so Cancel
+// records nothing. A free object is taken out of its lists and put back, as its position or layer may
+// have changed.
+#include "edit/change_commands.h"
+
+#include "edit/change_dialog.h"
+#include "edit/global_edit.h"
+#include "edit/pad_types_dialog.h"
+#include "model/angles.h"
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/designator_lookup.h"
+#include "model/extents.h"
+#include "model/factory.h"
+#include "model/primitive_access.h"
+#include "model/session_settings.h"
+#include "model/status_word.h"
+#include "model/undo_journal.h"
+#include "services/confirmations.h"
+#include "services/services.h"
+#include "services/text_helpers.h"
+#include "shell/command_dispatch.h"
+#include "view/pick_loop.h"
+#include "view/redraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TChangeFields& F = ChangeFields;
+
+// The record's fields take Src's; its list links stay.
+template <typename T>
+void WriteRecord(T* Dest, const T& Src)
+{
+    TRecordLinks Links = *Dest;
+    *Dest = Src;
+    static_cast<TRecordLinks&>(*Dest) = Links;
+}
+
+std::string NetNameOf(const TPrimitive& P)
+{
+    return P.Net ? P.Net->Name : std::string();
+}
+
+// The net's place in list 172: its number after NumberNets, 0 for none.
+std::int32_t NetPosition(TNet* Net)
+{
+    return Net ? Net->Index : 0;
+}
+
+void ShowPosition(int IdX, int IdY, TCoord X, TCoord Y)
+{
+    F.Value(IdX) = X - F.OriginX;
+    F.Value(IdY) = Y - F.OriginY;
+}
+
+TCoord BoardX(int Id)
+{
+    return F.Value(Id) + F.OriginX;
+}
+TCoord BoardY(int Id)
+{
+    return F.Value(Id) + F.OriginY;
+}
+
+// The common start of a fill: Match By and Copy reset, the nets numbered, the origin taken.
+void StartFill(const TPrimitive& P)
+{
+    ResetMatchAndCopy();
+    NumberNets();
+    F.OriginX = GetBoardOriginX();
+    F.OriginY = GetBoardOriginY();
+    F.MatchBy(253) = P.Component ? mb_Any : 1;
+    F.Value(121) = P.Layer - 1;
+    F.Value(172) = NetPosition(P.Net);
+    F.Value(134) = IsPrimitiveSelected(&P) ? 1 : 0;
+    F.Locked = P.Unlocked == 0;
+}
+
+// The common end of a read-back: layer, net, selection and lock.
+void ReadCommon(TPrimitive& P, bool HasNet = true)
+{
+    if (F.Value(121) >= 0 && F.Value(121) < LastLayer)
+        P.Layer = static_cast<TLayer>(F.Value(121) + 1);
+    if (HasNet)
+        P.Net = FindNetByNumber(F.Value(172));
+    if (F.Value(134))
+        SelectPrimitive(&P);
+    else
+        DeselectPrimitive(&P);
+    P.Unlocked = F.Locked ? 0 : 1;
+}
+
+void RecordCommon(TUndoObjectKind Kind, TPrimitive* Obj, const TPrimitive& New, bool WithNet = true)
+{
+    RecordLockToggle(Obj, New.Unlocked, Obj->Unlocked);
+    RecordSelectionChange(Kind, Obj, IsPrimitiveSelected(&New), IsPrimitiveSelected(Obj));
+    RecordLayerChange(Kind, Obj, New.Layer, Obj->Layer);
+    if (WithNet)
+        RecordNetChange(Kind, Obj, New.Net, Obj->Net);
+}
+
+bool WantsGlobalEdit()
+{
+    return F.ChangeAllMatched && ConfirmGlobalChange(SessionSettings && SessionSettings->QuestionGlobalChange);
+}
+
+std::int16_t ShapeFromPosition(std::int32_t Position)
+{
+    return static_cast<std::int16_t>(Position >= 0 && Position <= 2 ? Position + 1 : 1);
+}
+
+double Distance(double X1, double Y1, double X2, double Y2)
+{
+    return std::hypot(X1 - X2, Y1 - Y2);
+}
+
+double DistanceToSegment(double X, double Y, double X1, double Y1, double X2, double Y2)
+{
+    double DX = X2 - X1, DY = Y2 - Y1;
+    double L = DX * DX + DY * DY;
+    double T = L > 0 ? ((X - X1) * DX + (Y - Y1) * DY) / L : 0;
+    T = T < 0 ? 0 : (T > 1 ? 1 : T);
+    return Distance(X, Y, X1 + T * DX, Y1 + T * DY);
+}
+
+template <typename T, typename TFree, typename TOwned, typename THit>
+T* FirstHit(TFree Free, TOwned Owned, THit Hit)
+{
+    T* Found = nullptr;
+    Free([&](T* P) {
+        if (!Found && Hit(P))
+            Found = P;
+    });
+    if (!Found)
+        Owned([&](T* P) {
+            if (!Found && Hit(P))
+                Found = P;
+        });
+    return Found;
+}
+
+} // namespace
+
+TTrack* FindTrackAt(TCoord X, TCoord Y)
+{
+    return FirstHit<TTrack>([](auto Take) { ForEachTrack([&](TTrack* T) { Take(T); }); },
+        [](auto Take) { ForEachComponentTrack([&](TTrack* T) { Take(T); }); },
+        [X, Y](TTrack* T) { return DistanceToSegment(X, Y, T->X1, T->Y1, T->X2, T->Y2) <= T->Width / 2.0; });
+}
+
+TVia* FindViaAt(TCoord X, TCoord Y)
+{
+    return FirstHit<TVia>([](auto Take) { ForEachVia([&](TVia* V) { Take(V); }); },
+        [](auto Take) { ForEachComponentVia([&](TVia* V) { Take(V); }); },
+        [X, Y](TVia* V) { return Distance(X, Y, V->X, V->Y) <= V->Diameter / 2.0; });
+}
+
+TArc* FindArcAt(TCoord X, TCoord Y)
+{
+    return FirstHit<TArc>([](auto Take) { ForEachArc([&](TArc* A) { Take(A); }); },
+        [](auto Take) { ForEachComponentArc([&](TArc* A) { Take(A); }); },
+        [X, Y](TArc* A) { return std::fabs(Distance(X, Y, A->CenterX, A->CenterY) - A->Radius) <= A->Width / 2.0; });
+}
+
+TFill* FindFillAt(TCoord X, TCoord Y)
+{
+    auto Inside = [X, Y](TFill* Fl) {
+        return X >= std::min(Fl->X1, Fl->X2) && X <= std::max(Fl->X1, Fl->X2) && Y >= std::min(Fl->Y1, Fl->Y2)
+            && Y <= std::max(Fl->Y1, Fl->Y2);
+    };
+    return FirstHit<TFill>([](auto Take) { ForEachFill([&](TFill* Fl) { Take(Fl); }); },
+        [](auto Take) { ForEachComponentFill([&](TFill* Fl) { Take(Fl); }); }, Inside);
+}
+
+TStringPrim* FindStringAt(TCoord X, TCoord Y)
+{
+    auto Inside = [X, Y](TStringPrim* S) {
+        return X >= std::min(S->X1, S->X2) && X <= std::max(S->X1, S->X2) && Y >= std::min(S->Y1, S->Y2)
+            && Y <= std::max(S->Y1, S->Y2);
+    };
+    return FirstHit<TStringPrim>([](auto Take) { ForEachString([&](TStringPrim* S) { Take(S); }); },
+        [](auto Take) { ForEachComponentString([&](TStringPrim* S) { Take(S); }); }, Inside);
+}
+
+TPad* FindPadAt(TCoord X, TCoord Y)
+{
+    auto On = [X, Y](TPad* P) {
+        TCoord XS = std::max({ P->TopXSize, P->MidXSize, P->BottomXSize });
+        TCoord YS = std::max({ P->TopYSize, P->MidYSize, P->BottomYSize });
+        return P->TopShape != ShapeVirtual && std::abs(static_cast<double>(X) - P->X) <= XS / 2.0
+            && std::abs(static_cast<double>(Y) - P->Y) <= YS / 2.0;
+    };
+    return FirstHit<TPad>([](auto Take) { ForEachPad([&](TPad* P) { Take(P); }); },
+        [](auto Take) { ForEachComponentPad([&](TPad* P) { Take(P); }); }, On);
+}
+
+void ChangeTrack(TTrack* Track)
+{
+    if (!Track)
+        return;
+    bool Template = Track == TrackTemplate;
+    F.NetTitle = NetNameOf(*Track);
+    TTrack Old = *Track, New = *Track;
+    HideTrack(Track);
+    StartFill(New);
+    F.MatchBy(215) = mb_Same;
+    F.MatchBy(254) = mb_Any;
+    ShowPosition(156, 157, New.X1, New.Y1);
+    ShowPosition(158, 159, New.X2, New.Y2);
+    F.Value(115) = New.Width;
+    F.Value(162) = IncludeArcsInGlobalEdit ? 1 : 0;
+    RunChangeDialog(cd_Track);
+    MarkBoardModified();
+    New.X1 = BoardX(156);
+    New.Y1 = BoardY(157);
+    New.X2 = BoardX(158);
+    New.Y2 = BoardY(159);
+    New.Width = F.Value(115);
+    IncludeArcsInGlobalEdit = F.Value(162) != 0;
+    ReadCommon(New);
+    if (New.Net != Track->Net)
+        New.RouteConnection = nullptr;
+
+    RecordCommon(uo_Track, Track, New);
+    RecordWidthChange(uo_Track, Track, New.Width, Track->Width);
+    RecordFirstPointMove(uo_Track, Track, New.X1, Track->X1, New.Y1, Track->Y1);
+    RecordSecondPointMove(uo_Track, Track, New.X2, Track->X2, New.Y2, Track->Y2);
+    bool Relink = !Template && Track->Component == nullptr;
+    if (Relink)
+        UnlinkTrack(Track);
+    WriteRecord(Track, New);
+    if (Relink)
+        InsertTrack(Track);
+    if (!Template)
+        ShowTrack(Track);
+    if (WantsGlobalEdit())
+        GlobalEditTracks(Old, New);
+}
+
+void ChangeVia(TVia* Via)
+{
+    if (!Via)
+        return;
+    bool Template = Via == ViaTemplate;
+    F.NetTitle = NetNameOf(*Via);
+    TVia Old = *Via, New = *Via;
+    HideVia(Via);
+    StartFill(New);
+    F.MatchBy(214) = mb_Same;
+    F.MatchBy(216) = mb_Same;
+    F.MatchBy(254) = mb_Any;
+    F.Value(114) = New.Diameter;
+    F.Value(116) = New.HoleSize;
+    F.Value(126) = New.LayerPair;
+    ShowPosition(151, 152, New.X, New.Y);
+    F.Value(173) = New.SolderMaskExpansion;
+    F.Value(177) = New.PlaneClearance;
+    RunChangeDialog(cd_Via);
+    MarkBoardModified();
+    TLayer Layer = New.Layer;
+    ReadCommon(New);
+    New.Layer = Layer;
+    New.Diameter = F.Value(114);
+    New.HoleSize = F.Value(116);
+    if (F.Value(126) >= 0 && F.Value(126) <= 8)
+        New.LayerPair = static_cast<TLayerPairCode>(F.Value(126));
+    New.X = BoardX(151);
+    New.Y = BoardY(152);
+    New.SolderMaskExpansion = F.Value(173);
+    New.PlaneClearance = F.Value(177);
+    if (New.Net != Via->Net)
+        New.RouteConnection = nullptr;
+
+    RecordMaskExpansionChange(uo_Via, Via, New.SolderMaskExpansion, Via->SolderMaskExpansion);
+    RecordPlaneClearanceChange(uo_Via, Via, New.PlaneClearance, Via->PlaneClearance);
+    RecordLockToggle(Via, New.Unlocked, Via->Unlocked);
+    RecordMove(uo_Via, Via, New.X, Via->X, New.Y, Via->Y);
+    RecordSelectionChange(uo_Via, Via, IsPrimitiveSelected(&New), IsPrimitiveSelected(Via));
+    RecordHoleSizeChange(uo_Via, Via, New.HoleSize, Via->HoleSize);
+    RecordSizeChange(uo_Via, Via, New.Diameter, Via->Diameter);
+    RecordNetChange(uo_Via, Via, New.Net, Via->Net);
+    RecordViaLayerPairChange(Via, New.LayerPair, Via->LayerPair);
+    bool Relink = !Template && Via->Component == nullptr;
+    if (Relink)
+        UnlinkVia(Via);
+    WriteRecord(Via, New);
+    if (!Template)
+        NotifyViaChanged(Via);
+    if (Relink)
+        InsertVia(Via);
+    if (!Template)
+        ShowVia(Via);
+    if (WantsGlobalEdit())
+        GlobalEditVias(Old, New);
+}
+
+void ChangeArc(TArc* Arc)
+{
+    if (!Arc)
+        return;
+    bool Template = Arc == ArcTemplate;
+    F.NetTitle = NetNameOf(*Arc);
+    TArc Old = *Arc, New = *Arc;
+    HideArc(Arc);
+    StartFill(New);
+    F.MatchBy(215) = mb_Same;
+    F.MatchBy(254) = mb_Any;
+    ShowPosition(151, 152, New.CenterX, New.CenterY);
+    F.Value(153) = New.Radius;
+    F.StartAngle = New.StartAngle;
+    F.EndAngle = New.EndAngle;
+    F.Value(115) = New.Width;
+    RunChangeDialog(cd_Arc);
+    MarkBoardModified();
+    ReadCommon(New);
+    New.CenterX = BoardX(151);
+    New.CenterY = BoardY(152);
+    New.Radius = F.Value(153);
+    New.Width = F.Value(115);
+    // Arcs keep their angles in [0, 360); an angle left as it was stays exactly as it was.
+    auto TakeAngle = [](double Typed, double& Angle) {
+        if (Typed == Angle)
+            return;
+        NormalizeAngle(Typed);
+        Angle = Typed >= 360 ? Typed - 360 : Typed;
+    };
+    TakeAngle(F.StartAngle, New.StartAngle);
+    TakeAngle(F.EndAngle, New.EndAngle);
+    if (New.Net != Arc->Net)
+        New.RouteConnection = nullptr;
+
+    RecordLockToggle(Arc, New.Unlocked, Arc->Unlocked);
+    RecordMove(uo_Arc, Arc, New.CenterX, Arc->CenterX, New.CenterY, Arc->CenterY);
+    RecordWidthChange(uo_Arc, Arc, New.Width, Arc->Width);
+    RecordLayerChange(uo_Arc, Arc, New.Layer, Arc->Layer);
+    RecordNetChange(uo_Arc, Arc, New.Net, Arc->Net);
+    RecordRadiusChange(uo_Arc, Arc, New.Radius, Arc->Radius);
+    RecordStartAngleChange(uo_Arc, Arc, New.StartAngle, Arc->StartAngle);
+    RecordEndAngleChange(uo_Arc, Arc, New.EndAngle, Arc->EndAngle);
+    RecordSelectionChange(uo_Arc, Arc, IsPrimitiveSelected(&New), IsPrimitiveSelected(Arc));
+    bool Relink = !Template && Arc->Component == nullptr;
+    if (Relink)
+        UnlinkArc(Arc);
+    WriteRecord(Arc, New);
+    UpdateArcEndPoints(Arc);
+    if (Relink)
+        InsertArc(Arc);
+    if (!Template)
+        ShowArc(Arc);
+    if (WantsGlobalEdit())
+        GlobalEditArcs(Old, New);
+}
+
+void ChangeFill(TFill* Fill)
+{
+    if (!Fill)
+        return;
+    bool Template = Fill == FillTemplate;
+    F.NetTitle = NetNameOf(*Fill);
+    TFill Old = *Fill, New = *Fill;
+    HideFill(Fill);
+    StartFill(New);
+    F.MatchBy(221) = mb_Same;
+    F.MatchBy(254) = mb_Any;
+    ShowPosition(156, 157, New.X1, New.Y1);
+    ShowPosition(158, 159, New.X2, New.Y2);
+    RunChangeDialog(cd_Fill);
+    MarkBoardModified();
+    ReadCommon(New);
+    New.X1 = BoardX(156);
+    New.Y1 = BoardY(157);
+    New.X2 = BoardX(158);
+    New.Y2 = BoardY(159);
+
+    RecordCommon(uo_Fill, Fill, New);
+    RecordFirstPointMove(uo_Fill, Fill, New.X1, Fill->X1, New.Y1, Fill->Y1);
+    RecordSecondPointMove(uo_Fill, Fill, New.X2, Fill->X2, New.Y2, Fill->Y2);
+    bool Relink = !Template && Fill->Component == nullptr;
+    if (Relink)
+        UnlinkFill(Fill);
+    WriteRecord(Fill, New);
+    if (Relink)
+        InsertFill(Fill);
+    if (!Template)
+        ShowFill(Fill);
+    if (WantsGlobalEdit())
+        GlobalEditFills(Old, New);
+}
+
+void ChangeString(TStringPrim* Str)
+{
+    if (!Str)
+        return;
+    bool Template = Str == StringTemplate;
+    TComponent* Owner = Str->Component;
+    bool IsDesignator = Owner && Owner->DesignatorString == Str;
+    F.NetTitle = NetNameOf(*Str);
+    TStringPrim Old = *Str, New = *Str;
+    HideString(Str);
+    StartFill(New);
+    F.MatchBy(211) = mb_Same;
+    F.Text(101) = New.Text;
+    F.Value(111) = New.Height;
+    F.Value(115) = New.LineWidth;
+    F.Value(124) = New.Font - 1;
+    ShowPosition(151, 152, New.X, New.Y);
+    F.Rotation = New.Rotation;
+    F.Value(161) = New.Mirrored ? 1 : 0;
+    RunChangeDialog(cd_String);
+    MarkBoardModified();
+    ReadCommon(New);
+    std::string Text = F.Text(101).substr(0, StringTextMax);
+    if (IsDesignator) {
+        // A component's designator is upper case and, unless duplicates are allowed, its own.
+        Text = UpperCaseText(Text);
+        if (Text != Old.Text && !(SessionSettings && SessionSettings->DuplicateDesignatorsAllowed)
+            && IsDesignatorUsed(Text)) {
+            ShowDesignatorUsedError();
+            Text = Old.Text;
+        }
+    }
+    New.Text = Text;
+    New.Height = F.Value(111);
+    New.LineWidth = F.Value(115);
+    New.Font = static_cast<std::int16_t>(F.Value(124) >= 0 && F.Value(124) <= 2 ? F.Value(124) + 1 : New.Font);
+    New.X = BoardX(151);
+    New.Y = BoardY(152);
+    New.Rotation = F.Rotation;
+    New.Mirrored = F.Value(161) ? 1 : 0;
+
+    RecordLockToggle(Str, New.Unlocked, Str->Unlocked);
+    RecordMove(uo_String, Str, New.X, Str->X, New.Y, Str->Y);
+    RecordRotation(uo_String, Str, New.Rotation, Str->Rotation, New.Mirrored != 0, Str->Mirrored != 0);
+    RecordSelectionChange(uo_String, Str, IsPrimitiveSelected(&New), IsPrimitiveSelected(Str));
+    RecordSizeChange(uo_String, Str, New.Height, Str->Height);
+    RecordWidthChange(uo_String, Str, New.LineWidth, Str->LineWidth);
+    RecordFontChange(uo_String, Str, New.Font, Str->Font);
+    RecordLayerChange(uo_String, Str, New.Layer, Str->Layer);
+    RecordNetChange(uo_String, Str, New.Net, Str->Net);
+    if (New.Text != Str->Text)
+        RecordTextChange(uo_String, Str, Str->Text);
+    bool Relink = !Template && Owner == nullptr;
+    if (Relink)
+        UnlinkString(Str);
+    WriteRecord(Str, New);
+    UpdateStringExtents(Str);
+    if (Relink)
+        InsertString(Str);
+    if (!Template)
+        ShowString(Str);
+    if (WantsGlobalEdit())
+        GlobalEditStrings(Old, New);
+}
+
+void ChangePad(TPad* Pad)
+{
+    if (!Pad)
+        return;
+    bool Template = Pad == PadTemplate;
+    F.NetTitle = NetNameOf(*Pad);
+    TPad Old = *Pad, New = *Pad;
+    HidePad(Pad);
+    StartFill(New);
+    F.Text(101) = New.Designator;
+    F.Value(163) = New.TopXSize;
+    F.Value(164) = New.TopYSize;
+    F.Value(165) = New.TopShape - 1;
+    F.Value(166) = New.MidXSize;
+    F.Value(167) = New.MidYSize;
+    F.Value(168) = New.MidShape - 1;
+    F.Value(169) = New.BottomXSize;
+    F.Value(170) = New.BottomYSize;
+    F.Value(171) = New.BottomShape - 1;
+    F.Value(116) = New.HoleSize;
+    F.Value(125) = New.PlaneConnection;
+    F.Rotation = New.Rotation;
+    ShowPosition(151, 152, New.X, New.Y);
+    F.Value(173) = New.SolderMaskExpansion;
+    F.Value(174) = New.PasteMaskExpansion;
+    F.Value(175) = New.ReliefWidth;
+    F.Value(176) = New.ReliefGap;
+    F.Value(177) = New.PlaneClearance;
+    F.ReliefEntries = New.ReliefEntries == 2 ? 2 : 4;
+    int Result = RunChangeDialog(cd_Pad);
+    bool All = F.ChangeAllMatched;
+    while (Result == cr_PadStackButton) {
+        Result = RunChangeDialog(cd_PadStack);
+        if (F.ChangeAllMatched)
+            All = true;
+    }
+    F.ChangeAllMatched = All;
+    MarkBoardModified();
+    ReadCommon(New, false);
+    New.Designator = F.Text(101).substr(0, PadDesignatorMax);
+    New.TopXSize = F.Value(163);
+    New.TopYSize = F.Value(164);
+    New.TopShape = ShapeFromPosition(F.Value(165));
+    New.MidXSize = F.Value(166);
+    New.MidYSize = F.Value(167);
+    New.MidShape = ShapeFromPosition(F.Value(168));
+    New.BottomXSize = F.Value(169);
+    New.BottomYSize = F.Value(170);
+    New.BottomShape = ShapeFromPosition(F.Value(171));
+    New.HoleSize = F.Value(116);
+    if (F.Value(125) >= 0 && F.Value(125) <= 12)
+        New.PlaneConnection = static_cast<std::uint8_t>(F.Value(125));
+    New.Rotation = F.Rotation;
+    NormalizeAngle(New.Rotation);
+    New.X = BoardX(151);
+    New.Y = BoardY(152);
+    New.SolderMaskExpansion = F.Value(173);
+    New.PasteMaskExpansion = F.Value(174);
+    New.ReliefWidth = F.Value(175);
+    New.ReliefGap = F.Value(176);
+    New.PlaneClearance = F.Value(177);
+    // The pad keeps its count of entries unless the dialog's Relief choice changed it.
+    if (F.ReliefEntries != (Old.ReliefEntries == 2 ? 2 : 4))
+        New.ReliefEntries = F.ReliefEntries;
+
+    RecordPlaneClearanceChange(uo_Pad, Pad, New.PlaneClearance, Pad->PlaneClearance);
+    RecordPasteExpansionChange(uo_Pad, Pad, New.PasteMaskExpansion, Pad->PasteMaskExpansion);
+    RecordMaskExpansionChange(uo_Pad, Pad, New.SolderMaskExpansion, Pad->SolderMaskExpansion);
+    RecordReliefWidthChange(uo_Pad, Pad, New.ReliefWidth, Pad->ReliefWidth);
+    RecordReliefGapChange(uo_Pad, Pad, New.ReliefGap, Pad->ReliefGap);
+    RecordReliefEntriesChange(uo_Pad, Pad, New.ReliefEntries, Pad->ReliefEntries);
+    RecordLockToggle(Pad, New.Unlocked, Pad->Unlocked);
+    RecordMove(uo_Pad, Pad, New.X, Pad->X, New.Y, Pad->Y);
+    RecordSelectionChange(uo_Pad, Pad, IsPrimitiveSelected(&New), IsPrimitiveSelected(Pad));
+    RecordHoleSizeChange(uo_Pad, Pad, New.HoleSize, Pad->HoleSize);
+    RecordTopXSizeChange(uo_Pad, Pad, New.TopXSize, Pad->TopXSize);
+    RecordTopYSizeChange(uo_Pad, Pad, New.TopYSize, Pad->TopYSize);
+    RecordMidXSizeChange(uo_Pad, Pad, New.MidXSize, Pad->MidXSize);
+    RecordMidYSizeChange(uo_Pad, Pad, New.MidYSize, Pad->MidYSize);
+    RecordBottomXSizeChange(uo_Pad, Pad, New.BottomXSize, Pad->BottomXSize);
+    RecordBottomYSizeChange(uo_Pad, Pad, New.BottomYSize, Pad->BottomYSize);
+    RecordTopShapeChange(uo_Pad, Pad, New.TopShape, Pad->TopShape);
+    RecordMidShapeChange(uo_Pad, Pad, New.MidShape, Pad->MidShape);
+    RecordBottomShapeChange(uo_Pad, Pad, New.BottomShape, Pad->BottomShape);
+    RecordLayerChange(uo_Pad, Pad, New.Layer, Pad->Layer);
+    RecordPlaneConnectionChange(uo_Pad, Pad, New.PlaneConnection, Pad->PlaneConnection);
+    if (New.Rotation != Pad->Rotation)
+        RecordRotation(uo_Pad, Pad, New.Rotation, Pad->Rotation, false, false);
+    if (New.Designator != Pad->Designator)
+        RecordTextChange(uo_Pad, Pad, Pad->Designator);
+    bool Relink = !Template && Pad->Component == nullptr;
+    if (Relink)
+        UnlinkPad(Pad);
+    WriteRecord(Pad, New);
+    if (!Template)
+        NotifyPadChanged(Pad);
+    if (Relink)
+        InsertPad(Pad);
+    if (!Template)
+        ShowPad(Pad);
+    if (WantsGlobalEdit())
+        GlobalEditPads(Old, New);
+    if (Pad->Component && !Template)
+        UpdateComponentExtents(Pad->Component);
+}
+
+void ChangePadTypeEntry(TPadType& Entry)
+{
+    F.NetTitle.clear();
+    TPadType Old = Entry, New = Entry;
+    ResetMatchAndCopy();
+    F.OriginX = 0;
+    F.OriginY = 0;
+    F.Text(101) = New.Name;
+    for (int G = 0; G < 3; ++G) {
+        F.Value(163 + 3 * G) = New.XSize[G];
+        F.Value(164 + 3 * G) = New.YSize[G];
+        F.Value(165 + 3 * G) = New.Shape[G] - 1;
+    }
+    F.Value(116) = New.HoleSize;
+    F.Value(130) = New.LayerType == 1 ? 0 : 1;
+    RunChangeDialog(cd_PadType);
+    MarkBoardModified();
+    New.Name = TrimBlanks(F.Text(101)).substr(0, PadTypeNameMax);
+    if (New.Name.empty())
+        New.Name = Old.Name;
+    for (int G = 0; G < 3; ++G) {
+        New.XSize[G] = F.Value(163 + 3 * G);
+        New.YSize[G] = F.Value(164 + 3 * G);
+        New.Shape[G] = ShapeFromPosition(F.Value(165 + 3 * G));
+    }
+    New.HoleSize = F.Value(116);
+    // Any value but 1 is a single-layer type; an unchanged choice keeps the entry's own value.
+    if ((Old.LayerType == 1) != (F.Value(130) == 0))
+        New.LayerType = F.Value(130) == 0 ? 1 : 0;
+    if (WantsGlobalEdit())
+        GlobalEditPadTypes(Old, New);
+    Entry = New;
+}
+
+namespace {
+
+// Picks with the prompt in the status line; false when the pick is cancelled.
+bool PickChangePoint(int PromptId, TCoord& X, TCoord& Y)
+{
+    SetStatusMessage(GetStringText(PromptId));
+    UpdateStatusLine();
+    std::int16_t Key = pk_None;
+    PickPoint(Key);
+    ClearStatusMessage();
+    UpdateStatusLine();
+    if (Key != pk_Accept)
+        return false;
+    X = LastPickX;
+    Y = LastPickY;
+    return true;
+}
+
+// Pick, then change what was hit in its own undo group, until the pick is cancelled; a miss beeps.
+template <typename T>
+void PickAndChangeLoop(int PromptId, T* (*Find)(TCoord, TCoord), void (*Change)(T*), std::string (*GroupName)(T*))
+{
+    TCoord X = 0, Y = 0;
+    while (PickChangePoint(PromptId, X, Y)) {
+        T* Hit = Find(X, Y);
+        if (!Hit) {
+            Beep();
+            continue;
+        }
+        BeginUndoGroup(GroupName(Hit));
+        Change(Hit);
+    }
+}
+
+template <typename T>
+void ChangeAtCursor(const char* Group, T* (*Find)(TCoord, TCoord), void (*Change)(T*))
+{
+    BeginUndoGroup(Group);
+    Change(Find(GetBoardViewCenterX(), GetBoardViewCenterY()));
+}
+
+std::string StringGroupName(TStringPrim* S)
+{
+    return ("Change String \"" + S->Text + "\"").substr(0, 40);
+}
+
+std::string PadGroupName(TPad* P)
+{
+    std::string Designator = P->Component && P->Component->DesignatorString ? P->Component->DesignatorString->Text : "";
+    return ("Change Pad " + Designator + "-" + P->Designator).substr(0, 40);
+}
+
+// What lies at a point, in the order the item commands look: pads, vias, tracks, arcs, fills, strings.
+bool ChangeItemAt(TCoord X, TCoord Y)
+{
+    if (TPad* P = FindPadAt(X, Y)) {
+        BeginUndoGroup("Change Item");
+        ChangePad(P);
+    } else if (TVia* V = FindViaAt(X, Y)) {
+        BeginUndoGroup("Change Item");
+        ChangeVia(V);
+    } else if (TTrack* T = FindTrackAt(X, Y)) {
+        BeginUndoGroup("Change Item");
+        ChangeTrack(T);
+    } else if (TArc* A = FindArcAt(X, Y)) {
+        BeginUndoGroup("Change Item");
+        ChangeArc(A);
+    } else if (TFill* Fl = FindFillAt(X, Y)) {
+        BeginUndoGroup("Change Item");
+        ChangeFill(Fl);
+    } else if (TStringPrim* S = FindStringAt(X, Y)) {
+        BeginUndoGroup("Change Item");
+        ChangeString(S);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RegisterChangeCommands()
+{
+    SetCommandHandler(50, [](TMainFrame*) {
+        PickAndChangeLoop<TArc>(373, FindArcAt, ChangeArc, [](TArc*) { return std::string("Change Arc"); });
+    });
+    SetCommandHandler(52, [](TMainFrame*) {
+        PickAndChangeLoop<TFill>(381, FindFillAt, ChangeFill, [](TFill*) { return std::string("Change Fill"); });
+    });
+    SetCommandHandler(53, [](TMainFrame*) {
+        PickAndChangeLoop<TPad>(385, FindPadAt, ChangePad, [](TPad*) { return std::string("Change Pad"); });
+    });
+    SetCommandHandler(
+        62, [](TMainFrame*) { PickAndChangeLoop<TStringPrim>(390, FindStringAt, ChangeString, StringGroupName); });
+    SetCommandHandler(64, [](TMainFrame*) {
+        PickAndChangeLoop<TTrack>(391, FindTrackAt, ChangeTrack, [](TTrack*) { return std::string("Change Track"); });
+    });
+    SetCommandHandler(65, [](TMainFrame*) {
+        PickAndChangeLoop<TVia>(392, FindViaAt, ChangeVia, [](TVia*) { return std::string("Change Via"); });
+    });
+    SetCommandHandler(54, [](TMainFrame*) { ChangeAtCursor<TArc>("Change Arc", FindArcAt, ChangeArc); });
+    SetCommandHandler(56, [](TMainFrame*) { ChangeAtCursor<TFill>("Change Fill", FindFillAt, ChangeFill); });
+    SetCommandHandler(57, [](TMainFrame*) {
+        TPad* P = FindPadAt(GetBoardViewCenterX(), GetBoardViewCenterY());
+        BeginUndoGroup(P ? PadGroupName(P) : std::string("Change Pad"));
+        ChangePad(P);
+    });
+    SetCommandHandler(
+        58, [](TMainFrame*) { ChangeAtCursor<TStringPrim>("Change String", FindStringAt, ChangeString); });
+    SetCommandHandler(60, [](TMainFrame*) { ChangeAtCursor<TTrack>("Change Track", FindTrackAt, ChangeTrack); });
+    SetCommandHandler(61, [](TMainFrame*) { ChangeAtCursor<TVia>("Change Via", FindViaAt, ChangeVia); });
+    SetCommandHandler(59, [](TMainFrame*) { ChangeItemAt(GetBoardViewCenterX(), GetBoardViewCenterY()); });
+    SetCommandHandler(63, [](TMainFrame*) {
+        TCoord X = 0, Y = 0;
+        while (PickChangePoint(382, X, Y))
+            if (!ChangeItemAt(X, Y))
+                Beep();
+    });
+    SetCommandHandler(228, [](TMainFrame*) { RunPadLibraryDialog(); });
+}

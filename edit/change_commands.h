@@ -1,0 +1,31 @@
+// The change commands: one object at a time is edited in its change dialog, every attribute that changed
+// is recorded in the undo journal, and "Change All Matched" carries the change over to the objects that
+// match (edit/global_edit.h).
+#pragma once
+
+#include "files/pad_types.h"
+#include "model/primitives.h"
+
+// Each changes one object; nil does nothing. A placement template is edited in place and never
+// inserted into the board.
+void ChangeTrack(TTrack* Track);
+void ChangeVia(TVia* Via);
+void ChangeArc(TArc* Arc);
+void ChangeFill(TFill* Fill);
+void ChangeString(TStringPrim* Str);
+void ChangePad(TPad* Pad);
+// One entry of the pad-type list; no undo records.
+void ChangePadTypeEntry(TPadType& Entry);
+
+// The object of each kind under (X, Y), free ones first; nil when none.
+TTrack* FindTrackAt(TCoord X, TCoord Y);
+TVia* FindViaAt(TCoord X, TCoord Y);
+TArc* FindArcAt(TCoord X, TCoord Y);
+TFill* FindFillAt(TCoord X, TCoord Y);
+TStringPrim* FindStringAt(TCoord X, TCoord Y);
+TPad* FindPadAt(TCoord X, TCoord Y);
+
+// Edit/Change: Arc 50, Fill 52, Pad 53, String 62, Track 64, Via 65 (pick, change, pick again); at the
+// cursor 54, 56, 57, 58, 60, 61; the item at the cursor 59 (also the board's double click); Change Items
+// 63; the Pad Types dialog 228.
+void RegisterChangeCommands();

@@ -1,0 +1,445 @@
+// The change dialog: fills the controls of whatever template it is made on from ChangeFields, ticks an
+// attribute's Copy box when the designer edits the attribute, and reads the controls back on OK.
+#include "edit/change_dialog.h"
+
+#include "model/angles.h"
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/units.h"
+#include "platform/controls.h"
+#include "platform/messages.h"
+#include "services/number_text.h"
+#include "services/services.h"
+#include "services/text_helpers.h"
+#include "shell/dialog_base.h"
+#include "shell/dialog_controls.h"
+#include "shell/main_frame.h"
+
+#include <cmath>
+#include <cstdio>
+
+TChangeFields ChangeFields;
+
+namespace {
+
+// Board positions run over 0..BoardLimit.
+constexpr double BoardLimit = 999'990'000.0;
+
+// Lengths and the position fields among them.
+bool IsLengthId(int Id)
+{
+    return (Id >= 111 && Id <= 116) || (Id >= 151 && Id <= 159 && Id != 154 && Id != 155) || Id == 163 || Id == 164
+        || Id == 166 || Id == 167 || Id == 169 || Id == 170 || (Id >= 173 && Id <= 177) || Id == 186 || Id == 187;
+}
+bool IsXPositionId(int Id)
+{
+    return Id == 151 || Id == 156 || Id == 158;
+}
+bool IsYPositionId(int Id)
+{
+    return Id == 152 || Id == 157 || Id == 159;
+}
+// Expansions and clearances are signed; every other length is a size.
+bool IsSignedLengthId(int Id)
+{
+    return Id == 173 || Id == 174 || Id == 177;
+}
+bool IsComboValueId(int Id)
+{
+    return (Id >= 121 && Id <= 134) || Id == 165 || Id == 168 || Id == 171 || Id == 172 || Id == 182 || Id == 183;
+}
+// The edits whose change ticks the Copy box.
+bool IsTickingEdit(int Id)
+{
+    return (Id >= 101 && Id <= 103) || (Id >= 111 && Id <= 116) || Id == 142 || Id == 160 || Id == 163 || Id == 164
+        || Id == 166 || Id == 167 || Id == 169 || Id == 170 || (Id >= 173 && Id <= 177) || (Id >= 186 && Id <= 188);
+}
+bool IsTickingCombo(int Id)
+{
+    return (Id >= 121 && Id <= 134) || Id == 165 || Id == 168 || Id == 171 || Id == 172 || Id == 182 || Id == 183;
+}
+
+constexpr const char* SpecialStrings[] = { ".LAYER_NAME", ".PCB_FILE_NAME", ".PCB_FILE_NAME_NO_PATH", ".PLOT_FILE_NAME",
+    ".PRINT_TIME", ".PRINT_DATE", ".PRINT_SCALE", ".LEGEND", ".NET_NAMES_ON_LAYER", ".ARC_COUNT", ".COMPONENT_COUNT",
+    ".FILL_COUNT", ".HOLE_COUNT", ".NET_COUNT", ".PAD_COUNT", ".STRING_COUNT", ".TRACK_COUNT", ".VIA_COUNT" };
+
+// The message that arrives after every notification the filling posted.
+constexpr std::uint32_t WM_CHANGE_SETUP_DONE = WM_USER + 0x27;
+
+class TChangeDialog : public TBaseDialog {
+public:
+    TChangeDialog(Window* Parent, const std::string& Resource, const std::string& Caption)
+        : TBaseDialog(Parent, Resource)
+        , Caption(Caption)
+    {
+        BindCommand(501, &TChangeDialog::Options);
+        BindCommand(cr_DesignatorButton, &TChangeDialog::DesignatorButton);
+        BindCommand(cr_CommentButton, &TChangeDialog::CommentButton);
+        BindCommand(cr_PadStackButton, &TChangeDialog::PadStackButton);
+        Bind(WM_CHANGE_SETUP_DONE, [this](Message&) { SetupDone = true; });
+    }
+
+    void SetupWindow() override;
+    void Ok(Message& Msg) override;
+    void Cancel(Message& Msg) override;
+    void DefaultProcessing(Message& Msg) override;
+
+private:
+    bool Has(int Id) const { return GetDlgItem(Handle(), Id) != 0; }
+    void FillMenuItems(int Id, const char* Menu, int Skip = 0);
+    void ReadControls();
+    void Options(Message& Msg);
+    void DesignatorButton(Message&) { EndDialog(cr_DesignatorButton); }
+    void CommentButton(Message&) { EndDialog(cr_CommentButton); }
+    void PadStackButton(Message& Msg);
+
+    std::string Caption;
+    bool SetupDone = false;
+};
+
+void TChangeDialog::FillMenuItems(int Id, const char* Menu, int Skip)
+{
+    if (!Has(Id))
+        return;
+    for (int N = 1 + Skip; N <= 40; ++N) {
+        std::string Item = GetMenuItemText(Menu, N);
+        if (Item.empty())
+            break;
+        AddDlgItemString(Handle(), Id, Item);
+    }
+}
+
+void TChangeDialog::SetupWindow()
+{
+    SetupDone = false;
+    TBaseDialog::SetupWindow();
+    HWindow D = Handle();
+    TChangeFields& F = ChangeFields;
+    std::string Title = Caption;
+    if (!F.NetTitle.empty())
+        Title = (Title + " - " + F.NetTitle + " Net").substr(0, 80);
+    SetWindowText(D, Title);
+
+    for (int Id = 301; Id <= 400; ++Id)
+        if (Has(Id))
+            CheckDlgButton(D, Id, F.CopyAttr(Id) ? BST_CHECKED : BST_UNCHECKED);
+    if (Has(351) && Has(352))
+        CheckRadioButton(D, 351, 352, F.ReliefEntries == 2 ? 352 : 351);
+    if (Has(179))
+        CheckDlgButton(D, 179, F.Locked ? BST_CHECKED : BST_UNCHECKED);
+    if (Has(185))
+        CheckDlgButton(D, 185, F.PrimitivesLocked ? BST_CHECKED : BST_UNCHECKED);
+    if (Has(401) && Has(402))
+        CheckRadioButton(D, 401, 402, 401);
+
+    for (int Id = 201; Id <= 300; ++Id) {
+        if (!Has(Id))
+            continue;
+        if (Id == 252)
+            FillMenuItems(Id, "POPUP_SELECTION_MATCH");
+        else if (Id == 253)
+            FillMenuItems(Id, "POPUP_COMP_MATCH");
+        else
+            FillMenuItems(Id, "POPUP_MATCH");
+        SetDlgItemCurSel(D, Id, F.MatchBy(Id));
+    }
+
+    FillMenuItems(121, "POPUP_LAYERS");
+    if (Has(172)) {
+        AddDlgItemString(D, 172, "No Net");
+        ForEachNet([D](TNet* Net) { AddDlgItemString(D, 172, Net->Name); });
+    }
+    if (Has(182))
+        for (const char* Item :
+            { "Signal Layers Only", "Internal Plane 1", "Internal Plane 2", "Internal Plane 3", "Internal Plane 4" })
+            AddDlgItemString(D, 182, Item);
+    if (Has(183))
+        for (const char* Item : { "No Connection", "Relief Connections", "Direct Connections" })
+            AddDlgItemString(D, 183, Item);
+    for (int Id : { 122, 165, 168, 171 })
+        FillMenuItems(Id, "POPUP_PAD_SHAPE");
+    FillMenuItems(123, "POPUP_APER_SHAPE");
+    FillMenuItems(125, "POPUP_PWR_GND");
+    FillMenuItems(126, "POPUP_LAYER_PAIR");
+    FillMenuItems(128, "POPUP_OPTIMIZE");
+    FillMenuItems(127, "POPUP_PRIORITY");
+    FillMenuItems(129, "POPUP_APER_USE");
+    FillMenuItems(130, "POPUP_SMD_PAD_TYPE_LAYER");
+    FillMenuItems(133, "POPUP_SMD_LAYER");
+    if (Has(134)) {
+        AddDlgItemString(D, 134, GetMenuItemText("POPUP_SELECTION_MATCH", 2));
+        AddDlgItemString(D, 134, GetMenuItemText("POPUP_SELECTION_MATCH", 1));
+    }
+    FillMenuItems(124, "POPUP_FONT");
+    FillMenuItems(132, "POPUP_TEXT_SHOW");
+    if (Has(180))
+        for (const char* Item : SpecialStrings)
+            AddDlgItemString(D, 180, Item);
+
+    for (int Id = 101; Id <= 103; ++Id)
+        if (Has(Id))
+            SetDlgItemText(D, Id, F.Text(Id));
+    if (Has(603))
+        SetDlgItemText(D, 603, F.Wildcard);
+
+    bool Imperial = IsBoardImperialUnits();
+    for (int Id = 111; Id <= 187; ++Id) {
+        if (!IsLengthId(Id) || !Has(Id))
+            continue;
+        std::string Text = FormatCoordIn(F.Value(Id), Imperial);
+        if (IsSignedLengthId(Id) && F.Value(Id) >= 0)
+            Text = "+" + Text;
+        SetDlgItemText(D, Id, Text);
+    }
+    if (Has(142))
+        SetDlgItemText(D, 142, std::to_string(F.Value(142)));
+    auto ShowAngle = [D](int Id, double A) {
+        char Buffer[64];
+        std::snprintf(Buffer, sizeof Buffer, "%4.3f", A);
+        SetDlgItemText(D, Id, Buffer);
+    };
+    if (Has(154))
+        ShowAngle(154, F.StartAngle);
+    if (Has(155))
+        ShowAngle(155, F.EndAngle);
+    if (Has(160))
+        ShowAngle(160, F.Rotation);
+    for (int Id : { 161, 162 })
+        if (Has(Id))
+            CheckDlgButton(D, Id, F.Value(Id) ? BST_CHECKED : BST_UNCHECKED);
+    if (Has(188) && Has(351) && Has(352))
+        CheckRadioButton(D, 351, 352, F.Value(188) == 2 ? 352 : 351);
+    if (Has(184))
+        CheckDlgButton(D, 184, BST_UNCHECKED);
+    if (Has(135))
+        CheckDlgButton(D, 135, BST_UNCHECKED);
+    F.ResetRotation = false;
+    F.UpdateFromLibrary = false;
+
+    for (int Id = 121; Id <= 172; ++Id) {
+        if (!IsComboValueId(Id) || !Has(Id) || Id == 182 || Id == 183)
+            continue;
+        SetDlgItemCurSel(D, Id, F.Value(Id));
+    }
+    if (Has(182))
+        SetDlgItemCurSel(D, 182, F.Value(182) >= 27 ? 0 : F.Value(182) - 22);
+    if (Has(183))
+        SetDlgItemCurSel(D, 183, F.Value(183));
+    if (Has(555))
+        SetDlgItemText(D, 555, F.SourceNode);
+    if (Has(556))
+        SetDlgItemText(D, 556, F.TerminalNode);
+    // The notifications of the filling are queued; ticking starts after the last of them.
+    PostMessage(D, WM_CHANGE_SETUP_DONE, 0, 0);
+}
+
+void TChangeDialog::DefaultProcessing(Message& Msg)
+{
+    if (Msg.id == WM_COMMAND && SetupDone) {
+        int Id = LoWord(Msg.wparam);
+        int Code = HiWord(Msg.wparam);
+        bool Ticks = (Code == EN_CHANGE && IsTickingEdit(Id)) || (Code == CBN_SELCHANGE && IsTickingCombo(Id))
+            || (Code == BN_CLICKED && (Id == 135 || Id == 179 || Id == 185));
+        if (Ticks && Has(Id + 200))
+            CheckDlgButton(Handle(), Id + 200, BST_CHECKED);
+        if (Id == 180 && Code == CBN_SELCHANGE) {
+            int N = GetDlgItemCurSel(Handle(), 180);
+            if (N >= 0)
+                SetDlgItemText(Handle(), 101, GetDlgItemString(Handle(), 180, N));
+        }
+    }
+    TBaseDialog::DefaultProcessing(Msg);
+}
+
+void TChangeDialog::ReadControls()
+{
+    HWindow D = Handle();
+    TChangeFields& F = ChangeFields;
+    for (int Id = 301; Id <= 400; ++Id)
+        if (Has(Id))
+            F.CopyAttr(Id) = IsDlgButtonChecked(D, Id) == BST_CHECKED;
+    for (int Id = 201; Id <= 300; ++Id)
+        if (Has(Id)) {
+            int N = GetDlgItemCurSel(D, Id);
+            if (N >= 0 && N <= 2)
+                F.MatchBy(Id) = static_cast<std::uint8_t>(N);
+        }
+    for (int Id = 101; Id <= 103; ++Id)
+        if (Has(Id))
+            F.Text(Id) = GetDlgItemText(D, Id, 255);
+    if (Has(603))
+        F.Wildcard = UpperCaseText(GetDlgItemText(D, 603, 20));
+    if (Has(352))
+        F.ReliefEntries = IsDlgButtonChecked(D, 352) == BST_CHECKED ? 2 : 4;
+    if (Has(179))
+        F.Locked = IsDlgButtonChecked(D, 179) == BST_CHECKED;
+    if (Has(185))
+        F.PrimitivesLocked = IsDlgButtonChecked(D, 185) == BST_CHECKED;
+
+    for (int Id = 111; Id <= 187; ++Id) {
+        if (!IsLengthId(Id) || !Has(Id))
+            continue;
+        // A number that does not parse, that leaves the 32-bit range, a negative size or a position off
+        // the board keeps the value the field was opened with.
+        std::string Text = TrimBlanks(GetDlgItemText(D, Id, 98));
+        if (!Text.empty() && Text.front() == '+')
+            Text.erase(0, 1);
+        double Exact = 0;
+        bool IsMil = IsBoardImperialUnits();
+        if (!ParseLengthExact(Text, Exact, IsMil) || !std::isfinite(Exact))
+            continue;
+        double Units = std::round(Exact);
+        if (std::fabs(Units) > 2147483647.0)
+            continue;
+        if (IsXPositionId(Id) || IsYPositionId(Id)) {
+            double Origin = IsXPositionId(Id) ? F.OriginX : F.OriginY;
+            if (Units + Origin < 0 || Units + Origin > BoardLimit)
+                continue;
+        } else if (!IsSignedLengthId(Id) && Units < 0) {
+            continue;
+        }
+        F.Value(Id) = static_cast<std::int32_t>(Units);
+    }
+    for (int Id = 121; Id <= 172; ++Id) {
+        if (!IsComboValueId(Id) || !Has(Id) || Id == 182 || Id == 183)
+            continue;
+        int N = GetDlgItemCurSel(D, Id);
+        if (N >= 0)
+            F.Value(Id) = N;
+    }
+    if (Has(142)) {
+        std::int32_t V = F.Value(142);
+        if (TextToInteger(GetDlgItemText(D, 142, 20), V))
+            F.Value(142) = V;
+    }
+    if (Has(188) && Has(352))
+        F.Value(188) = IsDlgButtonChecked(D, 352) == BST_CHECKED ? 2 : 4;
+    if (Has(182)) {
+        int N = GetDlgItemCurSel(D, 182);
+        if (N >= 0)
+            F.Value(182) = N == 0 ? 34 : N + 22;
+    }
+    if (Has(183)) {
+        int N = GetDlgItemCurSel(D, 183);
+        if (N >= 0)
+            F.Value(183) = N;
+    }
+    for (int Id : { 161, 162 })
+        if (Has(Id))
+            F.Value(Id) = IsDlgButtonChecked(D, Id) == BST_CHECKED ? 1 : 0;
+    auto ReadAngle = [D, this](int Id, double& A) {
+        if (!Has(Id))
+            return;
+        double V = 0;
+        if (ReadRealText(TrimBlanks(GetDlgItemText(D, Id, 40)), V) && std::isfinite(V))
+            A = V;
+    };
+    ReadAngle(154, F.StartAngle);
+    ReadAngle(155, F.EndAngle);
+    ReadAngle(160, F.Rotation);
+    NormalizeAngle(F.Rotation);
+    if (Has(184))
+        F.ResetRotation = IsDlgButtonChecked(D, 184) == BST_CHECKED;
+    if (Has(135))
+        F.UpdateFromLibrary = IsDlgButtonChecked(D, 135) == BST_CHECKED;
+    F.ChangeAllMatched = Has(402) && IsDlgButtonChecked(D, 402) == BST_CHECKED;
+    if (Has(555))
+        F.SourceNode = GetDlgItemText(D, 555, 80);
+    if (Has(556))
+        F.TerminalNode = GetDlgItemText(D, 556, 80);
+}
+
+void TChangeDialog::Ok(Message& Msg)
+{
+    ChangeFields.OkPressed = true;
+    ReadControls();
+    TBaseDialog::Ok(Msg);
+}
+
+void TChangeDialog::Cancel(Message& Msg)
+{
+    ChangeFields.OkPressed = false;
+    TBaseDialog::Cancel(Msg);
+    ChangeFields.ChangeAllMatched = false;
+}
+
+void TChangeDialog::Options(Message& Msg)
+{
+    if (Has(401) && Has(402))
+        CheckRadioButton(Handle(), 401, 402, 402);
+    ExpandClicked(Msg);
+}
+
+void TChangeDialog::PadStackButton(Message& Msg)
+{
+    ChangeFields.OkPressed = true;
+    ReadControls();
+    for (int Id = 263; Id <= 271; ++Id)
+        ChangeFields.MatchBy(Id) = mb_Same;
+    RecordClosedPosition();
+    EndDialog(cr_PadStackButton);
+    (void)Msg;
+}
+
+struct TKindInfo {
+    const char* Resource;
+    const char* Caption;
+};
+constexpr TKindInfo Kinds[] = {
+    { "CHANGE_NET", "Change Net" },
+    { "CHANGE_PAD", "Change Pad" },
+    { "CHANGE_VIA", "Change Via" },
+    { "CHANGE_TRACK", "Change Track" },
+    { "CHANGE_FILL", "Change Area Fill" },
+    { "CHANGE_ARC", "Change Arc" },
+    { "CHANGE_COMPONENT", "Change Component" },
+    { "CHANGE_APERTURE", "Change Aperture" },
+    { "CHANGE_PADTYPE", "Change Pad Type" },
+    { "CHANGE_COMMENT", "Change Comment" },
+    { "CHANGE_DESIGNATOR", "Change Designator" },
+    { "CHANGE_STRING", "Change Text String" },
+    { "CHANGE_PADSTACK", "Change Pad" },
+};
+
+} // namespace
+
+void ResetMatchAndCopy()
+{
+    ChangeFields.MatchArray.fill(mb_Any);
+    ChangeFields.CopyArray.fill(false);
+}
+
+const char* ChangeDialogResource(TChangeDialogKind Kind)
+{
+    if (Kind < 0 || Kind > cd_PadStack)
+        return "";
+    return Kinds[Kind].Resource;
+}
+
+int RunChangeDialog(TChangeDialogKind Kind)
+{
+    if (Kind < 0 || Kind > cd_PadStack)
+        return IDCANCEL;
+    ChangeFields.OkPressed = false;
+    ChangeFields.ChangeAllMatched = false;
+    int Result = RunModalDialog(new TChangeDialog(MainFrame, Kinds[Kind].Resource, Kinds[Kind].Caption));
+    if (Result < 0)
+        return IDCANCEL;
+    return Result;
+}
+
+void SaveChangeFields(TChangeFieldsBuffer& Buffer)
+{
+    Buffer.Fields = ChangeFields;
+}
+
+void RestoreChangeFields(const TChangeFieldsBuffer& Buffer)
+{
+    TChangeFields& F = ChangeFields;
+    F.MatchArray = Buffer.Fields.MatchArray;
+    F.CopyArray = Buffer.Fields.CopyArray;
+    F.TextArray = Buffer.Fields.TextArray;
+    F.ValueArray = Buffer.Fields.ValueArray;
+    F.ChangeAllMatched = Buffer.Fields.ChangeAllMatched;
+    F.Wildcard = Buffer.Fields.Wildcard;
+}

@@ -1,0 +1,370 @@
+// The change commands through the frame: each kind's dialog edits its fields, OK records one undo group
+// that Undo reverts, Cancel changes nothing, typed values that would break the board are refused, and
+// "Change All Matched" carries the change to every matching object in the same group.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "edit/change_dialog.h"
+#include "edit/global_edit.h"
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/extents.h"
+#include "model/factory.h"
+#include "model/session_settings.h"
+#include "model/status_word.h"
+#include "model/undo_journal.h"
+#include "platform/controls.h"
+#include "view/pick_loop.h"
+#include "view/view_transform.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TCoord Mil = 10'000;
+constexpr TCoord CX = 5'000 * Mil, CY = 4'000 * Mil;
+
+class ChangeCommandTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Script = TInputScript::Start();
+        Board = OpenBoardWindow("CHANGE.PCB");
+        SetBoardImperialUnits(true);
+        SetBoardOrigin(0, 0);
+        SetSnapGrid(static_cast<double>(Mil));
+        SessionSettings->QuestionGlobalChange = 0;
+        SetBoardViewCenterX(CX);
+        SetBoardViewCenterY(CY);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Script->Done()) << "script steps left over";
+        TInputScript::Stop(Script);
+        FrameTest::TearDown();
+    }
+    void Run(int Command)
+    {
+        PostCommand(Command);
+        Pump();
+    }
+    // Picks the combo's item by keys: Home, then Down Index times.
+    void ChooseItem(int Id, int Index)
+    {
+        Script->Do([Id, Index](HWindow D) {
+            HWindow Combo = GetDlgItem(D, Id);
+            SetFocus(Combo);
+            TInputScript::Key(Combo, VK_HOME);
+            for (int I = 0; I < Index; ++I)
+                TInputScript::Key(Combo, VK_DOWN);
+        });
+    }
+    std::size_t Groups() const { return UndoListLength(GetBoardUndoList()); }
+    std::string LastGroup() const { return GetUndoGroupName(GetBoardUndoList()); }
+    TTrack* MakeTrack(TCoord Y, TCoord Width)
+    {
+        TTrack T;
+        T.X1 = CX - 100 * Mil;
+        T.X2 = CX + 100 * Mil;
+        T.Y1 = T.Y2 = Y;
+        T.Width = Width;
+        T.Layer = 1;
+        return AddTrack(T);
+    }
+
+    TInputScript* Script = nullptr;
+    TBoardWindow* Board = nullptr;
+};
+
+struct TKindCase {
+    const char* Name;
+    int Command;
+    const char* Resource;
+    const char* Group;
+    std::function<void()> Make;
+    std::vector<std::pair<int, std::string>> Typed;
+    std::function<void()> CheckChanged;
+};
+
+TEST_F(ChangeCommandTest, EachKindEditsItsFieldsOkIsOneUndoGroupCancelChangesNothing)
+{
+    TTrack* Track = nullptr;
+    TVia* Via = nullptr;
+    TArc* Arc = nullptr;
+    TFill* Fill = nullptr;
+    TStringPrim* Str = nullptr;
+    TPad* Pad = nullptr;
+    const std::vector<TKindCase> Cases = {
+        { "track", 60, "CHANGE_TRACK", "Change Track", [&] { Track = MakeTrack(CY, 10 * Mil); },
+            { { 115, "12" }, { 156, "4000" }, { 159, "3990" } },
+            [&] {
+                EXPECT_EQ(Track->Width, 12 * Mil);
+                EXPECT_EQ(Track->X1, 4000 * Mil);
+                EXPECT_EQ(Track->Y2, 3990 * Mil);
+            } },
+        { "via", 61, "CHANGE_VIA", "Change Via",
+            [&] {
+                TVia V;
+                V.X = CX;
+                V.Y = CY;
+                V.Diameter = 50 * Mil;
+                V.HoleSize = 28 * Mil;
+                Via = AddVia(V);
+            },
+            { { 114, "60" }, { 116, "30" }, { 151, "5010" }, { 173, "-4" }, { 177, "+15" } },
+            [&] {
+                EXPECT_EQ(Via->Diameter, 60 * Mil);
+                EXPECT_EQ(Via->HoleSize, 30 * Mil);
+                EXPECT_EQ(Via->X, 5010 * Mil);
+                EXPECT_EQ(Via->SolderMaskExpansion, -4 * Mil);
+                EXPECT_EQ(Via->PlaneClearance, 15 * Mil);
+            } },
+        { "arc", 54, "CHANGE_ARC", "Change Arc",
+            [&] {
+                TArc A;
+                A.CenterX = CX - 50 * Mil;
+                A.CenterY = CY;
+                A.Radius = 50 * Mil;
+                A.EndAngle = 360;
+                A.Width = 10 * Mil;
+                A.Layer = 1;
+                Arc = AddArc(A);
+            },
+            { { 153, "70" }, { 154, "450" }, { 155, "180" }, { 115, "8" } },
+            [&] {
+                EXPECT_EQ(Arc->Radius, 70 * Mil);
+                EXPECT_DOUBLE_EQ(Arc->StartAngle, 90);
+                EXPECT_DOUBLE_EQ(Arc->EndAngle, 180);
+                EXPECT_EQ(Arc->Width, 8 * Mil);
+            } },
+        { "fill", 56, "CHANGE_FILL", "Change Fill",
+            [&] {
+                TFill Fl;
+                Fl.X1 = CX - 20 * Mil;
+                Fl.Y1 = CY - 20 * Mil;
+                Fl.X2 = CX + 20 * Mil;
+                Fl.Y2 = CY + 20 * Mil;
+                Fl.Layer = 1;
+                Fill = AddFill(Fl);
+            },
+            { { 158, "5100" }, { 159, "4100" } },
+            [&] {
+                EXPECT_EQ(Fill->X2, 5100 * Mil);
+                EXPECT_EQ(Fill->Y2, 4100 * Mil);
+            } },
+        { "string", 58, "CHANGE_STRING", "Change String",
+            [&] {
+                TStringPrim S;
+                S.X = CX - 10 * Mil;
+                S.Y = CY - 10 * Mil;
+                S.Height = 60 * Mil;
+                S.LineWidth = 10 * Mil;
+                S.Text = "OLD";
+                S.Layer = 17;
+                Str = AddString(S);
+                UpdateStringExtents(Str);
+            },
+            { { 101, "NEW TEXT" }, { 111, "80" }, { 115, "12" }, { 160, "90" } },
+            [&] {
+                EXPECT_EQ(Str->Text, "NEW TEXT");
+                EXPECT_EQ(Str->Height, 80 * Mil);
+                EXPECT_EQ(Str->LineWidth, 12 * Mil);
+                EXPECT_DOUBLE_EQ(Str->Rotation, 90);
+            } },
+        { "pad", 57, "CHANGE_PAD", "Change Pad -1",
+            [&] {
+                TPad P;
+                P.X = CX;
+                P.Y = CY;
+                P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+                P.HoleSize = 30 * Mil;
+                P.Layer = MultiLayer;
+                P.Designator = "1";
+                Pad = AddPad(P);
+            },
+            { { 101, "A12345" }, { 116, "35" }, { 160, "45" } },
+            [&] {
+                EXPECT_EQ(Pad->Designator, "A123");
+                EXPECT_EQ(Pad->HoleSize, 35 * Mil);
+                EXPECT_DOUBLE_EQ(Pad->Rotation, 45);
+            } },
+    };
+    for (const TKindCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Make();
+        std::size_t Before = Groups();
+        // Cancel: nothing changes and nothing is recorded.
+        Script->WaitFor(C.Resource);
+        for (const auto& [Id, Text] : C.Typed)
+            Script->Type(Id, Text);
+        Script->Click(IDCANCEL);
+        Run(C.Command);
+        EXPECT_TRUE(GetBoardUndoList() == nullptr || IsUndoGroupEmpty(GetBoardUndoList()));
+        // OK: the fields change in one group.
+        Script->WaitFor(C.Resource);
+        for (const auto& [Id, Text] : C.Typed)
+            Script->Type(Id, Text);
+        Script->Click(IDOK);
+        Run(C.Command);
+        C.CheckChanged();
+        EXPECT_EQ(LastGroup(), C.Group);
+        EXPECT_GE(Groups(), Before);
+        EXPECT_FALSE(IsUndoGroupEmpty(GetBoardUndoList()));
+        // One Undo takes every field back.
+        Run(99);
+        ClearUndoList();
+        ClearRedoList();
+        // The object goes so that the next kind is found alone.
+        ForEachTrack([](TTrack* T) {
+            UnlinkTrack(T);
+            FreeTrack(T);
+        });
+        ForEachVia([](TVia* V) {
+            UnlinkVia(V);
+            FreeVia(V);
+        });
+        ForEachArc([](TArc* A) {
+            UnlinkArc(A);
+            FreeArc(A);
+        });
+        ForEachFill([](TFill* Fl) {
+            UnlinkFill(Fl);
+            FreeFill(Fl);
+        });
+        ForEachString([](TStringPrim* S) {
+            UnlinkString(S);
+            FreeString(S);
+        });
+        ForEachPad([](TPad* P) {
+            UnlinkPad(P);
+            FreePad(P);
+        });
+    }
+}
+
+TEST_F(ChangeCommandTest, UndoRestoresEveryFieldOfTheTrack)
+{
+    TTrack* Track = MakeTrack(CY, 10 * Mil);
+    Script->WaitFor("CHANGE_TRACK");
+    Script->Type(115, "25");
+    Script->Type(157, "3000");
+    ChooseItem(121, 15);
+    Script->Click(IDOK);
+    Run(60);
+    EXPECT_EQ(Track->Width, 25 * Mil);
+    EXPECT_EQ(Track->Y1, 3000 * Mil);
+    EXPECT_EQ(Track->Layer, 16);
+    Run(99);
+    EXPECT_EQ(Track->Width, 10 * Mil);
+    EXPECT_EQ(Track->Y1, CY);
+    EXPECT_EQ(Track->Layer, 1);
+}
+
+TEST_F(ChangeCommandTest, ValuesThatWouldBreakTheBoardKeepTheOldValue)
+{
+    TTrack* Track = MakeTrack(CY, 10 * Mil);
+    SetBoardOrigin(1000 * Mil, 0);
+    struct TRow {
+        int Id;
+        const char* Typed;
+    };
+    // Overflow, off the board on either side, a negative size, no number at all.
+    const TRow Rows[] = { { 115, "-5" }, { 156, "99999999" }, { 157, "-10" }, { 158, "-1001" }, { 159, "abc" } };
+    Script->WaitFor("CHANGE_TRACK");
+    for (const TRow& R : Rows)
+        Script->Type(R.Id, R.Typed);
+    Script->Click(IDOK);
+    Run(60);
+    EXPECT_EQ(Track->Width, 10 * Mil);
+    EXPECT_EQ(Track->X1, CX - 100 * Mil);
+    EXPECT_EQ(Track->Y1, CY);
+    EXPECT_EQ(Track->X2, CX + 100 * Mil);
+    EXPECT_EQ(Track->Y2, CY);
+    // Relative to the origin: 0 is the origin itself, on the board.
+    Script->WaitFor("CHANGE_TRACK");
+    Script->Type(156, "-1000");
+    Script->Click(IDOK);
+    Run(60);
+    EXPECT_EQ(Track->X1, 0);
+}
+
+TEST_F(ChangeCommandTest, TypingTicksCopyAndChangeAllMatchedEditsEveryMatchInOneGroup)
+{
+    TTrack* Picked = MakeTrack(CY, 10 * Mil);
+    TTrack* Same = MakeTrack(CY + 500 * Mil, 10 * Mil);
+    TTrack* Other = MakeTrack(CY + 900 * Mil, 12 * Mil);
+    Script->WaitFor("CHANGE_TRACK");
+    Script->Do([](HWindow D) { EXPECT_EQ(IsDlgButtonChecked(D, 315), BST_UNCHECKED) << "filling ticks nothing"; });
+    Script->Click(501);
+    Script->Type(115, "15");
+    Script->Do([](HWindow D) {
+        EXPECT_EQ(IsDlgButtonChecked(D, 315), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(D, 402), BST_CHECKED);
+    });
+    Script->Click(IDOK);
+    Run(60);
+    EXPECT_EQ(Picked->Width, 15 * Mil);
+    EXPECT_EQ(Same->Width, 15 * Mil);
+    EXPECT_EQ(Other->Width, 12 * Mil);
+    Run(99);
+    EXPECT_EQ(Picked->Width, 10 * Mil);
+    EXPECT_EQ(Same->Width, 10 * Mil);
+}
+
+TEST_F(ChangeCommandTest, MenuChangePicksUntilCancelledEachObjectItsOwnGroup)
+{
+    TTrack* Track = MakeTrack(CY, 20 * Mil);
+    std::int32_t PX = CX, PY = CY;
+    BoardToScreenPoint(PX, PY);
+    HWindow H = Board->Handle();
+    Script->WaitFor("CHANGE_TRACK");
+    Script->Type(115, "30");
+    // OK, and the right click that ends the next pick, queued behind it: the pick loop runs no script.
+    Script->Do([H, PX, PY](HWindow D) {
+        HWindow Ok = GetDlgItem(D, IDOK);
+        SimulateMouse(Ok, WM_LBUTTONDOWN, 4, 4);
+        SimulateMouse(Ok, WM_LBUTTONUP, 4, 4);
+        SimulateMouse(H, WM_RBUTTONDOWN, PX, PY);
+        SimulateMouse(H, WM_RBUTTONUP, PX, PY);
+    });
+    PostCommand(64);
+    SimulateMouse(H, WM_MOUSEMOVE, PX, PY);
+    SimulateMouse(H, WM_LBUTTONDOWN, PX, PY);
+    SimulateMouse(H, WM_LBUTTONUP, PX, PY);
+    Pump();
+    EXPECT_EQ(Track->Width, 30 * Mil);
+    EXPECT_EQ(LastGroup(), "Change Track");
+}
+
+TEST(GlobalEditWildcard, TrailingStarAndShortNames)
+{
+    struct TCase {
+        const char* Wildcard;
+        const char* Name;
+        bool Matches;
+    };
+    const TCase Cases[] = { { "U*", "U1", true }, { "U*", "U12", true }, { "U*", "R1", false }, { "U1", "U1", true },
+        { "U1", "U", true }, { "U1", "U12", false }, { "", "ANY", true }, { " U? ", "U7", true } };
+    for (const TCase& C : Cases) {
+        ChangeFields.Wildcard = C.Wildcard;
+        NormalizeWildcard();
+        EXPECT_EQ(WildcardMatches(C.Name), C.Matches) << C.Wildcard << " " << C.Name;
+    }
+    ChangeFields.Wildcard.clear();
+}
+
+TEST(GlobalEditPlaneCodes, PadCodesFitTheirLayer)
+{
+    // Tagged codes become relief codes on the multi-layer; relief and direct become tagged on one layer.
+    EXPECT_EQ(AdjustPlaneCodeForLayer(3, MultiLayer), 1);
+    EXPECT_EQ(AdjustPlaneCodeForLayer(12, MultiLayer), 10);
+    EXPECT_EQ(AdjustPlaneCodeForLayer(2, MultiLayer), 2);
+    EXPECT_EQ(AdjustPlaneCodeForLayer(4, 1), 6);
+    EXPECT_EQ(AdjustPlaneCodeForLayer(5, 1), 6);
+    EXPECT_EQ(AdjustPlaneCodeForLayer(0, 1), 0);
+}
+
+} // namespace
