@@ -11,6 +11,7 @@
 #include "netlist/ui/design_rule_commands.h"
 #include "netlist/ui/netlist_load_commands.h"
 #include "netlist/ui/netlist_matching_commands.h"
+#include "netlist/ui/netlist_compare_command.h"
 #include "netlist/ui/reannotate_command.h"
 #include "output/ui/artwork_options_dialog.h"
 #include "output/ui/output_commands.h"
@@ -197,7 +198,6 @@ constexpr int NotBuiltCommands[] = {
     198,
     199,
     200,
-    202,
     204,
     205,
     206,
@@ -381,6 +381,7 @@ void InstallCommandTable()
     RegisterFileCommands();
     RegisterExportSelectionCommand();
     RegisterReannotateCommand();
+    RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();
     RegisterHotKeyCommands();
