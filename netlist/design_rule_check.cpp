@@ -17,7 +17,6 @@
 #include "netlist/connected_copper.h"
 #include "netlist/designator_index.h"
 #include "netlist/drc_clearances.h"
-#include "netlist/online_drc.h"
 #include "netlist/status_walks.h"
 #include "services/date_time.h"
 #include "services/file_helpers.h"
@@ -507,13 +506,20 @@ bool BoardHasUnnumberedCopper()
     return Found;
 }
 
-void ClearDrcFlags()
+// Selected, visited and error marks, record Index and Group cleared on every primitive and the marks
+// on every component, in one walk that also counts the primitives the clearance phase checks.
+std::int32_t ClearDrcFlags()
 {
-    ForEachBoardPrimitive([](int, TPrimitive* P) {
+    std::int32_t Checked = 0;
+    ForEachBoardPrimitive([&](int Kind, TPrimitive* P) {
         ClearStatusBits(P, ps_Selected | ps_Visited | ps_DrcError);
+        P->Index = 0;
         P->Group = 0;
+        if (Kind == co_Via || IsSignalLayer(P->Layer) || (Kind == co_Pad && P->Layer == MultiLayer))
+            ++Checked;
     });
     ForEachComponent([](TComponent* C) { ClearStatusBits(C, ps_Selected | ps_Visited | ps_DrcError); });
+    return Checked;
 }
 
 std::int32_t CountComponents()
@@ -523,14 +529,16 @@ std::int32_t CountComponents()
     return N;
 }
 
-std::int32_t CountCheckedPrimitives()
+// The end of a run: no selection and no visited mark left, record Index and Group 0.
+void ClearRunMarks()
 {
-    std::int32_t N = 0;
-    ForEachBoardPrimitive([&](int Kind, TPrimitive* P) {
-        if (Kind == co_Via || IsSignalLayer(P->Layer) || (Kind == co_Pad && P->Layer == MultiLayer))
-            ++N;
+    ForEachBoardPrimitive([](int, TPrimitive* P) {
+        ClearStatusBits(P, ps_Selected | ps_Visited);
+        P->Index = 0;
+        P->Group = 0;
     });
-    return N;
+    ForEachComponent([](TComponent* C) { ClearStatusBits(C, ps_Selected | ps_Visited); });
+    ForEachPolygon([](TPolygon* P) { DeselectPrimitive(P); });
 }
 
 bool LoadNetlistLines(const std::string& Name, std::vector<std::string>& Lines)
@@ -602,7 +610,6 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
     Run = &State;
     Result.Ran = true;
     Result.ReportName = ReportFile;
-    ClearIndexesAndGroups();
     State.NeedsIndex = R.CheckExtraPins || R.CheckExtraUnnamedPins || R.CheckSplitNets || R.CheckComponentClearances
         || R.CheckClearances;
     if (SessionSettings)
@@ -640,7 +647,7 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
         }
     }
     if (!Result.Aborted) {
-        ClearDrcFlags();
+        const std::int32_t Checked = ClearDrcFlags();
         BeginProgress("Design Rule Check", false);
         ProgressOn = true;
         State.Pos = State.Version2 ? 1 : 0;
@@ -654,7 +661,7 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
         if (R.CheckExtraNets)
             Total += Components;
         if (R.CheckClearances)
-            Total += CountCheckedPrimitives();
+            Total += Checked;
         SetProgressTotal(Total);
         State.Pos = State.Version2 ? 1 : 0;
         State.NetNames.assign(1, "No Net");
@@ -701,7 +708,9 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
                 } else
                     ForEachComponent([](TComponent*) { StepProgress(); });
             }
-            ClearSelectionFlags();
+            // The copper clearance phase clears the selection itself.
+            if (!R.CheckClearances)
+                ClearSelectionFlags();
             if (R.CheckClearances || R.CheckComponentClearances) {
                 if (State.IndexBuilt)
                     ClearSpatialIndexMarks();
@@ -717,7 +726,6 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
     if (State.IndexBuilt) {
         ClearSkipMarkedLeaves();
         FreeSpatialIndex();
-        ClearAllVisitedFlags();
     }
     if (OwnDesignatorIndex)
         FreeDesignatorIndex();
@@ -737,11 +745,10 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
     }
     if (ProgressOn)
         EndProgress();
-    ClearSelectionFlags();
+    ClearRunMarks();
     CallRedrawHook(&TRedrawHooks::RefreshBoardWindow);
     AbortRequested = WasAborted;
     UpdateStatusLine();
-    ClearIndexesAndGroups();
     Run = nullptr;
     return Result;
 }

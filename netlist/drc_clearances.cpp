@@ -233,8 +233,8 @@ void CheckPrimitive(const TDrcClearanceRun& Run, int Kind, TPrimitive* P)
 
 void CheckCopperClearances(const TDrcClearanceRun& Run)
 {
-    ClearSelectionFlags();
-    ClearAllVisitedFlags();
+    // Nothing stays selected (the kernel passes over selected copper) and nothing visited.
+    ForEachBoardPrimitive([](int, TPrimitive* P) { ClearStatusBits(P, ps_Selected | ps_Visited); });
     if (IsSpatialIndexBuilt())
         GrowSpatialIndexByClearance();
     CompareBySubNet = true;
