@@ -2,6 +2,8 @@
 #include "shell/command_dispatch.h"
 
 #include "edit/change_commands.h"
+#include "edit/delete_commands.h"
+#include "edit/point_input.h"
 #include "edit/undo_redo.h"
 #include "files/ui/export_selection.h"
 #include "files/ui/library_browser.h"
@@ -135,24 +137,8 @@ constexpr int NotBuiltCommands[] = {
     69,
     70,
     72,
-    73,
-    74,
-    75,
-    76,
     77,
-    78,
-    79,
-    80,
     81,
-    82,
-    83,
-    84,
-    85,
-    86,
-    87,
-    88,
-    89,
-    90,
     91,
     92,
     93,
@@ -199,7 +185,6 @@ constexpr int NotBuiltCommands[] = {
     199,
     200,
     204,
-    205,
     206,
     211,
     212,
@@ -397,6 +382,8 @@ void InstallCommandTable()
     RegisterDesignRuleCommands();
     RegisterNetlistLoadCommands();
     RegisterUndoCommands();
+    RegisterPointInputCommands();
+    RegisterDeleteCommands();
     RegisterChangeCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });

@@ -1,0 +1,476 @@
+// Picking by a click and the Delete commands through the frame: each kind is picked and deleted, and
+// one Undo gives back the very board; the component choice list, locked primitives, the confirmation,
+// component texts and the nets of a deleted component.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "edit/point_input.h"
+#include "model/containers.h"
+#include "model/extents.h"
+#include "model/factory.h"
+#include "model/primitive_access.h"
+#include "model/session_settings.h"
+#include "model/undo_journal.h"
+#include "platform/controls.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "view/pick_loop.h"
+#include "view/view_transform.h"
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every field of every record, one line per record, sorted so that list order does not count.
+std::string DumpBoard()
+{
+    std::vector<std::string> Lines;
+    const auto Head = [](std::ostringstream& O, const TPrimitive* P) {
+        O << P << " st" << P->Status << " n" << P->Net << " l" << P->Layer << " g" << P->Group << " u"
+          << int(P->Unlocked) << " c" << P->Component;
+    };
+    const auto Track = [&](TTrack* T) {
+        std::ostringstream O;
+        O << "T ";
+        Head(O, T);
+        O << ' ' << T->X1 << ',' << T->Y1 << ',' << T->X2 << ',' << T->Y2 << " w" << T->Width << " r"
+          << T->RouteConnection;
+        Lines.push_back(O.str());
+    };
+    const auto Via = [&](TVia* V) {
+        std::ostringstream O;
+        O << "V ";
+        Head(O, V);
+        O << ' ' << V->X << ',' << V->Y << " d" << V->Diameter << " h" << V->HoleSize << " r" << V->RouteConnection;
+        Lines.push_back(O.str());
+    };
+    const auto Pad = [&](TPad* P) {
+        std::ostringstream O;
+        O << "P ";
+        Head(O, P);
+        O << ' ' << P->X << ',' << P->Y << " s" << P->TopXSize << ',' << P->TopYSize << " pc" << int(P->PlaneConnection)
+          << " d'" << P->Designator << "'";
+        Lines.push_back(O.str());
+    };
+    const auto Arc = [&](TArc* A) {
+        std::ostringstream O;
+        O << "A ";
+        Head(O, A);
+        O << ' ' << A->CenterX << ',' << A->CenterY << " r" << A->Radius << " a" << A->StartAngle << ',' << A->EndAngle
+          << " w" << A->Width << " rc" << A->RouteConnection;
+        Lines.push_back(O.str());
+    };
+    const auto Fill = [&](TFill* F) {
+        std::ostringstream O;
+        O << "F ";
+        Head(O, F);
+        O << ' ' << F->X1 << ',' << F->Y1 << ',' << F->X2 << ',' << F->Y2;
+        Lines.push_back(O.str());
+    };
+    const auto String = [&](TStringPrim* S) {
+        std::ostringstream O;
+        O << "S ";
+        Head(O, S);
+        O << ' ' << S->X << ',' << S->Y << " e" << S->X1 << ',' << S->Y1 << ',' << S->X2 << ',' << S->Y2 << " '"
+          << S->Text << "'";
+        Lines.push_back(O.str());
+    };
+    ForEachTrack(Track);
+    ForEachViaAnyLayer(Via);
+    ForEachPad(Pad);
+    ForEachArc(Arc);
+    ForEachFill(Fill);
+    ForEachString(String);
+    ForEachComponent([&](TComponent* C) {
+        std::ostringstream O;
+        O << "C ";
+        Head(O, C);
+        O << " ref" << C->RefX << ',' << C->RefY << " e" << C->X1 << ',' << C->Y1 << ',' << C->X2 << ',' << C->Y2
+          << " ds" << int(C->DesignatorShown) << int(C->CommentShown) << " p" << C->Pattern;
+        Lines.push_back(O.str());
+        ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
+    });
+    ForEachNet([&](TNet* N) {
+        std::ostringstream O;
+        O << "N " << N << " '" << N->Name << "' l" << N->Layer << " pc" << int(N->PlaneConnection);
+        Lines.push_back(O.str());
+        for (TNode* Node = N->NodeList; Node; Node = static_cast<TNode*>(Node->Next)) {
+            std::ostringstream L;
+            L << "O " << Node << " in " << N << ' ' << Node->Component << ',' << Node->Pad;
+            Lines.push_back(L.str());
+        }
+        for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next)) {
+            std::ostringstream L;
+            L << "X " << C << " in " << N << ' ' << C->Node1 << ',' << C->Node2 << " f" << int(C->Flags);
+            Lines.push_back(L.str());
+        }
+    });
+    std::sort(Lines.begin(), Lines.end());
+    std::string All;
+    for (const std::string& L : Lines)
+        All += L + '\n';
+    return All;
+}
+
+// Whether the dump holds a line of the record.
+bool Holds(const std::string& Dump, const void* Record)
+{
+    std::ostringstream O;
+    O << ' ' << Record << ' ';
+    return Dump.find(O.str()) != std::string::npos;
+}
+
+constexpr TCoord ViewLow = 1'000'000;
+constexpr TCoord Pixel = 100'000;
+
+class DeleteCommandsTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Board = OpenBoardWindow("DELETE.PCB", 0, 0, 460, 360);
+        Window = Board->Handle();
+        Rect Client;
+        GetClientRect(Window, Client);
+        Height = Client.Height();
+        Board->StoreClientRect();
+        SetBoardZoom(1e-5); // one pixel is 10 mil
+        SetBoardOrigin(0, 0);
+        SetBoardViewArea(ViewLow, ViewLow, ViewLow + Client.Width() * Pixel, ViewLow + Height * Pixel);
+        SetSnapGrid(double(Pixel));
+        SessionSettings->QuestionDelete = 0;
+        SessionSettings->NearestComponent = 0;
+        SetCurrentLayer(TopLayer);
+        Boxes.clear();
+        SetMessageBoxResponder([this](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+            Boxes.push_back(Text);
+            return Answer ? Answer : DefaultMessageBoxAnswer(Kind);
+        });
+        MakeBoard();
+    }
+
+    void MakeBoard()
+    {
+        TTrack T;
+        T.Layer = TopLayer, T.X1 = 5'000'000, T.Y1 = 5'000'000, T.X2 = 10'000'000, T.Y2 = 5'000'000;
+        T.Width = 200'000;
+        Track = AddTrack(T);
+        TVia V;
+        V.X = 15'000'000, V.Y = 5'000'000, V.Diameter = 600'000, V.HoleSize = 300'000;
+        Via = AddVia(V);
+        TPad P;
+        P.Layer = MultiLayer, P.X = 20'000'000, P.Y = 5'000'000, P.TopXSize = P.TopYSize = 600'000;
+        P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 600'000, P.HoleSize = 300'000, P.Designator = "1";
+        Pad = AddPad(P);
+        TArc A;
+        A.Layer = TopLayer, A.CenterX = 25'000'000, A.CenterY = 8'000'000, A.Radius = 2'000'000, A.StartAngle = 0;
+        A.EndAngle = 90, A.Width = 100'000;
+        Arc = AddArc(A);
+        UpdateArcEndPoints(Arc);
+        TFill F;
+        F.Layer = TopLayer, F.X1 = 30'000'000, F.Y1 = 5'000'000, F.X2 = 33'000'000, F.Y2 = 7'000'000;
+        Fill = AddFill(F);
+        TStringPrim S;
+        S.Layer = TopOverlayLayer, S.X = 5'000'000, S.Y = 20'000'000, S.Height = 600'000, S.Text = "LABEL";
+        String = AddString(S);
+        UpdateStringExtents(String);
+
+        Comp = MakeComponent("U1", 20'000'000, 20'000'000);
+        Net = AddNet();
+        Net->Name = "N1";
+        TNode* N1 = AddNodeToList(Net->NodeList);
+        TNode* N2 = AddNodeToList(Net->NodeList);
+        N1->Component = N2->Component = Comp;
+        N1->Pad = Comp->PadList;
+        N2->Pad = static_cast<TPad*>(Comp->PadList->Next);
+        N1->Pad->Net = N2->Pad->Net = Net;
+        TConnection* C = AddConnectionToList(Net->ConnectionList);
+        C->Node1 = N1, C->Node2 = N2, C->Flags = cf_Shown;
+    }
+
+    // Two pads 4,000 mil apart around (X, Y), the designator above the left one.
+    TComponent* MakeComponent(const std::string& Designator, TCoord X, TCoord Y)
+    {
+        TComponent C;
+        C.RefX = X, C.RefY = Y, C.Pattern = "AXIAL", C.DesignatorShown = 1, C.CommentShown = 0;
+        TComponent* Made = AddComponent(C);
+        TStringPrim D;
+        D.Layer = TopOverlayLayer, D.Text = Designator, D.X = X - 2'000'000, D.Y = Y + 1'000'000, D.Height = 600'000;
+        D.Component = Made;
+        Made->DesignatorString = NewString(D);
+        D.Text = "", D.Y = Y + 2'000'000;
+        Made->CommentString = NewString(D);
+        for (int I = 0; I < 2; ++I) {
+            TPad P;
+            P.Layer = MultiLayer, P.X = X + (I ? 2'000'000 : -2'000'000), P.Y = Y;
+            P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 600'000;
+            P.Designator = std::to_string(I + 1), P.Component = Made;
+            InsertComponentPad(NewPad(P), Made);
+        }
+        UpdateStringExtents(Made->DesignatorString);
+        UpdateStringExtents(Made->CommentString);
+        UpdateComponentExtents(Made);
+        return Made;
+    }
+
+    void Click(TCoord X, TCoord Y)
+    {
+        const int PX = static_cast<int>((X - ViewLow) / Pixel);
+        const int PY = Height - static_cast<int>((Y - ViewLow) / Pixel);
+        SimulateMouse(Window, WM_MOUSEMOVE, PX, PY);
+        SimulateMouse(Window, WM_LBUTTONDOWN, PX, PY);
+        SimulateMouse(Window, WM_LBUTTONUP, PX, PY);
+    }
+    void Cancel()
+    {
+        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
+        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
+    }
+    // Runs the command, clicks each point in turn and cancels.
+    void RunPicking(int Command, std::vector<std::pair<TCoord, TCoord>> Points)
+    {
+        PostCommand(Command);
+        for (auto [X, Y] : Points)
+            Click(X, Y);
+        Cancel();
+        Pump();
+    }
+    void Undo()
+    {
+        PostCommand(99);
+        Pump();
+    }
+
+    TBoardWindow* Board = nullptr;
+    HWindow Window = 0;
+    int Height = 0;
+    std::vector<std::string> Boxes;
+    int Answer = 0;
+    TTrack* Track = nullptr;
+    TVia* Via = nullptr;
+    TPad* Pad = nullptr;
+    TArc* Arc = nullptr;
+    TFill* Fill = nullptr;
+    TStringPrim* String = nullptr;
+    TComponent* Comp = nullptr;
+    TNet* Net = nullptr;
+};
+
+TEST_F(DeleteCommandsTest, EachKindIsPickedByAClickDeletedAndUndoneToTheSameBoard)
+{
+    struct TCase {
+        const char* Name;
+        int Command;
+        TCoord X, Y;
+        std::function<const void*()> Record;
+    };
+    const std::vector<TCase> Cases {
+        { "track near its end", 79, 5'000'000, 5'100'000, [&] { return Track; } },
+        { "via", 80, 15'100'000, 5'000'000, [&] { return Via; } },
+        { "pad", 76, 20'000'000, 5'200'000, [&] { return Pad; } },
+        { "fill", 75, 31'000'000, 6'000'000, [&] { return Fill; } },
+        { "string on another layer", 78, 5'100'000, 20'100'000, [&] { return String; } },
+        { "arc", 73, 27'000'000, 8'000'000, [&] { return Arc; } },
+        { "component between its pads", 74, 20'000'000, 20'000'000, [&] { return Comp; } },
+    };
+    for (const TCase& C : Cases)
+        for (int Command : { C.Command, 90 }) {
+            SCOPED_TRACE(std::string(C.Name) + " by command " + std::to_string(Command));
+            const std::string Before = DumpBoard();
+            ASSERT_TRUE(Holds(Before, C.Record()));
+            RunPicking(Command, { { C.X, C.Y } });
+            EXPECT_FALSE(Holds(DumpBoard(), C.Record()));
+            EXPECT_TRUE(IsBoardModified());
+            Undo();
+            EXPECT_EQ(DumpBoard(), Before);
+        }
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(DeleteCommandsTest, AClickOnEmptyBoardBeepsAndTheLoopGoesOn)
+{
+    const std::string Before = DumpBoard();
+    const int Beeps = GetBeepCount();
+    RunPicking(79, { { 40'000'000, 30'000'000 }, { 7'000'000, 5'000'000 } });
+    EXPECT_EQ(GetBeepCount(), Beeps + 1);
+    EXPECT_FALSE(Holds(DumpBoard(), Track));
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
+TEST_F(DeleteCommandsTest, ThreeTracksOfOneCommandAreUndoneOneByOne)
+{
+    std::vector<TTrack*> Tracks { Track };
+    for (TCoord Y : { 10'000'000, 12'000'000 }) {
+        TTrack T = *Track;
+        T.Next = T.Prev = nullptr;
+        T.Y1 = T.Y2 = Y;
+        Tracks.push_back(AddTrack(T));
+    }
+    std::vector<std::string> States { DumpBoard() };
+    PostCommand(79);
+    for (TTrack* T : Tracks)
+        Click(8'000'000, T->Y1);
+    Cancel();
+    Pump();
+    for (TTrack* T : Tracks)
+        EXPECT_FALSE(Holds(DumpBoard(), T));
+    for (int I = 2; I >= 0; --I) {
+        Undo();
+        const std::string Now = DumpBoard();
+        for (int K = 0; K < 3; ++K)
+            EXPECT_EQ(Holds(Now, Tracks[K]), K >= I) << "after undoing down to track " << I;
+    }
+    EXPECT_EQ(DumpBoard(), States[0]);
+}
+
+TEST_F(DeleteCommandsTest, DeletingAComponentTakesItsNetAlongAndOneUndoBringsAllBack)
+{
+    const std::string Before = DumpBoard();
+    RunPicking(74, { { 20'000'000, 20'000'000 } });
+    EXPECT_EQ(GetBoardNetList(), nullptr);
+    EXPECT_EQ(GetBoardComponentList(), nullptr);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+    ASSERT_EQ(GetBoardNetList(), Net);
+    EXPECT_NE(Net->ConnectionList, nullptr);
+}
+
+TEST_F(DeleteCommandsTest, PrimitivesOfALockedComponentAreRefused)
+{
+    TTrack T;
+    T.Layer = TopLayer, T.X1 = 18'000'000, T.Y1 = 18'000'000, T.X2 = 22'000'000, T.Y2 = 18'000'000;
+    T.Width = 100'000, T.Component = Comp;
+    InsertComponentTrack(NewTrack(T), Comp);
+    UpdateComponentExtents(Comp);
+    Comp->PrimitivesLocked = 1;
+    const std::string Before = DumpBoard();
+    RunPicking(79, { { 20'000'000, 18'000'000 } });
+    EXPECT_EQ(DumpBoard(), Before);
+    EXPECT_EQ(Boxes, (std::vector<std::string> { "Component's Primitives are Locked" }));
+    Comp->PrimitivesLocked = 0;
+    RunPicking(79, { { 20'000'000, 18'000'000 } });
+    EXPECT_NE(DumpBoard(), Before);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
+TEST_F(DeleteCommandsTest, TheConfirmationKeepsTheViaOnNoAndDeletesOnYes)
+{
+    SessionSettings->QuestionDelete = 1;
+    Answer = IDNO;
+    RunPicking(80, { { 15'000'000, 5'000'000 } });
+    EXPECT_TRUE(Holds(DumpBoard(), Via));
+    EXPECT_EQ(Boxes, (std::vector<std::string> { "Confirm Delete Item" }));
+    Answer = IDYES;
+    RunPicking(80, { { 15'000'000, 5'000'000 } });
+    EXPECT_FALSE(Holds(DumpBoard(), Via));
+}
+
+TEST_F(DeleteCommandsTest, DeletingADesignatorHidesItAndUndoShowsItAgain)
+{
+    TStringPrim* D = Comp->DesignatorString;
+    RunPicking(90, { { D->X + 100'000, D->Y + 100'000 } });
+    EXPECT_EQ(Comp->DesignatorShown, 0);
+    EXPECT_EQ(GetBoardComponentList(), Comp);
+    Undo();
+    EXPECT_EQ(Comp->DesignatorShown, 1);
+}
+
+TEST_F(DeleteCommandsTest, TheChoiceListMapsItsRowToTheComponentWhateverTheDesignators)
+{
+    // Three components on one spot whose designators agree in their first 8 characters.
+    std::vector<TComponent*> Stack;
+    for (const char* Name : { "RESISTOR_NETWORK_3", "RESISTOR_NETWORK_1", "RESISTOR_NETWORK_2" })
+        Stack.push_back(MakeComponent(Name, 30'000'000, 25'000'000));
+    std::vector<std::string> Shown;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("INFO");
+    Script->Do([&](HWindow D) {
+        for (int I = 0; I < GetDlgItemCount(D, 101); ++I)
+            Shown.push_back(GetDlgItemString(D, 101, I));
+        SetDlgItemCurSel(D, 101, 1);
+    });
+    // OK, then the right click that ends the command once the list is gone (the pick loop asks again).
+    Script->Do([&](HWindow D) {
+        HWindow Button = GetDlgItem(D, IDOK);
+        SimulateMouse(Button, WM_LBUTTONDOWN, 4, 4);
+        SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
+        PostMessage(Window, WM_RBUTTONUP, 0, 0);
+    });
+    PostCommand(74);
+    Click(30'000'000, 25'000'000);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_EQ(Shown, (std::vector<std::string> { "RESISTOR_NETWORK_1", "RESISTOR_NETWORK_2", "RESISTOR_NETWORK_3" }));
+    const std::string After = DumpBoard();
+    EXPECT_TRUE(Holds(After, Stack[0]));
+    EXPECT_FALSE(Holds(After, Stack[2])) << "the second row is RESISTOR_NETWORK_2";
+    EXPECT_TRUE(Holds(After, Stack[1]));
+}
+
+TEST_F(DeleteCommandsTest, ClickToIdentifyNamesTheNetUnderTheCursor)
+{
+    Track->Net = Net;
+    PostCommand(205);
+    Click(7'000'000, 5'000'000);
+    // Cancelled where it was clicked: a cancel too leaves the pick point at the cursor.
+    const int PX = static_cast<int>((7'000'000 - ViewLow) / Pixel), PY = Height - (5'000'000 - ViewLow) / Pixel;
+    SimulateMouse(Window, WM_RBUTTONDOWN, PX, PY);
+    SimulateMouse(Window, WM_RBUTTONUP, PX, PY);
+    Pump();
+    EXPECT_EQ(LastPickX, 7'000'000);
+    EXPECT_EQ(LastPickY, 5'000'000);
+    EXPECT_EQ(GetNetAtPick(false), Net);
+    EXPECT_EQ(GetStatusMessage(), "");
+}
+
+// The hit tests against a search point.
+TEST(PickHitTests, TracksArcsAndFills)
+{
+    TTrack Diagonal;
+    Diagonal.X1 = 0, Diagonal.Y1 = 0, Diagonal.X2 = 1000, Diagonal.Y2 = 1000, Diagonal.Width = 10;
+    TTrack Falling = Diagonal;
+    Falling.Y1 = 1000, Falling.Y2 = 0;
+    TTrack Skew = Diagonal;
+    Skew.X2 = 2000;
+    TTrack Dot = Diagonal;
+    Dot.X2 = Dot.X1, Dot.Y2 = Dot.Y1;
+    struct TCase {
+        const TTrack* Track;
+        TCoord X, Y;
+        bool Exact;
+    };
+    const TCase Cases[] = {
+        { &Diagonal, 500, 500, true },
+        { &Diagonal, 500, 501, false },
+        { &Diagonal, 1001, 1001, false },
+        { &Falling, 300, 700, true },
+        { &Falling, 300, 300, false },
+        { &Skew, 1000, 500, false },
+        { &Skew, 2000, 1000, true },
+        { &Dot, 0, 0, false },
+    };
+    for (const TCase& C : Cases) {
+        SetPickPoint(C.X, C.Y);
+        EXPECT_EQ(IsPointOnTrackExactly(C.Track), C.Exact) << C.X << "," << C.Y;
+    }
+    PickLayer = MultiLayer;
+    TFill F;
+    F.X1 = 0, F.Y1 = 0, F.X2 = 100, F.Y2 = 50;
+    SetPickPoint(100, 50);
+    EXPECT_TRUE(IsPointInFill(&F));
+    SetPickPoint(101, 50);
+    EXPECT_FALSE(IsPointInFill(&F));
+    PickLayer = 2;
+    SetPickPoint(50, 25);
+    EXPECT_FALSE(IsPointInFill(&F)) << "the fill lies on layer 1";
+    PickLayer = TopLayer;
+}
+
+} // namespace
