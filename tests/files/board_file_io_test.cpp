@@ -189,8 +189,7 @@ TEST_F(FilesTest, TheDemoBoardOpensWithItsParts)
     bool ViewRestored = false;
     // A copy: opening a board writes its ECO log beside it, and the source tree stays clean.
     std::filesystem::copy_file(SourcePath("examples/demo.pcb"), PathOf("demo.pcb"));
-    ASSERT_EQ(LoadBoardFile(PathOf("demo.pcb"), ViewRestored), lr_Loaded)
-        << ::testing::PrintToString(Messages());
+    ASSERT_EQ(LoadBoardFile(PathOf("demo.pcb"), ViewRestored), lr_Loaded) << ::testing::PrintToString(Messages());
     EXPECT_TRUE(ViewRestored);
     EXPECT_EQ(CountList(GetBoardComponentList()), 3);
     EXPECT_EQ(CountList(GetBoardNetList()), 3);
