@@ -1,7 +1,7 @@
 // The batch design-rule check, every check on, with its report: the shared 1,000-component routed
 // board against its netlist (the board loaded in each iteration, as a person opens it and runs the
 // check), and a generated board of 25,000 to 100,000 primitives against the nets it was made with
-// (the cost per primitive should stay flat).
+// (the cost per primitive should stay flat), its plane connections taken off as on the shared board.
 #include "bench/bench_setup.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -93,6 +93,10 @@ void BM_DesignRuleCheckGeneratedBoard(benchmark::State& State)
     TBoardShape Shape = BoardShapeOfSize(N);
     Shape.Span = int(400'000'000 * std::sqrt(N / 100'000.0));
     GenerateBoard(20'261'226, Shape);
+    // A two-layer board like the shared one: the generator's plane connections would join most pads
+    // of the board into a few nets through the internal planes.
+    ForEachPad([](TPad* P) { P->PlaneConnection = 0; });
+    ForEachComponentPad([](TPad* P) { P->PlaneConnection = 0; });
     SetEcoLogging(false);
     AllChecksOn();
     const std::string Net = ScratchFile("generated.NET");
