@@ -1,0 +1,698 @@
+// Tracks, arcs, fills, text, pads and vias in RS-274.
+#include "output/gerber/photoplot_primitives.h"
+
+#include "graphics/line_procs.h"
+#include "graphics/stroke_font.h"
+#include "model/board.h"
+#include "model/factory.h"
+#include "model/geometry.h"
+#include "model/primitive_access.h"
+#include "model/settings_records.h"
+#include "model/units.h"
+#include "output/gerber/aperture_match.h"
+#include "output/gerber/aperture_table.h"
+#include "output/gerber/rs274_writer.h"
+#include "output/gerber/status_window.h"
+#include "output/statistics/special_strings.h"
+#include "output/walk/plot_walk.h"
+#include "services/rounding.h"
+#include "services/services.h"
+
+#include <algorithm>
+#include <cmath>
+
+TCoord ChordStep = 10 * UnitsPerMil;
+
+namespace {
+
+constexpr TCoord Mil = UnitsPerMil;
+
+TAperture Current; // the attributes of CurrentDCode
+int CurrentEntry = 0;
+TStringPrim* CurrentString = nullptr;
+bool StrokeDrawn = false;
+
+const TApertureShape* Entry(int Index)
+{
+    return Index > 0 && Index <= ShapeCount() ? &ShapeList[static_cast<std::size_t>(Index - 1)] : nullptr;
+}
+
+bool IsOtherApertureEntry(int Index)
+{
+    const TApertureShape* E = Entry(Index);
+    return E && E->DCode != CurrentDCode && E->SecondDCode != CurrentDCode;
+}
+
+void LoadAperture()
+{
+    if (const TAperture* A = FindAperture(CurrentDCode))
+        Current = *A;
+}
+
+// Index when set, else the lookup, cached in Index.
+int Resolve(std::int16_t& Index, int Found)
+{
+    if (Index > 0)
+        return Index;
+    if (Found > 0)
+        Index = static_cast<std::int16_t>(Found);
+    return Found;
+}
+
+void PerpendicularOffset(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Off, TCoord& DX, TCoord& DY)
+{
+    const double VX = static_cast<double>(X2) - X1, VY = static_cast<double>(Y2) - Y1;
+    if (VX == 0 && VY == 0) {
+        DX = DY = 0;
+    } else if (VY == 0) {
+        DX = 0;
+        DY = Off;
+    } else if (VX == 0) {
+        DX = -Off;
+        DY = 0;
+    } else if (std::abs(VX) == std::abs(VY)) {
+        DX = Round(Off * 0.7071) * (VY > 0 ? -1 : 1);
+        DY = Round(Off * 0.7071) * (VX > 0 ? 1 : -1);
+    } else {
+        const double L = std::hypot(VX, VY);
+        DX = Round(-VY / L * Off);
+        DY = Round(VX / L * Off);
+    }
+}
+
+void PointAt(TCoord CX, TCoord CY, TCoord R, double Angle, TCoord& X, TCoord& Y)
+{
+    double PX = 0, PY = 0;
+    PointOnCircle(CX, CY, R, Angle, PX, PY);
+    X = Round(PX);
+    Y = Round(PY);
+}
+
+double Sweep(double Start, double End)
+{
+    double S = End - Start;
+    if (S <= 0)
+        S += 360;
+    return S;
+}
+
+void PlotChordArc(TCoord CX, TCoord CY, TCoord R, double Start, double End, bool CCW, int N)
+{
+    const int Chords = 3 * std::max(N, 1);
+    const double Step = Sweep(Start, End) / Chords;
+    double A = CCW ? Start : End;
+    TCoord X = 0, Y = 0;
+    PointAt(CX, CY, R, A, X, Y);
+    PlotMoveTo(X, Y);
+    for (int I = 1; I <= Chords; ++I) {
+        A += CCW ? Step : -Step;
+        PointAt(CX, CY, R, I == Chords ? (CCW ? End : Start) : A, X, Y);
+        PlotDrawTo(X, Y);
+    }
+}
+
+// The circular piece from Start to End about (CX, CY), from whichever end is nearer the pen.
+void WriteArc(TCoord CX, TCoord CY, TCoord R, double Start, double End, int Chords)
+{
+    TCoord SX = 0, SY = 0, EX = 0, EY = 0;
+    PointAt(CX, CY, R, Start, SX, SY);
+    PointAt(CX, CY, R, End, EX, EY);
+    const double ToEnd = std::hypot(double(EX) - GerberWriter.PenX, double(EY) - GerberWriter.PenY);
+    const double ToStart = std::hypot(double(SX) - GerberWriter.PenX, double(SY) - GerberWriter.PenY);
+    const bool CCW = ToEnd > ToStart;
+    const TGerberOptions* G = GetGerberOptions();
+    if (G && G->SoftwareArcs) {
+        PlotChordArc(CX, CY, R, Start, End, CCW, Chords);
+        return;
+    }
+    // A mirrored plot writes the mirror image: PlotX mirrors the points, the sense turns over.
+    const bool WrittenCCW = PlotMirrorActive ? !CCW : CCW;
+    if (CCW) {
+        if (WrittenCCW)
+            PlotArcCCW(SX, SY, EX, EY, CX - SX, CY - SY);
+        else
+            PlotArcCW(SX, SY, EX, EY, CX - SX, CY - SY);
+    } else {
+        if (WrittenCCW)
+            PlotArcCCW(EX, EY, SX, SY, CX - EX, CY - EY);
+        else
+            PlotArcCW(EX, EY, SX, SY, CX - EX, CY - EY);
+    }
+}
+
+int ChordCount(TCoord R, double Start, double End)
+{
+    const double Degrees = RadiansToDegrees(static_cast<double>(ChordStep) / R);
+    return Degrees > 0 ? Round(Sweep(Start, End) / Degrees) : 1;
+}
+
+void PlotCapArc(TCoord CX, TCoord CY, TCoord R, double Start, double End, int N)
+{
+    if (R <= 0) {
+        PlotFlash(CX, CY);
+        return;
+    }
+    WriteArc(CX, CY, R, Start, End, N);
+}
+
+void PlotStringStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width)
+{
+    const TCoord W = std::max(Width, MinStrokeWidth);
+    const int I = Resolve(CurrentString->Index, FindApertureShape(W, W, ak_Rounded));
+    if (I <= 0) {
+        ReportMatchFailure("String", W, W, ak_Rounded);
+        return;
+    }
+    const TApertureShape* E = Entry(I);
+    if (E->DCode != CurrentDCode)
+        return;
+    StrokeDrawn = true;
+    LoadAperture();
+    if (E->MatchKind == mk_Flash)
+        PlotLine(X1, Y1, X2, Y2);
+    else
+        PaintStroke(X1, Y1, X2, Y2, W);
+}
+
+void PaintRotatedRectangle(TCoord X, TCoord Y, TCoord XS, TCoord YS, double Rotation, int Layer)
+{
+    TPad P;
+    CopyPadDefaults(&P);
+    P.X = X;
+    P.Y = Y;
+    P.Rotation = Rotation;
+    P.Layer = static_cast<TLayer>(Layer);
+    P.TopShape = P.MidShape = P.BottomShape = ShapeRectangle;
+    const TCoord A = Current.XSize, AY = Current.YSize;
+    auto Set = [&P](TCoord SX, TCoord SY) {
+        P.TopXSize = P.MidXSize = P.BottomXSize = SX;
+        P.TopYSize = P.MidYSize = P.BottomYSize = SY;
+    };
+    TCoord SX = XS - A, SY = YS - AY;
+    Set(SX, SY);
+    while (SX > 0 && SY > 0) {
+        const TCoord C[4][2] = { { GetPadCorner1X(&P, Layer, 0), GetPadCorner1Y(&P, Layer, 0) },
+            { GetPadCorner2X(&P, Layer, 0), GetPadCorner2Y(&P, Layer, 0) },
+            { GetPadCorner3X(&P, Layer, 0), GetPadCorner3Y(&P, Layer, 0) },
+            { GetPadCorner4X(&P, Layer, 0), GetPadCorner4Y(&P, Layer, 0) } };
+        for (int I = 0; I < 4; ++I)
+            PaintStroke(C[I][0], C[I][1], C[(I + 1) % 4][0], C[(I + 1) % 4][1], 1);
+        SX = SX - 2 * A + 4 * Mil;
+        SY = SY - 2 * AY + 4 * Mil;
+        Set(SX, SY);
+    }
+    if (SX >= 2 * A)
+        SY = 1;
+    else if (SY >= 2 * AY)
+        SX = 1;
+    Set(SX, SY);
+    PaintStroke(GetPadCorner1X(&P, Layer, 0), GetPadCorner1Y(&P, Layer, 0), GetPadCorner3X(&P, Layer, 0),
+        GetPadCorner3Y(&P, Layer, 0), 1);
+}
+
+void PaintRotatedOblong(TCoord X, TCoord Y, TCoord XS, TCoord YS, double Rotation, int Layer)
+{
+    TPad P;
+    CopyPadDefaults(&P);
+    P.X = X;
+    P.Y = Y;
+    P.Rotation = Rotation;
+    P.Layer = static_cast<TLayer>(Layer);
+    P.TopShape = P.MidShape = P.BottomShape = ShapeRound;
+    P.TopXSize = P.MidXSize = P.BottomXSize = XS;
+    P.TopYSize = P.MidYSize = P.BottomYSize = YS;
+    PaintStroke(GetPadAxisStartX(&P, Layer), GetPadAxisStartY(&P, Layer), GetPadAxisEndX(&P, Layer),
+        GetPadAxisEndY(&P, Layer), GetPadAxisWidth(&P, Layer));
+}
+
+void PaintRoundPad(TCoord X, TCoord Y, TCoord XS, TCoord YS)
+{
+    if (YS < XS)
+        PaintStroke(X + YS / 2 - XS / 2, Y, X + XS / 2 - YS / 2, Y, YS);
+    else
+        PaintStroke(X, Y + XS / 2 - YS / 2, X, Y + YS / 2 - XS / 2, XS);
+}
+
+void DrawDrillCross(TCoord X, TCoord Y, TCoord G)
+{
+    PlotLine(X - G, Y, X + G, Y);
+    PlotLine(X, Y - G, X, Y + G);
+}
+
+} // namespace
+
+void ReportMatchFailure(const std::string& What, TCoord XSize, TCoord YSize, int Shape)
+{
+    if (AbortRequested)
+        return;
+    const std::string Text = "Failed To Match " + ApertureShapeName(Shape) + " Aperture (" + FormatCoord(XSize) + ","
+        + FormatCoord(YSize) + ")\rwhile Plotting " + What;
+    ShowStopMessage(Text.substr(0, 80));
+    AbortRequested = true;
+}
+
+void PaintStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
+{
+    if (X1 > X2) {
+        std::swap(X1, X2);
+        std::swap(Y1, Y2);
+    }
+    const TCoord A = std::max<TCoord>(Current.XSize, 1);
+    const TCoord Step = std::max<TCoord>(1, 2 * A - 4 * Mil);
+    while (W >= 0) {
+        int N = static_cast<int>((2 * static_cast<std::int64_t>(W)) / A);
+        if (N % 2 == 0)
+            ++N;
+        N = std::max(N, 3);
+        if (W <= A) {
+            if (X1 == X2 && Y1 == Y2)
+                PlotFlash(X1, Y1);
+            else
+                PlotLine(X1, Y1, X2, Y2);
+        } else {
+            const TCoord Off = (W - A) / 2;
+            TCoord DX = 0, DY = 0;
+            PerpendicularOffset(X1, Y1, X2, Y2, Off, DX, DY);
+            const double Angle = GetLineAngle(X1, Y1, X2, Y2);
+            PlotMoveTo(X1 + DX, Y1 + DY);
+            PlotDrawTo(X2 + DX, Y2 + DY);
+            PlotCapArc(X2, Y2, Off, Angle - 90, Angle + 90, N);
+            PlotDrawTo(X2 - DX, Y2 - DY);
+            PlotLine(X2 - DX, Y2 - DY, X1 - DX, Y1 - DY);
+            PlotCapArc(X1, Y1, Off, Angle + 90, Angle + 270, N);
+        }
+        W -= Step;
+    }
+}
+
+void PlotArc(TCoord CX, TCoord CY, TCoord R, double Start, double End)
+{
+    if (R <= 0) {
+        PlotFlash(CX, CY);
+        return;
+    }
+    ChordStep = std::max(ChordStep, Current.XSize / 3);
+    WriteArc(CX, CY, R, Start, End, ChordCount(R, Start, End));
+}
+
+void PaintArc(TCoord CX, TCoord CY, TCoord R, TCoord W, double Start, double End)
+{
+    if (R <= 0) {
+        PlotFlash(CX, CY);
+        return;
+    }
+    const TCoord A = std::max<TCoord>(Current.XSize, 1);
+    const TCoord Step = std::max<TCoord>(Mil, 2 * A - 4 * Mil);
+    while (W >= 0) {
+        if (W > A) {
+            const TCoord Off = (W - A) / 2;
+            int N = static_cast<int>((2 * static_cast<std::int64_t>(W)) / A) | 1;
+            N = std::max(N, 3);
+            PlotArc(CX, CY, R + Off, Start, End);
+            TCoord EX = 0, EY = 0, SX = 0, SY = 0;
+            PointAt(CX, CY, R, End, EX, EY);
+            PointAt(CX, CY, R, Start, SX, SY);
+            PlotCapArc(EX, EY, Off, End, End + 180, N);
+            if (R > Off)
+                PlotArc(CX, CY, R - Off, Start, End);
+            PlotCapArc(SX, SY, Off, Start + 180, Start + 360, N);
+        } else {
+            PlotArc(CX, CY, R, Start, End);
+        }
+        W -= Step;
+    }
+}
+
+void PaintRectangle(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    if (X1 > X2)
+        std::swap(X1, X2);
+    if (Y1 > Y2)
+        std::swap(Y1, Y2);
+    const TCoord CX = X1 / 2 + X2 / 2, CY = Y1 / 2 + Y2 / 2;
+    TCoord MinW = 0, MinH = 0;
+    const TApertureShape* E = Entry(CurrentEntry);
+    const TCoord A = Current.XSize;
+    if (Current.Shape == ak_Rectangular && E && E->SecondDCode > 0) {
+        const TAperture* Second = FindAperture(E->SecondDCode);
+        const TCoord Inset = Round((Second ? Second->XSize : 0) * 0.1464466) + 7 * Mil;
+        MinW = (X2 - X1) - 2 * Inset;
+        MinH = (Y2 - Y1) - 2 * Inset;
+    }
+    TCoord W = A, Step = A - 2 * Mil;
+    if (Current.Shape == ak_Rounded) {
+        X1 += 5 * Mil;
+        Y1 += 5 * Mil;
+        X2 -= 5 * Mil;
+        Y2 -= 5 * Mil;
+        W = Round(A * 0.8535534);
+        Step = W - 2 * Mil;
+    }
+    Step = std::max<TCoord>(Step, 1);
+    const TCoord H = A / 2;
+    while (X2 - X1 > MinW && Y2 - Y1 > MinH) {
+        if (X2 - X1 <= W && Y2 - Y1 <= W) {
+            PlotLine(CX, Y1 + Mil, CX, Y2 - Mil);
+        } else if (X2 - X1 <= W) {
+            PlotLine(CX, Y1 + W / 2, CX, Y2 - W / 2);
+        } else if (Y2 - Y1 <= W) {
+            PlotLine(X1 + W / 2, CY, X2 - W / 2, CY);
+        } else {
+            PlotMoveTo(X1 + H, Y1 + H);
+            PlotDrawTo(X2 - H, Y1 + H);
+            PlotDrawTo(X2 - H, Y2 - H);
+            PlotDrawTo(X1 + H, Y2 - H);
+            PlotDrawTo(X1 + H, Y1 + H);
+        }
+        X1 += Step;
+        Y1 += Step;
+        X2 -= Step;
+        Y2 -= Step;
+    }
+}
+
+void PaintOctagon(TCoord X, TCoord Y, TCoord XS, TCoord YS)
+{
+    TCoord HX = XS / 2, HY = YS / 2, MinHX = 0, MinHY = 0;
+    const TApertureShape* E = Entry(CurrentEntry);
+    const TCoord A = Current.XSize;
+    TCoord W = A, Step = A - 2 * Mil;
+    const bool RoundAperture = Current.Shape == ak_Rounded;
+    if (RoundAperture) {
+        const TAperture* P = E && E->DCode > 0 ? FindAperture(E->DCode) : nullptr;
+        if (P) {
+            HX = HX - Round(P->XSize * 0.8535534) + 2 * Mil;
+            HY = HY - Round(P->YSize * 0.8535534) + 2 * Mil;
+        } else {
+            HX -= 5 * Mil;
+            HY -= 5 * Mil;
+        }
+        W = Round(A * 0.8535534);
+        Step = W - 2 * Mil;
+    } else if (E && E->SecondDCode > 0) {
+        const TAperture* D2 = FindAperture(E->SecondDCode);
+        const TCoord Inset = Round((D2 ? D2->XSize : 0) * 0.03033009) + 7 * Mil;
+        MinHX = HX - Inset;
+        MinHY = HY - Inset;
+    }
+    Step = std::max<TCoord>(Step, 1);
+    const TCoord H = A / 2;
+    while (HX > MinHX && HY > MinHY) {
+        if (2 * HX <= W && 2 * HY <= W) {
+            PlotLine(X, Y - Mil, X, Y + Mil);
+        } else if (2 * HX <= W) {
+            PlotLine(X, Y - HY + W / 2, X, Y + HY - W / 2);
+        } else if (2 * HY <= W) {
+            PlotLine(X - HX + W / 2, Y, X + HX - W / 2, Y);
+        } else {
+            const TCoord C = std::min(HX, HY) / 2 + (RoundAperture ? Round(A * 0.2071068) : H);
+            const TCoord LX = X - HX, RX = X + HX, BY = Y - HY, TY = Y + HY;
+            const TCoord P[9][2] = { { LX + C, BY + H }, { RX - C, BY + H }, { RX - H, BY + C }, { RX - H, TY - C },
+                { RX - C, TY - H }, { LX + C, TY - H }, { LX + H, TY - C }, { LX + H, BY + C }, { LX + C, BY + H } };
+            PlotMoveTo(P[0][0], P[0][1]);
+            for (int I = 1; I < 9; ++I)
+                PlotDrawTo(P[I][0], P[I][1]);
+        }
+        HX -= Step;
+        HY -= Step;
+    }
+}
+
+void PaintRelief(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, int Entries)
+{
+    const TApertureShape* E = Entry(CurrentEntry);
+    if (!E || E->DCode != CurrentDCode)
+        return;
+    LoadAperture();
+    if (E->MatchKind == mk_Flash && E->Shape == ak_Relief) {
+        PlotFlash(X, Y);
+        return;
+    }
+    const TCoord A = Current.XSize;
+    const TCoord R = (Size + A) / 2;
+    if (R == 0)
+        return;
+    const TCoord H = (Gap + Width) / 2;
+    const double Half = std::floor(std::atan(static_cast<double>(H) / R) * 57.2957 + 0.5);
+    if (Entries == 4) {
+        PlotArc(X, Y, R, Half + 45, 135 - Half);
+        PlotArc(X, Y, R, Half + 135, 225 - Half);
+        PlotArc(X, Y, R, Half + 225, 315 - Half);
+        PlotArc(X, Y, R, Half + 315, 360);
+        PlotArc(X, Y, R, 0, 45 - Half);
+    } else {
+        PlotArc(X, Y, R, Half + 45, 225 - Half);
+        PlotArc(X, Y, R, Half + 225, 360);
+        PlotArc(X, Y, R, 0, 45 - Half);
+    }
+}
+
+void PlotTrack(TTrack* T)
+{
+    if (IsOtherApertureEntry(T->Index))
+        return;
+    PollAbort();
+    CurrentEntry = Resolve(T->Index, FindApertureShape(T->Width, T->Width, ak_Rounded));
+    if (CurrentEntry <= 0) {
+        ReportMatchFailure("Track", T->Width, T->Width, ak_Rounded);
+        return;
+    }
+    const TApertureShape* E = Entry(CurrentEntry);
+    if (E->DCode != CurrentDCode)
+        return;
+    CountPlottedTrack();
+    LoadAperture();
+    if (E->MatchKind == mk_Flash)
+        PlotLine(T->X1, T->Y1, T->X2, T->Y2);
+    else
+        PaintStroke(T->X1, T->Y1, T->X2, T->Y2, T->Width);
+    ShowPlottedTrack(T);
+}
+
+void PlotArcPrimitive(TArc* A)
+{
+    if (IsOtherApertureEntry(A->Index))
+        return;
+    PollAbort();
+    CurrentEntry = Resolve(A->Index, FindApertureShape(A->Width, A->Width, ak_Rounded));
+    if (CurrentEntry <= 0) {
+        ReportMatchFailure("Arc", A->Width, A->Width, ak_Rounded);
+        return;
+    }
+    const TApertureShape* E = Entry(CurrentEntry);
+    if (E->DCode != CurrentDCode)
+        return;
+    CountPlottedArc();
+    LoadAperture();
+    double Start = A->StartAngle, End = A->EndAngle;
+    if (Start == End) {
+        Start = 0;
+        End = 360;
+    }
+    PaintArc(A->CenterX, A->CenterY, A->Radius, E->MatchKind == mk_Flash ? Current.XSize : A->Width, Start, End);
+    ShowPlottedArc(A);
+}
+
+void PlotFill(TFill* F)
+{
+    if (IsOtherApertureEntry(F->Index))
+        return;
+    PollAbort();
+    const TCoord X1 = std::min(F->X1, F->X2), X2 = std::max(F->X1, F->X2);
+    const TCoord Y1 = std::min(F->Y1, F->Y2), Y2 = std::max(F->Y1, F->Y2);
+    CurrentEntry = Resolve(F->Index, FindApertureShape(X2 - X1, Y2 - Y1, ak_Rectangular));
+    if (CurrentEntry <= 0) {
+        ReportMatchFailure("Fill", X2 - X1, Y2 - Y1, ak_Rectangular);
+        return;
+    }
+    const TApertureShape* E = Entry(CurrentEntry);
+    if (E->SecondDCode == CurrentDCode && E->DCode != CurrentDCode) {
+        LoadAperture();
+        PaintRectangle(X1, Y1, X2, Y2);
+        return;
+    }
+    if (E->DCode != CurrentDCode)
+        return;
+    CountPlottedFill();
+    LoadAperture();
+    const TCoord CX = X1 / 2 + X2 / 2, CY = Y1 / 2 + Y2 / 2;
+    switch (E->MatchKind) {
+    case mk_Flash:
+        PlotFlash(CX, CY);
+        break;
+    case mk_StrokeX:
+        PlotLine(CX, Y1 + Current.YSize / 2, CX, Y2 - Current.YSize / 2);
+        break;
+    case mk_StrokeY:
+        PlotLine(X1 + Current.XSize / 2, CY, X2 - Current.XSize / 2, CY);
+        break;
+    default:
+        PaintRectangle(X1, Y1, X2, Y2);
+        break;
+    }
+    ShowPlottedFill(F);
+}
+
+void PlotString(TStringPrim* S)
+{
+    if (IsOtherApertureEntry(S->Index))
+        return;
+    PollAbort();
+    const std::string Text = ExpandSpecialStringForPlot(S->Text, CurrentPlotCode).substr(0, 80);
+    StrokeDrawn = false;
+    CurrentString = S;
+    const TLineProc Saved = StrokeLineProc;
+    StrokeLineProc = PlotStringStroke;
+    DrawStrokeString(Text, S->X, S->Y, S->Height, S->LineWidth, S->Rotation, S->Mirrored != 0, S->Font);
+    StrokeLineProc = Saved;
+    CurrentString = nullptr;
+    if (StrokeDrawn) {
+        CountPlottedString();
+        ShowPlottedString(S);
+    }
+}
+
+void PlotPad(TPad* P)
+{
+    if (IsPadVirtual(P) || IsOtherApertureEntry(P->Index))
+        return;
+    PollAbort();
+    const TArtworkOptions* Art = GetArtworkOptions();
+    const int Code = CurrentPlotCode;
+    if (Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing) {
+        // The drill drawing's markers belong to the drill legend's own pass.
+        return;
+    }
+    if (Code >= pc_DrillGuide && Code <= pc_LastDrillGuide) {
+        if (P->HoleSize > 0 && CurrentDCode == DrillGuideDCode) {
+            CountPlottedPad();
+            if (DrillGuideHasHole)
+                PlotFlash(P->X, P->Y);
+            else
+                DrawDrillCross(P->X, P->Y, (Art ? Art->DrillGuideSize : 0) / 2);
+            ShowPlottedPad(P);
+        }
+        return;
+    }
+    const int L = CurrentPlotLayer();
+    TCoord XS = GetPadXSizeOnLayer(P, L), YS = GetPadYSizeOnLayer(P, L);
+    if (XS <= 0 || YS <= 0)
+        return;
+    const int S = GetPadShapeOnLayer(P, L);
+    const std::string Where = "Pad at " + FormatCoord(P->X) + "," + FormatCoord(P->Y);
+    if (S == ShapeRelief) {
+        int Found = FindReliefShape(XS, P->ReliefGap, P->ReliefWidth, P->ReliefEntries);
+        if (Found <= 0)
+            Found = FindApertureShape(P->ReliefGap, P->ReliefGap, ak_Rounded);
+        CurrentEntry = Resolve(P->Index, Found);
+        if (CurrentEntry <= 0) {
+            ReportMatchFailure("Relief", XS, XS, ak_Relief);
+            return;
+        }
+        if (Entry(CurrentEntry)->DCode == CurrentDCode) {
+            PaintRelief(P->X, P->Y, XS, P->ReliefGap, P->ReliefWidth, P->ReliefEntries);
+            CountPlottedPad();
+            ShowPlottedPad(P);
+        }
+        return;
+    }
+    const double R = P->Rotation;
+    if (R == 0.0 || R == 180.0 || R == 90.0 || R == 270.0) {
+        if (R == 90.0 || R == 270.0)
+            std::swap(XS, YS);
+        CurrentEntry = Resolve(P->Index, FindApertureShape(XS, YS, S));
+        if (CurrentEntry <= 0) {
+            ReportMatchFailure(Where, XS, YS, S);
+            return;
+        }
+        const TApertureShape* E = Entry(CurrentEntry);
+        if (E->DCode != CurrentDCode && E->SecondDCode != CurrentDCode)
+            return;
+        LoadAperture();
+        switch (E->MatchKind) {
+        case mk_Flash:
+            PlotFlash(P->X, P->Y);
+            break;
+        case mk_StrokeX:
+            PlotLine(P->X, P->Y - YS / 2 + Current.YSize / 2, P->X, P->Y + YS / 2 - Current.YSize / 2);
+            break;
+        case mk_StrokeY:
+            PlotLine(P->X - XS / 2 + Current.XSize / 2, P->Y, P->X + XS / 2 - Current.XSize / 2, P->Y);
+            break;
+        default:
+            if (S == ShapeRectangle)
+                PaintRectangle(P->X - XS / 2, P->Y - YS / 2, P->X + XS / 2, P->Y + YS / 2);
+            else if (S == ShapeOctagon)
+                PaintOctagon(P->X, P->Y, XS, YS);
+            else
+                PaintRoundPad(P->X, P->Y, XS, YS);
+            break;
+        }
+        CountPlottedPad();
+        ShowPlottedPad(P);
+        return;
+    }
+    const TCoord Min = std::min(XS, YS);
+    const int LookShape = S == ShapeOctagon ? ak_Octagonal : ak_Rounded;
+    const TCoord Look = S == ShapeRectangle ? std::min(XS / 4, YS / 4) : Min;
+    CurrentEntry = Resolve(P->Index, FindApertureShape(Look, Look, LookShape));
+    if (CurrentEntry <= 0) {
+        ReportMatchFailure(Where, Look, Look, LookShape);
+        return;
+    }
+    const TApertureShape* E = Entry(CurrentEntry);
+    if (E->DCode != CurrentDCode && E->SecondDCode != CurrentDCode)
+        return;
+    LoadAperture();
+    const bool ApertureOwn = E->MatchKind == mk_Flash || E->MatchKind == mk_StrokeX || E->MatchKind == mk_StrokeY;
+    if (S == ShapeRectangle)
+        PaintRotatedRectangle(P->X, P->Y, XS, YS, R, L);
+    else if (ApertureOwn && XS == YS)
+        PlotFlash(P->X, P->Y);
+    else if (ApertureOwn)
+        PlotLine(GetPadAxisStartX(P, L), GetPadAxisStartY(P, L), GetPadAxisEndX(P, L), GetPadAxisEndY(P, L));
+    else
+        PaintRotatedOblong(P->X, P->Y, XS, YS, R, L);
+    CountPlottedPad();
+    ShowPlottedPad(P);
+}
+
+void PlotVia(TVia* V)
+{
+    if (IsOtherApertureEntry(V->Index))
+        return;
+    PollAbort();
+    const int Code = CurrentPlotCode;
+    if (Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing)
+        return;
+    if (Code >= pc_DrillGuide && Code <= pc_LastDrillGuide) {
+        if (V->HoleSize > 0 && CurrentDCode == DrillGuideDCode) {
+            CountPlottedVia();
+            if (DrillGuideHasHole)
+                PlotFlash(V->X, V->Y);
+            else
+                DrawDrillCross(V->X, V->Y, 10 * Mil);
+            ShowPlottedVia(V);
+        }
+        return;
+    }
+    const bool Plane = Code >= pc_FirstPlane && Code <= pc_LastPlane;
+    const TCoord Size = GetViaSizeOnLayer(V, Plane ? pc_FirstPlane : PlotCodeLayer(Code));
+    if (Size <= 0)
+        return;
+    CurrentEntry = Resolve(V->Index, FindApertureShape(Size, Size, ak_Rounded));
+    if (CurrentEntry <= 0) {
+        ReportMatchFailure(Plane ? "Via Power Plane Clearance" : "Via", Size, Size, ak_Rounded);
+        return;
+    }
+    const TApertureShape* E = Entry(CurrentEntry);
+    if (E->DCode != CurrentDCode)
+        return;
+    CountPlottedVia();
+    LoadAperture();
+    if (E->MatchKind == mk_Flash)
+        PlotFlash(V->X, V->Y);
+    else
+        PaintStroke(V->X, V->Y, V->X, V->Y, Size);
+    ShowPlottedVia(V);
+}

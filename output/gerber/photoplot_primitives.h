@@ -1,0 +1,27 @@
+// The photoplot's six plot procedures and the painting they share: each is called once per primitive in
+// every D-code pass and writes only what uses CurrentDCode, painting shapes that have no aperture of their
+// own with a smaller one.
+#pragma once
+
+#include "model/model_types.h"
+#include "model/primitives.h"
+
+#include <string>
+
+extern TCoord ChordStep;
+
+void PlotTrack(TTrack* T);
+void PlotArcPrimitive(TArc* A);
+void PlotFill(TFill* F);
+void PlotString(TStringPrim* S);
+void PlotPad(TPad* P);
+void PlotVia(TVia* V);
+
+// "Failed To Match ..." once per run, then AbortRequested.
+void ReportMatchFailure(const std::string& What, TCoord XSize, TCoord YSize, int Shape);
+void PaintStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width);
+void PaintArc(TCoord CX, TCoord CY, TCoord R, TCoord Width, double Start, double End);
+void PaintRectangle(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+void PlotArc(TCoord CX, TCoord CY, TCoord R, double Start, double End);
+void PaintRelief(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, int Entries);
+void PaintOctagon(TCoord X, TCoord Y, TCoord XS, TCoord YS);
