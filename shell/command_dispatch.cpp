@@ -15,6 +15,8 @@
 #include "netlist/ui/netlist_matching_commands.h"
 #include "netlist/ui/netlist_compare_command.h"
 #include "netlist/ui/reannotate_command.h"
+#include "netlist/ui/schematic_link.h"
+#include "netlist/ui/teardrop_commands.h"
 #include "output/ui/artwork_options_dialog.h"
 #include "output/ui/output_commands.h"
 #include "services/services.h"
@@ -85,7 +87,6 @@ constexpr int NotBuiltCommands[] = {
     1,
     2,
     3,
-    4,
     5,
     6,
     7,
@@ -133,9 +134,6 @@ constexpr int NotBuiltCommands[] = {
     51,
     55,
     67,
-    68,
-    69,
-    70,
     72,
     77,
     81,
@@ -221,7 +219,6 @@ constexpr int NotBuiltCommands[] = {
     258,
     259,
     260,
-    261,
     262,
     263,
     264,
@@ -233,7 +230,6 @@ constexpr int NotBuiltCommands[] = {
     280,
     281,
     282,
-    283,
     285,
     301,
     305,
@@ -366,6 +362,8 @@ void InstallCommandTable()
     RegisterFileCommands();
     RegisterExportSelectionCommand();
     RegisterReannotateCommand();
+    RegisterSchematicLinkCommands();
+    RegisterTeardropCommands();
     RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();

@@ -1,0 +1,4 @@
+// Edit > Convert Selected > Add Teardrops and Remove Teardrops.
+#pragma once
+
+void RegisterTeardropCommands();
