@@ -5,6 +5,7 @@
 #include "edit/delete_commands.h"
 #include "edit/point_input.h"
 #include "edit/undo_redo.h"
+#include "extrouter/ui/do_list_dialog.h"
 #include "files/ui/export_selection.h"
 #include "files/ui/library_browser.h"
 #include "model/board.h"
@@ -380,6 +381,7 @@ void InstallCommandTable()
     RegisterDesignRuleCommands();
     RegisterNetlistLoadCommands();
     RegisterUndoCommands();
+    InstallDoListDialog();
     RegisterPointInputCommands();
     RegisterDeleteCommands();
     RegisterChangeCommands();
