@@ -6,6 +6,7 @@
 #include "edit/point_input.h"
 #include "edit/undo_redo.h"
 #include "extrouter/ui/do_list_dialog.h"
+#include "exchange/ui/exchange_commands.h"
 #include "files/ui/export_selection.h"
 #include "files/ui/library_browser.h"
 #include "model/board.h"
@@ -145,9 +146,6 @@ constexpr int NotBuiltCommands[] = {
     95,
     97,
     102,
-    103,
-    104,
-    105,
     118,
     119,
     130,
@@ -160,7 +158,6 @@ constexpr int NotBuiltCommands[] = {
     137,
     138,
     139,
-    140,
     174,
     176,
     177,
@@ -385,6 +382,7 @@ void InstallCommandTable()
     RegisterPointInputCommands();
     RegisterDeleteCommands();
     RegisterChangeCommands();
+    RegisterExchangeCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
 

@@ -1,0 +1,683 @@
+// The DXF reader.
+#include "exchange/dxf/dxf_import.h"
+
+#include "graphics/stroke_font.h"
+#include "model/board.h"
+#include "model/extents.h"
+#include "model/factory.h"
+#include "model/geometry.h"
+#include "model/primitive_access.h"
+#include "model/primitives.h"
+#include "model/undo_journal.h"
+#include "model/units.h"
+#include "services/number_text.h"
+#include "services/services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::size_t DxfLineMax = 80;
+constexpr double UnitsPerInch = 10'000'000.0;
+
+// Reads lines from the text, trimmed and cut to their first 80 characters.
+class TDxfScanner {
+public:
+    explicit TDxfScanner(std::string_view T)
+        : Text(T)
+    {
+    }
+
+    bool AtEnd() const { return Pos >= Text.size(); }
+    // The next line into Line; at the end Line reads empty.
+    void Next()
+    {
+        if (AtEnd()) {
+            Line.clear();
+            Ended = true;
+            return;
+        }
+        std::size_t End = Text.find('\n', Pos);
+        if (End == std::string_view::npos)
+            End = Text.size();
+        std::string_view Raw = Text.substr(Pos, End - Pos);
+        Pos = End + 1;
+        StepProgress();
+        if (Raw.size() > DxfLineMax)
+            Raw = Raw.substr(0, DxfLineMax);
+        const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\0'; };
+        while (!Raw.empty() && Blank(Raw.front()))
+            Raw.remove_prefix(1);
+        while (!Raw.empty() && Blank(Raw.back()))
+            Raw.remove_suffix(1);
+        Line.assign(Raw);
+    }
+    // True once a read went past the last line.
+    bool Ended = false;
+    std::string Line;
+
+private:
+    std::string_view Text;
+    std::size_t Pos = 0;
+};
+
+// A value line as a real; a decimal comma reads as a point. Nothing when it is not a number.
+std::optional<double> RealOf(std::string Value)
+{
+    const std::size_t Comma = Value.find(',');
+    if (Comma != std::string::npos)
+        Value[Comma] = '.';
+    return ParseDecimalReal(Value);
+}
+
+std::optional<int> CodeOf(const std::string& Line)
+{
+    const auto V = ParseDecimalInteger(Line);
+    if (!V || *V < -32768 || *V > 32767)
+        return std::nullopt;
+    return static_cast<int>(*V);
+}
+
+// Board coordinates in 64 bits: inches to a 0.1-mil grain; checked against the board before use.
+using TBig = std::int64_t;
+
+bool OnBoard(TBig V)
+{
+    return V >= 0 && V <= BoardLimit;
+}
+
+bool IsLength(TBig V)
+{
+    return V >= 0 && V <= BoardLimit;
+}
+
+TBig RoundBig(double V)
+{
+    if (!std::isfinite(V))
+        return -1;
+    if (V > 4e18 || V < -4e18)
+        return V > 0 ? INT64_MAX / 2 : INT64_MIN / 2;
+    return static_cast<TBig>(std::llround(V));
+}
+
+TBig CoordOf(double Inches)
+{
+    const double Grains = Inches * 10000.0;
+    if (!std::isfinite(Grains) || std::fabs(Grains) > 1e15)
+        return -1;
+    return RoundBig(Grains) * 1000;
+}
+
+struct TPolyState {
+    TBig Width = 0;
+    bool First = true;
+    TBig PrevX = 0, PrevY = 0, PrevWidth = 0;
+    double PrevBulge = 0;
+    // For the closing segment of a closed polyline.
+    bool Closed = false;
+    TBig FirstX = 0, FirstY = 0;
+};
+
+class TDxfReader {
+public:
+    explicit TDxfReader(std::string_view Text)
+        : S(Text)
+    {
+    }
+
+    TDxfImportResult Run()
+    {
+        while (!S.AtEnd()) {
+            S.Next();
+            if (S.Line == "HEADER" || S.Line == "TABLES" || S.Line == "BLOCKS") {
+                while (!S.AtEnd() && S.Line != "ENDSEC")
+                    S.Next();
+            } else if (S.Line == "ENTITIES") {
+                EntityLoop();
+            }
+        }
+        return Result;
+    }
+
+private:
+    TDxfScanner S;
+    TDxfImportResult Result;
+    std::string LayerName;
+    TPolyState Poly;
+    const TBig DefaultWidth = static_cast<TBig>(DxfDefaultWidthMil) * 10'000;
+
+    bool CodeLine(int& Code)
+    {
+        const auto C = CodeOf(S.Line);
+        Code = C ? *C : -1;
+        return C.has_value();
+    }
+    // The value line of the current code.
+    std::optional<double> Real()
+    {
+        S.Next();
+        return RealOf(S.Line);
+    }
+    void Coord(TBig& V)
+    {
+        if (const auto R = Real())
+            V = CoordOf(*R);
+    }
+    void Angle(double& A)
+    {
+        if (const auto R = Real())
+            A = *R;
+    }
+
+    // Reads pairs up to the next code line "0", which stays current. Handler answers whether it used
+    // the value; a value it does not use is skipped.
+    template <class F>
+    void Pairs(F&& Handle)
+    {
+        S.Next();
+        while (!S.Ended && S.Line != "0") {
+            int Code = -1;
+            CodeLine(Code);
+            if (!Handle(Code))
+                S.Next();
+            S.Next();
+        }
+    }
+
+    bool LayerCode(int Code)
+    {
+        if (Code != 8)
+            return false;
+        S.Next();
+        LayerName = S.Line;
+        return true;
+    }
+
+    void EntityLoop()
+    {
+        S.Next();
+        while (!S.Ended && S.Line != "ENDSEC") {
+            if (S.Line == "0") {
+                S.Next();
+                if (S.Ended)
+                    break;
+                const std::string Type = S.Line;
+                Entity(Type);
+            } else {
+                S.Next();
+            }
+        }
+    }
+
+    void Entity(const std::string& Type)
+    {
+        if (Type == "POLYLINE")
+            Polyline();
+        else if (Type == "VERTEX")
+            VertexEntity();
+        else if (Type == "LINE")
+            Line();
+        else if (Type == "CIRCLE")
+            Circle();
+        else if (Type == "ARC")
+            ArcEntity();
+        else if (Type == "TRACE")
+            Trace();
+        else if (Type == "SOLID")
+            Solid();
+        else if (Type == "TEXT")
+            Text();
+        else if (Type == "POINT")
+            Point();
+        else
+            SkipEntity();
+    }
+
+    // Pair by pair, so that a value that reads "0" (the layer named "0") does not end the entity.
+    void SkipEntity()
+    {
+        Pairs([](int) { return false; });
+    }
+
+    // Insertions.
+    void AddTrack(TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width)
+    {
+        if (!OnBoard(X1) || !OnBoard(Y1) || !OnBoard(X2) || !OnBoard(Y2) || !IsLength(Width)) {
+            ++Result.Skipped;
+            return;
+        }
+        TTrack* T = nullptr;
+        if (!NewDefaultTrack(T))
+            return;
+        T->X1 = static_cast<TCoord>(X1);
+        T->Y1 = static_cast<TCoord>(Y1);
+        T->X2 = static_cast<TCoord>(X2);
+        T->Y2 = static_cast<TCoord>(Y2);
+        T->Width = static_cast<TCoord>(Width);
+        T->Layer = GetCurrentLayer();
+        if (InsertTrackWithUndo(T))
+            ++Result.Inserted;
+        else
+            FreeTrack(T);
+    }
+
+    void AddArc(TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width)
+    {
+        // The whole circle must lie on the board, or its end points could not be held.
+        if (!OnBoard(CX) || !OnBoard(CY) || !IsLength(Radius) || !IsLength(Width) || !OnBoard(CX - Radius)
+            || !OnBoard(CX + Radius) || !OnBoard(CY - Radius) || !OnBoard(CY + Radius) || !std::isfinite(Start)
+            || !std::isfinite(End)) {
+            ++Result.Skipped;
+            return;
+        }
+        TArc* A = nullptr;
+        if (!NewDefaultArc(A))
+            return;
+        A->CenterX = static_cast<TCoord>(CX);
+        A->CenterY = static_cast<TCoord>(CY);
+        A->Radius = static_cast<TCoord>(Radius);
+        A->StartAngle = NormalizeArcAngle(Start);
+        A->EndAngle = NormalizeArcAngle(End);
+        A->Width = static_cast<TCoord>(Width);
+        A->Layer = GetCurrentLayer();
+        UpdateArcEndPoints(A);
+        if (InsertArcWithUndo(A))
+            ++Result.Inserted;
+        else
+            FreeArc(A);
+    }
+
+    void AddFill(TBig X1, TBig Y1, TBig X2, TBig Y2)
+    {
+        if (!OnBoard(X1) || !OnBoard(Y1) || !OnBoard(X2) || !OnBoard(Y2)) {
+            ++Result.Skipped;
+            return;
+        }
+        TFill* F = nullptr;
+        if (!NewDefaultFill(F))
+            return;
+        F->X1 = static_cast<TCoord>(std::min(X1, X2));
+        F->Y1 = static_cast<TCoord>(std::min(Y1, Y2));
+        F->X2 = static_cast<TCoord>(std::max(X1, X2));
+        F->Y2 = static_cast<TCoord>(std::max(Y1, Y2));
+        F->Layer = GetCurrentLayer();
+        if (InsertFillWithUndo(F))
+            ++Result.Inserted;
+        else
+            FreeFill(F);
+    }
+
+    static TBig Half(TBig V) { return V / 2; }
+
+    void Line()
+    {
+        TBig X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Width = DefaultWidth;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 8:
+                return LayerCode(Code);
+            case 10:
+                Coord(X1);
+                return true;
+            case 20:
+                Coord(Y1);
+                return true;
+            case 11:
+                Coord(X2);
+                return true;
+            case 21:
+                Coord(Y2);
+                return true;
+            case 39:
+                Coord(Width);
+                return true;
+            default:
+                return false;
+            }
+        });
+        if (X1 == X2 && Y1 == Y2)
+            X1 += 1;
+        if (LayerName == "DONUTS") {
+            AddArc(Half(X1) + Half(X2), Half(Y1) + Half(Y2), std::llabs(Half(X1) - Half(X2)), 0, 360, Width);
+            return;
+        }
+        AddTrack(X1, Y1, X2, Y2, Width);
+    }
+
+    void Polyline()
+    {
+        Poly = TPolyState {};
+        Poly.Width = DefaultWidth;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 8:
+                return LayerCode(Code);
+            case 40:
+                Coord(Poly.Width);
+                return true;
+            case 70:
+                if (const auto R = Real())
+                    Poly.Closed = std::isfinite(*R) && std::fabs(*R) < 65536 && (static_cast<long>(*R) & 1) != 0;
+                return true;
+            default:
+                return false;
+            }
+        });
+        // The vertices up to SEQEND; the current line is the "0" before each entity type.
+        while (!S.Ended) {
+            S.Next();
+            if (S.Ended || S.Line == "SEQEND")
+                break;
+            if (S.Line == "VERTEX")
+                Vertex();
+            else
+                S.Next();
+        }
+        if (Poly.Closed && !Poly.First && (Poly.PrevX != Poly.FirstX || Poly.PrevY != Poly.FirstY))
+            Segment(Poly.PrevX, Poly.PrevY, Poly.FirstX, Poly.FirstY, Poly.PrevWidth, Poly.PrevBulge);
+        Poly.Closed = false;
+        if (!S.Ended)
+            SkipEntity();
+    }
+
+    // A VERTEX outside a polyline continues the last one.
+    void VertexEntity() { Vertex(); }
+
+    void Vertex()
+    {
+        TBig X = 0, Y = 0, Width = Poly.Width;
+        double Bulge = 0;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 8:
+                return LayerCode(Code);
+            case 10:
+                Coord(X);
+                return true;
+            case 20:
+                Coord(Y);
+                return true;
+            case 39:
+            case 40:
+                Coord(Width);
+                return true;
+            case 42:
+                Angle(Bulge);
+                return true;
+            default:
+                return false;
+            }
+        });
+        if (!Poly.First)
+            Segment(Poly.PrevX, Poly.PrevY, X, Y, Poly.PrevWidth, Poly.PrevBulge);
+        else {
+            Poly.FirstX = X;
+            Poly.FirstY = Y;
+        }
+        Poly.First = false;
+        Poly.PrevX = X;
+        Poly.PrevY = Y;
+        Poly.PrevWidth = Width;
+        Poly.PrevBulge = Bulge;
+    }
+
+    void Segment(TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, double Bulge)
+    {
+        if (LayerName == "DONUTS") {
+            const TBig CX = Half(X1) + Half(X2), CY = Half(Y1) + Half(Y2);
+            const TBig R = std::llabs(Half(X2) - Half(X1));
+            AddArc(CX, CY, R, 0, 180, Width);
+            AddArc(CX, CY, R, 180, 360, Width);
+            return;
+        }
+        if (Bulge == 0 || !std::isfinite(Bulge) || (X1 == X2 && Y1 == Y2)) {
+            AddTrack(X1, Y1, X2, Y2, Width);
+            return;
+        }
+        const double Rad = std::numbers::pi / 180.0;
+        const double Theta = 4.0 * std::atan(Bulge) / Rad;
+        const double Chord = PointDistance(double(X1), double(Y1), double(X2), double(Y2));
+        const double R = (Chord / 2.0) / std::sin(Theta / 2.0 * Rad);
+        const double Alpha = GetLineAngle(double(X1), double(Y1), double(X2), double(Y2));
+        const double Beta = (90.0 - Theta / 2.0) - Alpha;
+        const TBig CX = RoundBig(double(X2) + R * std::cos(Beta * Rad));
+        const TBig CY = RoundBig(double(Y2) - R * std::sin(Beta * Rad));
+        const double A1 = GetLineAngle(double(X1), double(Y1), double(CX), double(CY));
+        const double A2 = GetLineAngle(double(X2), double(Y2), double(CX), double(CY));
+        double Start = Bulge > 0 ? A1 : A2;
+        double End = Bulge > 0 ? A2 : A1;
+        if (Start > End)
+            End += 360;
+        AddArc(CX, CY, RoundBig(std::fabs(R)), Start, End, Width);
+    }
+
+    void Circle()
+    {
+        TBig X = 0, Y = 0, R = 0, Width = DefaultWidth;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 8:
+                return LayerCode(Code);
+            case 10:
+                Coord(X);
+                return true;
+            case 20:
+                Coord(Y);
+                return true;
+            case 40:
+                Coord(R);
+                return true;
+            case 39:
+                Coord(Width);
+                return true;
+            default:
+                return false;
+            }
+        });
+        AddArc(X, Y, R, 0, 360, Width);
+    }
+
+    void ArcEntity()
+    {
+        TBig X = 0, Y = 0, R = 0, Width = DefaultWidth;
+        TArc Defaults;
+        CopyArcDefaults(&Defaults);
+        double Start = Defaults.StartAngle, End = Defaults.EndAngle;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 8:
+                return LayerCode(Code);
+            case 10:
+                Coord(X);
+                return true;
+            case 20:
+                Coord(Y);
+                return true;
+            case 40:
+                Coord(R);
+                return true;
+            case 39:
+                Coord(Width);
+                return true;
+            case 50:
+                Angle(Start);
+                return true;
+            case 51:
+                Angle(End);
+                return true;
+            default:
+                return false;
+            }
+        });
+        AddArc(X, Y, R, Start, End, Width);
+    }
+
+    void Trace()
+    {
+        TBig X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Width = DefaultWidth, V = 0;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 10:
+                Coord(X1);
+                return true;
+            case 20:
+                Coord(Y1);
+                return true;
+            case 11:
+                V = X1;
+                Coord(V);
+                X1 = Half(V) + Half(X1);
+                return true;
+            case 21:
+                V = Y1;
+                Coord(V);
+                Y1 = Half(V) + Half(Y1);
+                return true;
+            case 12:
+                Coord(X2);
+                return true;
+            case 22:
+                Coord(Y2);
+                return true;
+            case 13:
+                V = X2;
+                Coord(V);
+                X2 = Half(V) + Half(X2);
+                return true;
+            case 23:
+                V = Y2;
+                Coord(V);
+                Y2 = Half(V) + Half(Y2);
+                return true;
+            case 39:
+                Coord(Width);
+                return true;
+            case 8:
+                return LayerCode(Code);
+            default:
+                return false;
+            }
+        });
+        AddTrack(X1, Y1, X2, Y2, Width);
+    }
+
+    void Solid()
+    {
+        TBig X[4] = { 0, 0, 0, 0 }, Y[4] = { 0, 0, 0, 0 };
+        Pairs([&](int Code) {
+            if (Code >= 10 && Code <= 13) {
+                Coord(X[Code - 10]);
+                return true;
+            }
+            if (Code >= 20 && Code <= 23) {
+                Coord(Y[Code - 20]);
+                return true;
+            }
+            return Code == 8 ? LayerCode(Code) : false;
+        });
+        if ((X[0] == X[1] && X[2] == X[3]) || (Y[0] == Y[1] && Y[2] == Y[3])) {
+            AddFill(std::min({ X[0], X[1], X[2], X[3] }), std::min({ Y[0], Y[1], Y[2], Y[3] }),
+                std::max({ X[0], X[1], X[2], X[3] }), std::max({ Y[0], Y[1], Y[2], Y[3] }));
+            return;
+        }
+        for (int I = 0; I < 4; ++I)
+            AddTrack(X[I], Y[I], X[(I + 1) % 4], Y[(I + 1) % 4], DefaultWidth);
+    }
+
+    void Point()
+    {
+        TBig X = 0, Y = 0;
+        Pairs([&](int Code) {
+            if (Code == 10) {
+                Coord(X);
+                return true;
+            }
+            if (Code == 20) {
+                Coord(Y);
+                return true;
+            }
+            return Code == 8 ? LayerCode(Code) : false;
+        });
+        const TBig Arm = 25 * 10'000;
+        if (!OnBoard(X - Arm) || !OnBoard(X + Arm) || !OnBoard(Y - Arm) || !OnBoard(Y + Arm)) {
+            ++Result.Skipped;
+            return;
+        }
+        AddTrack(X - Arm, Y - Arm, X + Arm, Y + Arm, 10);
+        AddTrack(X - Arm, Y + Arm, X + Arm, Y - Arm, 10);
+        AddArc(X, Y, Arm, 0, 360, 10);
+    }
+
+    void Text()
+    {
+        TBig X = 0, Y = 0, Height = 0;
+        double Rotation = 0;
+        bool Mirrored = false, HeightGiven = false;
+        std::string Value;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 8:
+                return LayerCode(Code);
+            case 10:
+                Coord(X);
+                return true;
+            case 20:
+                Coord(Y);
+                return true;
+            case 40:
+                Coord(Height);
+                HeightGiven = true;
+                return true;
+            case 1:
+                S.Next();
+                Value = S.Line;
+                return true;
+            case 50:
+                Angle(Rotation);
+                return true;
+            case 71:
+                if (const auto R = Real())
+                    Mirrored = std::isfinite(*R) && std::fabs(*R) < 65536 && (static_cast<long>(*R) & 2) != 0;
+                return true;
+            default:
+                return false;
+            }
+        });
+        TStringPrim* Str = nullptr;
+        if (!NewDefaultString(Str))
+            return;
+        if (!OnBoard(X) || !OnBoard(Y) || !IsLength(Height) || !std::isfinite(Rotation)) {
+            ++Result.Skipped;
+            FreeString(Str);
+            return;
+        }
+        Str->X = static_cast<TCoord>(X);
+        Str->Y = static_cast<TCoord>(Y);
+        if (HeightGiven)
+            Str->Height = static_cast<TCoord>(Height);
+        Str->Text = Value;
+        Str->Rotation = NormalizeArcAngle(Rotation);
+        if (Str->Rotation == 360)
+            Str->Rotation = 0;
+        Str->Mirrored = Mirrored ? 1 : 0;
+        Str->Layer = GetCurrentLayer();
+        Str->LineWidth = GetStringStrokeWidth(Str->Height, Str->Font);
+        UpdateStringExtents(Str);
+        if (InsertStringWithUndo(Str))
+            ++Result.Inserted;
+        else
+            FreeString(Str);
+    }
+};
+
+} // namespace
+
+TDxfImportResult ReadDxfText(std::string_view Text)
+{
+    TDxfReader Reader(Text);
+    return Reader.Run();
+}

@@ -1,0 +1,124 @@
+// The exchange commands of the File menu driven through the frame: the file prompts, the files on
+// disk, the imported primitives and their one undo step, and the BetaSoft command's message.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/factory.h"
+#include "model/units.h"
+#include "platform/message_box.h"
+#include "shell/command_dispatch.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+}
+
+int CountTracks()
+{
+    int N = 0;
+    ForEachTrack([&](TTrack*) { ++N; });
+    return N;
+}
+
+class ExchangeCommandsTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        SetMessageBoxResponder([this](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+            Boxes.push_back(Text);
+            return DefaultMessageBoxAnswer(Kind);
+        });
+        PostCommand(110); // File > New
+        Pump();
+        ASSERT_NE(CurrentBoard, nullptr);
+        CurrentBoard->Title = (Home / "BOARD.PCB").string();
+        TTrack T;
+        CopyTrackDefaults(&T);
+        T.X1 = MilToUnits(1000), T.Y1 = MilToUnits(1000), T.X2 = MilToUnits(2000), T.Y2 = MilToUnits(1000);
+        T.Width = MilToUnits(10);
+        T.Layer = 1;
+        AddTrack(T);
+    }
+    // Runs a command whose first dialog is a file prompt and answers it with Name (or cancels).
+    void RunWithFile(int Command, const char* Dialog, const std::string& Name)
+    {
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor(Dialog);
+        if (Name.empty()) {
+            Script->Click(IDCANCEL);
+        } else {
+            Script->Type(100, Name);
+            Script->Click(IDOK);
+        }
+        PostCommand(Command);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+    }
+    std::vector<std::string> Boxes;
+};
+
+TEST_F(ExchangeCommandsTest, TheCommandsAreNoLongerListedAsNotBuilt)
+{
+    for (int C : { 103, 104, 105, 140 })
+        EXPECT_FALSE(IsListedAsNotBuilt(C)) << C;
+}
+
+TEST_F(ExchangeCommandsTest, DxfExportWritesTheDrawingAndImportBringsItBackAsOneUndoStep)
+{
+    RunWithFile(104, "GET_SAVE_AS_FILENAME", (Home / "out").string());
+    const std::string Text = ReadFile(Home / "out.DXF");
+    ASSERT_FALSE(Text.empty());
+    EXPECT_NE(Text.find("LINE\r\n  8\r\nTL\r\n 10\r\n1.000000"), std::string::npos);
+    EXPECT_TRUE(Text.ends_with("  0\r\nEOF\r\n"));
+
+    RunWithFile(140, "FILE_OPEN", (Home / "out.DXF").string());
+    EXPECT_EQ(CountTracks(), 2);
+    EXPECT_TRUE(Boxes.empty());
+    PostCommand(99); // Edit > Undo
+    Pump();
+    EXPECT_EQ(CountTracks(), 1);
+    PostCommand(98); // Edit > Redo
+    Pump();
+    EXPECT_EQ(CountTracks(), 2);
+}
+
+TEST_F(ExchangeCommandsTest, CancelInThePromptsChangesNothing)
+{
+    RunWithFile(104, "GET_SAVE_AS_FILENAME", "");
+    RunWithFile(105, "GET_SAVE_AS_FILENAME", "");
+    RunWithFile(140, "FILE_OPEN", "");
+    EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.DXF"));
+    EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.hyp"));
+    EXPECT_EQ(CountTracks(), 1);
+}
+
+TEST_F(ExchangeCommandsTest, HyperLynxExportWritesTheBoardDescription)
+{
+    RunWithFile(105, "GET_SAVE_AS_FILENAME", (Home / "si").string());
+    const std::string Text = ReadFile(Home / "si.hyp");
+    EXPECT_TRUE(Text.starts_with("{VERSION=1.04}\r\n{UNITS=ENGLISH LENGTH}\r\n"));
+    EXPECT_TRUE(Text.ends_with("{END}\r\n"));
+}
+
+TEST_F(ExchangeCommandsTest, BetaSoftSaysItIsNotSupportedAndWritesNothing)
+{
+    PostCommand(103);
+    Pump();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find("not supported"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.inp"));
+}
+
+} // namespace
