@@ -4,16 +4,21 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "files/file_services.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/status_word.h"
 #include "model/units.h"
+#include "netlist/design_rule_check.h"
 #include "platform/menu.h"
 #include "resources/resource_script.h"
+#include "services/date_time.h"
 #include "shell/file_commands.h"
+#include "tests/support/test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -204,6 +209,41 @@ TEST_F(DesignRuleCommandsTest, TheSetupDialogRunsTheCheckAndTheReportOpens)
     EXPECT_EQ(BoxTexts(), std::vector<std::string> { "Design Rule Check Finished" });
     ASSERT_EQ(Started.size(), 1u);
     EXPECT_EQ(Started[0], (std::vector<std::string> { "viewer", Report }));
+}
+
+TEST_F(DesignRuleCommandsTest, TheSharedRoutedBoardReportMatchesTheGoldenFile)
+{
+    const std::string Boards = SourcePath("../shared/boards/");
+    bool ViewRestored = false;
+    const std::uint8_t Loaded = LoadBoardFile(Boards + "n200-routed.pcb", ViewRestored);
+    ASSERT_TRUE(Loaded == lr_Loaded || Loaded == lr_Repaired);
+    SetEcoLogging(false);
+    SetBoardImperialUnits(true);
+    TDesignRules* R = GetDesignRules();
+    R->TrackClearance = R->PadClearance = R->ViaClearance = MilToUnits(4);
+    R->ArcClearance = R->FillClearance = R->TextClearance = MilToUnits(4);
+    R->GenerateReportFile = R->GenerateMarkers = 1;
+    R->CheckMissingComponents = R->CheckExtraUnnamedPins = R->CheckMissingPins = R->CheckExtraPins = 1;
+    R->CheckSplitNets = R->CheckClearances = R->CheckExtraNets = R->CheckExtraComponents = 1;
+    R->CheckPatterns = R->CheckComponentClearances = R->SplitNetDetails = R->CheckValues = 1;
+    ClockHooks.Now = [] { return std::int64_t(1'798'290'309); };
+    const std::string Report = (Home / "n200.DRC").string();
+    const TDrcResult Result = RunDesignRuleCheckOn(Boards + "n200-routed.net", Report);
+    ClockHooks.Now = nullptr;
+    ASSERT_TRUE(Result.ReportWritten);
+    std::ifstream In(Report, std::ios::binary);
+    std::string Got;
+    for (std::string Line; std::getline(In, Line);) {
+        if (Line.rfind("PCB File : ", 0) == 0 || Line.rfind("NET File : ", 0) == 0)
+            Line = Line.substr(0, 11) + std::filesystem::path(Line.substr(11)).filename().string();
+        Got += Line + "\n";
+    }
+    const std::string Golden = SourcePath("tests/netlist/golden/n200_routed.DRC");
+    if (std::getenv("KDX_UPDATE_GOLDEN"))
+        std::ofstream(Golden, std::ios::binary) << Got;
+    std::ifstream G(Golden, std::ios::binary);
+    const std::string Want((std::istreambuf_iterator<char>(G)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Got, Want);
 }
 
 } // namespace
