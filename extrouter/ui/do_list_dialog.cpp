@@ -134,7 +134,10 @@ public:
                 // What is no number leaves the field as it was.
                 double Value = S.Number(F.Name);
                 if (ReadRealText(GetDlgItemText(D, F.ControlId), Value))
-                    S.Set(F.Name, F.Kind == TFieldKind::Real ? std::stod(FormatFixedReal(Value, 0, 3)) : Value);
+                    // A real keeps the three decimals the edit shows.
+                    S.Set(F.Name,
+                        F.Kind == TFieldKind::Real ? ParseDecimalReal(FormatFixedReal(Value, 0, 3)).value_or(Value)
+                                                   : Value);
                 break;
             }
             case TFieldKind::Text: {

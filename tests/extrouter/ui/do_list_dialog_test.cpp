@@ -8,6 +8,7 @@
 #include "extrouter/ui/do_list_dialog.h"
 #include "extrouter/ui/shape_router_dialog.h"
 #include "model/settings_records.h"
+#include "platform/message_box.h"
 #include "shell/main_frame.h"
 
 #include <fstream>
@@ -162,6 +163,40 @@ TEST_F(DoListDialogTest, SaveAndLoadKeepTheListInAFile)
     EXPECT_EQ(AfterDelete, (std::vector<std::string> { "quit" }));
     EXPECT_EQ(AfterLoad, (std::vector<std::string> { "route", "read_wire", "quit" }));
     EXPECT_EQ(DoList, Saved);
+}
+
+TEST_F(DoListDialogTest, AFullListAndADamagedFileChangeNothingAndSaySo)
+{
+    DoList.assign(MaxDoListEntries, *MakeDoListEntry(28));
+    const TDoList Before = DoList;
+    {
+        std::ofstream Damaged(Home / "damaged.KDL", std::ios::binary);
+        Damaged << "2\r\n32\r\nroute\r\n[ADRoute]\r\nmany\r\n";
+    }
+    std::vector<std::string> Boxes;
+    SetMessageBoxResponder([&](MessageBoxKind, const std::string& Text, const std::string&) {
+        Boxes.push_back(Text);
+        return IDOK;
+    });
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_CCT");
+    Script->Click(EditDoFile);
+    Script->WaitFor("TRM_DO");
+    Script->Click(QuitButton);
+    Script->Click(6);
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, (Home / "damaged.KDL").string());
+    Script->Click(IDOK);
+    Script->WaitFor("TRM_DO");
+    Script->Click(IDOK);
+    Script->WaitFor("SETUP_CCT");
+    Script->Click(IDCANCEL);
+    RunShapeRouterSetup(MainFrame);
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    SetMessageBoxResponder({});
+    EXPECT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(DoList, Before);
 }
 
 } // namespace
