@@ -2,6 +2,7 @@
 // names, and the settings-file lines of the open libraries.
 #include "files/file_services.h"
 
+#include "files/binary10_board_reader.h"
 #include "files/text_board_reader.h"
 #include "netlist/eco_log.h"
 
@@ -9,6 +10,7 @@ void InstallFileServices()
 {
     InstallEcoLog();
     InstallTextBoardFormat();
+    InstallBinary10BoardFormat();
 }
 
 void SelectPadTypeByName(const std::string& Name)
