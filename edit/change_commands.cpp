@@ -5,6 +5,7 @@
 #include "edit/change_commands.h"
 
 #include "edit/change_dialog.h"
+#include "edit/edit_services.h"
 #include "edit/global_edit.h"
 #include "edit/pad_types_dialog.h"
 #include "model/angles.h"
@@ -678,6 +679,11 @@ bool ChangeItemAt(TCoord X, TCoord Y)
 }
 
 } // namespace
+
+void ChangeItemUnderCursor()
+{
+    ChangeItemAt(GetBoardViewCenterX(), GetBoardViewCenterY());
+}
 
 void RegisterChangeCommands()
 {

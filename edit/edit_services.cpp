@@ -1,10 +1,12 @@
-// Least form of the editing services until the editing commands land: the shortcuts find nothing
-// under the cursor.
+// Least form of the editing services until their commands land: these shortcuts find nothing under
+// the cursor (the change shortcut lives with the change commands).
 #include "edit/edit_services.h"
 
+#include "edit/delete_commands.h"
+#include "model/board.h"
 #include "services/services.h"
+#include "view/pick_loop.h"
 
-void ChangeItemUnderCursor() { }
 // No track is found under the cursor: the refusal beep.
 void BreakTrackUnderCursor()
 {
@@ -12,7 +14,13 @@ void BreakTrackUnderCursor()
 }
 void SelectItemUnderCursor() { }
 void MoveItemUnderCursor() { }
-void DeleteItemUnderCursor() { }
+// Delete held with a click: the item under the board cursor, as Delete Item takes it.
+void DeleteItemUnderCursor()
+{
+    LastPickX = GetBoardViewCenterX();
+    LastPickY = GetBoardViewCenterY();
+    DeleteItemAtPick();
+}
 
 // Nothing is ever copied yet.
 bool IsPasteBufferFilled()

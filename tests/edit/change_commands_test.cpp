@@ -339,6 +339,25 @@ TEST_F(ChangeCommandTest, MenuChangePicksUntilCancelledEachObjectItsOwnGroup)
     EXPECT_EQ(LastGroup(), "Change Track");
 }
 
+TEST_F(ChangeCommandTest, DoubleClickChangesTheItemUnderIt)
+{
+    TTrack* Track = MakeTrack(CY, 20 * Mil);
+    std::int32_t PX = CX, PY = CY;
+    BoardToScreenPoint(PX, PY);
+    HWindow H = Board->Handle();
+    Script->WaitFor("CHANGE_TRACK");
+    Script->Type(115, "22");
+    Script->Click(IDOK);
+    SimulateMouse(H, WM_MOUSEMOVE, PX, PY);
+    SimulateMouse(H, WM_LBUTTONDOWN, PX, PY);
+    SimulateMouse(H, WM_LBUTTONUP, PX, PY);
+    SimulateMouse(H, WM_LBUTTONDBLCLK, PX, PY);
+    SimulateMouse(H, WM_LBUTTONUP, PX, PY);
+    Pump();
+    EXPECT_EQ(Track->Width, 22 * Mil);
+    EXPECT_EQ(LastGroup(), "Change Item");
+}
+
 TEST(GlobalEditWildcard, TrailingStarAndShortNames)
 {
     struct TCase {
