@@ -199,4 +199,41 @@ TEST_F(DoListDialogTest, AFullListAndADamagedFileChangeNothingAndSaySo)
     EXPECT_EQ(DoList, Before);
 }
 
+TEST_F(DoListDialogTest, CommandDialogsShowTheStepAndStoreWhatTheyShow)
+{
+    DoList = { *MakeDoListEntry(33) };
+    DoList[0].Step->Set("Value", 1.23456);
+    DoList[0].Step->Set("ViaAtSmd", 9); // beyond its list, as only a file can bring
+    std::string Scope, Value, Name;
+    int ViaAtSmd = 0;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_CCT");
+    Script->Click(EditDoFile);
+    Script->WaitFor("TRM_DO");
+    Script->Click(4);
+    Script->WaitFor("CHANGE_ADRULE");
+    Script->Do([&](HWindow D) {
+        Scope = GetDlgItemString(D, 101, GetDlgItemCurSel(D, 101));
+        Value = GetDlgItemText(D, 104);
+        ViaAtSmd = GetDlgItemCurSel(D, 111);
+        SetDlgItemCurSel(D, 101, 2);
+    });
+    Script->Type(102, "CLK");
+    Script->Click(IDOK);
+    Script->WaitFor("TRM_DO");
+    Script->Click(IDOK);
+    Script->WaitFor("SETUP_CCT");
+    Script->Click(IDCANCEL);
+    RunShapeRouterSetup(MainFrame);
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_EQ(Scope, "PCB");
+    EXPECT_EQ(Value, "1.235");
+    EXPECT_EQ(ViaAtSmd, -1);
+    ASSERT_EQ(DoList.size(), 1u);
+    EXPECT_EQ(DoList[0].Step->Number("ViaAtSmd"), 0);
+    EXPECT_NEAR(DoList[0].Step->Number("Value"), 1.235, 1e-9);
+    EXPECT_EQ(DoList[0].Step->DoLines(), std::vector<std::string> { "rule net CLK (width 1.235000)" });
+}
+
 } // namespace
