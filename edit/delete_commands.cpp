@@ -3,9 +3,13 @@
 
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/delete_matching.h"
+#include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/undo_journal.h"
+#include "netlist/online_drc.h"
+#include "netlist/unroute.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
@@ -36,6 +40,39 @@ bool RefusedAsLocked(const TPrimitive* Prim)
     return true;
 }
 
+// The online rule check over what the deleted item covered: markers it caused may go.
+void CheckFreedArea(const TTrack* T)
+{
+    RunOnlineDrcInArea(T->X1, T->Y1, T->X2, T->Y2);
+}
+void CheckFreedArea(const TPad* P)
+{
+    TCoord X1, Y1, X2, Y2;
+    GetPadRectangle(P, X1, Y1, X2, Y2);
+    const TCoord EX = std::max(P->X - X1, X2 - P->X), EY = std::max(P->Y - Y1, Y2 - P->Y);
+    RunOnlineDrcInArea(P->X - EX, P->Y - EY, P->X + EX, P->Y + EY);
+}
+void CheckFreedArea(const TVia* V)
+{
+    RunOnlineDrcInArea(V->X - V->Diameter, V->Y - V->Diameter, V->X + V->Diameter, V->Y + V->Diameter);
+}
+void CheckFreedArea(const TArc* A)
+{
+    RunOnlineDrcInArea(A->CenterX - A->Radius, A->CenterY - A->Radius, A->CenterX + A->Radius, A->CenterY + A->Radius);
+}
+void CheckFreedArea(const TFill* F)
+{
+    RunOnlineDrcInArea(F->X1, F->Y1, F->X2, F->Y2);
+}
+void CheckFreedArea(const TStringPrim* S)
+{
+    RunOnlineDrcInArea(S->X1, S->Y1, S->X2, S->Y2);
+}
+void CheckFreedArea(const TComponent* C)
+{
+    RunOnlineDrcInArea(C->X1, C->Y1, C->X2, C->Y2);
+}
+
 // The confirmed delete of one primitive: highlight, ask, then unlink, record and erase.
 template <class T>
 void DeleteConfirmed(T* Prim, const char* GroupName, TUndoObjectKind Kind, void (*Xor)(T*), void (*Unlink)(T*),
@@ -58,6 +95,7 @@ void DeleteConfirmed(T* Prim, const char* GroupName, TUndoObjectKind Kind, void 
     Hide(Prim);
     Unlink(Prim);
     RecordDeletion(Kind, Prim);
+    CheckFreedArea(Prim);
 }
 
 template <class Pick>
@@ -136,57 +174,7 @@ void DeleteStringConfirmed(TStringPrim* Str)
     HideString(Str);
     UnlinkString(Str);
     RecordDeletion(uo_String, Str);
-}
-
-void UnrouteConnection(TConnection* Conn)
-{
-    if (!Conn)
-        return;
-    DeleteTracksMatching([Conn](TTrack* T) { return T->RouteConnection == Conn; });
-    DeleteViasMatching([Conn](TVia* V) { return V->RouteConnection == Conn; });
-    DeleteArcsMatching([Conn](TArc* A) { return A->RouteConnection == Conn; });
-}
-
-void RemoveComponentFromNets(TComponent* Comp)
-{
-    if (!Comp)
-        return;
-    std::vector<TNet*> Nets;
-    for (TPad* P = Comp->PadList; P; P = static_cast<TPad*>(P->Next))
-        if (P->Net && std::find(Nets.begin(), Nets.end(), P->Net) == Nets.end())
-            Nets.push_back(P->Net);
-    auto OnComp = [Comp](const TNode* N) { return N && N->Component == Comp; };
-    auto OnPlane = [](const TPad* P) { return P && P->PlaneConnection != 0 && P->PlaneConnection % 3 == 0; };
-    for (TNet* Net : Nets) {
-        for (auto* C = Net->ConnectionList; C;) {
-            auto* Next = static_cast<TConnection*>(C->Next);
-            if (OnComp(C->Node1) || OnComp(C->Node2)) {
-                HideConnection(C);
-                TPad* P1 = C->Node1 ? C->Node1->Pad : nullptr;
-                TPad* P2 = C->Node2 ? C->Node2->Pad : nullptr;
-                const bool Routed = (C->Flags & cf_Routed) || IsPadVirtual(P1) || IsPadVirtual(P2);
-                if (Routed && !OnPlane(P1) && !OnPlane(P2)) {
-                    UnrouteConnection(C);
-                    RefreshBoardWindow();
-                }
-                UnlinkConnection(C);
-                RecordDeletion(uo_Connection, C);
-            }
-            C = Next;
-        }
-        for (TNode* N = Net->NodeList; N;) {
-            auto* Next = static_cast<TNode*>(N->Next);
-            if (N->Component == Comp) {
-                UnlinkNode(N);
-                RecordDeletion(uo_Node, N);
-            }
-            N = Next;
-        }
-        if (!Net->ConnectionList) {
-            UnlinkNet(Net);
-            RecordDeletion(uo_Net, Net);
-        }
-    }
+    CheckFreedArea(Str);
 }
 
 void DeleteComponentConfirmed(TComponent* Comp)
@@ -207,6 +195,7 @@ void DeleteComponentConfirmed(TComponent* Comp)
         RemoveComponentFromNets(Comp);
         UnlinkComponent(Comp);
         RecordDeletion(uo_Component, Comp);
+        CheckFreedArea(Comp);
     } else
         ShowComponent(Comp);
     EndBusyCursor();
@@ -332,56 +321,6 @@ void DeleteItemsCommand()
         if (Go)
             DeleteItemOfKind(Kind);
         return Go;
-    });
-}
-
-namespace {
-
-template <class T, class Walk>
-void DeleteMatching(Walk ForEach, TFunctionRef<bool(T*)> Test, TUndoObjectKind Kind, void (*Unlink)(T*))
-{
-    ForEach([&](T* Prim) {
-        if (Test(Prim)) {
-            Unlink(Prim);
-            RecordDeletion(Kind, Prim);
-        }
-    });
-}
-
-} // namespace
-
-void DeleteTracksMatching(TFunctionRef<bool(TTrack*)> Test)
-{
-    DeleteMatching<TTrack>(ForEachTrack, Test, uo_Track, UnlinkTrack);
-}
-void DeleteViasMatching(TFunctionRef<bool(TVia*)> Test)
-{
-    DeleteMatching<TVia>(ForEachViaAnyLayer, Test, uo_Via, UnlinkVia);
-}
-void DeletePadsMatching(TFunctionRef<bool(TPad*)> Test)
-{
-    DeleteMatching<TPad>(ForEachPad, Test, uo_Pad, UnlinkPad);
-}
-void DeleteFillsMatching(TFunctionRef<bool(TFill*)> Test)
-{
-    DeleteMatching<TFill>(ForEachFill, Test, uo_Fill, UnlinkFill);
-}
-void DeleteArcsMatching(TFunctionRef<bool(TArc*)> Test)
-{
-    DeleteMatching<TArc>(ForEachArc, Test, uo_Arc, UnlinkArc);
-}
-void DeleteStringsMatching(TFunctionRef<bool(TStringPrim*)> Test)
-{
-    DeleteMatching<TStringPrim>(ForEachString, Test, uo_String, UnlinkString);
-}
-void DeleteComponentsMatching(TFunctionRef<bool(TComponent*)> Test)
-{
-    ForEachComponent([&](TComponent* Comp) {
-        if (Test(Comp)) {
-            UnlinkComponent(Comp);
-            RecordDeletion(uo_Component, Comp);
-            RemoveComponentFromNets(Comp);
-        }
     });
 }
 

@@ -1,6 +1,7 @@
 // Picking by a click and the Delete commands through the frame: each kind is picked and deleted, and
 // one Undo gives back the very board; the component choice list, locked primitives, the confirmation,
-// component texts and the nets of a deleted component.
+// component texts and the nets of a deleted component; unrouting with its undo, and the duplicates
+// taken off the board around output.
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
@@ -11,6 +12,7 @@
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/undo_journal.h"
+#include "netlist/unroute.h"
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
@@ -291,6 +293,20 @@ TEST_F(DeleteCommandsTest, EachKindIsPickedByAClickDeletedAndUndoneToTheSameBoar
     EXPECT_TRUE(Boxes.empty());
 }
 
+TEST_F(DeleteCommandsTest, AClickWithDeleteHeldDeletesTheItemUnderTheCursor)
+{
+    const std::string Before = DumpBoard();
+    SimulateKey(Window, VK_DELETE, true);
+    Pump();
+    Click(15'000'000, 5'000'000);
+    Pump();
+    SimulateKey(Window, VK_DELETE, false);
+    Pump();
+    EXPECT_FALSE(Holds(DumpBoard(), Via));
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
 TEST_F(DeleteCommandsTest, AClickOnEmptyBoardBeepsAndTheLoopGoesOn)
 {
     const std::string Before = DumpBoard();
@@ -328,12 +344,16 @@ TEST_F(DeleteCommandsTest, ThreeTracksOfOneCommandAreUndoneOneByOne)
     EXPECT_EQ(DumpBoard(), States[0]);
 }
 
-TEST_F(DeleteCommandsTest, DeletingAComponentTakesItsNetAlongAndOneUndoBringsAllBack)
+TEST_F(DeleteCommandsTest, DeletingAComponentTakesItsNetAndRoutedCopperAlongAndOneUndoBringsAllBack)
 {
+    Track->Net = Net;
+    Track->RouteConnection = Net->ConnectionList;
+    MarkConnectionRouted(Net->ConnectionList, 1);
     const std::string Before = DumpBoard();
     RunPicking(74, { { 20'000'000, 20'000'000 } });
     EXPECT_EQ(GetBoardNetList(), nullptr);
     EXPECT_EQ(GetBoardComponentList(), nullptr);
+    EXPECT_FALSE(Holds(DumpBoard(), Track));
     Undo();
     EXPECT_EQ(DumpBoard(), Before);
     ASSERT_EQ(GetBoardNetList(), Net);
@@ -428,6 +448,87 @@ TEST_F(DeleteCommandsTest, ClickToIdentifyNamesTheNetUnderTheCursor)
     EXPECT_EQ(LastPickY, 5'000'000);
     EXPECT_EQ(GetNetAtPick(false), Net);
     EXPECT_EQ(GetStatusMessage(), "");
+}
+
+TEST_F(DeleteCommandsTest, UnrouteNetTakesItsCopperAndFreePadsAndUndoPutsThemBack)
+{
+    TConnection* Conn = Net->ConnectionList;
+    Track->Net = Via->Net = Arc->Net = Pad->Net = Net;
+    Track->RouteConnection = Conn;
+    MarkConnectionRouted(Conn, 1);
+    Conn->Flags &= static_cast<std::uint8_t>(~cf_Shown);
+    TTrack Other = *Track;
+    Other.Next = Other.Prev = nullptr;
+    Other.Net = nullptr, Other.Y1 = Other.Y2 = 30'000'000;
+    TTrack* Foreign = AddTrack(Other);
+    const std::string Before = DumpBoard();
+    UnrouteNet(Net);
+    const std::string After = DumpBoard();
+    for (const void* Gone : std::initializer_list<const void*> { Track, Via, Arc, Pad })
+        EXPECT_FALSE(Holds(After, Gone));
+    EXPECT_TRUE(Holds(After, Foreign));
+    EXPECT_TRUE(Holds(After, Fill));
+    EXPECT_FALSE(IsConnectionRouted(Conn));
+    EXPECT_TRUE(Conn->Flags & cf_Shown);
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Unroute N1");
+    Undo();
+    const std::string Undone = DumpBoard();
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+    for (const void* Back : std::initializer_list<const void*> { Track, Via, Arc, Pad })
+        EXPECT_TRUE(Holds(Undone, Back));
+}
+
+TEST_F(DeleteCommandsTest, AfterUnrouteAllAConnectionBetweenTwoPlanePadsCountsAsRouted)
+{
+    TConnection* Conn = Net->ConnectionList;
+    for (TPad* P = Comp->PadList; P; P = static_cast<TPad*>(P->Next))
+        P->PlaneConnection = 4; // plane 2, relief
+    Track->Net = Net;
+    BeginUndoGroup("Unroute All");
+    UnrouteAll();
+    EXPECT_FALSE(Holds(DumpBoard(), Track));
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+    EXPECT_FALSE(Conn->Flags & cf_Shown);
+    // A pad whose end no longer reaches the plane brings the ratsnest back.
+    Comp->PadList->PlaneConnection = 6;
+    UnrouteAll();
+    EXPECT_FALSE(IsConnectionRouted(Conn));
+    EXPECT_TRUE(Conn->Flags & cf_Shown);
+}
+
+TEST_F(DeleteCommandsTest, DuplicatesLeaveTheBoardAroundOutputAndComeBack)
+{
+    auto Copy = [](auto* R, auto Add) {
+        auto C = *R;
+        C.Next = C.Prev = nullptr;
+        return Add(C);
+    };
+    Copy(Track, AddTrack);
+    TTrack Wider = *Track;
+    Wider.Next = Wider.Prev = nullptr;
+    Wider.Width += 1;
+    TTrack* Back = AddTrack(Wider);
+    Copy(Via, AddVia);
+    Copy(Arc, AddArc);
+    const std::string Before = DumpBoard();
+    struct TCase {
+        bool On;
+        int Removed;
+    };
+    for (const TCase C : { TCase { false, 0 }, TCase { true, 3 } }) {
+        SCOPED_TRACE(C.On ? "preference on" : "preference off");
+        SessionSettings->RemoveDuplicatesOnOutput = C.On;
+        RemoveDuplicatePrimitives();
+        EXPECT_EQ(RemovedDuplicateCount(), C.Removed);
+        EXPECT_EQ(IsBoardBusy(), C.On) << "no auto-backup while the board is short of its duplicates";
+        EXPECT_TRUE(Holds(DumpBoard(), Back)) << "a wider track on the same centre line is no duplicate";
+        AbortRequested = true;
+        RestoreDuplicatePrimitives();
+        EXPECT_FALSE(AbortRequested);
+        EXPECT_FALSE(IsBoardBusy());
+        EXPECT_EQ(RemovedDuplicateCount(), 0);
+        EXPECT_EQ(DumpBoard(), Before);
+    }
 }
 
 // The hit tests against a search point.

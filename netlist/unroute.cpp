@@ -1,0 +1,420 @@
+// Unrouting and duplicate removal.
+#include "netlist/unroute.h"
+
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/delete_matching.h"
+#include "model/primitive_access.h"
+#include "model/redraw_hooks.h"
+#include "model/session_settings.h"
+#include "model/status_word.h"
+#include "model/undo_journal.h"
+#include "netlist/online_drc.h"
+#include "services/services.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+TTrack* RemovedTracks = nullptr;
+TVia* RemovedVias = nullptr;
+TArc* RemovedArcs = nullptr;
+bool DuplicatesOff = false;
+std::uint8_t BusyBefore = 0;
+
+bool IsFree(const TPrimitive* P)
+{
+    return !P->Component;
+}
+
+// Records the routed-flag change, marks the connection unrouted and takes its virtual ends off.
+void MarkUnroutedAndShow(TConnection* Conn)
+{
+    RecordConnectionFlagsToggle(Conn, 0, IsConnectionRouted(Conn) ? 1 : 0);
+    MarkConnectionUnrouted(Conn);
+    RemoveVirtualConnectionEndsWithUndo(Conn);
+    Conn->Flags |= cf_Shown;
+    CallRedrawHook(&TRedrawHooks::ShowConnection, Conn);
+}
+
+void DeleteRoutedFor(TFunctionRef<bool(TConnection*)> Routed)
+{
+    DeleteTracksMatching([&](TTrack* T) {
+        if (!IsSignalLayer(T->Layer) || !T->RouteConnection || !Routed(T->RouteConnection))
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideTrack, T);
+        return true;
+    });
+    DeleteViasMatching([&](TVia* V) {
+        if (!V->RouteConnection || !Routed(V->RouteConnection))
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideVia, V);
+        return true;
+    });
+    DeleteArcsMatching([&](TArc* A) {
+        if (!IsSignalLayer(A->Layer) || !A->RouteConnection || !Routed(A->RouteConnection))
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideArc, A);
+        return true;
+    });
+}
+
+// The plane's third code: assigned to the plane without a connection.
+std::uint8_t ThirdPlaneCode(std::uint8_t Code)
+{
+    return Code == 0 ? 0 : static_cast<std::uint8_t>(((Code - 1) / 3) * 3 + 3);
+}
+
+void ClearSurfacePadPlaneConnections(TFunctionRef<bool(TPad*)> Accept)
+{
+    ForEachComponent([&](TComponent* C) {
+        for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+            if (P->Layer != MultiLayer && P->PlaneConnection != 0 && Accept(P)) {
+                const std::uint8_t New = ThirdPlaneCode(P->PlaneConnection);
+                RecordPlaneConnectionChange(uo_Pad, P, New, P->PlaneConnection);
+                P->PlaneConnection = New;
+            }
+    });
+}
+
+bool OnPlane(const TPad* P)
+{
+    return P && P->PlaneConnection % 3 != 0;
+}
+
+} // namespace
+
+void UnrouteConnection(TConnection* Conn)
+{
+    if (!Conn)
+        return;
+    DeleteRoutedFor([Conn](TConnection* C) { return C == Conn; });
+    RecordConnectionFlagsToggle(Conn, 0, IsConnectionRouted(Conn) ? 1 : 0);
+    MarkConnectionUnrouted(Conn);
+    RemoveVirtualConnectionEndsWithUndo(Conn);
+}
+
+void UnrouteAndRedrawConnection(TConnection* Conn)
+{
+    if (!Conn)
+        return;
+    UnrouteConnection(Conn);
+    RunOnlineDrc();
+    Conn->Flags |= cf_Shown;
+    CallRedrawHook(&TRedrawHooks::ShowConnection, Conn);
+}
+
+void UnrouteNet(TNet* Net)
+{
+    BeginUndoGroup(("Unroute " + (Net ? Net->Name : std::string())).substr(0, UndoGroupNameMax));
+    if (!Net)
+        return;
+    DeleteTracksMatching([Net](TTrack* T) {
+        if (T->Net != Net || !IsFree(T) || T->Polygon || !IsSignalLayer(T->Layer))
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideTrack, T);
+        return true;
+    });
+    DeleteArcsMatching([Net](TArc* A) {
+        if (A->Net != Net || !IsFree(A) || A->Polygon)
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideArc, A);
+        return true;
+    });
+    DeleteViasMatching([Net](TVia* V) {
+        if (V->Net != Net)
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideVia, V);
+        return true;
+    });
+    DeletePadsMatching([Net](TPad* P) {
+        if (P->Net != Net || !IsFree(P))
+            return false;
+        CallRedrawHook(&TRedrawHooks::HidePad, P);
+        return true;
+    });
+    RunOnlineDrc();
+    for (auto* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+        MarkUnroutedAndShow(C);
+    ClearSurfacePadPlaneConnections([Net](TPad* P) { return P->Net == Net; });
+    MarkBoardModified();
+}
+
+void UnrouteComponent(TComponent* Comp)
+{
+    BeginUndoGroup(("Unroute Connections on " + GetComponentDesignator(Comp)).substr(0, UndoGroupNameMax));
+    if (!Comp)
+        return;
+    DeleteRoutedFor([Comp](TConnection* C) { return IsConnectionOnComponent(C, Comp); });
+    RunOnlineDrc();
+    ForEachConnection([Comp](TConnection* C) {
+        if (IsConnectionOnComponent(C, Comp))
+            MarkUnroutedAndShow(C);
+    });
+    MarkBoardModified();
+}
+
+void UnrouteSelectedComponent(TComponent* Comp)
+{
+    BeginUndoGroup("Unroute Selected Components");
+    if (Comp && IsPrimitiveSelected(Comp))
+        UnrouteComponent(Comp);
+}
+
+void UnrouteAll()
+{
+    DeleteTracksMatching([](TTrack* T) {
+        if (!T->Net || !IsFree(T) || T->Polygon || !IsSignalLayer(T->Layer))
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideTrack, T);
+        return true;
+    });
+    DeleteArcsMatching([](TArc* A) {
+        if (!A->Net || !IsFree(A) || A->Polygon)
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideArc, A);
+        return true;
+    });
+    DeleteViasMatching([](TVia* V) {
+        if (!V->Net)
+            return false;
+        CallRedrawHook(&TRedrawHooks::HideVia, V);
+        return true;
+    });
+    DeletePadsMatching([](TPad* P) {
+        if (!P->Net || !IsFree(P))
+            return false;
+        CallRedrawHook(&TRedrawHooks::HidePad, P);
+        return true;
+    });
+    ClearSurfacePadPlaneConnections([](TPad*) { return true; });
+    ForEachConnection([](TConnection* C) {
+        TPad* P1 = GetNodeRealPad(C->Node1);
+        TPad* P2 = GetNodeRealPad(C->Node2);
+        if (!OnPlane(P1) || !OnPlane(P2)) {
+            MarkUnroutedAndShow(C);
+            return;
+        }
+        // Both ends reach a plane: the plane routes it.
+        RecordConnectionFlagsToggle(C, 1, IsConnectionRouted(C) ? 1 : 0);
+        MarkConnectionRouted(C, 0);
+        RemoveVirtualConnectionEndsWithUndo(C);
+        CallRedrawHook(&TRedrawHooks::HideConnection, C);
+        C->Flags &= static_cast<std::uint8_t>(~cf_Shown);
+    });
+    MarkBoardModified();
+}
+
+void TransferRoutedPrimitives(TConnection* OldConn, TConnection* NewConn)
+{
+    if (!OldConn)
+        return;
+    ForEachTrack([&](TTrack* T) {
+        if (T->RouteConnection == OldConn && IsSignalLayer(T->Layer))
+            T->RouteConnection = NewConn;
+    });
+    ForEachViaAnyLayer([&](TVia* V) {
+        if (V->RouteConnection == OldConn)
+            V->RouteConnection = NewConn;
+    });
+    ForEachArc([&](TArc* A) {
+        if (A->RouteConnection == OldConn)
+            A->RouteConnection = NewConn;
+    });
+}
+
+void ForgetNetRoutes(TNet* Net)
+{
+    if (!Net)
+        return;
+    ForEachTrack([&](TTrack* T) {
+        if (T->Net == Net && !T->Polygon && IsSignalLayer(T->Layer))
+            T->RouteConnection = nullptr;
+    });
+    ForEachArc([&](TArc* A) {
+        if (A->Net == Net && !A->Polygon && IsSignalLayer(A->Layer))
+            A->RouteConnection = nullptr;
+    });
+    ForEachViaAnyLayer([&](TVia* V) {
+        if (V->Net == Net)
+            V->RouteConnection = nullptr;
+    });
+}
+
+void SwapConnectionEnds(TConnection* Conn)
+{
+    if (Conn)
+        std::swap(Conn->Node1, Conn->Node2);
+}
+
+void RemoveComponentFromNets(TComponent* Comp)
+{
+    if (!Comp)
+        return;
+    std::vector<TNet*> Nets;
+    for (TPad* P = Comp->PadList; P; P = static_cast<TPad*>(P->Next))
+        if (P->Net && std::find(Nets.begin(), Nets.end(), P->Net) == Nets.end())
+            Nets.push_back(P->Net);
+    auto OnComp = [Comp](const TNode* N) { return N && N->Component == Comp; };
+    auto PlaneAssigned = [](const TPad* P) { return P && P->PlaneConnection != 0 && P->PlaneConnection % 3 == 0; };
+    for (TNet* Net : Nets) {
+        for (auto* C = Net->ConnectionList; C;) {
+            auto* Next = static_cast<TConnection*>(C->Next);
+            if (OnComp(C->Node1) || OnComp(C->Node2)) {
+                // The connection leaves the board whole: Undo brings it back with the flags it had.
+                const std::uint8_t Flags = C->Flags;
+                CallRedrawHook(&TRedrawHooks::HideConnection, C);
+                C->Flags = Flags;
+                TPad* P1 = C->Node1 ? C->Node1->Pad : nullptr;
+                TPad* P2 = C->Node2 ? C->Node2->Pad : nullptr;
+                const bool Routed = IsConnectionRouted(C) || IsPadVirtual(P1) || IsPadVirtual(P2);
+                if (Routed && !PlaneAssigned(P1) && !PlaneAssigned(P2)) {
+                    DeleteRoutedFor([C](TConnection* R) { return R == C; });
+                    RemoveVirtualConnectionEndsWithUndo(C);
+                }
+                UnlinkConnection(C);
+                RecordDeletion(uo_Connection, C);
+            }
+            C = Next;
+        }
+        for (TNode* N = Net->NodeList; N;) {
+            auto* Next = static_cast<TNode*>(N->Next);
+            if (N->Component == Comp) {
+                UnlinkNode(N);
+                RecordDeletion(uo_Node, N);
+            }
+            N = Next;
+        }
+        if (!Net->ConnectionList) {
+            UnlinkNet(Net);
+            RecordDeletion(uo_Net, Net);
+        }
+    }
+}
+
+void DeleteComponentsMatching(TFunctionRef<bool(TComponent*)> Test)
+{
+    ForEachComponent([&](TComponent* Comp) {
+        if (Test(Comp)) {
+            UnlinkComponent(Comp);
+            RecordDeletion(uo_Component, Comp);
+            RemoveComponentFromNets(Comp);
+        }
+    });
+}
+
+namespace {
+
+template <class T>
+void Push(T*& List, T* R)
+{
+    R->Prev = nullptr;
+    R->Next = List;
+    List = R;
+}
+
+bool SameTrack(const TTrack* A, const TTrack* B)
+{
+    return A->X1 == B->X1 && A->Y1 == B->Y1 && A->X2 == B->X2 && A->Y2 == B->Y2 && A->Width == B->Width
+        && A->Layer == B->Layer;
+}
+bool SameVia(const TVia* A, const TVia* B)
+{
+    return A->X == B->X && A->Y == B->Y && A->Diameter == B->Diameter && A->HoleSize == B->HoleSize
+        && GetViaStartLayer(A) == GetViaStartLayer(B) && GetViaEndLayer(A) == GetViaEndLayer(B);
+}
+bool SameArc(const TArc* A, const TArc* B)
+{
+    return A->CenterX == B->CenterX && A->CenterY == B->CenterY && A->Radius == B->Radius && A->Width == B->Width
+        && A->StartAngle == B->StartAngle && A->EndAngle == B->EndAngle && A->Layer == B->Layer;
+}
+
+// For each record, the later ones of its list that duplicate it leave the board.
+template <class T>
+void TreatList(T* Head, bool (*Same)(const T*, const T*), void (*Unlink)(T*), T*& Removed)
+{
+    for (T* R = Head; R; R = static_cast<T*>(R->Next))
+        for (T* Later = static_cast<T*>(R->Next); Later;) {
+            T* Next = static_cast<T*>(Later->Next);
+            if (Same(R, Later)) {
+                Unlink(Later);
+                Push(Removed, Later);
+            }
+            Later = Next;
+        }
+    StepProgress();
+}
+
+template <class T>
+void ReinsertAll(T*& List, bool (*Insert)(T*))
+{
+    while (List) {
+        T* R = List;
+        List = static_cast<T*>(R->Next);
+        R->Next = R->Prev = nullptr;
+        Insert(R);
+    }
+}
+
+} // namespace
+
+void RemoveDuplicatePrimitives()
+{
+    if (!SessionSettings || !SessionSettings->RemoveDuplicatesOnOutput || !CurrentBoard || DuplicatesOff)
+        return;
+    // Until they are back the board is short of them: no auto-backup may write it meanwhile.
+    BusyBefore = CurrentBoard->Busy;
+    SetBoardBusy();
+    DuplicatesOff = true;
+    BeginProgress("Removing duplicate primitives", true);
+    SetProgressTotal(LastSignalLayer * TrackBucketCount * 3 + 2 * LastLayer + TrackBucketCount);
+    RemovedTracks = nullptr;
+    RemovedVias = nullptr;
+    RemovedArcs = nullptr;
+    for (int L = FirstLayer; L <= LastLayer; ++L) {
+        if (IsSignalLayer(L))
+            for (int B = 0; B < TrackBucketCount && !AbortRequested; ++B) {
+                TreatList(GetHorizontalTrackList(B, L), SameTrack, UnlinkTrack, RemovedTracks);
+                TreatList(GetVerticalTrackList(B, L), SameTrack, UnlinkTrack, RemovedTracks);
+                TreatList(GetDiagonalTrackList(B, L), SameTrack, UnlinkTrack, RemovedTracks);
+            }
+        TreatList(GetBoardTrackList(L), SameTrack, UnlinkTrack, RemovedTracks);
+        TreatList(GetBoardArcList(L), SameArc, UnlinkArc, RemovedArcs);
+    }
+    for (int B = 0; B < TrackBucketCount && !AbortRequested; ++B)
+        TreatList(GetBoardViaList(B), SameVia, UnlinkVia, RemovedVias);
+    EndProgress();
+}
+
+void RestoreDuplicatePrimitives()
+{
+    AbortRequested = false;
+    if (!DuplicatesOff)
+        return;
+    BeginProgress("Restoring duplicate primitives", true);
+    SetProgressTotal(4);
+    ReinsertAll(RemovedTracks, InsertTrack);
+    StepProgress();
+    ReinsertAll(RemovedArcs, InsertArc);
+    StepProgress();
+    ReinsertAll(RemovedVias, InsertVia);
+    StepProgress();
+    DuplicatesOff = false;
+    if (CurrentBoard)
+        CurrentBoard->Busy = BusyBefore;
+    StepProgress();
+    EndProgress();
+}
+
+int RemovedDuplicateCount()
+{
+    int N = 0;
+    for (TRecordLinks* R = RemovedTracks; R; R = R->Next)
+        ++N;
+    for (TRecordLinks* R = RemovedVias; R; R = R->Next)
+        ++N;
+    for (TRecordLinks* R = RemovedArcs; R; R = R->Next)
+        ++N;
+    return N;
+}
