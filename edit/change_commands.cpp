@@ -8,6 +8,7 @@
 #include "edit/edit_services.h"
 #include "edit/global_edit.h"
 #include "edit/pad_types_dialog.h"
+#include "edit/point_input.h"
 #include "model/angles.h"
 #include "model/board.h"
 #include "model/containers.h"
@@ -116,90 +117,7 @@ std::int16_t ShapeFromPosition(std::int32_t Position)
     return static_cast<std::int16_t>(Position >= 0 && Position <= 2 ? Position + 1 : 1);
 }
 
-double Distance(double X1, double Y1, double X2, double Y2)
-{
-    return std::hypot(X1 - X2, Y1 - Y2);
-}
-
-double DistanceToSegment(double X, double Y, double X1, double Y1, double X2, double Y2)
-{
-    double DX = X2 - X1, DY = Y2 - Y1;
-    double L = DX * DX + DY * DY;
-    double T = L > 0 ? ((X - X1) * DX + (Y - Y1) * DY) / L : 0;
-    T = T < 0 ? 0 : (T > 1 ? 1 : T);
-    return Distance(X, Y, X1 + T * DX, Y1 + T * DY);
-}
-
-template <typename T, typename TFree, typename TOwned, typename THit>
-T* FirstHit(TFree Free, TOwned Owned, THit Hit)
-{
-    T* Found = nullptr;
-    Free([&](T* P) {
-        if (!Found && Hit(P))
-            Found = P;
-    });
-    if (!Found)
-        Owned([&](T* P) {
-            if (!Found && Hit(P))
-                Found = P;
-        });
-    return Found;
-}
-
 } // namespace
-
-TTrack* FindTrackAt(TCoord X, TCoord Y)
-{
-    return FirstHit<TTrack>([](auto Take) { ForEachTrack([&](TTrack* T) { Take(T); }); },
-        [](auto Take) { ForEachComponentTrack([&](TTrack* T) { Take(T); }); },
-        [X, Y](TTrack* T) { return DistanceToSegment(X, Y, T->X1, T->Y1, T->X2, T->Y2) <= T->Width / 2.0; });
-}
-
-TVia* FindViaAt(TCoord X, TCoord Y)
-{
-    return FirstHit<TVia>([](auto Take) { ForEachVia([&](TVia* V) { Take(V); }); },
-        [](auto Take) { ForEachComponentVia([&](TVia* V) { Take(V); }); },
-        [X, Y](TVia* V) { return Distance(X, Y, V->X, V->Y) <= V->Diameter / 2.0; });
-}
-
-TArc* FindArcAt(TCoord X, TCoord Y)
-{
-    return FirstHit<TArc>([](auto Take) { ForEachArc([&](TArc* A) { Take(A); }); },
-        [](auto Take) { ForEachComponentArc([&](TArc* A) { Take(A); }); },
-        [X, Y](TArc* A) { return std::fabs(Distance(X, Y, A->CenterX, A->CenterY) - A->Radius) <= A->Width / 2.0; });
-}
-
-TFill* FindFillAt(TCoord X, TCoord Y)
-{
-    auto Inside = [X, Y](TFill* Fl) {
-        return X >= std::min(Fl->X1, Fl->X2) && X <= std::max(Fl->X1, Fl->X2) && Y >= std::min(Fl->Y1, Fl->Y2)
-            && Y <= std::max(Fl->Y1, Fl->Y2);
-    };
-    return FirstHit<TFill>([](auto Take) { ForEachFill([&](TFill* Fl) { Take(Fl); }); },
-        [](auto Take) { ForEachComponentFill([&](TFill* Fl) { Take(Fl); }); }, Inside);
-}
-
-TStringPrim* FindStringAt(TCoord X, TCoord Y)
-{
-    auto Inside = [X, Y](TStringPrim* S) {
-        return X >= std::min(S->X1, S->X2) && X <= std::max(S->X1, S->X2) && Y >= std::min(S->Y1, S->Y2)
-            && Y <= std::max(S->Y1, S->Y2);
-    };
-    return FirstHit<TStringPrim>([](auto Take) { ForEachString([&](TStringPrim* S) { Take(S); }); },
-        [](auto Take) { ForEachComponentString([&](TStringPrim* S) { Take(S); }); }, Inside);
-}
-
-TPad* FindPadAt(TCoord X, TCoord Y)
-{
-    auto On = [X, Y](TPad* P) {
-        TCoord XS = std::max({ P->TopXSize, P->MidXSize, P->BottomXSize });
-        TCoord YS = std::max({ P->TopYSize, P->MidYSize, P->BottomYSize });
-        return P->TopShape != ShapeVirtual && std::abs(static_cast<double>(X) - P->X) <= XS / 2.0
-            && std::abs(static_cast<double>(Y) - P->Y) <= YS / 2.0;
-    };
-    return FirstHit<TPad>([](auto Take) { ForEachPad([&](TPad* P) { Take(P); }); },
-        [](auto Take) { ForEachComponentPad([&](TPad* P) { Take(P); }); }, On);
-}
 
 void ChangeTrack(TTrack* Track)
 {
@@ -601,43 +519,33 @@ void ChangePadTypeEntry(TPadType& Entry)
 
 namespace {
 
-// Picks with the prompt in the status line; false when the pick is cancelled.
-bool PickChangePoint(int PromptId, TCoord& X, TCoord& Y)
-{
-    SetStatusMessage(GetStringText(PromptId));
-    UpdateStatusLine();
-    std::int16_t Key = pk_None;
-    PickPoint(Key);
-    ClearStatusMessage();
-    UpdateStatusLine();
-    if (Key != pk_Accept)
-        return false;
-    X = LastPickX;
-    Y = LastPickY;
-    return true;
-}
-
-// Pick, then change what was hit in its own undo group, until the pick is cancelled; a miss beeps.
+// Pick, then change what was hit in its own undo group, until the pick is cancelled (a miss beeps).
 template <typename T>
-void PickAndChangeLoop(int PromptId, T* (*Find)(TCoord, TCoord), void (*Change)(T*), std::string (*GroupName)(T*))
+void PickAndChangeLoop(bool (*Pick)(), T* TAreaCursor::*Field, void (*Change)(T*), std::string (*GroupName)(T*))
 {
-    TCoord X = 0, Y = 0;
-    while (PickChangePoint(PromptId, X, Y)) {
-        T* Hit = Find(X, Y);
-        if (!Hit) {
-            Beep();
+    while (Pick()) {
+        T* Hit = PickCursor.*Field;
+        if (!Hit)
             continue;
-        }
         BeginUndoGroup(GroupName(Hit));
         Change(Hit);
     }
 }
 
-template <typename T>
-void ChangeAtCursor(const char* Group, T* (*Find)(TCoord, TCoord), void (*Change)(T*))
+// The hot-key forms look at the board cursor.
+void PickAtCursor()
 {
+    LastPickX = GetBoardViewCenterX();
+    LastPickY = GetBoardViewCenterY();
+}
+
+template <typename T>
+void ChangeAtCursor(const char* Group, void (*Find)(), T* TAreaCursor::*Field, void (*Change)(T*))
+{
+    PickAtCursor();
     BeginUndoGroup(Group);
-    Change(Find(GetBoardViewCenterX(), GetBoardViewCenterY()));
+    Find();
+    Change(PickCursor.*Field);
 }
 
 std::string StringGroupName(TStringPrim* S)
@@ -651,76 +559,95 @@ std::string PadGroupName(TPad* P)
     return ("Change Pad " + Designator + "-" + P->Designator).substr(0, 40);
 }
 
-// What lies at a point, in the order the item commands look: pads, vias, tracks, arcs, fills, strings.
-bool ChangeItemAt(TCoord X, TCoord Y)
+// The change of the kind that FindPrimitiveAtPick reported; components are not changed here yet.
+void ChangeItemOfKind(TPickKind Kind)
 {
-    if (TPad* P = FindPadAt(X, Y)) {
-        BeginUndoGroup("Change Item");
-        ChangePad(P);
-    } else if (TVia* V = FindViaAt(X, Y)) {
-        BeginUndoGroup("Change Item");
-        ChangeVia(V);
-    } else if (TTrack* T = FindTrackAt(X, Y)) {
-        BeginUndoGroup("Change Item");
-        ChangeTrack(T);
-    } else if (TArc* A = FindArcAt(X, Y)) {
-        BeginUndoGroup("Change Item");
-        ChangeArc(A);
-    } else if (TFill* Fl = FindFillAt(X, Y)) {
-        BeginUndoGroup("Change Item");
-        ChangeFill(Fl);
-    } else if (TStringPrim* S = FindStringAt(X, Y)) {
-        BeginUndoGroup("Change Item");
-        ChangeString(S);
-    } else {
-        return false;
+    BeginUndoGroup("Change Item");
+    switch (Kind) {
+    case pk_Track:
+    case pk_TrackMiddle:
+        ChangeTrack(PickCursor.Track);
+        break;
+    case pk_Fill:
+        ChangeFill(PickCursor.Fill);
+        break;
+    case pk_Pad:
+        ChangePad(PickCursor.Pad);
+        break;
+    case pk_Via:
+        ChangeVia(PickCursor.Via);
+        break;
+    case pk_String:
+        ChangeString(PickCursor.Str);
+        break;
+    case pk_Arc:
+        ChangeArc(PickCursor.Arc);
+        break;
+    default:
+        break;
     }
-    return true;
+}
+
+void ChangeItemAtPick()
+{
+    TPickKind Kind = pk_Nothing;
+    FindPrimitiveAtPick(Kind, 0);
+    ChangeItemOfKind(Kind);
 }
 
 } // namespace
 
 void ChangeItemUnderCursor()
 {
-    ChangeItemAt(GetBoardViewCenterX(), GetBoardViewCenterY());
+    PickAtCursor();
+    ChangeItemAtPick();
 }
 
 void RegisterChangeCommands()
 {
     SetCommandHandler(50, [](TMainFrame*) {
-        PickAndChangeLoop<TArc>(373, FindArcAt, ChangeArc, [](TArc*) { return std::string("Change Arc"); });
+        PickAndChangeLoop<TArc>(PickArc, &TAreaCursor::Arc, ChangeArc, [](TArc*) { return std::string("Change Arc"); });
     });
     SetCommandHandler(52, [](TMainFrame*) {
-        PickAndChangeLoop<TFill>(381, FindFillAt, ChangeFill, [](TFill*) { return std::string("Change Fill"); });
+        PickAndChangeLoop<TFill>(
+            PickFill, &TAreaCursor::Fill, ChangeFill, [](TFill*) { return std::string("Change Fill"); });
     });
     SetCommandHandler(53, [](TMainFrame*) {
-        PickAndChangeLoop<TPad>(385, FindPadAt, ChangePad, [](TPad*) { return std::string("Change Pad"); });
+        PickAndChangeLoop<TPad>(
+            [] { return PickPad(""); }, &TAreaCursor::Pad, ChangePad, [](TPad*) { return std::string("Change Pad"); });
     });
-    SetCommandHandler(
-        62, [](TMainFrame*) { PickAndChangeLoop<TStringPrim>(390, FindStringAt, ChangeString, StringGroupName); });
+    SetCommandHandler(62, [](TMainFrame*) {
+        PickAndChangeLoop<TStringPrim>(PickString, &TAreaCursor::Str, ChangeString, StringGroupName);
+    });
     SetCommandHandler(64, [](TMainFrame*) {
-        PickAndChangeLoop<TTrack>(391, FindTrackAt, ChangeTrack, [](TTrack*) { return std::string("Change Track"); });
+        PickAndChangeLoop<TTrack>(
+            PickTrack, &TAreaCursor::Track, ChangeTrack, [](TTrack*) { return std::string("Change Track"); });
     });
     SetCommandHandler(65, [](TMainFrame*) {
-        PickAndChangeLoop<TVia>(392, FindViaAt, ChangeVia, [](TVia*) { return std::string("Change Via"); });
+        PickAndChangeLoop<TVia>(PickVia, &TAreaCursor::Via, ChangeVia, [](TVia*) { return std::string("Change Via"); });
     });
-    SetCommandHandler(54, [](TMainFrame*) { ChangeAtCursor<TArc>("Change Arc", FindArcAt, ChangeArc); });
-    SetCommandHandler(56, [](TMainFrame*) { ChangeAtCursor<TFill>("Change Fill", FindFillAt, ChangeFill); });
+    SetCommandHandler(
+        54, [](TMainFrame*) { ChangeAtCursor<TArc>("Change Arc", FindArcAtPick, &TAreaCursor::Arc, ChangeArc); });
+    SetCommandHandler(
+        56, [](TMainFrame*) { ChangeAtCursor<TFill>("Change Fill", FindFillAtPick, &TAreaCursor::Fill, ChangeFill); });
     SetCommandHandler(57, [](TMainFrame*) {
-        TPad* P = FindPadAt(GetBoardViewCenterX(), GetBoardViewCenterY());
+        PickAtCursor();
+        FindAnyPadAtPick();
+        TPad* P = PickCursor.Pad;
         BeginUndoGroup(P ? PadGroupName(P) : std::string("Change Pad"));
         ChangePad(P);
     });
+    SetCommandHandler(58, [](TMainFrame*) {
+        ChangeAtCursor<TStringPrim>("Change String", FindStringAtPick, &TAreaCursor::Str, ChangeString);
+    });
+    SetCommandHandler(60,
+        [](TMainFrame*) { ChangeAtCursor<TTrack>("Change Track", FindTrackAtPick, &TAreaCursor::Track, ChangeTrack); });
     SetCommandHandler(
-        58, [](TMainFrame*) { ChangeAtCursor<TStringPrim>("Change String", FindStringAt, ChangeString); });
-    SetCommandHandler(60, [](TMainFrame*) { ChangeAtCursor<TTrack>("Change Track", FindTrackAt, ChangeTrack); });
-    SetCommandHandler(61, [](TMainFrame*) { ChangeAtCursor<TVia>("Change Via", FindViaAt, ChangeVia); });
-    SetCommandHandler(59, [](TMainFrame*) { ChangeItemAt(GetBoardViewCenterX(), GetBoardViewCenterY()); });
+        61, [](TMainFrame*) { ChangeAtCursor<TVia>("Change Via", FindViaAtPick, &TAreaCursor::Via, ChangeVia); });
+    SetCommandHandler(59, [](TMainFrame*) { ChangeItemUnderCursor(); });
     SetCommandHandler(63, [](TMainFrame*) {
-        TCoord X = 0, Y = 0;
-        while (PickChangePoint(382, X, Y))
-            if (!ChangeItemAt(X, Y))
-                Beep();
+        while (InputPoint(nullptr, GetStringText(382)))
+            ChangeItemAtPick();
     });
     SetCommandHandler(228, [](TMainFrame*) { RunPadLibraryDialog(); });
 }

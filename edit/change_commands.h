@@ -17,14 +17,6 @@ void ChangePad(TPad* Pad);
 // One entry of the pad-type list; no undo records.
 void ChangePadTypeEntry(TPadType& Entry);
 
-// The object of each kind under (X, Y), free ones first; nil when none.
-TTrack* FindTrackAt(TCoord X, TCoord Y);
-TVia* FindViaAt(TCoord X, TCoord Y);
-TArc* FindArcAt(TCoord X, TCoord Y);
-TFill* FindFillAt(TCoord X, TCoord Y);
-TStringPrim* FindStringAt(TCoord X, TCoord Y);
-TPad* FindPadAt(TCoord X, TCoord Y);
-
 // Edit/Change: Arc 50, Fill 52, Pad 53, String 62, Track 64, Via 65 (pick, change, pick again); at the
 // cursor 54, 56, 57, 58, 60, 61; the item at the cursor 59 (also the board's double click); Change Items
 // 63; the Pad Types dialog 228.
