@@ -162,8 +162,7 @@ TEST_F(DesignRuleCheckTest, SeededViolationsAreReportedExactly)
     const char* Netlist = "(\nA\nU1-1\nU2-1\n)\n(\nB\nU1-2\nU2-2\n)\n";
     EXPECT_EQ(CountLines(Run(Netlist), "Clearance Error"), 0);
     TTrack* NearTrack = Wire(1200, 1020, 1800, 1020); // 10 mil from A's track
-    TVia* NearPad = Via(Mil(1000), Mil(1200) + Mil(0), Mil(40), Mil(20));
-    NearPad->Y = Mil(1000) + Mil(30) + Mil(20) + Mil(10); // 10 mil from U1-1
+    TVia* NearPad = Via(Mil(1000), Mil(1060), Mil(40), Mil(20)); // 10 mil from U1-1
     TFill* NearB = Fill(TopLayer, Mil(1300), Mil(1410), Mil(1400), Mil(1450)); // 5 mil from B's track
     const auto Lines = Run(Netlist);
     EXPECT_EQ(CountLines(Lines, "Clearance Error"), 3);
