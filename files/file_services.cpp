@@ -3,6 +3,7 @@
 #include "files/file_services.h"
 
 #include "files/binary10_board_reader.h"
+#include "files/pcb312_board_reader.h"
 #include "files/text_board_reader.h"
 #include "netlist/eco_log.h"
 
@@ -11,6 +12,7 @@ void InstallFileServices()
     InstallEcoLog();
     InstallTextBoardFormat();
     InstallBinary10BoardFormat();
+    InstallPcb312BoardFormat();
 }
 
 void SelectPadTypeByName(const std::string& Name)
