@@ -13,12 +13,14 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/designator_lookup.h"
+#include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/eco_log.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -483,6 +485,107 @@ void ChangePad(TPad* Pad)
         UpdateComponentExtents(Pad->Component);
 }
 
+void ChangeComponent(TComponent* Comp)
+{
+    if (!Comp)
+        return;
+    F.NetTitle.clear();
+    TStringPrim* Designator = Comp->DesignatorString;
+    TStringPrim* Comment = Comp->CommentString;
+    HideComponent(Comp);
+    ResetMatchAndCopy();
+    F.OriginX = GetBoardOriginX();
+    F.OriginY = GetBoardOriginY();
+    F.MatchBy(202) = mb_Same;
+    F.Wildcard.clear();
+    F.Text(101) = Designator ? Designator->Text : std::string();
+    F.Text(103) = Comment ? Comment->Text : std::string();
+    F.Text(102) = Comp->Pattern;
+    F.Value(134) = IsPrimitiveSelected(Comp) ? 1 : 0;
+    F.Value(133) = Comp->Layer == BottomLayer ? 1 : 0;
+    ShowPosition(151, 152, Comp->RefX, Comp->RefY);
+    F.Rotation = Comp->Rotation;
+    F.PrimitivesLocked = Comp->PrimitivesLocked != 0;
+    F.Locked = Comp->Unlocked == 0;
+    RunChangeDialog(cd_Component);
+    MarkBoardModified();
+
+    // The designator stays the component's own unless duplicates are allowed.
+    std::string NewDesignator = UpperCaseText(F.Text(101).substr(0, StringTextMax));
+    if (Designator && NewDesignator != Designator->Text) {
+        bool Used = false;
+        ForEachComponent([&](TComponent* Other) {
+            if (Other != Comp && Other->DesignatorString && Other->DesignatorString->Text == NewDesignator)
+                Used = true;
+        });
+        if (Used && !(SessionSettings && SessionSettings->DuplicateDesignatorsAllowed)) {
+            ShowDesignatorUsedError();
+        } else {
+            RecordTextChange(uo_String, Designator, Designator->Text);
+            LogEcoRenamePart(Designator->Text, NewDesignator);
+            Designator->Text = NewDesignator;
+            UpdateStringExtents(Designator);
+        }
+    }
+    std::string NewComment = F.Text(103).substr(0, StringTextMax);
+    if (Comment && NewComment != Comment->Text) {
+        RecordTextChange(uo_String, Comment, Comment->Text);
+        Comment->Text = NewComment;
+        UpdateStringExtents(Comment);
+    }
+    std::uint8_t Unlocked = F.Locked ? 0 : 1;
+    RecordLockToggle(Comp, Unlocked, Comp->Unlocked);
+    Comp->Unlocked = Unlocked;
+    Comp->PrimitivesLocked = F.PrimitivesLocked ? 1 : 0;
+    bool Selected = F.Value(134) != 0;
+    RecordSelectionChange(uo_Component, Comp, Selected, IsPrimitiveSelected(Comp));
+    auto Mark = [Selected](TPrimitive* P) {
+        if (Selected)
+            SelectPrimitive(P);
+        else
+            DeselectPrimitive(P);
+    };
+    Mark(Comp);
+    if (Designator)
+        Mark(Designator);
+    if (Comment)
+        Mark(Comment);
+    ForEachPrimitiveOfComponent(
+        Comp, [&](TArc* A) { Mark(A); }, [&](TFill* Fl) { Mark(Fl); }, [&](TPad* P) { Mark(P); },
+        [&](TStringPrim* S) { Mark(S); }, [&](TTrack* T) { Mark(T); }, [&](TVia* V) { Mark(V); });
+
+    TCoord NewX = BoardX(151), NewY = BoardY(152);
+    if (NewX != Comp->RefX || NewY != Comp->RefY) {
+        RecordMove(uo_Component, Comp, NewX, Comp->RefX, NewY, Comp->RefY);
+        MoveComponentTo(Comp, NewX, NewY);
+    }
+    TLayer NewSide = F.Value(133) == 1 ? BottomLayer : TopLayer;
+    if (NewSide != Comp->Layer) {
+        RecordLayerChange(uo_Component, Comp, NewSide, Comp->Layer);
+        FlipComponent(Comp);
+    }
+    double NewRotation = F.Rotation;
+    if (NewRotation != Comp->Rotation) {
+        if (F.ResetRotation) {
+            RecordRotationAngleChange(uo_Component, Comp, NewRotation, Comp->Rotation);
+        } else {
+            bool Bottom = Comp->Layer == BottomLayer;
+            double Turn = Bottom ? Comp->Rotation - NewRotation : NewRotation - Comp->Rotation;
+            SetTransformOffset(0, 0);
+            SetTransformCenter(Comp->X1 / 2 + Comp->X2 / 2, Comp->Y1 / 2 + Comp->Y2 / 2);
+            SetTransformRotation(Turn, false);
+            if (Bottom)
+                RecordRotation(uo_Component, Comp, Comp->Rotation, NewRotation, false, false);
+            else
+                RecordRotation(uo_Component, Comp, NewRotation, Comp->Rotation, false, false);
+            TransformComponent(Comp);
+        }
+        Comp->Rotation = NewRotation;
+    }
+    UpdateComponentExtents(Comp);
+    ShowComponent(Comp);
+}
+
 void ChangePadTypeEntry(TPadType& Entry)
 {
     F.NetTitle.clear();
@@ -648,6 +751,22 @@ void RegisterChangeCommands()
     SetCommandHandler(63, [](TMainFrame*) {
         while (InputPoint(nullptr, GetStringText(382)))
             ChangeItemAtPick();
+    });
+    SetCommandHandler(51, [](TMainFrame*) {
+        while (PickComponent()) {
+            TComponent* C = PickCursor.Component;
+            if (!C)
+                continue;
+            BeginUndoGroup(
+                ("Change " + (C->DesignatorString ? C->DesignatorString->Text : std::string())).substr(0, 40));
+            ChangeComponent(C);
+        }
+    });
+    SetCommandHandler(55, [](TMainFrame*) {
+        PickAtCursor();
+        BeginUndoGroup("Change Component");
+        FindComponentAtPick();
+        ChangeComponent(PickCursor.Component);
     });
     SetCommandHandler(228, [](TMainFrame*) { RunPadLibraryDialog(); });
 }

@@ -14,10 +14,12 @@ void ChangeArc(TArc* Arc);
 void ChangeFill(TFill* Fill);
 void ChangeString(TStringPrim* Str);
 void ChangePad(TPad* Pad);
+// Texts, side, position, rotation, locks and selection; a new pattern is not taken from the libraries yet.
+void ChangeComponent(TComponent* Comp);
 // One entry of the pad-type list; no undo records.
 void ChangePadTypeEntry(TPadType& Entry);
 
-// Edit/Change: Arc 50, Fill 52, Pad 53, String 62, Track 64, Via 65 (pick, change, pick again); at the
-// cursor 54, 56, 57, 58, 60, 61; the item at the cursor 59 (also the board's double click); Change Items
+// Edit/Change: Arc 50, Component 51, Fill 52, Pad 53, String 62, Track 64, Via 65 (pick, change, pick again); at the
+// cursor 54, 55, 56, 57, 58, 60, 61; the item at the cursor 59 (also the board's double click); Change Items
 // 63; the Pad Types dialog 228.
 void RegisterChangeCommands();

@@ -133,8 +133,6 @@ constexpr int NotBuiltCommands[] = {
     46,
     48,
     49,
-    51,
-    55,
     67,
     72,
     77,

@@ -14,6 +14,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "platform/controls.h"
+#include "platform/message_box.h"
 #include "view/pick_loop.h"
 #include "view/view_transform.h"
 
@@ -356,6 +357,62 @@ TEST_F(ChangeCommandTest, DoubleClickChangesTheItemUnderIt)
     Pump();
     EXPECT_EQ(Track->Width, 22 * Mil);
     EXPECT_EQ(LastGroup(), "Change Item");
+}
+
+TEST_F(ChangeCommandTest, ComponentTakesItsTextsLocksAndPositionAndRefusesAUsedDesignator)
+{
+    auto Make = [](const char* Name, TCoord X) {
+        TComponent C;
+        C.RefX = X, C.RefY = CY, C.Pattern = "DIP2", C.DesignatorShown = 1, C.Layer = TopLayer;
+        TComponent* Comp = AddComponent(C);
+        TStringPrim D;
+        D.Layer = TopOverlayLayer, D.Height = 60 * Mil, D.Text = Name, D.X = X, D.Y = CY + 100 * Mil;
+        D.Component = Comp;
+        Comp->DesignatorString = NewString(D);
+        D.Text = "1K";
+        Comp->CommentString = NewString(D);
+        TPad P;
+        P.X = X, P.Y = CY, P.Layer = MultiLayer, P.Designator = "1", P.Component = Comp;
+        P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+        InsertComponentPad(NewPad(P), Comp);
+        UpdateStringExtents(Comp->DesignatorString);
+        UpdateStringExtents(Comp->CommentString);
+        UpdateComponentExtents(Comp);
+        return Comp;
+    };
+    TComponent* R1 = Make("R1", CX);
+    Make("R2", CX + 2000 * Mil);
+    std::vector<std::string> Boxes;
+    SetMessageBoxResponder([&Boxes](MessageBoxKind, const std::string& Text, const std::string&) {
+        Boxes.push_back(Text);
+        return IDOK;
+    });
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Do([](HWindow D) { EXPECT_EQ(GetDlgItemText(D, 101), "R1"); });
+    Script->Type(101, "r2");
+    Script->Type(103, "2K2");
+    Script->Type(151, "5100");
+    Script->Do([](HWindow D) { CheckDlgButton(D, 179, BST_CHECKED); });
+    Script->Click(IDOK);
+    Run(55);
+    EXPECT_EQ(Boxes, std::vector<std::string> { "Component Designator Is Already Used" });
+    EXPECT_EQ(R1->DesignatorString->Text, "R1");
+    EXPECT_EQ(R1->CommentString->Text, "2K2");
+    EXPECT_EQ(R1->Unlocked, 0);
+    EXPECT_EQ(R1->RefX, 5100 * Mil);
+    EXPECT_EQ(R1->PadList->X, 5100 * Mil) << "the primitives move with the component";
+    EXPECT_EQ(LastGroup(), "Change Component");
+    Run(99);
+    EXPECT_EQ(R1->CommentString->Text, "1K");
+    EXPECT_EQ(R1->Unlocked, 1);
+    EXPECT_EQ(R1->RefX, CX);
+    EXPECT_EQ(R1->PadList->X, CX);
+
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Type(101, "r9");
+    Script->Click(IDOK);
+    Run(55);
+    EXPECT_EQ(R1->DesignatorString->Text, "R9");
 }
 
 TEST(GlobalEditWildcard, TrailingStarAndShortNames)
