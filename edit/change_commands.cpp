@@ -586,6 +586,70 @@ void ChangeComponent(TComponent* Comp)
     ShowComponent(Comp);
 }
 
+void ChangeNetAttributes(TNet* Net)
+{
+    if (!Net)
+        return;
+    F.NetTitle.clear();
+    EraseNetConnections(Net);
+    TNet New = *Net;
+    F.Wildcard.clear();
+    if (!New.SourceNode)
+        New.SourceNode = New.NodeList;
+    if (!New.TerminalNode && New.NodeList)
+        New.TerminalNode = static_cast<TNode*>(New.NodeList->Next);
+    F.SourceNode = GetNodeDesignatorPin(New.SourceNode);
+    F.TerminalNode = GetNodeDesignatorPin(New.TerminalNode);
+    ResetMatchAndCopy();
+    F.MatchBy(215) = mb_Same;
+    F.MatchBy(214) = mb_Same;
+    F.OriginX = F.OriginY = 0;
+    F.Text(101) = New.Name;
+    F.Value(115) = New.TrackWidth;
+    F.Value(114) = New.ViaDiameter;
+    F.Value(127) = New.Priority;
+    F.Value(128) = New.Topology;
+    F.Value(142) = New.Class;
+    F.Value(181) = static_cast<std::int32_t>(New.Color);
+    F.Value(183) = New.PlaneConnection;
+    F.Value(182) = New.Layer;
+    RunChangeDialog(cd_Net);
+    MarkBoardModified();
+    NormalizeWildcard();
+    std::string Name = TrimBlanks(F.Text(101)).substr(0, 20);
+    if (!Name.empty())
+        New.Name = Name;
+    if (New.Name != Net->Name)
+        LogEcoRenameNet(Net->Name, New.Name);
+    New.TrackWidth = F.Value(115);
+    New.ViaDiameter = F.Value(114);
+    if (F.Value(127) >= 0 && F.Value(127) <= 4)
+        New.Priority = static_cast<std::uint8_t>(F.Value(127));
+    if (F.Value(128) >= 0 && F.Value(128) <= 7)
+        New.Topology = static_cast<TNetTopology>(F.Value(128));
+    New.Class = static_cast<std::int16_t>(F.Value(142));
+    if (F.Value(183) >= 0 && F.Value(183) <= 2)
+        New.PlaneConnection = static_cast<std::uint8_t>(F.Value(183));
+    New.Layer = static_cast<TLayer>(F.Value(182));
+    New.SourceNode = F.SourceNode.empty() ? nullptr : FindNodeByPinName(F.SourceNode, Net);
+    New.TerminalNode = F.TerminalNode.empty() ? nullptr : FindNodeByPinName(F.TerminalNode, Net);
+
+    RecordWidthChange(uo_Net, Net, New.TrackWidth, Net->TrackWidth);
+    RecordSizeChange(uo_Net, Net, New.ViaDiameter, Net->ViaDiameter);
+    if (New.Name != Net->Name)
+        RecordTextChange(uo_Net, Net, Net->Name);
+    RecordLayerChange(uo_Net, Net, New.Layer, Net->Layer);
+    RecordEndNodeChange(uo_Net, Net, New.SourceNode, Net->SourceNode, true);
+    RecordEndNodeChange(uo_Net, Net, New.TerminalNode, Net->TerminalNode, false);
+    RecordNetClassChange(uo_Net, Net, New.Class, Net->Class);
+    RecordPlaneConnectionChange(uo_Net, Net, New.PlaneConnection, Net->PlaneConnection);
+    RecordNetColorChange(uo_Net, Net, static_cast<std::int32_t>(New.Color), static_cast<std::int32_t>(Net->Color));
+    RecordNetTopologyChange(uo_Net, Net, New.Topology, Net->Topology);
+    RecordNetPriorityChange(uo_Net, Net, New.Priority, Net->Priority);
+    WriteRecord(Net, New);
+    DrawNetConnections(Net);
+}
+
 void ChangePadTypeEntry(TPadType& Entry)
 {
     F.NetTitle.clear();

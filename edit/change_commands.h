@@ -16,6 +16,9 @@ void ChangeString(TStringPrim* Str);
 void ChangePad(TPad* Pad);
 // Texts, side, position, rotation, locks and selection; a new pattern is not taken from the libraries yet.
 void ChangeComponent(TComponent* Comp);
+// A net's name, routing widths, priority, topology, class, plane layer and connection and end nodes;
+// the plane itself is not re-poured here.
+void ChangeNetAttributes(TNet* Net);
 // One entry of the pad-type list; no undo records.
 void ChangePadTypeEntry(TPadType& Entry);
 

@@ -4,6 +4,7 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "edit/change_commands.h"
 #include "edit/change_dialog.h"
 #include "edit/global_edit.h"
 #include "model/board.h"
@@ -413,6 +414,35 @@ TEST_F(ChangeCommandTest, ComponentTakesItsTextsLocksAndPositionAndRefusesAUsedD
     Script->Click(IDOK);
     Run(55);
     EXPECT_EQ(R1->DesignatorString->Text, "R9");
+}
+
+TEST_F(ChangeCommandTest, NetDialogRenamesAndSetsRoutingFieldsAndUndoRestoresThem)
+{
+    TNet* Net = AddNet();
+    Net->Name = "GND";
+    Net->TrackWidth = 10 * Mil;
+    Net->Layer = MultiLayer;
+    Script->WaitFor("CHANGE_NET");
+    Script->Do([](HWindow D) { EXPECT_EQ(GetDlgItemCurSel(D, 182), 0) << "Signal Layers Only"; });
+    Script->Type(101, "AGND");
+    Script->Type(115, "25");
+    Script->Type(142, "3");
+    Script->Do([](HWindow D) {
+        SetDlgItemCurSel(D, 182, 3);
+        SetDlgItemCurSel(D, 127, 0);
+    });
+    Script->Click(IDOK);
+    BeginUndoGroup("Change Net");
+    ChangeNetAttributes(Net);
+    EXPECT_EQ(Net->Name, "AGND");
+    EXPECT_EQ(Net->TrackWidth, 25 * Mil);
+    EXPECT_EQ(Net->Class, 3);
+    EXPECT_EQ(Net->Layer, 25) << "Internal Plane 3";
+    EXPECT_EQ(Net->Priority, 0);
+    Run(99);
+    EXPECT_EQ(Net->Name, "GND");
+    EXPECT_EQ(Net->TrackWidth, 10 * Mil);
+    EXPECT_EQ(Net->Layer, MultiLayer);
 }
 
 TEST(GlobalEditWildcard, TrailingStarAndShortNames)
