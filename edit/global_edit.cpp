@@ -146,22 +146,26 @@ TTrack TrackTemplateOfArc(const TArc& A)
 
 } // namespace
 
-void GlobalEditTracks(const TTrack& Old, const TTrack& New)
+void GlobalEditTracks(const TTrack& OldValues, const TTrack& New)
 {
+    // The template stays as it was even when the caller hands in a record that the walk changes.
+    const TTrack Old = OldValues;
     EditLinear<TTrack>(Old, New, uo_Track, GatherTracks(Old.Component), HideTrack, ShowTrack, UnlinkTrack, InsertTrack);
     if (IncludeArcsInGlobalEdit)
         EditLinear<TArc>(Old, New, uo_Arc, GatherArcs(Old.Component), HideArc, ShowArc, UnlinkArc, InsertArc);
     ReindexTracksAndVias();
 }
 
-void GlobalEditArcs(const TArc& Old, const TArc& New)
+void GlobalEditArcs(const TArc& OldValues, const TArc& New)
 {
+    const TArc Old = OldValues;
     EditLinear<TArc>(TrackTemplateOfArc(Old), TrackTemplateOfArc(New), uo_Arc, GatherArcs(Old.Component), HideArc,
         ShowArc, UnlinkArc, InsertArc);
 }
 
-void GlobalEditFills(const TFill& Old, const TFill& New)
+void GlobalEditFills(const TFill& OldValues, const TFill& New)
 {
+    const TFill Old = OldValues;
     auto Candidates = GatherScope<TFill>(
         Old.Component, [](auto Take) { ForEachFill([&](TFill* F) { Take(F); }); },
         [](TComponent* C, auto Take) {
@@ -196,8 +200,9 @@ void GlobalEditFills(const TFill& Old, const TFill& New)
     }
 }
 
-void GlobalEditVias(const TVia& Old, const TVia& New)
+void GlobalEditVias(const TVia& OldValues, const TVia& New)
 {
+    const TVia Old = OldValues;
     auto Candidates = GatherScope<TVia>(
         Old.Component, [](auto Take) { ForEachVia([&](TVia* V) { Take(V); }); },
         [](TComponent* C, auto Take) {
@@ -259,8 +264,9 @@ std::uint8_t AdjustPlaneCodeForLayer(std::uint8_t Code, TLayer Layer)
     return static_cast<std::uint8_t>(3 * Plane);
 }
 
-void GlobalEditPads(const TPad& Old, const TPad& New)
+void GlobalEditPads(const TPad& OldValues, const TPad& New)
 {
+    const TPad Old = OldValues;
     auto Candidates = GatherScope<TPad>(
         Old.Component, [](auto Take) { ForEachPad([&](TPad* P) { Take(P); }); },
         [](TComponent* C, auto Take) {
@@ -375,8 +381,9 @@ void GlobalEditPads(const TPad& Old, const TPad& New)
     }
 }
 
-void GlobalEditStrings(const TStringPrim& Old, const TStringPrim& New)
+void GlobalEditStrings(const TStringPrim& OldValues, const TStringPrim& New)
 {
+    const TStringPrim Old = OldValues;
     auto Candidates = GatherScope<TStringPrim>(
         Old.Component, [](auto Take) { ForEachString([&](TStringPrim* S) { Take(S); }); },
         [](TComponent* C, auto Take) {
@@ -434,8 +441,9 @@ void GlobalEditStrings(const TStringPrim& Old, const TStringPrim& New)
     }
 }
 
-void GlobalEditPadTypes(const TPadType& Old, const TPadType& New)
+void GlobalEditPadTypes(const TPadType& OldValues, const TPadType& New)
 {
+    const TPadType Old = OldValues;
     for (int I = 0; I < PadTypeCount; ++I) {
         TPadType& C = PadTypes[I];
         bool Match = Matches(216, C.HoleSize, Old.HoleSize) && Matches(230, C.LayerType, Old.LayerType);

@@ -445,6 +445,95 @@ TEST_F(ChangeCommandTest, NetDialogRenamesAndSetsRoutingFieldsAndUndoRestoresThe
     EXPECT_EQ(Net->Layer, MultiLayer);
 }
 
+// The Match By and Copy columns of each kind, driven on the engine with the dialog's choices set.
+TEST_F(ChangeCommandTest, GlobalEditMatchesByTheOldValuesAndCopiesTheTickedOnes)
+{
+    BeginUndoGroup("Change Via");
+    auto Via = [](TCoord X, TCoord Hole) {
+        TVia V;
+        V.X = X, V.Y = CY, V.Diameter = 50 * Mil, V.HoleSize = Hole;
+        return AddVia(V);
+    };
+    TVia* A = Via(CX, 28 * Mil);
+    TVia* B = Via(CX + 200 * Mil, 28 * Mil);
+    TVia* C = Via(CX + 400 * Mil, 30 * Mil);
+    SelectPrimitive(B);
+    ResetMatchAndCopy();
+    ChangeFields.MatchBy(216) = mb_Same;
+    ChangeFields.MatchBy(252) = 1; // un-selected only
+    ChangeFields.MatchBy(253) = 1; // free primitives
+    ChangeFields.CopyAttr(314) = true;
+    TVia Old = *A, New = *A;
+    New.Diameter = 70 * Mil;
+    New.HoleSize = 40 * Mil; // not ticked: stays
+    GlobalEditVias(Old, New);
+    EXPECT_EQ(A->Diameter, 70 * Mil);
+    EXPECT_EQ(A->HoleSize, 28 * Mil);
+    EXPECT_EQ(B->Diameter, 50 * Mil) << "selected, and the choice is Un-Selected";
+    EXPECT_EQ(C->Diameter, 50 * Mil) << "another hole size";
+    // Different: only the others.
+    ChangeFields.MatchBy(216) = mb_Different;
+    ChangeFields.MatchBy(252) = mb_Any;
+    ChangeFields.CopyAttr(316) = true;
+    GlobalEditVias(Old, New);
+    EXPECT_EQ(C->HoleSize, 40 * Mil);
+    EXPECT_EQ(B->HoleSize, 28 * Mil);
+
+    // Pads: a copied layer moves a free pad to the new layer's list and fits its plane code.
+    TPad P;
+    P.X = CX, P.Y = CY + 500 * Mil, P.Layer = MultiLayer, P.PlaneConnection = 1;
+    P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+    TPad* Pad = AddPad(P);
+    ResetMatchAndCopy();
+    ChangeFields.CopyAttr(321) = true;
+    TPad NewPad = P;
+    NewPad.Layer = BottomLayer;
+    GlobalEditPads(P, NewPad);
+    EXPECT_EQ(Pad->Layer, BottomLayer);
+    EXPECT_EQ(Pad->PlaneConnection, 3) << "relief to plane 1 becomes tagged on one layer";
+    bool Listed = false;
+    ForEachPadOnLayer([&](TPad* Q) { Listed = Listed || Q == Pad; }, BottomLayer);
+    EXPECT_TRUE(Listed);
+
+    // Tracks with Include Arcs: arcs of the track's width change too.
+    TTrack* T = MakeTrack(CY + 800 * Mil, 10 * Mil);
+    TArc Ar;
+    Ar.CenterX = CX, Ar.CenterY = CY + 900 * Mil, Ar.Radius = 50 * Mil, Ar.Width = 10 * Mil, Ar.Layer = 1;
+    TArc* Arc = AddArc(Ar);
+    ResetMatchAndCopy();
+    ChangeFields.MatchBy(215) = mb_Same;
+    ChangeFields.CopyAttr(315) = true;
+    IncludeArcsInGlobalEdit = true;
+    TTrack NewT = *T;
+    NewT.Width = 14 * Mil;
+    GlobalEditTracks(*T, NewT);
+    IncludeArcsInGlobalEdit = false;
+    EXPECT_EQ(T->Width, 14 * Mil);
+    EXPECT_EQ(Arc->Width, 14 * Mil);
+
+    // One Undo takes the whole edit back.
+    Run(99);
+    EXPECT_EQ(A->Diameter, 50 * Mil);
+    EXPECT_EQ(C->HoleSize, 30 * Mil);
+    EXPECT_EQ(Pad->Layer, MultiLayer);
+    EXPECT_EQ(Pad->PlaneConnection, 1);
+    EXPECT_EQ(Arc->Width, 10 * Mil);
+
+    // Pad types: every entry that matches, the edited one among them; no undo records.
+    ClearPadTypes();
+    AddPadType("A", 1, 1, 1, 5, 5, 5, 5, 5, 5, 1, 3);
+    AddPadType("B", 1, 1, 1, 5, 5, 5, 5, 5, 5, 1, 4);
+    ResetMatchAndCopy();
+    ChangeFields.MatchBy(216) = mb_Same;
+    ChangeFields.CopyAttr(363) = true;
+    TPadType OldE = PadTypes[0], NewE = PadTypes[0];
+    NewE.XSize[0] = 9;
+    GlobalEditPadTypes(OldE, NewE);
+    EXPECT_EQ(PadTypes[0].XSize[0], 9);
+    EXPECT_EQ(PadTypes[1].XSize[0], 5);
+    ClearPadTypes();
+}
+
 TEST(GlobalEditWildcard, TrailingStarAndShortNames)
 {
     struct TCase {
