@@ -7,6 +7,7 @@
 #include "output/drill/drill_format.h"
 #include "output/drill/drill_job.h"
 #include "output/reports/report_format.h"
+#include "output/ui/gerber_commands.h"
 #include "output/ui/info_commands.h"
 #include "output/ui/report_commands.h"
 #include "services/file_helpers.h"
@@ -85,4 +86,5 @@ void RegisterOutputCommands()
     SetCommandHandler(NcDrillCommandNumber, [](TMainFrame*) { NcDrillCommand(); });
     RegisterReportCommands();
     RegisterInfoCommands();
+    RegisterGerberCommands();
 }

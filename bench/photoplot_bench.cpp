@@ -1,0 +1,58 @@
+// Every photoplot of the shared 1,000-component routed board, apertures embedded, one file per plot:
+// the aperture table built from the board once, then the whole run (shape list, matching and all the
+// D-code passes of every plot) timed in each iteration.
+#include "bench/bench_setup.h"
+#include "files/file_services.h"
+#include "graphics/stroke_font.h"
+#include "model/board.h"
+#include "model/settings_records.h"
+#include "output/gerber/aperture_match.h"
+#include "output/gerber/aperture_table.h"
+#include "output/gerber/photoplot_job.h"
+#include "services/services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void BM_PhotoplotSharedBoard(benchmark::State& State)
+{
+    StartBenchModel();
+    InstallFileServices();
+    InitStrokeFonts();
+    const std::string Board = std::string(KDX_SOURCE_DIR) + "/../shared/boards/n1000-routed.pcb";
+    ResetSettingsToDefaults();
+    NewBoard();
+    bool ViewRestored = false;
+    const std::uint8_t Loaded = LoadBoardFile(Board, ViewRestored);
+    if (Loaded != lr_Loaded && Loaded != lr_Repaired) {
+        State.SkipWithError(("cannot load " + Board).c_str());
+        return;
+    }
+    TArtworkOptions& A = *GetArtworkOptions();
+    for (int Code = 1; Code <= 51; ++Code)
+        A.PlotLayers[static_cast<std::size_t>(Code)] = 1;
+    GetGerberOptions()->EmbeddedApertures = 1;
+    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "kdx-bench-gerber";
+    std::filesystem::create_directories(Dir);
+    CreateApertureListFromBoard();
+    std::size_t Files = 0;
+    for (auto _ : State) {
+        AbortRequested = false;
+        const TPhotoplotResult R = RunPhotoplotFiles((Dir / "N1000").string());
+        if (!R.Started || !R.Failed.empty())
+            State.SkipWithError("the photoplots were not written");
+        Files = R.Written.size();
+    }
+    State.counters["files"] = static_cast<double>(Files);
+    State.counters["apertures"] = ApertureCount();
+    State.counters["shapes"] = ShapeCount();
+    std::filesystem::remove_all(Dir);
+}
+
+} // namespace
+
+BENCHMARK(BM_PhotoplotSharedBoard)->Unit(benchmark::kMillisecond);

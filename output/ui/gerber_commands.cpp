@@ -1,0 +1,55 @@
+// The photoplot commands.
+#include "output/ui/gerber_commands.h"
+
+#include "model/board.h"
+#include "output/gerber/aperture_match.h"
+#include "output/gerber/aperture_table.h"
+#include "output/gerber/photoplot_job.h"
+#include "output/reports/report_format.h"
+#include "output/ui/gerber_output_dialog.h"
+#include "services/file_helpers.h"
+#include "services/services.h"
+#include "shell/command_dispatch.h"
+#include "shell/service_routines.h"
+
+namespace {
+
+constexpr int PhotoplotCommandNumber = 221;
+constexpr int CreateApertureListCommandNumber = 67;
+constexpr int PhotoplotFileNameText = 353;
+
+} // namespace
+
+void PhotoplotCommand()
+{
+    if (!CurrentBoard || ApertureTableEmpty())
+        return;
+    std::string Name = GetBoardTitle();
+    Name = Name.substr(0, Name.find('.'));
+    if (!PromptSaveFile(Name, "", PhotoplotFileNameText))
+        return;
+    DisableBoardWindows();
+    const TPhotoplotResult Result = RunPhotoplotFiles(Name);
+    RestoreFrameMenu();
+    EnableBoardWindows();
+    const std::string Text = PhotoplotResultText(Result);
+    if (Text == "Photo-Plot is Finished")
+        ShowInfoText(Text);
+    else if (!Text.empty())
+        ShowErrorText(Text);
+    if (Result.MatchFailed)
+        RunReportViewer(Result.MatchReport, false);
+}
+
+void RegisterGerberCommands()
+{
+    SetCommandHandler(GerberOutputCommand, [](TMainFrame*) { RunGerberOutputDialog(); });
+    SetCommandHandler(PhotoplotCommandNumber, [](TMainFrame*) { PhotoplotCommand(); });
+    SetCommandHandler(CreateApertureListCommandNumber, [](TMainFrame*) {
+        if (!CurrentBoard)
+            return;
+        BeginBusyCursor();
+        CreateApertureListFromBoard();
+        EndBusyCursor();
+    });
+}

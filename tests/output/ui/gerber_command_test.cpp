@@ -1,0 +1,121 @@
+// Photoplots driven through the frame: the aperture table built from the board (67), then the
+// photoplots written under the name given in the prompt (221) with the closing message.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "model/containers.h"
+#include "model/factory.h"
+#include "model/settings_records.h"
+#include "model/units.h"
+#include "output/gerber/aperture_table.h"
+#include "platform/message_box.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GerberCommandTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        SetMessageBoxResponder([this](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+            Shown.push_back(Text);
+            return DefaultMessageBoxAnswer(Kind);
+        });
+        PostCommand(110); // File > New
+        Pump();
+        ASSERT_NE(CurrentBoard, nullptr);
+        CurrentBoard->Title = (Home / "BOARD.PCB").string();
+        SetBoardImperialUnits(true);
+        ClearApertureTable();
+        TTrack T;
+        T.Layer = 1;
+        T.X1 = MilToUnits(1000);
+        T.Y1 = T.Y2 = MilToUnits(1000);
+        T.X2 = MilToUnits(2000);
+        T.Width = MilToUnits(12);
+        AddTrack(T);
+        TPad P;
+        CopyPadDefaults(&P);
+        P.Layer = MultiLayer;
+        P.X = P.Y = MilToUnits(1000);
+        P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = MilToUnits(60);
+        P.HoleSize = MilToUnits(32);
+        AddPad(P);
+        TArtworkOptions& A = *GetArtworkOptions();
+        A.PlotLayers.fill(0);
+        A.PlotLayers[1] = A.PlotLayers[16] = 1;
+        GetGerberOptions()->EmbeddedApertures = 1;
+    }
+    void TearDown() override
+    {
+        ClearApertureTable();
+        FrameTest::TearDown();
+    }
+    std::vector<std::string> Shown;
+};
+
+TEST_F(GerberCommandTest, TheTableFromTheBoardThenThePhotoplotsUnderTheChosenName)
+{
+    PostCommand(67);
+    Pump();
+    ASSERT_GE(ApertureCount(), 2);
+    EXPECT_EQ(ApertureTable[0].DCode, 11);
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "film").string());
+    Script->Click(IDOK);
+    PostCommand(221);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_TRUE(std::filesystem::exists(Home / "film.GTL"));
+    EXPECT_TRUE(std::filesystem::exists(Home / "film.GBL"));
+    EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
+}
+
+TEST_F(GerberCommandTest, WithoutAperturesNothingIsAskedOrWritten)
+{
+    PostCommand(221);
+    Pump();
+    EXPECT_EQ(Shown, std::vector<std::string> { "No Apertures Loaded" });
+    EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.GTL"));
+}
+
+} // namespace
+
+namespace {
+
+// File > Gerber... (500): the dialog shows the options, OK stores them and starts the run.
+TEST_F(GerberCommandTest, TheDialogStoresItsOptionsAndStartsTheRun)
+{
+    PostCommand(67);
+    Pump();
+    GetGerberOptions()->EmbeddedApertures = 0;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_PHOTOPLOTTER");
+    Script->Click(134); // Embeded Apertures
+    Script->Click(108); // 2:5
+    Script->Type(122, "0");
+    Script->Click(IDOK);
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "dlg").string());
+    Script->Click(IDOK);
+    PostCommand(500);
+    Pump();
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    const TGerberOptions& G = *GetGerberOptions();
+    EXPECT_EQ(G.EmbeddedApertures, 1);
+    EXPECT_EQ(G.DecimalDigits, 5);
+    EXPECT_EQ(G.ToleranceMinus, 5);
+    EXPECT_TRUE(std::filesystem::exists(Home / "dlg.GTL"));
+    EXPECT_FALSE(std::filesystem::exists(Home / "dlg.ATL"));
+    EXPECT_EQ(Shown, std::vector<std::string> {"Photo-Plot is Finished"});
+}
+
+} // namespace
