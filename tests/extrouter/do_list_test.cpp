@@ -3,6 +3,7 @@
 
 #include "extrouter/do_list.h"
 #include "services/services.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -104,8 +105,8 @@ TEST(DoList, ACountAboveTheListSizeKeepsOneThousandEntries)
 
 TEST(DoList, ScriptHoldsTheHeaderAndEveryEntrysDoText)
 {
-    const auto Dir = std::filesystem::temp_directory_path() / ("kdx_do_script_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Dir);
+    const ScopedTempDir Temp(ScopedTempDir::CurrentTestTag());
+    const auto& Dir = Temp.Path();
     const std::string Name = (Dir / "board.ado").string();
     auto Read = [&] {
         std::ifstream In(Name, std::ios::binary);
@@ -120,5 +121,4 @@ TEST(DoList, ScriptHoldsTheHeaderAndEveryEntrysDoText)
         Read(), "#KESTRA TREMOLAN DO FILE 1.0\r\nroute 25 1\r\nread wire old.w\r\nset update_interval -1\r\nquit\r\n");
     EXPECT_FALSE(WriteDoListScript({}, (Dir / "missing" / "x.ado").string()));
     ClearIOResult();
-    std::filesystem::remove_all(Dir);
 }

@@ -214,6 +214,8 @@ TEST_F(DesignRuleCommandsTest, TheSetupDialogRunsTheCheckAndTheReportOpens)
 TEST_F(DesignRuleCommandsTest, TheSharedRoutedBoardReportMatchesTheGoldenFile)
 {
     const std::string Boards = SourcePath("../shared/boards/");
+    if (!std::filesystem::exists(Boards + "n200-routed.pcb"))
+        GTEST_SKIP() << "the reference boards are missing";
     bool ViewRestored = false;
     const std::uint8_t Loaded = LoadBoardFile(Boards + "n200-routed.pcb", ViewRestored);
     ASSERT_TRUE(Loaded == lr_Loaded || Loaded == lr_Repaired);
