@@ -9,8 +9,10 @@
 #include "edit/global_edit.h"
 #include "edit/pad_types_dialog.h"
 #include "edit/point_input.h"
+#include "files/component_library.h"
 #include "model/angles.h"
 #include "model/board.h"
+#include "model/component_ownership.h"
 #include "model/containers.h"
 #include "model/designator_lookup.h"
 #include "model/edit_transform.h"
@@ -485,6 +487,131 @@ void ChangePad(TPad* Pad)
         UpdateComponentExtents(Pad->Component);
 }
 
+bool PatternReplaceFailed = false;
+bool PatternMismatchShown = false;
+
+void ReplaceComponentPattern(TComponent*& Comp, const std::string& Pattern, bool Single)
+{
+    if (!Comp || PatternReplaceFailed)
+        return;
+    if (Single)
+        PatternMismatchShown = false;
+    TVia* Vias = nullptr;
+    TPad* Pads = nullptr;
+    TTrack* Tracks = nullptr;
+    TFill* Fills = nullptr;
+    TArc* Arcs = nullptr;
+    TStringPrim* Strings = nullptr;
+    bool Logging = IsEcoLogging();
+    SetEcoLogging(false);
+    bool Found = FindLibraryComponent(Vias, Pads, Tracks, Fills, Arcs, Strings, Pattern);
+    SetEcoLogging(Logging);
+    auto FreeLists = [&] {
+        ForEachViaInList([](TVia* V) { FreeVia(V); }, Vias);
+        ForEachPadInList([](TPad* P) { FreePad(P); }, Pads);
+        ForEachTrackInList([](TTrack* T) { FreeTrack(T); }, Tracks);
+        ForEachFillInList([](TFill* Fl) { FreeFill(Fl); }, Fills);
+        ForEachArcInList([](TArc* A) { FreeArc(A); }, Arcs);
+        ForEachStringInList([](TStringPrim* S) { FreeString(S); }, Strings);
+    };
+    if (!Found) {
+        PatternReplaceFailed = true;
+        ShowErrorById(262);
+        return;
+    }
+    std::string Designator = Comp->DesignatorString ? Comp->DesignatorString->Text : std::string();
+    LogEcoChangePart(Designator, Comp->Pattern, Pattern);
+    // Every pin that carries a net needs a pad of the same designator in the new footprint.
+    bool Matched = true;
+    ForEachNode([&](TNode* N) {
+        if (N->Component == Comp && N->Pad && !FindPadByDesignator(Pads, N->Pad->Designator))
+            Matched = false;
+    });
+    if (!Matched) {
+        if (!PatternMismatchShown)
+            ShowErrorById(75);
+        PatternMismatchShown = true;
+        PatternReplaceFailed = Single;
+        FreeLists();
+        return;
+    }
+    TComponent* Old = Comp;
+    UnlinkComponent(Old);
+    RecordDeletion(uo_Component, Old);
+    TComponent Copy = *Old;
+    static_cast<TRecordLinks&>(Copy) = TRecordLinks {};
+    Copy.PadList = Pads;
+    Copy.ViaList = Vias;
+    Copy.TrackList = Tracks;
+    Copy.FillList = Fills;
+    Copy.ArcList = Arcs;
+    Copy.StringList = Strings;
+    Copy.DesignatorString = nullptr;
+    Copy.CommentString = nullptr;
+    Copy.Pattern = Pattern.substr(0, PatternNameMax);
+    TComponent* New = NewComponent(Copy);
+    if (!New) {
+        FreeLists();
+        InsertComponent(Old);
+        RecordInsertion(uo_Component, Old);
+        return;
+    }
+    New->PadList = Pads;
+    New->ViaList = Vias;
+    New->TrackList = Tracks;
+    New->FillList = Fills;
+    New->ArcList = Arcs;
+    New->StringList = Strings;
+    SetComponentOwnership(New);
+    // The footprint is stored at rotation 0 about its reference point: turn it, put it at the reference
+    // point, and flip it for the bottom side; the texts stay where they were.
+    TCoord RefX = New->RefX, RefY = New->RefY;
+    bool Bottom = New->Layer == BottomLayer;
+    New->Layer = TopLayer;
+    New->RefX = New->RefY = 0;
+    double Rotation = New->Rotation;
+    New->Rotation = 0;
+    SetTransformCenter(0, 0);
+    SetTransformOffset(RefX, RefY);
+    SetTransformRotation(Rotation, false);
+    TransformComponent(New);
+    New->RefX = RefX;
+    New->RefY = RefY;
+    New->Rotation = Rotation;
+    if (Bottom)
+        FlipComponentAtRef(New);
+    New->Layer = Bottom ? BottomLayer : TopLayer;
+    if (Old->DesignatorString) {
+        TStringPrim S = *Old->DesignatorString;
+        static_cast<TRecordLinks&>(S) = TRecordLinks {};
+        S.Component = New;
+        New->DesignatorString = NewString(S);
+    }
+    if (Old->CommentString) {
+        TStringPrim S = *Old->CommentString;
+        static_cast<TRecordLinks&>(S) = TRecordLinks {};
+        S.Component = New;
+        New->CommentString = NewString(S);
+    }
+    SetComponentOwnership(New);
+    ForEachNode([&](TNode* N) {
+        if (N->Component != Old || !N->Pad)
+            return;
+        TPad* Pad = FindPadByDesignator(New->PadList, N->Pad->Designator);
+        if (!Pad)
+            return;
+        Pad->Net = N->Pad->Net;
+        RecordNodePadChange(uo_Node, N, Pad, N->Pad);
+        RecordNodeComponentChange(uo_Node, N, New, Old);
+        N->Pad = Pad;
+        N->Component = New;
+    });
+    UpdateComponentExtents(New);
+    InsertComponent(New);
+    RecordInsertion(uo_Component, New);
+    Comp = New;
+}
+
 void ChangeComponent(TComponent* Comp)
 {
     if (!Comp)
@@ -581,6 +708,11 @@ void ChangeComponent(TComponent* Comp)
             TransformComponent(Comp);
         }
         Comp->Rotation = NewRotation;
+    }
+    std::string NewPattern = TrimBlanks(F.Text(102)).substr(0, PatternNameMax);
+    if (F.UpdateFromLibrary || (!NewPattern.empty() && NewPattern != Comp->Pattern)) {
+        PatternReplaceFailed = false;
+        ReplaceComponentPattern(Comp, NewPattern.empty() ? Comp->Pattern : NewPattern, true);
     }
     UpdateComponentExtents(Comp);
     ShowComponent(Comp);

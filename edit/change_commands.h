@@ -14,8 +14,13 @@ void ChangeArc(TArc* Arc);
 void ChangeFill(TFill* Fill);
 void ChangeString(TStringPrim* Str);
 void ChangePad(TPad* Pad);
-// Texts, side, position, rotation, locks and selection; a new pattern is not taken from the libraries yet.
+// Texts, side, position, rotation, locks, selection and a new pattern from the open libraries.
 void ChangeComponent(TComponent* Comp);
+// Gives the component the library's footprint of Pattern: each pin keeps its net on the pad of the same
+// designator. Comp becomes the new record. A pattern not found sets PatternReplaceFailed, which stops
+// later replacements until the next change of a component clears it.
+void ReplaceComponentPattern(TComponent*& Comp, const std::string& Pattern, bool Single);
+extern bool PatternReplaceFailed;
 // A net's name, routing widths, priority, topology, class, plane layer and connection and end nodes;
 // the plane itself is not re-poured here.
 void ChangeNetAttributes(TNet* Net);

@@ -7,7 +7,9 @@
 #include "edit/change_commands.h"
 #include "edit/change_dialog.h"
 #include "edit/global_edit.h"
+#include "files/component_library.h"
 #include "model/board.h"
+#include "model/component_ownership.h"
 #include "model/containers.h"
 #include "model/extents.h"
 #include "model/factory.h"
@@ -532,6 +534,86 @@ TEST_F(ChangeCommandTest, GlobalEditMatchesByTheOldValuesAndCopiesTheTickedOnes)
     EXPECT_EQ(PadTypes[0].XSize[0], 9);
     EXPECT_EQ(PadTypes[1].XSize[0], 5);
     ClearPadTypes();
+}
+
+TEST_F(ChangeCommandTest, NewPatternComesFromTheLibraryAndEachNetMovesToThePadOfItsDesignator)
+{
+    auto Make = [](const char* Name, const char* Pattern, std::vector<const char*> PadNames) {
+        TComponent C;
+        C.RefX = CX, C.RefY = CY, C.Pattern = Pattern, C.Layer = TopLayer;
+        TComponent* Comp = AddComponent(C);
+        TStringPrim D;
+        D.Layer = TopOverlayLayer, D.Height = 60 * Mil, D.Text = Name, D.X = CX, D.Y = CY + 200 * Mil;
+        D.Component = Comp;
+        Comp->DesignatorString = NewString(D);
+        D.Text = "V";
+        Comp->CommentString = NewString(D);
+        TCoord X = CX;
+        for (const char* PadName : PadNames) {
+            TPad P;
+            P.X = X, P.Y = CY, P.Layer = MultiLayer, P.Designator = PadName, P.Component = Comp;
+            P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+            InsertComponentPad(NewPad(P), Comp);
+            X += 100 * Mil;
+        }
+        UpdateStringExtents(Comp->DesignatorString);
+        UpdateStringExtents(Comp->CommentString);
+        UpdateComponentExtents(Comp);
+        return Comp;
+    };
+    std::string LibraryFile = (Home / "PATTERNS.LIB").string();
+    ASSERT_TRUE(WriteNewLibraryFile(LibraryFile));
+    TComponentLibrary* Library = OpenComponentLibrary(LibraryFile);
+    ASSERT_NE(Library, nullptr);
+    TComponent* Source = Make("X1", "WIDE", { "1", "2", "3" });
+    ASSERT_TRUE(WriteComponentToLibrary(Library, Source, "WIDE3"));
+    UnlinkComponent(Source);
+    FreeComponentWithContents(Source);
+    TComponent* R1 = Make("R1", "DIP2", { "2", "1" });
+    TNet* Net = AddNet();
+    Net->Name = "SIG";
+    TNode* Node = AddNodeToList(Net->NodeList);
+    Node->Component = R1;
+    Node->Pad = FindPadByDesignator(R1->PadList, "2");
+    Node->Pad->Net = Net;
+
+    std::vector<std::string> Boxes;
+    SetMessageBoxResponder([&Boxes](MessageBoxKind, const std::string& Text, const std::string&) {
+        Boxes.push_back(Text);
+        return IDOK;
+    });
+    // A pattern no library holds: the message, and the component stays.
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Type(102, "NOSUCH");
+    Script->Click(IDOK);
+    Run(55);
+    EXPECT_EQ(Boxes, std::vector<std::string> { "Component Not Found In Library" });
+    EXPECT_EQ(Node->Component, R1);
+
+    ClearUndoList();
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Type(102, "WIDE3");
+    Script->Click(IDOK);
+    Run(55);
+    TComponent* Now = Node->Component;
+    ASSERT_NE(Now, R1);
+    EXPECT_EQ(Now->Pattern, "WIDE3");
+    EXPECT_EQ(Node->Pad->Component, Now);
+    EXPECT_EQ(Node->Pad->Designator, "2");
+    EXPECT_EQ(Node->Pad->Net, Net);
+    EXPECT_EQ(Now->DesignatorString->Text, "R1");
+    int Pads = 0;
+    ForEachPadInList([&Pads](TPad*) { ++Pads; }, Now->PadList);
+    EXPECT_EQ(Pads, 3);
+    EXPECT_EQ(Node->Pad->X, CX + 100 * Mil) << "pad 2 of the footprint, placed at the reference point";
+    // Undo brings the old component and its pads back to the net.
+    Run(99);
+    EXPECT_EQ(Node->Component, R1);
+    EXPECT_EQ(Node->Pad->Component, R1);
+    int Components = 0;
+    ForEachComponent([&Components](TComponent*) { ++Components; });
+    EXPECT_EQ(Components, 1);
+    CloseAllComponentLibraries();
 }
 
 TEST(GlobalEditWildcard, TrailingStarAndShortNames)
