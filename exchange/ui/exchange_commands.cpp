@@ -61,12 +61,16 @@ void ImportDxfCommand()
     BeginProgress("Loading " + Name + " (DXF)", true);
     SetProgressTotal(static_cast<std::int32_t>(std::count(Text.begin(), Text.end(), '\n') + 1));
     BeginUndoGroup("Import DXF");
-    ReadDxfText(Text);
+    const TDxfImportResult Result = ReadDxfText(Text);
     EndBusyCursor();
     EndProgress();
     UpdateBoardExtents();
     MarkBoardModified();
     ZoomToBoardExtents();
+    // Entities beyond the board's range cannot be held; the designer learns that some are missing.
+    if (Result.Skipped > 0)
+        ShowInfoText(
+            std::to_string(Result.Skipped) + " entities of " + Name + " lie outside the board and were not imported.");
 }
 
 void ExportHyperLynxCommand()

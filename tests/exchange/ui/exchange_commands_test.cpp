@@ -94,6 +94,16 @@ TEST_F(ExchangeCommandsTest, DxfExportWritesTheDrawingAndImportBringsItBackAsOne
     EXPECT_EQ(CountTracks(), 2);
 }
 
+TEST_F(ExchangeCommandsTest, EntitiesOffTheBoardAreLeftOutWithAMessage)
+{
+    std::ofstream(Home / "far.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n1\n11\n2\n21\n1\n"
+                                       "0\nLINE\n10\n-5\n20\n1\n11\n2\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    RunWithFile(140, "FILE_OPEN", (Home / "far.dxf").string());
+    EXPECT_EQ(CountTracks(), 2);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find("1 entities"), std::string::npos) << Boxes[0];
+}
+
 TEST_F(ExchangeCommandsTest, CancelInThePromptsChangesNothing)
 {
     RunWithFile(104, "GET_SAVE_AS_FILENAME", "");
