@@ -5,6 +5,7 @@
 #include "files/file_services.h"
 #include "graphics/stroke_font.h"
 #include "model/board.h"
+#include "model/extents.h"
 #include "model/settings_records.h"
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
@@ -36,15 +37,24 @@ void BM_PhotoplotSharedBoard(benchmark::State& State)
     for (int Code = 1; Code <= 51; ++Code)
         A.PlotLayers[static_cast<std::size_t>(Code)] = 1;
     GetGerberOptions()->EmbeddedApertures = 1;
+    // The board is some 21 by 20 inches: a film of 26 inches square holds it with its border.
+    GetGerberOptions()->FilmSizeX = GetGerberOptions()->FilmSizeY = 26'000 * 10'000;
     const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "kdx-bench-gerber";
     std::filesystem::create_directories(Dir);
     CreateApertureListFromBoard();
+    UpdateBoardExtents();
+    State.counters["board_w_mil"] = (CurrentBoard->ExtentX2 - CurrentBoard->ExtentX1) / 10000.0;
+    State.counters["board_h_mil"] = (CurrentBoard->ExtentY2 - CurrentBoard->ExtentY1) / 10000.0;
     std::size_t Files = 0;
     for (auto _ : State) {
         AbortRequested = false;
         const TPhotoplotResult R = RunPhotoplotFiles((Dir / "N1000").string());
-        if (!R.Started || !R.Failed.empty())
-            State.SkipWithError("the photoplots were not written");
+        if (!R.Started || !R.Failed.empty()) {
+            State.SkipWithError((std::string("the photoplots were not written")
+                + (R.MatchFailed ? ": a shape found no aperture" : "") + (R.Failed.empty() ? "" : ": " + R.Failed[0]))
+                                    .c_str());
+            break;
+        }
         Files = R.Written.size();
     }
     State.counters["files"] = static_cast<double>(Files);
