@@ -115,7 +115,7 @@ TEST_F(GerberCommandTest, TheDialogStoresItsOptionsAndStartsTheRun)
     EXPECT_EQ(G.ToleranceMinus, 5);
     EXPECT_TRUE(std::filesystem::exists(Home / "dlg.GTL"));
     EXPECT_FALSE(std::filesystem::exists(Home / "dlg.ATL"));
-    EXPECT_EQ(Shown, std::vector<std::string> {"Photo-Plot is Finished"});
+    EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
 }
 
 } // namespace
