@@ -7,6 +7,7 @@
 #include "output/gerber/photoplot_job.h"
 #include "output/reports/report_format.h"
 #include "output/ui/gerber_output_dialog.h"
+#include "output/ui/gerber_status_dialog.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
@@ -43,6 +44,7 @@ void PhotoplotCommand()
 
 void RegisterGerberCommands()
 {
+    InstallGerberStatusWindow();
     SetCommandHandler(GerberOutputCommand, [](TMainFrame*) { RunGerberOutputDialog(); });
     SetCommandHandler(PhotoplotCommandNumber, [](TMainFrame*) { PhotoplotCommand(); });
     SetCommandHandler(CreateApertureListCommandNumber, [](TMainFrame*) {

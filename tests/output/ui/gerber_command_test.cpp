@@ -8,8 +8,10 @@
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
+#include "output/gerber/status_window.h"
 #include "platform/message_box.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,6 +117,49 @@ TEST_F(GerberCommandTest, TheDialogStoresItsOptionsAndStartsTheRun)
     EXPECT_EQ(G.ToleranceMinus, 5);
     EXPECT_TRUE(std::filesystem::exists(Home / "dlg.GTL"));
     EXPECT_FALSE(std::filesystem::exists(Home / "dlg.ATL"));
+    EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
+}
+
+} // namespace
+
+namespace {
+
+int StatusOpened = 0;
+std::vector<std::string> StatusTexts;
+TGerberStatusHooks Installed;
+
+// The status window opens for the run, is told each file, plot and aperture, and is gone at the end.
+TEST_F(GerberCommandTest, TheStatusWindowFollowsTheRun)
+{
+    PostCommand(67);
+    Pump();
+    Installed = GerberStatusHooks;
+    StatusOpened = 0;
+    StatusTexts.clear();
+    GerberStatusHooks.Open = [] {
+        const bool Made = Installed.Open();
+        StatusOpened += Made ? 1 : 0;
+        return Made;
+    };
+    GerberStatusHooks.ShowText = [](int Id, const std::string& Text) {
+        Installed.ShowText(Id, Text);
+        StatusTexts.push_back(std::to_string(Id) + " " + Text);
+    };
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "st").string());
+    Script->Click(IDOK);
+    PostCommand(221);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    GerberStatusHooks = Installed;
+    EXPECT_EQ(StatusOpened, 1);
+    ASSERT_FALSE(StatusTexts.empty());
+    EXPECT_EQ(StatusTexts[0], "103 Top Layer");
+    EXPECT_NE(
+        std::find(StatusTexts.begin(), StatusTexts.end(), "101 " + (Home / "st.GTL").string()), StatusTexts.end());
+    EXPECT_NE(std::find(StatusTexts.begin(), StatusTexts.end(), "102 D11"), StatusTexts.end());
     EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
 }
 
