@@ -14,12 +14,15 @@
 #include "output/gerber/rs274_writer.h"
 #include "output/gerber/status_window.h"
 #include "output/statistics/special_strings.h"
+#include "output/walk/drill_legend.h"
 #include "output/walk/plot_walk.h"
 #include "services/rounding.h"
 #include "services/services.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <initializer_list>
 
 TCoord ChordStep = 10 * UnitsPerMil;
 
@@ -237,6 +240,99 @@ void DrawDrillCross(TCoord X, TCoord Y, TCoord G)
 {
     PlotLine(X - G, Y, X + G, Y);
     PlotLine(X, Y - G, X, Y + G);
+}
+
+// Drill-drawing markers: outlines as offsets in units of u from the hole.
+TCoord SymbolX = 0, SymbolY = 0;
+
+void SymbolPath(TCoord X, TCoord Y, TCoord U, std::initializer_list<std::pair<int, int>> Points)
+{
+    bool First = true;
+    for (auto [PX, PY] : Points) {
+        const TCoord NX = X + PX * U, NY = Y + PY * U;
+        if (!First)
+            PlotLine(SymbolX, SymbolY, NX, NY);
+        SymbolX = NX;
+        SymbolY = NY;
+        First = false;
+    }
+}
+
+void SymbolShape(int Row, TCoord X, TCoord Y, TCoord U)
+{
+    switch ((Row - 1) % 8 + 1) {
+    case 1:
+        SymbolPath(X, Y, U, { { -2, -2 }, { -2, 2 }, { 2, 2 }, { 2, -2 }, { -2, -2 } });
+        break;
+    case 2:
+        PlotArc(X, Y, 2 * U, 0, 360);
+        break;
+    case 3:
+        SymbolPath(X, Y, U, { { 0, -2 }, { -2, 2 }, { 2, 2 }, { 0, -2 } });
+        break;
+    case 4:
+        SymbolPath(X, Y, U,
+            { { 0, -2 }, { 1, -1 }, { 2, -1 }, { 1, 0 }, { 2, 1 }, { 1, 1 }, { 0, 2 }, { -1, 1 }, { -2, 1 }, { -1, 0 },
+                { -2, -1 }, { -1, -1 }, { 0, -2 } });
+        break;
+    case 5:
+        SymbolPath(X, Y, U,
+            { { -2, -2 }, { -1, 0 }, { -2, 2 }, { 0, 1 }, { 2, 2 }, { 1, 0 }, { 2, -2 }, { 0, -1 }, { -2, -2 } });
+        break;
+    case 6:
+        SymbolPath(X, Y, U,
+            { { -1, -1 }, { -1, -2 }, { 1, -2 }, { 1, -1 }, { 2, -1 }, { 2, 1 }, { 1, 1 }, { 1, 2 }, { -1, 2 },
+                { -1, 1 }, { -2, 1 }, { -2, -1 }, { -1, -1 } });
+        break;
+    case 7:
+        SymbolPath(X, Y, U,
+            { { -2, -2 }, { -1, -2 }, { 0, -1 }, { 1, -2 }, { 2, -2 }, { 2, -1 }, { 1, 0 }, { 2, 1 }, { 2, 2 },
+                { 1, 2 }, { 0, 1 }, { -1, 2 }, { -2, 2 }, { -2, 1 }, { -1, 0 }, { -2, -1 }, { -2, -2 } });
+        break;
+    default:
+        SymbolPath(X, Y, U, { { -2, 0 }, { 0, 2 }, { 2, 0 }, { 0, -2 }, { -2, 0 } });
+        break;
+    }
+}
+
+void PlotSymbolStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord)
+{
+    PlotLine(X1, Y1, X2, Y2);
+}
+
+void DrawSymbolText(const std::string& Text, TCoord X, TCoord Y)
+{
+    const TArtworkOptions* Art = GetArtworkOptions();
+    const TCoord H = Art ? Art->DrillSymbolSize : 50 * Mil;
+    const std::string T = Text.substr(0, 80);
+    const TCoord Shift = static_cast<TCoord>((static_cast<std::int64_t>(H) * static_cast<std::int64_t>(T.size())) / 2);
+    X = PlotMirrorActive ? X + Shift : X - Shift;
+    Y -= H / 2;
+    const TLineProc Saved = StrokeLineProc;
+    StrokeLineProc = PlotSymbolStroke;
+    DrawStrokeString(T, X, Y, H, GetStringStrokeWidth(H, StrokeFontDefault), 0.0, PlotMirrorActive, StrokeFontDefault);
+    StrokeLineProc = Saved;
+}
+
+void DrawDrillSymbol(TCoord X, TCoord Y, TCoord HoleSize)
+{
+    const int Row = HoleSymbolIndex(HoleSize);
+    const TArtworkOptions* Art = GetArtworkOptions();
+    const int Kind = Art ? Art->DrillSymbolKind : 0;
+    LoadAperture();
+    if (Kind == 1) {
+        std::string Size = FormatCoord(HoleSizeTable[static_cast<std::size_t>(Row)].HoleSize);
+        while (!Size.empty() && std::isalpha(static_cast<unsigned char>(Size.back())))
+            Size.pop_back();
+        DrawSymbolText(Size, X, Y);
+    } else if (Kind == 2) {
+        DrawSymbolText(std::string(1, static_cast<char>(64 + std::min(Row, 26))), X, Y);
+    } else {
+        const TCoord S = (Art ? Art->DrillSymbolSize : 50 * Mil) / 50000;
+        SymbolShape(Row, X, Y, S * Mil);
+        if (Row > 8)
+            SymbolShape(Row, X, Y, Round(S * 0.6) * Mil);
+    }
 }
 
 } // namespace
@@ -560,7 +656,11 @@ void PlotPad(TPad* P)
     const TArtworkOptions* Art = GetArtworkOptions();
     const int Code = CurrentPlotCode;
     if (Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing) {
-        // The drill drawing's markers belong to the drill legend's own pass.
+        if (P->HoleSize > 0 && CurrentDCode == DrillDrawingDCode) {
+            CountPlottedPad();
+            DrawDrillSymbol(P->X, P->Y, P->HoleSize);
+            ShowPlottedPad(P);
+        }
         return;
     }
     if (Code >= pc_DrillGuide && Code <= pc_LastDrillGuide) {
@@ -663,8 +763,14 @@ void PlotVia(TVia* V)
         return;
     PollAbort();
     const int Code = CurrentPlotCode;
-    if (Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing)
+    if (Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing) {
+        if (V->HoleSize > 0 && CurrentDCode == DrillDrawingDCode) {
+            CountPlottedVia();
+            DrawDrillSymbol(V->X, V->Y, V->HoleSize);
+            ShowPlottedVia(V);
+        }
         return;
+    }
     if (Code >= pc_DrillGuide && Code <= pc_LastDrillGuide) {
         if (V->HoleSize > 0 && CurrentDCode == DrillGuideDCode) {
             CountPlottedVia();

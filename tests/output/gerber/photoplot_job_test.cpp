@@ -64,7 +64,7 @@ protected:
         A.DrillGuideSize = M(20);
         A.DrillSymbolSize = M(50);
         A.PlotLayers.fill(0);
-        for (int Code : { 1, 16, 17, 21, 27 })
+        for (int Code : { 1, 16, 17, 21, 27, 41 })
             A.PlotLayers[static_cast<std::size_t>(Code)] = 1;
         TGerberOptions& G = *GetGerberOptions();
         G.CenterOnFilm = 0;
@@ -163,8 +163,8 @@ TEST_F(PhotoplotTest, EveryEnabledPlotIsWrittenAndGerbvReadsItWithoutComplaint)
     EXPECT_TRUE(R.Failed.empty());
     EXPECT_FALSE(R.Aborted);
     EXPECT_EQ(PhotoplotResultText(R), "Photo-Plot is Finished");
-    ASSERT_EQ(R.Written.size(), 5u);
-    for (const char* Suffix : { "GTL", "GBL", "GTO", "GTS", "GG1" }) {
+    ASSERT_EQ(R.Written.size(), 6u);
+    for (const char* Suffix : { "GTL", "GBL", "GTO", "GTS", "GG1", "GD1" }) {
         SCOPED_TRACE(Suffix);
         const std::string Name = Path(std::string("FIXTURE.") + Suffix);
         const std::string Text = ReadFile(Name);
@@ -194,11 +194,11 @@ TEST_F(PhotoplotTest, PlainAndEmbeddedFormsHoldTheSamePlot)
     CreateApertureListFromBoard();
     GetGerberOptions()->EmbeddedApertures = 0;
     const TPhotoplotResult Plain = RunPhotoplotFiles(Path("PLAIN"));
-    ASSERT_EQ(Plain.Written.size(), 10u); // five plots, each with its aperture file
+    ASSERT_EQ(Plain.Written.size(), 12u); // six plots, each with its aperture file
     GetGerberOptions()->EmbeddedApertures = 1;
     const TPhotoplotResult X = RunPhotoplotFiles(Path("EMBED"));
-    ASSERT_EQ(X.Written.size(), 5u);
-    for (const char* Suffix : { "GTL", "GBL", "GTO", "GTS", "GG1" }) {
+    ASSERT_EQ(X.Written.size(), 6u);
+    for (const char* Suffix : { "GTL", "GBL", "GTO", "GTS", "GG1", "GD1" }) {
         SCOPED_TRACE(Suffix);
         const std::string D = ReadFile(Path(std::string("PLAIN.") + Suffix));
         const std::string E = ReadFile(Path(std::string("EMBED.") + Suffix));
