@@ -23,6 +23,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/eco_log.h"
+#include "netlist/online_drc.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -116,6 +117,19 @@ bool WantsGlobalEdit()
     return F.ChangeAllMatched && ConfirmGlobalChange(SessionSettings && SessionSettings->QuestionGlobalChange);
 }
 
+// After the object is written: the rule check of what it left marked, or the global edit and the offer
+// of a whole check.
+template <typename TGlobal>
+void FinishChange(TGlobal Global)
+{
+    if (!F.ChangeAllMatched) {
+        RunOnlineDrc();
+    } else if (WantsGlobalEdit()) {
+        Global();
+        OfferClearanceCheck();
+    }
+}
+
 std::int16_t ShapeFromPosition(std::int32_t Position)
 {
     return static_cast<std::int16_t>(Position >= 0 && Position <= 2 ? Position + 1 : 1);
@@ -160,10 +174,11 @@ void ChangeTrack(TTrack* Track)
     WriteRecord(Track, New);
     if (Relink)
         InsertTrack(Track);
-    if (!Template)
+    if (!Template) {
         ShowTrack(Track);
-    if (WantsGlobalEdit())
-        GlobalEditTracks(Old, New);
+        CheckTrackOnline(Track);
+    }
+    FinishChange([&] { GlobalEditTracks(Old, New); });
 }
 
 void ChangeVia(TVia* Via)
@@ -217,10 +232,11 @@ void ChangeVia(TVia* Via)
         NotifyViaChanged(Via);
     if (Relink)
         InsertVia(Via);
-    if (!Template)
+    if (!Template) {
         ShowVia(Via);
-    if (WantsGlobalEdit())
-        GlobalEditVias(Old, New);
+        CheckViaOnline(Via);
+    }
+    FinishChange([&] { GlobalEditVias(Old, New); });
 }
 
 void ChangeArc(TArc* Arc)
@@ -274,10 +290,11 @@ void ChangeArc(TArc* Arc)
     UpdateArcEndPoints(Arc);
     if (Relink)
         InsertArc(Arc);
-    if (!Template)
+    if (!Template) {
         ShowArc(Arc);
-    if (WantsGlobalEdit())
-        GlobalEditArcs(Old, New);
+        CheckArcOnline(Arc);
+    }
+    FinishChange([&] { GlobalEditArcs(Old, New); });
 }
 
 void ChangeFill(TFill* Fill)
@@ -310,10 +327,11 @@ void ChangeFill(TFill* Fill)
     WriteRecord(Fill, New);
     if (Relink)
         InsertFill(Fill);
-    if (!Template)
+    if (!Template) {
         ShowFill(Fill);
-    if (WantsGlobalEdit())
-        GlobalEditFills(Old, New);
+        CheckFillOnline(Fill);
+    }
+    FinishChange([&] { GlobalEditFills(Old, New); });
 }
 
 void ChangeString(TStringPrim* Str)
@@ -375,10 +393,11 @@ void ChangeString(TStringPrim* Str)
     UpdateStringExtents(Str);
     if (Relink)
         InsertString(Str);
-    if (!Template)
+    if (!Template) {
         ShowString(Str);
-    if (WantsGlobalEdit())
-        GlobalEditStrings(Old, New);
+        CheckStringOnline(Str);
+    }
+    FinishChange([&] { GlobalEditStrings(Old, New); });
 }
 
 void ChangePad(TPad* Pad)
@@ -479,10 +498,11 @@ void ChangePad(TPad* Pad)
         NotifyPadChanged(Pad);
     if (Relink)
         InsertPad(Pad);
-    if (!Template)
+    if (!Template) {
         ShowPad(Pad);
-    if (WantsGlobalEdit())
-        GlobalEditPads(Old, New);
+        CheckPadOnline(Pad);
+    }
+    FinishChange([&] { GlobalEditPads(Old, New); });
     if (Pad->Component && !Template)
         UpdateComponentExtents(Pad->Component);
 }
@@ -716,6 +736,8 @@ void ChangeComponent(TComponent* Comp)
     }
     UpdateComponentExtents(Comp);
     ShowComponent(Comp);
+    CheckComponentOnline(Comp);
+    RunOnlineDrc();
 }
 
 void ChangeNetAttributes(TNet* Net)

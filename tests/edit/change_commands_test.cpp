@@ -300,6 +300,13 @@ TEST_F(ChangeCommandTest, TypingTicksCopyAndChangeAllMatchedEditsEveryMatchInOne
     TTrack* Picked = MakeTrack(CY, 10 * Mil);
     TTrack* Same = MakeTrack(CY + 500 * Mil, 10 * Mil);
     TTrack* Other = MakeTrack(CY + 900 * Mil, 12 * Mil);
+    // With the online check on, a global edit offers the whole check afterwards.
+    SessionSettings->OnlineDrc = 1;
+    std::vector<std::string> Asked;
+    SetMessageBoxResponder([&Asked](MessageBoxKind, const std::string& Text, const std::string&) {
+        Asked.push_back(Text);
+        return IDNO;
+    });
     Script->WaitFor("CHANGE_TRACK");
     Script->Do([](HWindow D) { EXPECT_EQ(IsDlgButtonChecked(D, 315), BST_UNCHECKED) << "filling ticks nothing"; });
     Script->Click(501);
@@ -313,6 +320,7 @@ TEST_F(ChangeCommandTest, TypingTicksCopyAndChangeAllMatchedEditsEveryMatchInOne
     EXPECT_EQ(Picked->Width, 15 * Mil);
     EXPECT_EQ(Same->Width, 15 * Mil);
     EXPECT_EQ(Other->Width, 12 * Mil);
+    EXPECT_EQ(Asked, std::vector<std::string> { "Do You Want a Clearance Check?" });
     Run(99);
     EXPECT_EQ(Picked->Width, 10 * Mil);
     EXPECT_EQ(Same->Width, 10 * Mil);
