@@ -3,6 +3,7 @@
 
 #include "edit/change_commands.h"
 #include "edit/delete_commands.h"
+#include "edit/move_component.h"
 #include "edit/point_input.h"
 #include "edit/undo_redo.h"
 #include "extrouter/ui/do_list_dialog.h"
@@ -159,14 +160,12 @@ constexpr int NotBuiltCommands[] = {
     176,
     177,
     182,
-    183,
     184,
     185,
     186,
     187,
     188,
     189,
-    190,
     191,
     192,
     193,
@@ -376,6 +375,7 @@ void InstallCommandTable()
     InstallDoListDialog();
     RegisterPointInputCommands();
     RegisterDeleteCommands();
+    RegisterMoveComponentCommands();
     RegisterChangeCommands();
     RegisterExchangeCommands();
     // Edit > Convert Selected > Component Rotations.
