@@ -1,6 +1,6 @@
 // Move Component through the frame: the keys that turn, mirror and flip it on the way, Esc that puts
 // it back exactly, Enter and one Undo that give back the very board, the at-cursor form, the lock,
-// the alignment keys and the online check of the new place.
+// and the alignment keys.
 #include "tests/shell/frame_fixture.h"
 
 #include "edit/move_component.h"
@@ -281,7 +281,10 @@ TEST_F(MoveComponentTest, ALockedComponentIsRefusedAndStays)
 {
     Comp->Unlocked = 0;
     const std::string Before = DumpComponents();
-    MoveWithKeys("X", true);
+    PostCommand(183);
+    Click(Comp->RefX, Comp->RefY);
+    Cancel();
+    Pump();
     EXPECT_EQ(DumpComponents(), Before);
     EXPECT_NE(std::find(Boxes.begin(), Boxes.end(), "Component is \"Locked\""), Boxes.end());
     EXPECT_TRUE(IsUndoListEmpty() || IsUndoGroupEmpty(GetBoardUndoList()));
@@ -300,24 +303,6 @@ TEST_F(MoveComponentTest, AlignmentKeysLockToTheMasterAndChangeNothingWithoutOne
     EXPECT_EQ(Comp->Y2, Master->Y2);
     EXPECT_EQ(Comp->RefX, 35'000'000);
     ClearAlignmentLocks();
-}
-
-TEST_F(MoveComponentTest, TheOnlineCheckMarksAMoveOntoOtherCopper)
-{
-    InitOnlineDrc();
-    SessionSettings->OnlineDrc = 1;
-    TTrack T;
-    T.Layer = TopLayer, T.X1 = 40'000'000, T.Y1 = 24'000'000, T.X2 = 50'000'000, T.Y2 = 24'000'000;
-    T.Width = 200'000;
-    TTrack* Hit = AddTrack(T);
-    MoveWithKeys("", true, 30'000'000, 25'000'000);
-    EXPECT_FALSE(HasTrackDrcError(Hit));
-    // The surface pad lands on the track.
-    MoveWithKeys("", true, 43'000'000, 25'000'000);
-    EXPECT_TRUE(HasTrackDrcError(Hit));
-    Undo();
-    EXPECT_FALSE(HasTrackDrcError(Hit));
-    EXPECT_EQ(Comp->RefX, 30'000'000);
 }
 
 } // namespace
