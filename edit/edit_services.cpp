@@ -3,6 +3,7 @@
 #include "edit/edit_services.h"
 
 #include "edit/delete_commands.h"
+#include "edit/selection_commands.h"
 #include "model/board.h"
 #include "services/services.h"
 #include "view/pick_loop.h"
@@ -12,7 +13,13 @@ void BreakTrackUnderCursor()
 {
     Beep();
 }
-void SelectItemUnderCursor() { }
+// Shift+click: the item under the board cursor is toggled.
+void SelectItemUnderCursor()
+{
+    LastPickX = GetBoardViewCenterX();
+    LastPickY = GetBoardViewCenterY();
+    SelectItemCommand();
+}
 void MoveItemUnderCursor() { }
 // Delete held with a click: the item under the board cursor, as Delete Item takes it.
 void DeleteItemUnderCursor()

@@ -5,6 +5,7 @@
 #include "edit/delete_commands.h"
 #include "edit/move_component.h"
 #include "edit/point_input.h"
+#include "edit/selection_commands.h"
 #include "edit/undo_redo.h"
 #include "extrouter/ui/do_list_dialog.h"
 #include "exchange/ui/exchange_commands.h"
@@ -116,22 +117,12 @@ constexpr int NotBuiltCommands[] = {
     28,
     29,
     30,
-    31,
-    32,
-    33,
-    34,
-    35,
     36,
     37,
     38,
     39,
     40,
     41,
-    42,
-    43,
-    44,
-    45,
-    46,
     48,
     49,
     72,
@@ -228,9 +219,7 @@ constexpr int NotBuiltCommands[] = {
     305,
     309,
     310,
-    311,
     312,
-    313,
     489,
     490,
     501,
@@ -248,14 +237,6 @@ constexpr int NotBuiltCommands[] = {
     515,
     516,
     518,
-    521,
-    522,
-    523,
-    524,
-    525,
-    526,
-    527,
-    528,
     530,
     531,
     532,
@@ -375,6 +356,7 @@ void InstallCommandTable()
     InstallDoListDialog();
     RegisterPointInputCommands();
     RegisterDeleteCommands();
+    RegisterSelectionCommands();
     RegisterMoveComponentCommands();
     RegisterChangeCommands();
     RegisterExchangeCommands();
