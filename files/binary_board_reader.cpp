@@ -366,8 +366,7 @@ void TBinaryReader::HandOver()
     Board->Modified = Board->ModifiedSinceBackup = 0;
 }
 
-// Frees every record read but not handed over (a damaged file leaves the board as it was).
-void TBinaryReader::Discard()
+void TReadRecords::Discard()
 {
     for (TReadComponent& RC : Components) {
         for (TArc* A : RC.Arcs)

@@ -51,6 +51,22 @@ struct TReadNet {
     std::uint16_t Source = 0, Terminal = 0;
 };
 
+// The records a reader holds until it hands them to the board.
+struct TReadRecords {
+    std::vector<TTrack*> Tracks;
+    std::vector<TArc*> Arcs;
+    std::vector<TFill*> Fills;
+    std::vector<TVia*> Vias;
+    std::vector<TPad*> HeldFreePads;
+    std::vector<TStringPrim*> Strings;
+    std::vector<TPolygon*> Polygons;
+    std::vector<TReadComponent> Components;
+    std::vector<TReadNet> Nets;
+
+    // Frees every record read but not handed over (a damaged file leaves the board as it was).
+    void Discard();
+};
+
 // Where the records of a section go: the board's free lists or a component's sublists.
 struct TTarget {
     std::vector<TTrack*>* Tracks;
@@ -118,7 +134,7 @@ T* AtNumber(const std::vector<T*>& Table, std::uint32_t Number)
     return Number >= 1 && Number <= Table.size() ? Table[Number - 1] : nullptr;
 }
 
-class TBinaryReader : TBinaryWordReader {
+class TBinaryReader : TBinaryWordReader, TReadRecords {
 public:
     TBinaryReader(std::string_view Bytes, int Version, const std::string& FileName)
         : TBinaryWordReader(Bytes, Version)
@@ -231,7 +247,6 @@ private:
 
     void Resolve();
     void HandOver();
-    void Discard();
 
     std::string FileName;
     // The component whose sections are being read (nil for free records).
@@ -239,15 +254,6 @@ private:
     std::uint32_t Steps = 0;
     std::array<std::int32_t, BinaryAttributeCount> Current {};
 
-    std::vector<TTrack*> Tracks;
-    std::vector<TArc*> Arcs;
-    std::vector<TFill*> Fills;
-    std::vector<TVia*> Vias;
-    std::vector<TPad*> HeldFreePads;
-    std::vector<TStringPrim*> Strings;
-    std::vector<TPolygon*> Polygons;
-    std::vector<TReadComponent> Components;
-    std::vector<TReadNet> Nets;
     std::vector<TPendingRefs> Pending;
     std::unordered_set<const TPad*> PadsOfNodes;
     TBoardViewState View;

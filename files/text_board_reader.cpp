@@ -64,7 +64,7 @@ std::int32_t RecordNumber(std::int32_t N)
     return N >= 1 && N <= MaxRecordNumber ? N : 0;
 }
 
-class TTextReader {
+class TTextReader : TReadRecords {
 public:
     TTextReader(std::string_view Bytes, int Version, const std::string& FileName)
         : F(Bytes)
@@ -152,7 +152,6 @@ private:
 
     void Resolve();
     void HandOver();
-    void Discard();
 
     TTextCursor F;
     std::string_view Bytes;
@@ -165,16 +164,7 @@ private:
     std::uint32_t Steps = 0;
     std::int32_t PadCounter = 0;
 
-    std::vector<TTrack*> Tracks;
-    std::vector<TArc*> Arcs;
-    std::vector<TFill*> Fills;
-    std::vector<TVia*> Vias;
-    std::vector<TPad*> HeldFreePads;
     std::unordered_map<std::int32_t, TPad*> FreePadByNumber;
-    std::vector<TStringPrim*> Strings;
-    std::vector<TPolygon*> Polygons;
-    std::vector<TReadComponent> Components;
-    std::vector<TReadNet> Nets;
     std::vector<TTextPending> Pending;
     std::unordered_set<const TPad*> PadsOfNodes;
     TBoardViewState View;
@@ -1001,56 +991,6 @@ void TTextReader::HandOver()
     ForEachComponent([](TComponent* C) { UpdateComponentExtents(C); });
     RebuildOwnerLinks();
     Board->Modified = Board->ModifiedSinceBackup = 0;
-}
-
-// Frees every record read but not handed over (a damaged file leaves the board as it was).
-void TTextReader::Discard()
-{
-    for (TReadComponent& RC : Components) {
-        for (TArc* A : RC.Arcs)
-            FreeArc(A);
-        for (TFill* Fl : RC.Fills)
-            FreeFill(Fl);
-        for (TPad* P : RC.Pads)
-            FreePad(P);
-        for (TStringPrim* S : RC.Strings)
-            FreeString(S);
-        for (TTrack* T : RC.Tracks)
-            FreeTrack(T);
-        for (TVia* V : RC.Vias)
-            FreeVia(V);
-        FreeComponentWithContents(RC.Record);
-    }
-    for (TPolygon* G : Polygons)
-        FreePolygon(G);
-    for (TStringPrim* S : Strings)
-        FreeString(S);
-    for (TTrack* T : Tracks)
-        FreeTrack(T);
-    for (TFill* Fl : Fills)
-        FreeFill(Fl);
-    for (TArc* A : Arcs)
-        FreeArc(A);
-    for (TVia* V : Vias)
-        FreeVia(V);
-    for (TPad* P : HeldFreePads)
-        FreePad(P);
-    for (TReadNet& N : Nets) {
-        for (TNode* Node : N.Nodes)
-            FreeNode(Node);
-        for (TConnection* C : N.Connections)
-            FreeConnection(C);
-        delete N.Record;
-    }
-    Components.clear();
-    Polygons.clear();
-    Strings.clear();
-    Tracks.clear();
-    Fills.clear();
-    Arcs.clear();
-    Vias.clear();
-    HeldFreePads.clear();
-    Nets.clear();
 }
 
 } // namespace
