@@ -366,6 +366,20 @@ void TBinaryReader::HandOver()
     Board->Modified = Board->ModifiedSinceBackup = 0;
 }
 
+void TReadRecords::AddNode(TReadNet& RN, TPad* Pad, TComponent* Owner)
+{
+    TNode* Node = nullptr;
+    if (Pad && AllocNodeRecord(Node) && Node) {
+        Node->Next = Node->Prev = nullptr;
+        Node->Pad = Pad;
+        Node->Component = Owner;
+        PadsOfNodes.insert(Pad);
+    }
+    RN.Nodes.push_back(Node);
+    if (Node)
+        Node->Index = static_cast<std::int16_t>(std::min<std::size_t>(RN.Nodes.size(), 32767));
+}
+
 void TReadRecords::Discard()
 {
     for (TReadComponent& RC : Components) {

@@ -62,7 +62,11 @@ struct TReadRecords {
     std::vector<TPolygon*> Polygons;
     std::vector<TReadComponent> Components;
     std::vector<TReadNet> Nets;
+    std::unordered_set<const TPad*> PadsOfNodes;
 
+    // Appends a node of Pad (owned by Owner, nil for a free pad) to the net; a nil node where there is no pad
+    // keeps the file's numbering.
+    void AddNode(TReadNet& RN, TPad* Pad, TComponent* Owner);
     // Frees every record read but not handed over (a damaged file leaves the board as it was).
     void Discard();
 };
@@ -255,7 +259,6 @@ private:
     std::array<std::int32_t, BinaryAttributeCount> Current {};
 
     std::vector<TPendingRefs> Pending;
-    std::unordered_set<const TPad*> PadsOfNodes;
     TBoardViewState View;
     bool HaveView = false;
     bool HandedOver = false;

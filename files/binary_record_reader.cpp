@@ -461,16 +461,7 @@ void TBinaryReader::ReadNet()
             Pad = AtNumber(RC.Pads, PadNumber);
             Owner = RC.Record;
         }
-        TNode* Node = nullptr;
-        if (Pad && AllocNodeRecord(Node) && Node) {
-            Node->Next = Node->Prev = nullptr;
-            Node->Pad = Pad;
-            Node->Component = Owner;
-            PadsOfNodes.insert(Pad);
-        }
-        RN.Nodes.push_back(Node);
-        if (Node)
-            Node->Index = static_cast<std::int16_t>(RN.Nodes.size());
+        AddNode(RN, Pad, Owner);
     }
     ReadString();
     ReadString();

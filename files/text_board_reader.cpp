@@ -166,7 +166,6 @@ private:
 
     std::unordered_map<std::int32_t, TPad*> FreePadByNumber;
     std::vector<TTextPending> Pending;
-    std::unordered_set<const TPad*> PadsOfNodes;
     TBoardViewState View;
     bool HaveView = false;
     bool OptionsRead = false;
@@ -662,16 +661,7 @@ void TTextReader::ReadNet()
             Pad = AtNumber(RC.Pads, std::uint32_t(PadNumber));
             Owner = RC.Record;
         }
-        TNode* Node = nullptr;
-        if (Pad && AllocNodeRecord(Node) && Node) {
-            Node->Next = Node->Prev = nullptr;
-            Node->Pad = Pad;
-            Node->Component = Owner;
-            PadsOfNodes.insert(Pad);
-        }
-        RN.Nodes.push_back(Node);
-        if (Node)
-            Node->Index = static_cast<std::int16_t>(std::min<std::size_t>(RN.Nodes.size(), 32767));
+        AddNode(RN, Pad, Owner);
     }
     EndLine();
     F.SkipLine();
