@@ -134,16 +134,10 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        Board = OpenBoardWindow("DELETE.PCB", 0, 0, 460, 360);
-        Window = Board->Handle();
-        Rect Client;
-        GetClientRect(Window, Client);
-        Height = Client.Height();
-        Board->StoreClientRect();
-        SetBoardZoom(1e-5); // one pixel is 10 mil
-        SetBoardOrigin(0, 0);
-        SetBoardViewArea(ViewLow, ViewLow, ViewLow + Client.Width() * Pixel, ViewLow + Height * Pixel);
-        SetSnapGrid(double(Pixel));
+        const TPixelBoard View = OpenPixelBoard("DELETE.PCB", ViewLow, Pixel); // one pixel is 10 mil
+        Board = View.Board;
+        Window = View.Window;
+        Height = View.Height;
         SessionSettings->QuestionDelete = 0;
         SessionSettings->NearestComponent = 0;
         SetCurrentLayer(TopLayer);

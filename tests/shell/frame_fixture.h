@@ -101,6 +101,29 @@ protected:
         return Window;
     }
 
+    // A 460 x 360 board window where one pixel is Pixel board units, the client's corner shows (Low, Low) and
+    // the snap grid falls on the pixels, so a click lands on a known board point.
+    struct TPixelBoard {
+        TBoardWindow* Board = nullptr;
+        HWindow Window = 0;
+        int Height = 0;
+    };
+    TPixelBoard OpenPixelBoard(const std::string& Title, TCoord Low, TCoord Pixel)
+    {
+        TPixelBoard P;
+        P.Board = OpenBoardWindow(Title, 0, 0, 460, 360);
+        P.Window = P.Board->Handle();
+        Rect Client;
+        GetClientRect(P.Window, Client);
+        P.Height = Client.Height();
+        P.Board->StoreClientRect();
+        SetBoardZoom(1.0 / double(Pixel));
+        SetBoardOrigin(0, 0);
+        SetBoardViewArea(Low, Low, Low + Client.Width() * Pixel, Low + P.Height * Pixel);
+        SetSnapGrid(double(Pixel));
+        return P;
+    }
+
     void PostCommand(int Command) { PostMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(Command)); }
 
     std::unique_ptr<ScopedTempDir> Scratch;
