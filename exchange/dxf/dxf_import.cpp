@@ -222,9 +222,9 @@ private:
         else if (Type == "LINE")
             Line();
         else if (Type == "CIRCLE")
-            Circle();
+            ArcEntity(true);
         else if (Type == "ARC")
-            ArcEntity();
+            ArcEntity(false);
         else if (Type == "TRACE")
             Trace();
         else if (Type == "SOLID")
@@ -455,39 +455,16 @@ private:
         AddArc(CX, CY, RoundBig(std::fabs(R)), Start, End, Width);
     }
 
-    void Circle()
-    {
-        TBig X = 0, Y = 0, R = 0, Width = DefaultWidth;
-        Pairs([&](int Code) {
-            switch (Code) {
-            case 8:
-                return LayerCode(Code);
-            case 10:
-                Coord(X);
-                return true;
-            case 20:
-                Coord(Y);
-                return true;
-            case 40:
-                Coord(R);
-                return true;
-            case 39:
-                Coord(Width);
-                return true;
-            default:
-                return false;
-            }
-        });
-        AddArc(X, Y, R, 0, 360, Width);
-    }
-
-    void ArcEntity()
+    // An ARC, or with Whole a CIRCLE, which takes no angles.
+    void ArcEntity(bool Whole)
     {
         TBig X = 0, Y = 0, R = 0, Width = DefaultWidth;
         TArc Defaults;
         CopyArcDefaults(&Defaults);
-        double Start = Defaults.StartAngle, End = Defaults.EndAngle;
+        double Start = Whole ? 0 : Defaults.StartAngle, End = Whole ? 360 : Defaults.EndAngle;
         Pairs([&](int Code) {
+            if (Whole && (Code == 50 || Code == 51))
+                return false;
             switch (Code) {
             case 8:
                 return LayerCode(Code);
