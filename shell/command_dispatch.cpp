@@ -135,8 +135,6 @@ constexpr int NotBuiltCommands[] = {
     95,
     97,
     102,
-    118,
-    119,
     130,
     131,
     132,

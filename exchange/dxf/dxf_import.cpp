@@ -1,6 +1,7 @@
 // The DXF reader.
 #include "exchange/dxf/dxf_import.h"
 
+#include "exchange/common/imported_primitives.h"
 #include "graphics/stroke_font.h"
 #include "model/board.h"
 #include "model/extents.h"
@@ -82,34 +83,13 @@ std::optional<int> CodeOf(const std::string& Line)
     return static_cast<int>(*V);
 }
 
-// Board coordinates in 64 bits: inches to a 0.1-mil grain; checked against the board before use.
-using TBig = std::int64_t;
-
-bool OnBoard(TBig V)
-{
-    return V >= 0 && V <= BoardLimit;
-}
-
-bool IsLength(TBig V)
-{
-    return V >= 0 && V <= BoardLimit;
-}
-
-TBig RoundBig(double V)
-{
-    if (!std::isfinite(V))
-        return -1;
-    if (V > 4e18 || V < -4e18)
-        return V > 0 ? INT64_MAX / 2 : INT64_MIN / 2;
-    return static_cast<TBig>(std::llround(V));
-}
-
+// Inches to a 0.1-mil grain, in 64 bits; checked against the board before use.
 TBig CoordOf(double Inches)
 {
     const double Grains = Inches * 10000.0;
     if (!std::isfinite(Grains) || std::fabs(Grains) > 1e15)
         return -1;
-    return RoundBig(Grains) * 1000;
+    return RoundToBig(Grains) * 1000;
 }
 
 struct TPolyState {
@@ -243,73 +223,16 @@ private:
         Pairs([](int) { return false; });
     }
 
-    // Insertions.
+    // Insertions onto the current layer.
     void AddTrack(TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width)
     {
-        if (!OnBoard(X1) || !OnBoard(Y1) || !OnBoard(X2) || !OnBoard(Y2) || !IsLength(Width)) {
-            ++Result.Skipped;
-            return;
-        }
-        TTrack* T = nullptr;
-        if (!NewDefaultTrack(T))
-            return;
-        T->X1 = static_cast<TCoord>(X1);
-        T->Y1 = static_cast<TCoord>(Y1);
-        T->X2 = static_cast<TCoord>(X2);
-        T->Y2 = static_cast<TCoord>(Y2);
-        T->Width = static_cast<TCoord>(Width);
-        T->Layer = GetCurrentLayer();
-        if (InsertTrackWithUndo(T))
-            ++Result.Inserted;
-        else
-            FreeTrack(T);
+        AddImportedTrack(Result, GetCurrentLayer(), X1, Y1, X2, Y2, Width);
     }
-
     void AddArc(TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width)
     {
-        // The whole circle must lie on the board, or its end points could not be held.
-        if (!OnBoard(CX) || !OnBoard(CY) || !IsLength(Radius) || !IsLength(Width) || !OnBoard(CX - Radius)
-            || !OnBoard(CX + Radius) || !OnBoard(CY - Radius) || !OnBoard(CY + Radius) || !std::isfinite(Start)
-            || !std::isfinite(End)) {
-            ++Result.Skipped;
-            return;
-        }
-        TArc* A = nullptr;
-        if (!NewDefaultArc(A))
-            return;
-        A->CenterX = static_cast<TCoord>(CX);
-        A->CenterY = static_cast<TCoord>(CY);
-        A->Radius = static_cast<TCoord>(Radius);
-        A->StartAngle = NormalizeArcAngle(Start);
-        A->EndAngle = NormalizeArcAngle(End);
-        A->Width = static_cast<TCoord>(Width);
-        A->Layer = GetCurrentLayer();
-        UpdateArcEndPoints(A);
-        if (InsertArcWithUndo(A))
-            ++Result.Inserted;
-        else
-            FreeArc(A);
+        AddImportedArc(Result, GetCurrentLayer(), CX, CY, Radius, Start, End, Width);
     }
-
-    void AddFill(TBig X1, TBig Y1, TBig X2, TBig Y2)
-    {
-        if (!OnBoard(X1) || !OnBoard(Y1) || !OnBoard(X2) || !OnBoard(Y2)) {
-            ++Result.Skipped;
-            return;
-        }
-        TFill* F = nullptr;
-        if (!NewDefaultFill(F))
-            return;
-        F->X1 = static_cast<TCoord>(std::min(X1, X2));
-        F->Y1 = static_cast<TCoord>(std::min(Y1, Y2));
-        F->X2 = static_cast<TCoord>(std::max(X1, X2));
-        F->Y2 = static_cast<TCoord>(std::max(Y1, Y2));
-        F->Layer = GetCurrentLayer();
-        if (InsertFillWithUndo(F))
-            ++Result.Inserted;
-        else
-            FreeFill(F);
-    }
+    void AddFill(TBig X1, TBig Y1, TBig X2, TBig Y2) { AddImportedFill(Result, GetCurrentLayer(), X1, Y1, X2, Y2); }
 
     static TBig Half(TBig V) { return V / 2; }
 
@@ -444,15 +367,15 @@ private:
         const double R = (Chord / 2.0) / std::sin(Theta / 2.0 * Rad);
         const double Alpha = GetLineAngle(double(X1), double(Y1), double(X2), double(Y2));
         const double Beta = (90.0 - Theta / 2.0) - Alpha;
-        const TBig CX = RoundBig(double(X2) + R * std::cos(Beta * Rad));
-        const TBig CY = RoundBig(double(Y2) - R * std::sin(Beta * Rad));
+        const TBig CX = RoundToBig(double(X2) + R * std::cos(Beta * Rad));
+        const TBig CY = RoundToBig(double(Y2) - R * std::sin(Beta * Rad));
         const double A1 = GetLineAngle(double(X1), double(Y1), double(CX), double(CY));
         const double A2 = GetLineAngle(double(X2), double(Y2), double(CX), double(CY));
         double Start = Bulge > 0 ? A1 : A2;
         double End = Bulge > 0 ? A2 : A1;
         if (Start > End)
             End += 360;
-        AddArc(CX, CY, RoundBig(std::fabs(R)), Start, End, Width);
+        AddArc(CX, CY, RoundToBig(std::fabs(R)), Start, End, Width);
     }
 
     // An ARC, or with Whole a CIRCLE, which takes no angles.
@@ -580,7 +503,7 @@ private:
             return Code == 8 ? LayerCode(Code) : false;
         });
         const TBig Arm = 25 * 10'000;
-        if (!OnBoard(X - Arm) || !OnBoard(X + Arm) || !OnBoard(Y - Arm) || !OnBoard(Y + Arm)) {
+        if (!IsOnBoard(X - Arm) || !IsOnBoard(X + Arm) || !IsOnBoard(Y - Arm) || !IsOnBoard(Y + Arm)) {
             ++Result.Skipped;
             return;
         }
@@ -627,7 +550,7 @@ private:
         TStringPrim* Str = nullptr;
         if (!NewDefaultString(Str))
             return;
-        if (!OnBoard(X) || !OnBoard(Y) || !IsLength(Height) || !std::isfinite(Rotation)) {
+        if (!IsOnBoard(X) || !IsOnBoard(Y) || !IsBoardLength(Height) || !std::isfinite(Rotation)) {
             ++Result.Skipped;
             FreeString(Str);
             return;

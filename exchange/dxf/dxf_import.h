@@ -4,16 +4,15 @@
 // codes and entities are passed over and nothing is reported as a format error.
 #pragma once
 
+#include "exchange/common/imported_primitives.h"
+
 #include <cstdint>
 #include <string_view>
 
 // Board lengths of an imported line, trace, circle or outline that gives no width: 1 mil.
 constexpr std::int32_t DxfDefaultWidthMil = 1;
 
-struct TDxfImportResult {
-    std::int32_t Inserted = 0; // primitives put on the board
-    std::int32_t Skipped = 0; // entities dropped for coordinates off the board
-};
+using TDxfImportResult = TImportResult;
 
 // Reads the drawing into the current board. Every insertion is recorded into the open undo group
 // (when one is open); the progress meter steps once per line. The board's extents and modified

@@ -3,13 +3,16 @@
 
 #include "exchange/dxf/dxf_export.h"
 #include "exchange/dxf/dxf_import.h"
+#include "exchange/gerber/gerber_import.h"
 #include "exchange/hyperlynx/hyperlynx_export.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/undo_journal.h"
+#include "output/walk/plot_walk.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
+#include "services/texts.h"
 #include "shell/command_dispatch.h"
 #include "shell/service_routines.h"
 #include "view/zoom_pan.h"
@@ -27,6 +30,49 @@ constexpr int BetaSoftNumber = 103;
 constexpr int ImportDxfNumber = 140;
 constexpr int DxfFileNameText = 112;
 constexpr int GeneratingDxfText = 143;
+constexpr int ImportGerberNumber = 119;
+constexpr int ImportBatchGerberNumber = 118;
+constexpr int LoadingGerberText = 190;
+constexpr int LoadFileNameText = 194;
+
+// Reads one Gerber file onto Layer; a missing file is passed over. A file that cannot be read is
+// reported once and stops the import (AbortRequested).
+void ReadGerberFile(TGerberImport& Import, const std::string& Name, TLayer Layer)
+{
+    if (!FileExists(Name))
+        return;
+    SetLayerVisible(Layer, true);
+    if (AbortRequested)
+        return;
+    std::ifstream In(Name, std::ios::binary);
+    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    if (!In.good() && !In.eof()) {
+        ShowErrorText("The Gerber file " + Name + " could not be read.");
+        AbortRequested = true;
+        return;
+    }
+    BeginProgress(GetStringText(LoadingGerberText) + " " + Name, false);
+    SetProgressTotal(static_cast<std::int32_t>(std::min<std::size_t>(Text.size(), INT32_MAX)));
+    ReadGerberText(Import, Text, Layer);
+    EndProgress();
+}
+
+// Tells the designer about flashes and strokes beyond the board's range, which cannot be held.
+void ReportSkippedGerber(const TGerberImport& Import)
+{
+    if (Import.Result.Skipped > 0)
+        ShowInfoText(
+            std::to_string(Import.Result.Skipped) + " Gerber shapes lie outside the board and were not imported.");
+}
+
+// The existing file of that name in its directory, whatever the case of its letters: plots come back
+// from manufacturers as board.gtl as often as BOARD.GTL.
+std::string ExistingNoCase(const std::string& Name)
+{
+    if (FileExists(Name))
+        return Name;
+    return FindFileNoCase(GetPathDirectory(Name), GetPathNameAndExt(Name));
+}
 
 } // namespace
 
@@ -73,6 +119,61 @@ void ImportDxfCommand()
             std::to_string(Result.Skipped) + " entities of " + Name + " lie outside the board and were not imported.");
 }
 
+void ImportGerberCommand()
+{
+    if (!CurrentBoard)
+        return;
+    std::string Name = "*.G??";
+    if (!PromptExistingFile(Name, "", LoadFileNameText)) {
+        EndProgress();
+        return;
+    }
+    AbortRequested = false;
+    BeginUndoGroup("Import Gerber");
+    MarkBoardModified();
+    TGerberImport Import = BeginGerberImport();
+    ReadGerberFile(Import, Name, GetCurrentLayer());
+    UpdateBoardExtents();
+    ZoomToBoardExtents();
+    EndProgress();
+    ReportSkippedGerber(Import);
+}
+
+void ImportBatchGerberCommand()
+{
+    if (!CurrentBoard)
+        return;
+    std::string Name = "*.G??";
+    if (!PromptLoadFileName(Name)) {
+        EndProgress();
+        return;
+    }
+    const std::string Base = GerberBatchBaseName(Name);
+    AbortRequested = false;
+    BeginUndoGroup("Import Gerber");
+    MarkBoardModified();
+    TGerberImport Import = BeginGerberImport();
+    bool First = true;
+    for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code) {
+        const std::string File = ExistingNoCase(Base + ".G" + PlotCodeSuffix(Code));
+        const TLayer Layer = PlotCodeLayer(Code);
+        if (!FileExists(File) || Layer == 0)
+            continue;
+        ReadGerberFile(Import, File, Layer);
+        if (First) {
+            UpdateBoardExtents();
+            ZoomToBoardExtents();
+            First = false;
+        }
+    }
+    for (const char* Ext : { ".DDR", ".DGD" })
+        ReadGerberFile(Import, ExistingNoCase(Base + Ext), DrillDrawingLayer);
+    UpdateBoardExtents();
+    ZoomToBoardExtents();
+    EndProgress();
+    ReportSkippedGerber(Import);
+}
+
 void ExportHyperLynxCommand()
 {
     if (!CurrentBoard)
@@ -101,5 +202,7 @@ void RegisterExchangeCommands()
     SetCommandHandler(ExportDxfNumber, [](TMainFrame*) { ExportDxfCommand(); });
     SetCommandHandler(ImportDxfNumber, [](TMainFrame*) { ImportDxfCommand(); });
     SetCommandHandler(ExportHyperLynxNumber, [](TMainFrame*) { ExportHyperLynxCommand(); });
+    SetCommandHandler(ImportGerberNumber, [](TMainFrame*) { ImportGerberCommand(); });
+    SetCommandHandler(ImportBatchGerberNumber, [](TMainFrame*) { ImportBatchGerberCommand(); });
     SetCommandHandler(BetaSoftNumber, [](TMainFrame*) { BetaSoftCommand(); });
 }

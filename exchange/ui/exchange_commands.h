@@ -10,6 +10,8 @@ void RegisterExchangeCommands();
 void ExportDxfCommand();
 // File > Import > DXF... (140): one undo group "Import DXF" holds every insertion.
 void ImportDxfCommand();
+void ImportGerberCommand();
+void ImportBatchGerberCommand();
 // File > Export > HyperLynx... (105).
 void ExportHyperLynxCommand();
 // The BetaSoft command (103).

@@ -30,6 +30,20 @@ int CountTracks()
     return N;
 }
 
+int CountTracksOn(TLayer Layer)
+{
+    int N = 0;
+    ForEachTrack([&](TTrack* T) { N += T->Layer == Layer; });
+    return N;
+}
+
+int CountPads()
+{
+    int N = 0;
+    ForEachPad([&](TPad*) { ++N; });
+    return N;
+}
+
 class ExchangeCommandsTest : public FrameTest {
 protected:
     void SetUp() override
@@ -71,7 +85,7 @@ protected:
 
 TEST_F(ExchangeCommandsTest, TheCommandsAreNoLongerListedAsNotBuilt)
 {
-    for (int C : { 103, 104, 105, 140 })
+    for (int C : { 103, 104, 105, 118, 119, 140 })
         EXPECT_FALSE(IsListedAsNotBuilt(C)) << C;
 }
 
@@ -109,8 +123,42 @@ TEST_F(ExchangeCommandsTest, CancelInThePromptsChangesNothing)
     RunWithFile(104, "GET_SAVE_AS_FILENAME", "");
     RunWithFile(105, "GET_SAVE_AS_FILENAME", "");
     RunWithFile(140, "FILE_OPEN", "");
+    RunWithFile(119, "FILE_OPEN", "");
+    RunWithFile(118, "FILE_OPEN", "");
     EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.DXF"));
     EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.hyp"));
+    EXPECT_EQ(CountTracks(), 1);
+}
+
+TEST_F(ExchangeCommandsTest, GerberImportReadsOntoTheCurrentLayerAsOneUndoStep)
+{
+    std::ofstream(Home / "one.GTL") << "%ADD10C,0.0200X0.0000*%\r\nD10*\r\nX1000Y2000D02*\r\nX3000D01*\r\n"
+                                       "X1500Y1500D03*\r\nM02*\r\n";
+    RunWithFile(119, "FILE_OPEN", (Home / "one.GTL").string());
+    EXPECT_EQ(CountTracks(), 2);
+    EXPECT_EQ(CountPads(), 1);
+    EXPECT_TRUE(Boxes.empty());
+    PostCommand(99); // Edit > Undo
+    Pump();
+    EXPECT_EQ(CountTracks(), 1);
+    EXPECT_EQ(CountPads(), 0);
+}
+
+TEST_F(ExchangeCommandsTest, BatchGerberReadsEachPlotOntoItsLayerWhateverTheCaseOfTheNames)
+{
+    // A directory with a "." in its name: the base name is cut in the file name only.
+    const auto Dir = Home / "plots.v2";
+    std::filesystem::create_directories(Dir);
+    const std::string Stroke = "X1000Y1000D02*X2000D01*M02*";
+    std::ofstream(Dir / "board.gtl") << Stroke;
+    std::ofstream(Dir / "BOARD.GBL") << Stroke << "X1000Y1500D02*X2000D01*";
+    std::ofstream(Dir / "BOARD.GTO") << Stroke;
+    RunWithFile(118, "FILE_OPEN", (Dir / "BOARD.GTL").string());
+    EXPECT_EQ(CountTracksOn(1), 2); // the board's own track and the top copper
+    EXPECT_EQ(CountTracksOn(16), 2);
+    EXPECT_EQ(CountTracksOn(17), 1);
+    PostCommand(99);
+    Pump();
     EXPECT_EQ(CountTracks(), 1);
 }
 

@@ -1,0 +1,126 @@
+// Checked insertion of imported primitives.
+#include "exchange/common/imported_primitives.h"
+
+#include "model/factory.h"
+#include "model/geometry.h"
+#include "model/primitive_access.h"
+#include "model/primitives.h"
+#include "model/status_word.h"
+#include "model/undo_journal.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool IsOnBoard(TBig V)
+{
+    return V >= 0 && V <= BoardLimit;
+}
+
+bool IsBoardLength(TBig V)
+{
+    return V >= 0 && V <= BoardLimit;
+}
+
+TBig RoundToBig(double V)
+{
+    if (!std::isfinite(V))
+        return -1;
+    if (V > 4e18 || V < -4e18)
+        return V > 0 ? INT64_MAX / 2 : INT64_MIN / 2;
+    return static_cast<TBig>(std::llround(V));
+}
+
+void AddImportedTrack(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed)
+{
+    if (!IsOnBoard(X1) || !IsOnBoard(Y1) || !IsOnBoard(X2) || !IsOnBoard(Y2) || !IsBoardLength(Width)) {
+        ++R.Skipped;
+        return;
+    }
+    TTrack* T = nullptr;
+    if (!NewDefaultTrack(T))
+        return;
+    T->X1 = static_cast<TCoord>(X1);
+    T->Y1 = static_cast<TCoord>(Y1);
+    T->X2 = static_cast<TCoord>(X2);
+    T->Y2 = static_cast<TCoord>(Y2);
+    T->Width = static_cast<TCoord>(Width);
+    T->Layer = Layer;
+    ClearTrackStatus(T);
+    if (Placed)
+        SetTrackPlacedMark(T);
+    if (InsertTrackWithUndo(T))
+        ++R.Inserted;
+    else
+        FreeTrack(T);
+}
+
+void AddImportedArc(TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width)
+{
+    // The whole circle must lie on the board, or its end points could not be held.
+    if (!IsOnBoard(CX) || !IsOnBoard(CY) || !IsBoardLength(Radius) || !IsBoardLength(Width) || !IsOnBoard(CX - Radius)
+        || !IsOnBoard(CX + Radius) || !IsOnBoard(CY - Radius) || !IsOnBoard(CY + Radius) || !std::isfinite(Start)
+        || !std::isfinite(End)) {
+        ++R.Skipped;
+        return;
+    }
+    TArc* A = nullptr;
+    if (!NewDefaultArc(A))
+        return;
+    A->CenterX = static_cast<TCoord>(CX);
+    A->CenterY = static_cast<TCoord>(CY);
+    A->Radius = static_cast<TCoord>(Radius);
+    A->StartAngle = NormalizeArcAngle(Start);
+    A->EndAngle = NormalizeArcAngle(End);
+    A->Width = static_cast<TCoord>(Width);
+    A->Layer = Layer;
+    ClearArcStatus(A);
+    UpdateArcEndPoints(A);
+    if (InsertArcWithUndo(A))
+        ++R.Inserted;
+    else
+        FreeArc(A);
+}
+
+void AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2)
+{
+    if (!IsOnBoard(X1) || !IsOnBoard(Y1) || !IsOnBoard(X2) || !IsOnBoard(Y2)) {
+        ++R.Skipped;
+        return;
+    }
+    TFill* F = nullptr;
+    if (!NewDefaultFill(F))
+        return;
+    F->X1 = static_cast<TCoord>(std::min(X1, X2));
+    F->Y1 = static_cast<TCoord>(std::min(Y1, Y2));
+    F->X2 = static_cast<TCoord>(std::max(X1, X2));
+    F->Y2 = static_cast<TCoord>(std::max(Y1, Y2));
+    F->Layer = Layer;
+    ClearFillStatus(F);
+    if (InsertFillWithUndo(F))
+        ++R.Inserted;
+    else
+        FreeFill(F);
+}
+
+void AddImportedPad(TImportResult& R, const TPad& Pad)
+{
+    const TBig HalfX = std::max({ Pad.TopXSize, Pad.MidXSize, Pad.BottomXSize }) / 2;
+    const TBig HalfY = std::max({ Pad.TopYSize, Pad.MidYSize, Pad.BottomYSize }) / 2;
+    if (!IsOnBoard(TBig(Pad.X) - HalfX) || !IsOnBoard(TBig(Pad.X) + HalfX) || !IsOnBoard(TBig(Pad.Y) - HalfY)
+        || !IsOnBoard(TBig(Pad.Y) + HalfY)) {
+        ++R.Skipped;
+        return;
+    }
+    TPad* P = nullptr;
+    if (!NewDefaultPad(P))
+        return;
+    // The record's list links stay those of the new record.
+    const TRecordLinks Links = *P;
+    *P = Pad;
+    static_cast<TRecordLinks&>(*P) = Links;
+    ClearPadStatus(P);
+    if (InsertPadWithUndo(P))
+        ++R.Inserted;
+    else
+        FreePad(P);
+}

@@ -1,0 +1,34 @@
+// Putting primitives read from a foreign file onto the board: coordinates arrive in 64 bits and a
+// primitive any of whose coordinates lies off the board is counted and dropped, never wrapped. Every
+// insertion is recorded into the open undo group, so an import undoes as one step.
+#pragma once
+
+#include "model/model_types.h"
+
+#include <cstdint>
+
+struct TPad;
+
+// 64-bit board units, checked against the board before they are stored.
+using TBig = std::int64_t;
+
+struct TImportResult {
+    std::int32_t Inserted = 0; // primitives put on the board
+    std::int32_t Skipped = 0; // primitives dropped for coordinates off the board
+};
+
+bool IsOnBoard(TBig V);
+// A width, size or radius the board can hold.
+bool IsBoardLength(TBig V);
+// Nearest integer, with non-finite values as -1 (off the board) and huge ones saturated.
+TBig RoundToBig(double V);
+
+void AddImportedTrack(
+    TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed = false);
+// Angles in degrees; the whole circle must lie on the board.
+void AddImportedArc(
+    TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width);
+// The corners in any order.
+void AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2);
+// Pad is a filled-in record (from the pad defaults); its position and sizes are checked here.
+void AddImportedPad(TImportResult& R, const TPad& Pad);

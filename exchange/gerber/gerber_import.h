@@ -1,0 +1,34 @@
+// Reading RS-274 photoplot files back into board primitives: strokes with the shutter open become
+// tracks, arcs or fills, flashes become pads, or rings of arcs for thermal reliefs. The reader takes
+// the subset the Gerber writer produces (format and unit blocks, linear and circular moves in single-
+// and multi-quadrant mode, D01/D02/D03, aperture selection and the embedded aperture definitions with
+// the thermal macro) and never reports a format error: what it does not know it passes over.
+#pragma once
+
+#include "exchange/common/imported_primitives.h"
+#include "output/gerber/aperture_table.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What one import command carries from file to file. The shared aperture table, the board's Gerber
+// digits and its display units are never changed: definitions and format blocks act on these copies.
+struct TGerberImport {
+    std::vector<TAperture> Apertures;
+    std::int32_t DecimalDigits = 3;
+    TAperture Current; // the selected aperture
+    bool Clockwise = false; // the arc direction lasts from file to file
+    TImportResult Result;
+};
+
+// An import starting from the shared aperture table and the current board's Gerber digits.
+TGerberImport BeginGerberImport();
+
+// Reads one file's text onto Layer; every insertion is recorded into the open undo group. Steps the
+// progress meter once per character and stops once AbortRequested is set.
+void ReadGerberText(TGerberImport& Import, std::string_view Text, TLayer Layer);
+
+// The batch's base name: Name up to the first "." of its file-name part (the directory is kept whole).
+std::string GerberBatchBaseName(const std::string& Name);
