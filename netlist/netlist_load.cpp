@@ -438,6 +438,26 @@ void InstallNetlistLoadHooks(const TNetlistLoadHooks& Hooks)
     LoadHooks = Hooks;
 }
 
+TComponent* LoadNetlistComponent(const std::string& Comment, const std::string& Pattern, const std::string& Designator)
+{
+    if (!CurrentBoard || Designator.empty() || !LoadHooks.MakeLibraryComponent)
+        return nullptr;
+    TComponent* C = LoadHooks.MakeLibraryComponent(Pattern, Designator, Comment);
+    if (!C)
+        return nullptr;
+    TCoord CX = 0, CY = 0;
+    GetBoardViewCenter(CX, CY);
+    MoveComponentTo(C, CX, CY);
+    if (!InsertComponent(C)) {
+        FreeComponentWithContents(C);
+        return nullptr;
+    }
+    CallRedrawHook(&TRedrawHooks::DrawComponent, C);
+    LogEcoAddPart(DesignatorOf(C), C->Pattern);
+    MarkBoardModified();
+    return C;
+}
+
 bool ParseNetlistText(const std::string& Text, TStagedNetlist& Netlist, std::string& Error)
 {
     Netlist = TStagedNetlist {};

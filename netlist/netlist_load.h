@@ -42,6 +42,9 @@ struct TNetlistLoadHooks {
         = nullptr;
 };
 void InstallNetlistLoadHooks(const TNetlistLoadHooks& Hooks);
+// One component of the libraries placed at the view centre and put on the board (ECO log record
+// written); nil when no open library holds the pattern.
+TComponent* LoadNetlistComponent(const std::string& Comment, const std::string& Pattern, const std::string& Designator);
 
 // A netlist as read, before any of it reaches the board.
 struct TNetlistComponentBlock {
