@@ -9,6 +9,7 @@
 #include "output/reports/report_format.h"
 #include "output/ui/gerber_commands.h"
 #include "output/ui/info_commands.h"
+#include "output/ui/print_commands.h"
 #include "output/ui/report_commands.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
@@ -87,4 +88,5 @@ void RegisterOutputCommands()
     RegisterReportCommands();
     RegisterInfoCommands();
     RegisterGerberCommands();
+    RegisterPrintCommands();
 }
