@@ -4,6 +4,7 @@
 
 #include "files/binary10_board_reader.h"
 #include "files/pcb312_board_reader.h"
+#include "files/quillbed_board_format.h"
 #include "files/text_board_reader.h"
 #include "netlist/eco_log.h"
 
@@ -13,6 +14,7 @@ void InstallFileServices()
     InstallTextBoardFormat();
     InstallBinary10BoardFormat();
     InstallPcb312BoardFormat();
+    InstallQuillbedBoardFormat();
 }
 
 void SelectPadTypeByName(const std::string& Name)
