@@ -105,6 +105,8 @@ struct TSessionSettings {
     std::string ReportDirectory;
     std::string CsvEditorName;
     std::string TextReportEditorName;
+    // The external router's program; empty: the set-up's choice looked for along the search path.
+    std::string ShapeRouterProgramName;
     std::uint8_t ArrayRotateItems = 0;
     std::uint8_t ArrayCircular = 0;
     double ArrayAngle = 0.0;

@@ -8,6 +8,12 @@
 
 bool StartProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error)
 {
+    return StartProgramIn(Program, Arguments, std::string(), Error);
+}
+
+bool StartProgramIn(const std::string& Program, const std::vector<std::string>& Arguments, const std::string& Directory,
+    std::string& Error)
+{
     Error.clear();
     if (Program.empty()) {
         Error = "No program named";
@@ -28,6 +34,13 @@ bool StartProgram(const std::string& Program, const std::vector<std::string>& Ar
     QProcess Process;
     Process.setProgram(Path);
     Process.setArguments(List);
+    if (!Directory.empty()) {
+        if (!QFileInfo(QString::fromStdString(Directory)).isDir()) {
+            Error = "No directory " + Directory;
+            return false;
+        }
+        Process.setWorkingDirectory(QString::fromStdString(Directory));
+    }
     qint64 Pid = 0;
     if (!Process.startDetached(&Pid)) {
         Error = Process.errorString().toStdString();

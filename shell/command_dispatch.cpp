@@ -9,6 +9,7 @@
 #include "edit/undo_redo.h"
 #include "exchange/ui/exchange_commands.h"
 #include "extrouter/ui/do_list_dialog.h"
+#include "extrouter/ui/router_commands.h"
 #include "files/ui/export_selection.h"
 #include "files/ui/library_browser.h"
 #include "model/board.h"
@@ -146,7 +147,6 @@ constexpr int NotBuiltCommands[] = {
     138,
     139,
     174,
-    176,
     177,
     182,
     184,
@@ -213,9 +213,6 @@ constexpr int NotBuiltCommands[] = {
     281,
     282,
     285,
-    301,
-    305,
-    309,
     310,
     312,
     489,
@@ -352,6 +349,7 @@ void InstallCommandTable()
     RegisterNetlistLoadCommands();
     RegisterUndoCommands();
     InstallDoListDialog();
+    RegisterShapeRouterCommands();
     RegisterPointInputCommands();
     RegisterDeleteCommands();
     RegisterSelectionCommands();

@@ -37,6 +37,7 @@ constexpr int CloseCommand = 107;
 constexpr int MaximisedState = 1;
 
 TProgramStarter ProgramStarter = StartProgram;
+TProgramStarterIn ProgramStarterIn = StartProgramIn;
 int RunningSchematicEditors()
 {
     return CountProcessesNamed("DGM.EXE");
@@ -102,14 +103,36 @@ void SetSchematicEditorCounter(TInstanceCounter Counter)
     SchematicEditorCounter = Counter ? Counter : RunningSchematicEditors;
 }
 
+namespace {
+
+// A program that does not start is told, not passed over in silence.
+bool ReportLaunch(bool Started, const std::string& Program, const std::string& Error)
+{
+    if (!Started)
+        ShowStopMessage("Cannot Run " + Program + (Error.empty() ? std::string() : "\r" + Error));
+    return Started;
+}
+
+} // namespace
+
 bool LaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments)
 {
     std::string Error;
-    if (ProgramStarter(Program, Arguments, Error))
-        return true;
-    // A program that does not start is told, not passed over in silence.
-    ShowStopMessage("Cannot Run " + Program + (Error.empty() ? std::string() : "\r" + Error));
-    return false;
+    const bool Started = ProgramStarter(Program, Arguments, Error);
+    return ReportLaunch(Started, Program, Error);
+}
+
+void SetProgramStarterIn(TProgramStarterIn Starter)
+{
+    ProgramStarterIn = Starter ? Starter : StartProgramIn;
+}
+
+bool LaunchProgramIn(
+    const std::string& Program, const std::vector<std::string>& Arguments, const std::string& Directory)
+{
+    std::string Error;
+    const bool Started = ProgramStarterIn(Program, Arguments, Directory, Error);
+    return ReportLaunch(Started, Program, Error);
 }
 
 void NewBoardCommand(TMainFrame* Frame)

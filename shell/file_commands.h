@@ -36,6 +36,12 @@ using TProgramStarter
     = bool (*)(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error);
 void SetProgramStarter(TProgramStarter Starter);
 bool LaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments);
+// The same, started in Directory; tests replace this starter apart.
+using TProgramStarterIn = bool (*)(const std::string& Program, const std::vector<std::string>& Arguments,
+    const std::string& Directory, std::string& Error);
+void SetProgramStarterIn(TProgramStarterIn Starter);
+bool LaunchProgramIn(
+    const std::string& Program, const std::vector<std::string>& Arguments, const std::string& Directory);
 
 // How many copies of the schematic editor run (the process lookup by default); tests replace it.
 using TInstanceCounter = int (*)();

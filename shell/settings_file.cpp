@@ -432,6 +432,7 @@ std::vector<TSettingsSection> SessionSections()
         SessionValue("[Rotation Step Size]", K::Real, &S::RotationStep),
         SessionValue("[CSV Editor Name]", K::Text, &S::CsvEditorName, false, MaxPathText),
         SessionValue("[Kestra Format (ASCII) Editor Name]", K::Text, &S::TextReportEditorName, false, MaxPathText),
+        SessionValue("[Shape_Based Router Program]", K::Text, &S::ShapeRouterProgramName, false, MaxPathText),
         SessionFlag("[Auto Via]", &S::AutoVia),
         SessionFlag("[Auto Pan]", &S::AutoPan),
         MakeSection("[Place Array]",
