@@ -762,6 +762,10 @@ void ApplyUndoChange(TUndoChange& Change, bool Inverse)
         }
         return;
     }
+    case uc_RoutedByChanged:
+        if (Kind == uo_Connection)
+            static_cast<TConnection*>(Obj)->RoutedBy = static_cast<TRoutedBy>(Inverse ? Change.DY : Change.DX);
+        return;
     case uc_FlagByteToggled:
         if (Change.Mask)
             static_cast<TPrimitive*>(Obj)->Unlocked = static_cast<TPrimitive*>(Obj)->Unlocked ? 0 : 1;

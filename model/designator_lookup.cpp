@@ -9,6 +9,7 @@
 #include "services/name_lists.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
+#include "services/texts.h"
 
 #include <vector>
 
@@ -282,4 +283,40 @@ bool AskStringText(std::string& Text)
         ChooseStringFromList(Answer);
     Text = Answer;
     return true;
+}
+
+bool PickNetFromList(std::string& Name)
+{
+    BeginBusyCursor();
+    ClearNameLists();
+    for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
+        AddNameListItem(N->Name);
+    EndBusyCursor();
+    if (GetNameListCount() == 0)
+        return false;
+    SortNameList();
+    SetNameListTitle(GetStringText(162));
+    const int Choice = RunNameList();
+    if (Choice <= 0)
+        return false;
+    Name = TrimRight(GetNameListItem(Choice));
+    return true;
+}
+
+bool AskNetByName(TNet*& Net)
+{
+    std::string Answer = Net && !Net->Name.empty() ? Net->Name : "?";
+    Net = nullptr;
+    for (;;) {
+        if (!PromptNetName(Answer))
+            return false;
+        if (!Answer.empty() && Answer[0] == '?' && !PickNetFromList(Answer))
+            return false;
+        for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
+            if (N->Name == Answer) {
+                Net = N;
+                return true;
+            }
+        ShowNetNotFoundError();
+    }
 }

@@ -42,3 +42,9 @@ bool AskStringText(std::string& Text);
 // The "?" lists; the chosen name, or "" when nothing was chosen.
 void ChooseComponentFromList(std::string& Designator);
 void ChooseStringFromList(std::string& Text);
+// The list of every net's name, sorted, titled "Nets Loaded"; false when there is no net or nothing
+// was chosen.
+bool PickNetFromList(std::string& Name);
+// Asks for a net name, preset with Net's name ("?" for none; "?" opens the list), until a net of that
+// name exists; false, with Net nil, when the designer cancels.
+bool AskNetByName(TNet*& Net);

@@ -517,6 +517,35 @@ bool RecordConnectionFlagsToggle(TConnection* Conn, std::uint8_t New, std::uint8
 {
     return AppendMask(uo_Connection, Conn, uc_FlagsToggled, New, Old);
 }
+bool RecordRoutedByChange(TConnection* Conn, TRoutedBy New, TRoutedBy Old)
+{
+    if (New == Old)
+        return false;
+    TUndoChange* C = Append(uo_Connection, Conn, uc_RoutedByChanged);
+    if (!C)
+        return false;
+    C->DX = New;
+    C->DY = Old;
+    return true;
+}
+
+void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRoutedBy)
+{
+    if (!Conn)
+        return;
+    const bool Routed = IsConnectionRouted(Conn);
+    const TRoutedBy By = Conn->RoutedBy;
+    const TRoutedBy NewBy = NewRouted ? NewRoutedBy : 0;
+    // The flag's replay leaves RoutedBy 0: the code is replayed on the routed side of the flag.
+    if (Routed) {
+        RecordRoutedByChange(Conn, NewBy, By);
+        RecordConnectionFlagsToggle(Conn, NewRouted ? 1 : 0, 1);
+    } else {
+        RecordConnectionFlagsToggle(Conn, NewRouted ? 1 : 0, 0);
+        RecordRoutedByChange(Conn, NewBy, By);
+    }
+}
+
 bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj)
 {
     TUndoPayload* Payload = nullptr;
@@ -746,9 +775,8 @@ void MarkConnectionRoutedWithUndo(TConnection* Conn, TRoutedBy RoutedBy)
     if (!Conn)
         return;
     if (RecordingSwitch) {
-        const bool Before = IsConnectionRouted(Conn);
         RemoveVirtualConnectionEndsWithUndo(Conn);
-        RecordConnectionFlagsToggle(Conn, 1, Before ? 1 : 0);
+        RecordRoutedStateChange(Conn, true, RoutedBy);
     }
     MarkConnectionRouted(Conn, RoutedBy);
 }
@@ -758,6 +786,6 @@ void MarkConnectionUnroutedWithUndo(TConnection* Conn)
     if (!Conn)
         return;
     if (RecordingSwitch)
-        RecordConnectionFlagsToggle(Conn, 0, IsConnectionRouted(Conn) ? 1 : 0);
+        RecordRoutedStateChange(Conn, false, 0);
     MarkConnectionUnrouted(Conn);
 }

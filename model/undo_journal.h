@@ -89,7 +89,9 @@ constexpr TUndoChangeKind uc_PlaneClearanceChanged = 42;
 constexpr TUndoChangeKind uc_ReliefWidthChanged = 43;
 constexpr TUndoChangeKind uc_ReliefGapChanged = 44;
 constexpr TUndoChangeKind uc_ReliefEntriesChanged = 45;
-constexpr TUndoChangeKind LastUndoChangeKind = 45;
+// A connection's RoutedBy; DX holds the new and DY the old code, each set as it stands.
+constexpr TUndoChangeKind uc_RoutedByChanged = 46;
+constexpr TUndoChangeKind LastUndoChangeKind = 46;
 
 // A snapshot of the editing transform, as recorded (TranslateFirst 0).
 struct TTransform {
@@ -221,6 +223,10 @@ bool RecordCommentShownToggle(TComponent* Comp, bool New, bool Old);
 bool RecordDesignatorShownToggle(TComponent* Comp, bool New, bool Old);
 bool RecordLockToggle(TPrimitive* Prim, std::uint8_t New, std::uint8_t Old);
 bool RecordConnectionFlagsToggle(TConnection* Conn, std::uint8_t New, std::uint8_t Old);
+bool RecordRoutedByChange(TConnection* Conn, TRoutedBy New, TRoutedBy Old);
+// The routed flag and RoutedBy that a connection is about to take, recorded in the order that lets
+// the flag's replay (which resets RoutedBy) run first in either direction. The caller then marks it.
+void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRoutedBy);
 // A snapshot of the editing transform (model/edit_transform.h); Obj may be nil.
 bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj);
 // Pads (Designator), strings (Text), nets (Name); the whole text is kept.

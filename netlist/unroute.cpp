@@ -31,7 +31,7 @@ bool IsFree(const TPrimitive* P)
 // Records the routed-flag change, marks the connection unrouted and takes its virtual ends off.
 void MarkUnroutedAndShow(TConnection* Conn)
 {
-    RecordConnectionFlagsToggle(Conn, 0, IsConnectionRouted(Conn) ? 1 : 0);
+    RecordRoutedStateChange(Conn, false, 0);
     MarkConnectionUnrouted(Conn);
     RemoveVirtualConnectionEndsWithUndo(Conn);
     Conn->Flags |= cf_Shown;
@@ -90,7 +90,7 @@ void UnrouteConnection(TConnection* Conn)
     if (!Conn)
         return;
     DeleteRoutedFor([Conn](TConnection* C) { return C == Conn; });
-    RecordConnectionFlagsToggle(Conn, 0, IsConnectionRouted(Conn) ? 1 : 0);
+    RecordRoutedStateChange(Conn, false, 0);
     MarkConnectionUnrouted(Conn);
     RemoveVirtualConnectionEndsWithUndo(Conn);
 }
@@ -196,11 +196,12 @@ void UnrouteAll()
             MarkUnroutedAndShow(C);
             return;
         }
-        // Both ends reach a plane: the plane routes it.
-        RecordConnectionFlagsToggle(C, 1, IsConnectionRouted(C) ? 1 : 0);
-        MarkConnectionRouted(C, 0);
-        RemoveVirtualConnectionEndsWithUndo(C);
+        // Both ends reach a plane: the plane routes it. Erased while it is still a ratsnest line; the
+        // ends go first and recorded, since marking it routed would drop them unrecorded.
         CallRedrawHook(&TRedrawHooks::HideConnection, C);
+        RemoveVirtualConnectionEndsWithUndo(C);
+        RecordRoutedStateChange(C, true, 0);
+        MarkConnectionRouted(C, 0);
         C->Flags &= static_cast<std::uint8_t>(~cf_Shown);
     });
     MarkBoardModified();

@@ -2,6 +2,7 @@
 #include "shell/command_dispatch.h"
 
 #include "edit/change_commands.h"
+#include "edit/connection_display.h"
 #include "edit/delete_commands.h"
 #include "edit/move_component.h"
 #include "edit/point_input.h"
@@ -19,6 +20,7 @@
 #include "netlist/ui/netlist_compare_command.h"
 #include "netlist/ui/netlist_load_commands.h"
 #include "netlist/ui/netlist_matching_commands.h"
+#include "netlist/ui/plane_connection_commands.h"
 #include "netlist/ui/reannotate_command.h"
 #include "netlist/ui/schematic_link.h"
 #include "netlist/ui/teardrop_commands.h"
@@ -129,21 +131,11 @@ constexpr int NotBuiltCommands[] = {
     72,
     77,
     81,
-    91,
-    92,
-    93,
-    94,
-    95,
     97,
     102,
-    130,
     131,
     132,
-    133,
-    134,
     135,
-    136,
-    137,
     138,
     139,
     174,
@@ -166,9 +158,7 @@ constexpr int NotBuiltCommands[] = {
     199,
     200,
     204,
-    206,
     211,
-    212,
     213,
     222,
     223,
@@ -197,10 +187,6 @@ constexpr int NotBuiltCommands[] = {
     252,
     253,
     254,
-    257,
-    258,
-    259,
-    260,
     262,
     263,
     264,
@@ -223,13 +209,8 @@ constexpr int NotBuiltCommands[] = {
     504,
     506,
     507,
-    508,
     510,
-    511,
-    512,
     513,
-    514,
-    515,
     516,
     518,
     530,
@@ -352,6 +333,8 @@ void InstallCommandTable()
     RegisterShapeRouterCommands();
     RegisterPointInputCommands();
     RegisterDeleteCommands();
+    RegisterConnectionDisplayCommands();
+    RegisterPlaneConnectionCommands();
     RegisterSelectionCommands();
     RegisterMoveComponentCommands();
     RegisterChangeCommands();

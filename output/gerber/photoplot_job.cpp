@@ -5,6 +5,7 @@
 #include "model/extents.h"
 #include "model/settings_records.h"
 #include "model/units.h"
+#include "netlist/unroute.h"
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_primitives.h"
@@ -162,6 +163,11 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
         ShowErrorById(FilmTooSmallText);
         return Result;
     }
+    // Exact duplicates are written once; they come back however the run ends.
+    struct TDuplicatesOff {
+        TDuplicatesOff() { RemoveDuplicatePrimitives(); }
+        ~TDuplicatesOff() { RestoreDuplicatePrimitives(); }
+    } DuplicatesOff;
     RefreshSpecialStringCounts();
     CountPrimitives();
     BeginProgress(GetStringText(BuildingShapeListText), false);

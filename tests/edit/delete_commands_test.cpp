@@ -1,7 +1,8 @@
 // Picking by a click and the Delete commands through the frame: each kind is picked and deleted, and
 // one Undo gives back the very board; the component choice list, locked primitives, the confirmation,
-// component texts and the nets of a deleted component; unrouting with its undo, and the duplicates
-// taken off the board around output.
+// component texts and the nets of a deleted component; unrouting with its undo, the duplicates
+// taken off the board around output; the ratsnest shown and hidden, and nets connected to the internal
+// planes and released, each with its undo and redo.
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
@@ -11,7 +12,9 @@
 #include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
+#include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/plane_connections.h"
 #include "netlist/unroute.h"
 #include "platform/controls.h"
 #include "platform/input.h"
@@ -107,7 +110,8 @@ std::string DumpBoard()
         }
         for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next)) {
             std::ostringstream L;
-            L << "X " << C << " in " << N << ' ' << C->Node1 << ',' << C->Node2 << " f" << int(C->Flags);
+            L << "X " << C << " in " << N << ' ' << C->Node1 << ',' << C->Node2 << " f" << int(C->Flags) << " rb"
+              << int(C->RoutedBy);
             Lines.push_back(L.str());
         }
     });
@@ -239,6 +243,45 @@ protected:
     {
         PostCommand(99);
         Pump();
+    }
+    void Redo()
+    {
+        PostCommand(98);
+        Pump();
+    }
+    // Runs a command that asks for net names: each answer is typed and accepted, then the next
+    // question is cancelled (a command that asks once has ended by then). The presets are collected.
+    std::vector<std::string> RunWithNetNames(int Command, const std::vector<std::string>& Names, bool CancelLast = true)
+    {
+        std::vector<std::string> Presets;
+        TInputScript* Script = TInputScript::Start();
+        HWindow Answered = 0;
+        for (const std::string& Name : Names) {
+            Script->WaitFor("ENTER_UCASE_STR");
+            Script->Do([&Presets, &Answered](HWindow D) {
+                Presets.push_back(GetDlgItemText(D, 101));
+                Answered = D;
+            });
+            // Set rather than typed: the script types no "?".
+            Script->Do([Name](HWindow D) { SetDlgItemText(D, 101, Name); });
+            Script->Click(IDOK);
+            // The question is gone before the next one is looked for.
+            Script->Then([&Answered] { return !IsWindow(Answered); });
+            if (Name == "?") {
+                Script->WaitFor("INFO");
+                Script->Do([](HWindow D) { SetDlgItemCurSel(D, 101, 0); });
+                Script->Click(IDOK);
+            }
+        }
+        if (CancelLast) {
+            Script->WaitFor("ENTER_UCASE_STR");
+            Script->Click(IDCANCEL);
+        }
+        PostCommand(Command);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+        return Presets;
     }
 
     TBoardWindow* Board = nullptr;
@@ -569,3 +612,212 @@ TEST(PickHitTests, TracksArcsAndFills)
 }
 
 } // namespace
+
+TEST_F(DeleteCommandsTest, ConnectionsAreHiddenAndShownByBoardComponentNetNameAndSelection)
+{
+    TConnection* Conn = Net->ConnectionList;
+    struct TStep {
+        int Command;
+        std::vector<std::pair<TCoord, TCoord>> Clicks;
+        bool Shown;
+    };
+    const TStep Steps[] = {
+        { 130, {}, false }, // Hide All
+        { 508, {}, true }, // Show All
+        { 134, { { 20'000'000, 20'000'000 } }, false }, // Hide On Component
+        { 512, { { 20'000'000, 20'000'000 } }, true },
+        { 136, { { 20'000'000, 20'000'000 } }, false }, // the nets of a component
+        { 514, { { 20'000'000, 20'000'000 } }, true },
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Command);
+        if (S.Clicks.empty()) {
+            PostCommand(S.Command);
+            Pump();
+        } else {
+            RunPicking(S.Command, S.Clicks);
+        }
+        EXPECT_EQ(IsConnectionShown(Conn), S.Shown);
+    }
+    SelectPrimitive(Comp);
+    PostCommand(133);
+    Pump();
+    EXPECT_FALSE(IsConnectionShown(Conn));
+    PostCommand(511);
+    Pump();
+    EXPECT_TRUE(IsConnectionShown(Conn));
+    // By name, and by the list that "?" opens; a name that is no net asks again.
+    RunWithNetNames(137, { "N1" });
+    EXPECT_FALSE(IsConnectionShown(Conn));
+    EXPECT_EQ(RunWithNetNames(515, { "NOSUCH", "?" }), (std::vector<std::string> { "?", "NOSUCH" }));
+    EXPECT_TRUE(IsConnectionShown(Conn));
+    EXPECT_EQ(Boxes, (std::vector<std::string> { "Net Name Not Found" }));
+    EXPECT_TRUE(IsUndoGroupEmpty(GetBoardUndoList())) << "display state is not recorded";
+}
+
+TEST_F(DeleteCommandsTest, NetlistLengthAddsTheUnroutedConnectionsInTheBoardsUnit)
+{
+    // The two pads lie 400 mil apart: 0.400 inches, or 10 whole millimetres.
+    SetBoardImperialUnits(true);
+    PostCommand(206);
+    Pump();
+    SetBoardImperialUnits(false);
+    PostCommand(206);
+    Pump();
+    MarkConnectionRouted(Net->ConnectionList, 1);
+    PostCommand(206);
+    Pump();
+    EXPECT_EQ(Boxes,
+        (std::vector<std::string> { "Total Connection Length:   0.400 inches", "Total Connection Length:   0.010 m",
+            "Total Connection Length:   0.000 m" }));
+}
+
+TEST_F(DeleteCommandsTest, OptimizeNetsOnComponentRebuildsItsNetsInTheComponentsGroup)
+{
+    // A second, redundant connection between the same two pads is optimised away.
+    TConnection* First = Net->ConnectionList;
+    TConnection* Extra = AddConnectionToList(Net->ConnectionList);
+    Extra->Node1 = First->Node2;
+    Extra->Node2 = First->Node1;
+    Extra->Flags = cf_Shown;
+    const std::string Before = DumpBoard();
+    RunPicking(212, { { 20'000'000, 20'000'000 } });
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Optimize Nets on U1");
+    ASSERT_NE(Net->ConnectionList, nullptr);
+    EXPECT_EQ(Net->ConnectionList->Next, nullptr);
+    EXPECT_EQ(GetStatusMessage(), "");
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
+TEST_F(DeleteCommandsTest, UnroutingKeepsTheRoutedByCodeForUndoAndRedo)
+{
+    TConnection* Conn = Net->ConnectionList;
+    const std::vector<std::pair<const char*, std::function<void()>>> Cases {
+        { "connection", [&] { UnrouteAndRedrawConnection(Conn); } },
+        { "net", [&] { UnrouteNet(Net); } },
+        { "component", [&] { UnrouteComponent(Comp); } },
+    };
+    for (const auto& [Name, Unroute] : Cases) {
+        SCOPED_TRACE(Name);
+        Track->Net = Net;
+        Track->RouteConnection = Conn;
+        MarkConnectionRouted(Conn, 2); // by the autorouter
+        Conn->Flags &= static_cast<std::uint8_t>(~cf_Shown);
+        const std::string Routed = DumpBoard();
+        BeginUndoGroup("Unroute");
+        Unroute();
+        const std::string Unrouted = DumpBoard();
+        EXPECT_FALSE(IsConnectionRouted(Conn));
+        EXPECT_FALSE(Holds(Unrouted, Track));
+        Undo();
+        EXPECT_EQ(DumpBoard(), Routed);
+        EXPECT_EQ(Conn->RoutedBy, 2);
+        Redo();
+        EXPECT_EQ(DumpBoard(), Unrouted);
+        Undo();
+    }
+}
+
+TEST_F(DeleteCommandsTest, PlaneConnectAndReleaseAreUndoneAndRedoneFieldByField)
+{
+    // U1's second pad is a surface pad; U2's first pad joins the net, its connection routed by the
+    // autorouter before the net goes onto the plane.
+    TPad* Through = Comp->PadList;
+    TPad* Surface = static_cast<TPad*>(Through->Next);
+    Surface->Layer = TopLayer;
+    TComponent* U2 = MakeComponent("U2", 30'000'000, 25'000'000);
+    TNode* Node = AddNodeToList(Net->NodeList);
+    Node->Component = U2, Node->Pad = U2->PadList, U2->PadList->Net = Net;
+    TConnection* ToSurface = Net->ConnectionList;
+    TConnection* ToU2 = AddConnectionToList(Net->ConnectionList);
+    ToU2->Node1 = ToSurface->Node1->Pad == Through ? ToSurface->Node1 : ToSurface->Node2, ToU2->Node2 = Node;
+    MarkConnectionRouted(ToU2, 2);
+    ClearConnectionShown(ToU2); // routed: off the ratsnest
+    const std::string Before = DumpBoard();
+
+    EXPECT_EQ(RunWithNetNames(258, { "N1" }, false), (std::vector<std::string> { "?" }));
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Connect Nets To Planes");
+    struct TPadCode {
+        TPad* Pad;
+        int Connected, Released;
+    };
+    const TPadCode Codes[] = { { Through, 4, 0 }, { Surface, 6, 0 }, { U2->PadList, 4, 0 } };
+    for (const TPadCode& C : Codes)
+        EXPECT_EQ(C.Pad->PlaneConnection, C.Connected) << C.Pad->Designator;
+    EXPECT_EQ(Net->Layer, 24);
+    EXPECT_EQ(Net->PlaneConnection, 1);
+    EXPECT_FALSE(IsConnectionRouted(ToSurface)) << "a surface pad only belongs to the plane";
+    EXPECT_TRUE(IsConnectionRouted(ToU2));
+    EXPECT_EQ(ToU2->RoutedBy, 0);
+    const std::string Connected = DumpBoard();
+
+    RunWithNetNames(95, { "N1" }, false);
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Disconnect Nets to Planes");
+    for (const TPadCode& C : Codes)
+        EXPECT_EQ(C.Pad->PlaneConnection, C.Released) << C.Pad->Designator;
+    EXPECT_EQ(Net->Layer, MultiLayer);
+    EXPECT_EQ(Net->PlaneConnection, 1) << "kept for the next connection";
+    EXPECT_FALSE(IsConnectionRouted(ToU2));
+    EXPECT_TRUE(IsConnectionShown(ToU2));
+    const std::string Released = DumpBoard();
+
+    // Undo newest first, Redo oldest first: each lands on the very board it left.
+    const std::string* Expected[] = { &Connected, &Before, &Connected, &Released, &Connected, &Before };
+    const bool IsUndo[] = { true, true, false, false, true, true };
+    for (int I = 0; I < 6; ++I) {
+        SCOPED_TRACE(I);
+        IsUndo[I] ? Undo() : Redo();
+        EXPECT_EQ(DumpBoard(), *Expected[I]);
+    }
+    EXPECT_EQ(ToU2->RoutedBy, 2);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(DeleteCommandsTest, APlaneSplitByAnotherNetLeavesItsPadsOutAndASecondNetIsReported)
+{
+    // N2 on U2, already on plane 1.
+    TComponent* U2 = MakeComponent("U2", 30'000'000, 25'000'000);
+    TNet* Other = AddNet();
+    Other->Name = "N2";
+    for (TPad* P = U2->PadList; P; P = static_cast<TPad*>(P->Next)) {
+        TNode* N = AddNodeToList(Other->NodeList);
+        N->Component = U2, N->Pad = P, P->Net = Other;
+    }
+    BeginUndoGroup("Connect");
+    RecordingSwitch = true;
+    ConnectNetToPlane(Other, 2);
+    RecordingSwitch = false;
+    EXPECT_EQ(U2->PadList->PlaneConnection, 2);
+    EXPECT_EQ(Other->PlaneConnection, 2);
+    const std::string OtherOnPlane = DumpBoard();
+
+    // Unsplit: N1 connects all the same, and the designer hears of N2.
+    RunWithNetNames(257, { "N1" }, false);
+    EXPECT_EQ(Comp->PadList->PlaneConnection, 1);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "The net: N2 was already connected to that plane. See: Plane Layers, Splitting");
+    Undo();
+    EXPECT_EQ(DumpBoard(), OtherOnPlane);
+
+    // A region of N2 over U1's left pad splits the plane: that pad stays off, the other connects.
+    TPad* Left = Comp->PadList->X < 20'000'000 ? Comp->PadList : static_cast<TPad*>(Comp->PadList->Next);
+    TPad* Right = Left == Comp->PadList ? static_cast<TPad*>(Comp->PadList->Next) : Comp->PadList;
+    TPolygon* Poly = nullptr;
+    ASSERT_TRUE(AllocPolygonRecord(Poly));
+    Poly->Layer = FirstPlaneLayer, Poly->Net = Other;
+    Poly->X1 = 17'000'000, Poly->Y1 = 19'000'000, Poly->X2 = 19'000'000, Poly->Y2 = 21'000'000;
+    Poly->VertexCount = 4;
+    Poly->Vertices[0] = Poly->Vertices[4] = { Poly->X1, Poly->Y1 };
+    Poly->Vertices[1] = { Poly->X1, Poly->Y2 };
+    Poly->Vertices[2] = { Poly->X2, Poly->Y2 };
+    Poly->Vertices[3] = { Poly->X2, Poly->Y1 };
+    ASSERT_TRUE(InsertPolygon(Poly));
+    Boxes.clear();
+    RunWithNetNames(91, { "N1" }, false);
+    EXPECT_EQ(Left->PlaneConnection, 0);
+    EXPECT_EQ(Right->PlaneConnection, 2);
+    EXPECT_EQ(Boxes, (std::vector<std::string> { "Some pads weren't connected because of other split-planes" }));
+    Undo();
+    EXPECT_EQ(DumpBoard(), OtherOnPlane);
+}

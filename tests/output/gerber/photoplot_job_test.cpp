@@ -7,9 +7,12 @@
 
 #include "graphics/stroke_font.h"
 #include "model/board.h"
+#include "model/containers.h"
 #include "model/factory.h"
+#include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/units.h"
+#include "netlist/unroute.h"
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_job.h"
@@ -246,6 +249,32 @@ TEST_F(PhotoplotTest, AFileThatCannotBeWrittenMakesTheRunIncomplete)
     EXPECT_EQ(R.Failed[0], Path("missing-dir/BOARD.GTL"));
     EXPECT_NE(PhotoplotResultText(R).find("Photo-Plot is incomplete"), std::string::npos);
     EXPECT_EQ(Services->Messages.size(), 1u); // the file error, once
+}
+
+TEST_F(PhotoplotTest, ExactDuplicatesAreWrittenOnceAndPutBackAfterTheRun)
+{
+    Track(1000, 1000, 2000, 1000, 12);
+    CreateApertureListFromBoard();
+    GetGerberOptions()->EmbeddedApertures = 1;
+    ASSERT_FALSE(RunPhotoplotFiles(Path("ONCE")).Written.empty());
+    const std::string Once = PlotBody(ReadFile(Path("ONCE.GTL")));
+    ASSERT_FALSE(Once.empty());
+    Track(1000, 1000, 2000, 1000, 12);
+    struct TCase {
+        bool On;
+        const char* Name;
+    };
+    for (const TCase C : { TCase { true, "ON" }, TCase { false, "OFF" } }) {
+        SCOPED_TRACE(C.Name);
+        SessionSettings->RemoveDuplicatesOnOutput = C.On;
+        ASSERT_FALSE(RunPhotoplotFiles(Path(C.Name)).Written.empty());
+        EXPECT_EQ(PlotBody(ReadFile(Path(std::string(C.Name) + ".GTL"))) == Once, C.On);
+        int Tracks = 0;
+        ForEachTrack([&](TTrack*) { ++Tracks; });
+        EXPECT_EQ(Tracks, 2);
+        EXPECT_EQ(RemovedDuplicateCount(), 0);
+        EXPECT_FALSE(IsBoardBusy());
+    }
 }
 
 TEST_F(PhotoplotTest, ChecksStopTheRunBeforeAnyFile)
