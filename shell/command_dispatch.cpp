@@ -8,6 +8,7 @@
 #include "edit/point_input.h"
 #include "edit/selection_commands.h"
 #include "edit/undo_redo.h"
+#include "edit/ungroup_commands.h"
 #include "exchange/ui/exchange_commands.h"
 #include "extrouter/ui/do_list_dialog.h"
 #include "extrouter/ui/router_commands.h"
@@ -17,6 +18,7 @@
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
 #include "netlist/ui/design_rule_commands.h"
+#include "netlist/ui/net_editing_commands.h"
 #include "netlist/ui/netlist_compare_command.h"
 #include "netlist/ui/netlist_load_commands.h"
 #include "netlist/ui/netlist_matching_commands.h"
@@ -91,9 +93,6 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
 // only shrinks: whoever builds a command takes its number out (a test fails on a listed command that
 // has a handler, and on a reachable command that has none).
 constexpr int NotBuiltCommands[] = {
-    1,
-    2,
-    3,
     5,
     6,
     7,
@@ -128,9 +127,7 @@ constexpr int NotBuiltCommands[] = {
     41,
     48,
     49,
-    72,
     77,
-    81,
     97,
     102,
     131,
@@ -138,8 +135,6 @@ constexpr int NotBuiltCommands[] = {
     135,
     138,
     139,
-    174,
-    177,
     182,
     184,
     185,
@@ -157,7 +152,6 @@ constexpr int NotBuiltCommands[] = {
     198,
     199,
     200,
-    204,
     211,
     213,
     222,
@@ -188,8 +182,6 @@ constexpr int NotBuiltCommands[] = {
     253,
     254,
     262,
-    263,
-    264,
     269,
     276,
     277,
@@ -211,7 +203,6 @@ constexpr int NotBuiltCommands[] = {
     507,
     510,
     513,
-    516,
     518,
     530,
     531,
@@ -338,6 +329,8 @@ void InstallCommandTable()
     RegisterSelectionCommands();
     RegisterMoveComponentCommands();
     RegisterChangeCommands();
+    RegisterNetEditingCommands();
+    RegisterUngroupCommands();
     RegisterExchangeCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
