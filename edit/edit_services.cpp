@@ -1,17 +1,19 @@
-// Least form of the editing services until their commands land: these shortcuts find nothing under
-// the cursor (the change shortcut lives with the change commands).
+// The board window's mouse shortcuts on the item under the board cursor (the change shortcut lives
+// with the change commands).
 #include "edit/edit_services.h"
 
 #include "edit/delete_commands.h"
+#include "edit/move_commands.h"
 #include "edit/selection_commands.h"
+#include "edit/track_reshape.h"
 #include "model/board.h"
 #include "services/services.h"
 #include "view/pick_loop.h"
 
-// No track is found under the cursor: the refusal beep.
+// Shift+Ctrl+click: the track under the board cursor is broken there.
 void BreakTrackUnderCursor()
 {
-    Beep();
+    BreakTrackAtBoardCursor();
 }
 // Shift+click: the item under the board cursor is toggled.
 void SelectItemUnderCursor()
@@ -20,7 +22,11 @@ void SelectItemUnderCursor()
     LastPickY = GetBoardViewCenterY();
     SelectItemCommand();
 }
-void MoveItemUnderCursor() { }
+// Ctrl+click: the item under the board cursor is moved.
+void MoveItemUnderCursor()
+{
+    MoveItemAtBoardCursor();
+}
 // Delete held with a click: the item under the board cursor, as Delete Item takes it.
 void DeleteItemUnderCursor()
 {

@@ -2,6 +2,8 @@
 // ratsnest lines, turned, mirrored or flipped to the other side by keys, and put back.
 #include "edit/move_component.h"
 
+#include "edit/attached_drag.h"
+#include "edit/move_commands.h"
 #include "edit/point_input.h"
 #include "model/angles.h"
 #include "model/board.h"
@@ -87,6 +89,8 @@ struct TMoveStep {
 
 struct TMoveState {
     TComponent* Comp = nullptr;
+    // The "Component Drag" mode of this move: the tracks that follow it.
+    std::uint8_t DragMode = 0;
     std::vector<TConnection*> Connections;
     std::vector<TMoveStep> Steps;
 };
@@ -99,6 +103,8 @@ void DrawMovingComponentXor()
     DrawComponentXor(Moving.Comp);
     for (TConnection* C : Moving.Connections)
         DrawConnectionXor(C);
+    if (Moving.DragMode)
+        DrawDragSetXor();
 }
 
 bool EndsOnComponent(const TConnection* C, const TComponent* Comp)
@@ -267,22 +273,6 @@ TCoord CursorY()
     return GetBoardViewCenterY();
 }
 
-// The last mouse position over the board, on the nearest snap-grid point.
-void SnapCursorToMouseGrid()
-{
-    TCoord X = 0, Y = 0;
-    GetMouseBoardPosition(X, Y);
-    const double G = GetSnapGrid();
-    if (G > 0) {
-        X = static_cast<TCoord>(std::llround(std::llround(X / G) * G));
-        Y = static_cast<TCoord>(std::llround(std::llround(Y / G) * G));
-    }
-    SetBoardViewCenterX(X);
-    SetBoardViewCenterY(Y);
-    LastPickX = X;
-    LastPickY = Y;
-}
-
 } // namespace
 
 bool MoveComponent()
@@ -316,6 +306,14 @@ bool MoveComponent()
 
     Moving = TMoveState {};
     Moving.Comp = Comp;
+    Moving.DragMode = SessionSettings && SessionSettings->DragTracksMode <= 2 ? SessionSettings->DragTracksMode : 0;
+    if (Moving.DragMode) {
+        ClearDragMarks();
+        ResetDragSet();
+        DragSet.MovingTrack = nullptr;
+        DragSet.MovingArc = nullptr;
+        GatherComponentDrag(Comp, Moving.DragMode);
+    }
     GatherConnections(Comp);
     EndBusyCursor();
     ShowMovingStatus(Comp);
@@ -334,7 +332,7 @@ bool MoveComponent()
         GetLastCursorMove(DX, DY);
         const bool Changes = (DX != 0 && !AlignmentLock.XLocked) || (DY != 0 && !AlignmentLock.YLocked) || Key == ' '
             || Key == 'B' || Key == 'H' || Key == 'L' || Key == 'N' || Key == 'R' || Key == 'S' || Key == 'T'
-            || Key == 'V' || Key == 'X' || Key == 'Y';
+            || Key == 'V' || Key == 'X' || Key == 'Y' || (Moving.DragMode && (DX != 0 || DY != 0));
         if (Changes)
             DrawMovingComponentXor();
         TMoveStep S;
@@ -384,6 +382,10 @@ bool MoveComponent()
                 SetAlignmentMode(Comp, AlignmentLock.Mode);
         }
         ShowMovingStatus(Comp);
+        if (Moving.DragMode) {
+            DragSet.DeltaX = DX, DragSet.DeltaY = DY, DragSet.LastKey = Key;
+            ApplyComponentDragDelta();
+        }
         const TCoord NewX = AlignmentLock.XLocked ? AlignmentLock.TargetX : CursorX() + OffsetX;
         const TCoord NewY
             = !AlignmentLock.XLocked && AlignmentLock.YLocked ? AlignmentLock.TargetY : CursorY() + OffsetY;
@@ -400,12 +402,19 @@ bool MoveComponent()
     ClearStatusMessage();
     const bool Accepted = Key == pk_Accept;
     if (Accepted) {
-        if (RecordingSwitch)
+        if (RecordingSwitch) {
             RecordAcceptedMove(Comp, OldRefX, OldRefY, OldLayer);
+            if (Moving.DragMode)
+                RecordDragMoves();
+        }
         MarkBoardModified();
     } else {
         UndoSteps(Comp, OldRefX, OldRefY);
+        if (Moving.DragMode)
+            RestoreDragPositions();
     }
+    if (Moving.DragMode)
+        ReinsertDragSet();
     InsertComponent(Comp);
     ShowComponent(Comp);
     if (Accepted)

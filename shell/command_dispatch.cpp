@@ -4,9 +4,11 @@
 #include "edit/change_commands.h"
 #include "edit/connection_display.h"
 #include "edit/delete_commands.h"
+#include "edit/move_commands.h"
 #include "edit/move_component.h"
 #include "edit/point_input.h"
 #include "edit/selection_commands.h"
+#include "edit/track_reshape.h"
 #include "edit/undo_redo.h"
 #include "edit/ungroup_commands.h"
 #include "exchange/ui/exchange_commands.h"
@@ -125,8 +127,6 @@ constexpr int NotBuiltCommands[] = {
     39,
     40,
     41,
-    48,
-    49,
     77,
     97,
     102,
@@ -135,23 +135,7 @@ constexpr int NotBuiltCommands[] = {
     135,
     138,
     139,
-    182,
-    184,
-    185,
-    186,
-    187,
     188,
-    189,
-    191,
-    192,
-    193,
-    194,
-    195,
-    196,
-    197,
-    198,
-    199,
-    200,
     211,
     213,
     222,
@@ -178,8 +162,6 @@ constexpr int NotBuiltCommands[] = {
     247,
     248,
     249,
-    252,
-    253,
     254,
     262,
     269,
@@ -210,7 +192,6 @@ constexpr int NotBuiltCommands[] = {
     533,
     534,
     535,
-    536,
 };
 
 std::vector<int> ListedButBuilt;
@@ -328,6 +309,8 @@ void InstallCommandTable()
     RegisterPlaneConnectionCommands();
     RegisterSelectionCommands();
     RegisterMoveComponentCommands();
+    RegisterMoveCommands();
+    RegisterTrackReshapeCommands();
     RegisterChangeCommands();
     RegisterNetEditingCommands();
     RegisterUngroupCommands();

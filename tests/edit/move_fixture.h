@@ -1,0 +1,228 @@
+// A board window on a pixel grid for the move, drag and break tests: clicks and keys posted as a
+// person gives them, small builders of copper, and a field-by-field dump of every primitive.
+#pragma once
+
+#include "tests/shell/frame_fixture.h"
+
+#include "model/containers.h"
+#include "model/extents.h"
+#include "model/factory.h"
+#include "model/primitive_access.h"
+#include "model/session_settings.h"
+#include "model/undo_journal.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "view/pick_loop.h"
+#include "view/view_transform.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Every field a move, drag or break can change, one sorted line per record, components' own
+// primitives included.
+inline std::string DumpBoard()
+{
+    std::vector<std::string> Lines;
+    const auto Head = [](std::ostringstream& O, const TPrimitive* P) {
+        O << P << " l" << P->Layer << " c" << P->Component << " n" << P->Net << " st" << P->Status << " u"
+          << int(P->Unlocked);
+    };
+    const auto Track = [&](TTrack* T) {
+        std::ostringstream O;
+        O << "T ";
+        Head(O, T);
+        O << ' ' << T->X1 << ',' << T->Y1 << ',' << T->X2 << ',' << T->Y2 << " w" << T->Width << " rc"
+          << T->RouteConnection << " pm" << int(T->PlacedMark);
+        Lines.push_back(O.str());
+    };
+    const auto Via = [&](TVia* V) {
+        std::ostringstream O;
+        O << "V ";
+        Head(O, V);
+        O << ' ' << V->X << ',' << V->Y << " d" << V->Diameter << " h" << V->HoleSize << " rc" << V->RouteConnection;
+        Lines.push_back(O.str());
+    };
+    const auto Pad = [&](TPad* P) {
+        std::ostringstream O;
+        O << "P ";
+        Head(O, P);
+        O << ' ' << P->X << ',' << P->Y << " r" << P->Rotation << " s" << P->TopXSize << ',' << P->TopYSize << " '"
+          << P->Designator << "'";
+        Lines.push_back(O.str());
+    };
+    const auto Arc = [&](TArc* A) {
+        std::ostringstream O;
+        O << "A ";
+        Head(O, A);
+        O << ' ' << A->CenterX << ',' << A->CenterY << " r" << A->Radius << " a" << A->StartAngle << ',' << A->EndAngle
+          << " e" << A->StartX << ',' << A->StartY << ',' << A->EndX << ',' << A->EndY;
+        Lines.push_back(O.str());
+    };
+    const auto Fill = [&](TFill* F) {
+        std::ostringstream O;
+        O << "F ";
+        Head(O, F);
+        O << ' ' << F->X1 << ',' << F->Y1 << ',' << F->X2 << ',' << F->Y2;
+        Lines.push_back(O.str());
+    };
+    const auto String = [&](TStringPrim* S) {
+        std::ostringstream O;
+        O << "S ";
+        Head(O, S);
+        O << ' ' << S->X << ',' << S->Y << " r" << S->Rotation << " m" << int(S->Mirrored) << " h" << S->Height << " e"
+          << S->X1 << ',' << S->Y1 << ',' << S->X2 << ',' << S->Y2 << " '" << S->Text << "'";
+        Lines.push_back(O.str());
+    };
+    ForEachComponent([&](TComponent* C) {
+        std::ostringstream O;
+        O << "C ";
+        Head(O, C);
+        O << " ref" << C->RefX << ',' << C->RefY << " r" << C->Rotation << " e" << C->X1 << ',' << C->Y1 << ',' << C->X2
+          << ',' << C->Y2;
+        Lines.push_back(O.str());
+        ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
+        if (C->DesignatorString)
+            String(C->DesignatorString);
+    });
+    ForEachTrack(Track);
+    ForEachVia(Via);
+    ForEachPad(Pad);
+    ForEachArc(Arc);
+    ForEachFill(Fill);
+    ForEachString(String);
+    std::sort(Lines.begin(), Lines.end());
+    std::string All;
+    for (const std::string& L : Lines)
+        All += L + '\n';
+    return All;
+}
+
+class MoveFrameTest : public FrameTest {
+protected:
+    static constexpr TCoord ViewLow = 1'000'000;
+    static constexpr TCoord Pixel = 100'000; // one pixel is 10 mil
+
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        const TPixelBoard View = OpenPixelBoard("MOVE.PCB", ViewLow, Pixel);
+        Window = View.Window;
+        Height = View.Height;
+        SessionSettings->SnapToCentre = 0;
+        SessionSettings->DragTracksMode = 0;
+        SessionSettings->RotationStep = 90;
+        SessionSettings->OnlineDrc = 0;
+        SessionSettings->TabPopsDialog = 0;
+        SetCurrentLayer(TopLayer);
+        Boxes.clear();
+        SetMessageBoxResponder([this](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+            Boxes.push_back(Text);
+            return DefaultMessageBoxAnswer(Kind);
+        });
+    }
+
+    int PX(TCoord X) const { return static_cast<int>((X - ViewLow) / Pixel); }
+    int PY(TCoord Y) const { return Height - static_cast<int>((Y - ViewLow) / Pixel); }
+    void MoveTo(TCoord X, TCoord Y, unsigned Keys = 0) { SimulateMouse(Window, WM_MOUSEMOVE, PX(X), PY(Y), Keys); }
+    void Click(TCoord X, TCoord Y, unsigned Keys = 0)
+    {
+        MoveTo(X, Y, Keys);
+        SimulateMouse(Window, WM_LBUTTONDOWN, PX(X), PY(Y), Keys);
+        SimulateMouse(Window, WM_LBUTTONUP, PX(X), PY(Y), Keys);
+    }
+    void Cancel()
+    {
+        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
+        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
+    }
+    void Key(int Vk)
+    {
+        SimulateKey(Window, Vk, true);
+        SimulateKey(Window, Vk, false);
+    }
+    // A repeated command: pick at From, drag to To, accept or cancel, end the repeat.
+    void PickAndDrag(int Command, TCoord FromX, TCoord FromY, TCoord ToX, TCoord ToY, bool Accept)
+    {
+        PostCommand(Command);
+        Click(FromX, FromY);
+        MoveTo(ToX, ToY);
+        if (Accept)
+            Click(ToX, ToY);
+        else
+            Cancel();
+        Cancel();
+        Pump();
+    }
+    // An at-cursor command with the mouse resting at (X, Y) when its key comes.
+    void PostAtMouse(int Command, TCoord X, TCoord Y)
+    {
+        SetBoardViewCenterX(X);
+        SetBoardViewCenterY(Y);
+        MovePointerToCursor();
+        PostCommand(Command);
+    }
+    void Undo()
+    {
+        PostCommand(99);
+        Pump();
+    }
+    bool NoUndoStep() { return IsUndoListEmpty() || IsUndoGroupEmpty(GetBoardUndoList()); }
+    bool Saw(const std::string& Text) const { return std::find(Boxes.begin(), Boxes.end(), Text) != Boxes.end(); }
+
+    static TTrack* Track(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TLayer Layer = TopLayer)
+    {
+        TTrack T;
+        T.X1 = X1, T.Y1 = Y1, T.X2 = X2, T.Y2 = Y2, T.Layer = Layer, T.Width = 100'000;
+        return AddTrack(T);
+    }
+    static TVia* Via(TCoord X, TCoord Y)
+    {
+        TVia V;
+        V.X = X, V.Y = Y, V.Diameter = 500'000, V.HoleSize = 250'000, V.Layer = MultiLayer;
+        TVia* Made = NewVia(V);
+        InsertVia(Made);
+        return Made;
+    }
+    static TPad* Pad(TCoord X, TCoord Y, TLayer Layer = MultiLayer)
+    {
+        TPad P;
+        P.X = X, P.Y = Y, P.Layer = Layer, P.HoleSize = Layer == MultiLayer ? 300'000 : 0;
+        P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 600'000;
+        TPad* Made = NewPad(P);
+        InsertPad(Made);
+        return Made;
+    }
+    static TFill* Fill(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+    {
+        TFill F;
+        F.X1 = X1, F.Y1 = Y1, F.X2 = X2, F.Y2 = Y2, F.Layer = TopLayer;
+        TFill* Made = NewFill(F);
+        InsertFill(Made);
+        return Made;
+    }
+    // A quarter circle about (CX, CY) from 0 to 90 degrees.
+    static TArc* Arc(TCoord CX, TCoord CY, TCoord R)
+    {
+        TArc A;
+        A.CenterX = CX, A.CenterY = CY, A.Radius = R, A.StartAngle = 0, A.EndAngle = 90, A.Width = 100'000;
+        A.Layer = TopLayer;
+        TArc* Made = NewArc(A);
+        InsertArc(Made);
+        return Made;
+    }
+    static TStringPrim* String(TCoord X, TCoord Y, const std::string& Text)
+    {
+        TStringPrim S;
+        S.X = X, S.Y = Y, S.Text = Text, S.Height = 600'000, S.Layer = TopOverlayLayer;
+        TStringPrim* Made = NewString(S);
+        UpdateStringExtents(Made);
+        InsertString(Made);
+        return Made;
+    }
+
+    HWindow Window = 0;
+    int Height = 0;
+    std::vector<std::string> Boxes;
+};
