@@ -96,7 +96,6 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
 // has a handler, and on a reachable command that has none).
 constexpr int NotBuiltCommands[] = {
     5,
-    6,
     7,
     8,
     9,

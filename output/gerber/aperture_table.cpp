@@ -380,7 +380,8 @@ bool ParseApertureLine(const std::string& Line, TAperture& A, std::string& Error
 
 bool LoadApertureFile(const std::string& FileName)
 {
-    std::ifstream In(FileName.substr(0, 80), std::ios::binary);
+    // Paths are kept whole: a cut name would open another file or none.
+    std::ifstream In(FileName, std::ios::binary);
     if (!In) {
         SetIOResult(io_FileNotFound);
         CheckIOResult();

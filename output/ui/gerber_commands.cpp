@@ -6,12 +6,14 @@
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_job.h"
 #include "output/reports/report_format.h"
+#include "output/ui/aperture_library_dialog.h"
 #include "output/ui/gerber_output_dialog.h"
 #include "output/ui/gerber_status_dialog.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/service_routines.h"
+#include "shell/settings_sections.h"
 
 namespace {
 
@@ -45,8 +47,16 @@ void PhotoplotCommand()
 void RegisterGerberCommands()
 {
     InstallGerberStatusWindow();
+    // The aperture file the settings name is loaded as they are read; a failure is reported and start-up
+    // goes on.
+    ApertureFileLoader = [](const std::string& Name) {
+        AbortRequested = false;
+        LoadApertureFile(Name);
+        AbortRequested = false;
+    };
     SetCommandHandler(GerberOutputCommand, [](TMainFrame*) { RunGerberOutputDialog(); });
     SetCommandHandler(PhotoplotCommandNumber, [](TMainFrame*) { PhotoplotCommand(); });
+    SetCommandHandler(ApertureLibraryCommand, [](TMainFrame*) { RunApertureLibrary(); });
     SetCommandHandler(CreateApertureListCommandNumber, [](TMainFrame*) {
         if (!CurrentBoard)
             return;

@@ -84,6 +84,7 @@ void TGerberOutputDialog::ApertureLibrary(Message&)
     DispatchCommand(MainFrame, ApertureLibraryCommand);
     ShowApertureSource();
     EnableWindow(Handle(), true);
+    SetFocus(Handle());
 }
 
 void TGerberOutputDialog::OutputOptions(Message&)
@@ -91,6 +92,7 @@ void TGerberOutputDialog::OutputOptions(Message&)
     EnableWindow(Handle(), false);
     DispatchCommand(MainFrame, OutputOptionsCommandNumber);
     EnableWindow(Handle(), true);
+    SetFocus(Handle());
 }
 
 void TGerberOutputDialog::Ok(Message& Msg)
