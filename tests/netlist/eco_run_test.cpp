@@ -231,6 +231,25 @@ TEST_F(EcoRunTest, EachRecordKindChangesTheBoardAsWritten)
     }
 }
 
+TEST_F(EcoRunTest, BrokenRecordsChangeNothing)
+{
+    const TNetlist Made { { "GND", { "U1.1", "U2.1", "R1.1" } }, { "VCC", { "U1.3", "R1.2" } }, { "SIG", { "U2.2" } } };
+    for (const char* Text :
+        { "*", "*SIGNAL*", "*SIGNAL*\n.1 U1. .. U1.1.1 \x01\x02", "*JOINNETS*", "*JOINNETS*\nGND",
+            "*JOINNETS*\nGND GND\n", "*PART*", "*DELPART*", "*CHGPART*\nU1\n", "*SPLIT*\n", "*RENNET*\n GND\n",
+            "*RENPART*\nU1\n", "*DELPIN*\nU1.1\n.1 GND\n", "*SIGNAL* VCC 1\nU1.1", "*SIGNAL* VCC 1\n*REMARK*\nU1.1" }) {
+        SCOPED_TRACE(Text);
+        MakeBoard();
+        // The last two name the pin after the block ended, or without its end of line (it still counts).
+        const bool Moves = std::string(Text) == "*SIGNAL* VCC 1\nU1.1";
+        RunEcoFileNamed(WriteEco(Text));
+        const TNetlist Moved { { "GND", { "U2.1", "R1.1" } }, { "VCC", { "U1.1", "U1.3", "R1.2" } },
+            { "SIG", { "U2.2" } } };
+        EXPECT_EQ(Netlist(), Moves ? Moved : Made);
+        EXPECT_EQ(Components().size(), 3u);
+    }
+}
+
 TEST_F(EcoRunTest, JoinedNetsCarryTheirCopperAndAFileThatCannotBeReadChangesNothing)
 {
     MakeBoard();
