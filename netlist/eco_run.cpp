@@ -155,7 +155,7 @@ private:
         // Exactly six characters: "*NET* " with a blank after it is no net record.
         const std::string Key = Line.substr(Star, 6);
         if (Key == "*SIGNA")
-            SignalLine(Line);
+            SignalLine(Line.substr(Star));
         else if (Key == "*JOINN")
             JoinNets(NextLine());
         else if (Key == "*DELPI")
@@ -175,6 +175,7 @@ private:
         // "*REMAR", "*NET*", "*SWPGA", "*SWPPA" and unknown keywords only end the block.
     }
 
+    // Line starts with "*SIGNAL* ".
     void SignalLine(const std::string& Line)
     {
         const std::string Rest = Line.size() > 9 ? Line.substr(9) : std::string();
