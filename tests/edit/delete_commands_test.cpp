@@ -256,7 +256,11 @@ protected:
         std::vector<std::string> Presets;
         TInputScript* Script = TInputScript::Start();
         HWindow Answered = 0;
+        // Each question is looked for once the one before it is gone.
+        const auto AfterAnswer = [&] { Script->Then([&Answered] { return !IsWindow(Answered); }); };
         for (const std::string& Name : Names) {
+            if (&Name != &Names.front())
+                AfterAnswer();
             Script->WaitFor("ENTER_UCASE_STR");
             Script->Do([&Presets, &Answered](HWindow D) {
                 Presets.push_back(GetDlgItemText(D, 101));
@@ -265,8 +269,6 @@ protected:
             // Set rather than typed: the script types no "?".
             Script->Do([Name](HWindow D) { SetDlgItemText(D, 101, Name); });
             Script->Click(IDOK);
-            // The question is gone before the next one is looked for.
-            Script->Then([&Answered] { return !IsWindow(Answered); });
             if (Name == "?") {
                 Script->WaitFor("INFO");
                 Script->Do([](HWindow D) { SetDlgItemCurSel(D, 101, 0); });
@@ -274,6 +276,8 @@ protected:
             }
         }
         if (CancelLast) {
+            if (!Names.empty())
+                AfterAnswer();
             Script->WaitFor("ENTER_UCASE_STR");
             Script->Click(IDCANCEL);
         }
@@ -820,4 +824,51 @@ TEST_F(DeleteCommandsTest, APlaneSplitByAnotherNetLeavesItsPadsOutAndASecondNetI
     EXPECT_EQ(Boxes, (std::vector<std::string> { "Some pads weren't connected because of other split-planes" }));
     Undo();
     EXPECT_EQ(DumpBoard(), OtherOnPlane);
+}
+
+TEST_F(DeleteCommandsTest, EachPlaneCommandGivesItsPlaneAndConnectionKind)
+{
+    struct TCase {
+        int Command;
+        int PadCode;
+        TLayer Layer;
+        int NetConnection;
+    };
+    const TCase Cases[] = { { 257, 1, 23, 1 }, { 91, 2, 23, 2 }, { 258, 4, 24, 1 }, { 92, 5, 24, 2 }, { 259, 7, 25, 1 },
+        { 93, 8, 25, 2 }, { 260, 10, 26, 1 }, { 94, 11, 26, 2 } };
+    const std::string Before = DumpBoard();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Command);
+        RunWithNetNames(C.Command, { "N1" }, false);
+        for (TPad* P = Comp->PadList; P; P = static_cast<TPad*>(P->Next))
+            EXPECT_EQ(P->PlaneConnection, C.PadCode);
+        EXPECT_EQ(Net->Layer, C.Layer);
+        EXPECT_EQ(Net->PlaneConnection, C.NetConnection);
+        EXPECT_TRUE(IsConnectionRouted(Net->ConnectionList));
+        Undo();
+        EXPECT_EQ(DumpBoard(), Before);
+    }
+}
+
+TEST_F(DeleteCommandsTest, WithOnlineChecksTheTwoNetsOfAnUnsplitPlaneAreMarkedAndUndoClearsTheMarks)
+{
+    TComponent* U2 = MakeComponent("U2", 30'000'000, 25'000'000);
+    TNet* Other = AddNet();
+    Other->Name = "N2";
+    TNode* N = AddNodeToList(Other->NodeList);
+    N->Component = U2, N->Pad = U2->PadList, U2->PadList->Net = Other;
+    RunWithNetNames(257, { "N2" }, false);
+    SessionSettings->OnlineDrc = 1;
+    Boxes.clear();
+    RunWithNetNames(91, { "N1" }, false);
+    SessionSettings->OnlineDrc = 0;
+    EXPECT_EQ(Boxes.size(), 1u);
+    for (TPad* P : { Comp->PadList, static_cast<TPad*>(Comp->PadList->Next), U2->PadList })
+        EXPECT_TRUE(HasPrimitiveDrcError(P));
+    EXPECT_FALSE(HasPrimitiveDrcError(static_cast<TPad*>(U2->PadList->Next))) << "not on the plane";
+    Undo();
+    for (TPad* P : { Comp->PadList, U2->PadList })
+        EXPECT_FALSE(HasPrimitiveDrcError(P));
+    EXPECT_EQ(Comp->PadList->PlaneConnection, 0);
+    EXPECT_EQ(U2->PadList->PlaneConnection, 1);
 }
