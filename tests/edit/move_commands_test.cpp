@@ -135,6 +135,18 @@ TEST_F(MoveCommandsTest, MoveItemTakesWhatLiesUnderTheClickByKind)
     Pump();
     EXPECT_EQ(TheTrack->Y1, 20'000'000 + DY);
     EXPECT_EQ(TheTrack->Y2, 20'000'000 + DY);
+
+    // Nearer an end than the middle: that end is dragged.
+    const TCoord Y = 20'000'000 + DY;
+    Click(6'000'000, Y, MK_CONTROL);
+    MoveTo(6'000'000, Y + DY);
+    Click(6'000'000, Y + DY);
+    Pump();
+    EXPECT_EQ(TheTrack->X1, 6'000'000);
+    EXPECT_EQ(TheTrack->Y1, Y + DY);
+    EXPECT_EQ(TheTrack->X2, 15'000'000);
+    EXPECT_EQ(TheTrack->Y2, Y);
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Drag End");
 }
 
 TEST_F(MoveCommandsTest, AFillPickedAtAnEdgeResizesAndElseMovesWhole)

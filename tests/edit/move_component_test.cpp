@@ -247,6 +247,34 @@ TEST_F(MoveComponentTest, TheKeysTurnMirrorAndFlipAboutTheCursor)
     EXPECT_EQ(Comp->Rotation, 90);
 }
 
+TEST_F(MoveComponentTest, ShiftSpaceTurnsTheOtherWayAndEscOrUndoTurnsItBack)
+{
+    TPad* Smd = static_cast<TPad*>(Comp->PadList->Layer == TopLayer ? Comp->PadList : Comp->PadList->Next);
+    const std::string Before = DumpComponents();
+    for (bool Accept : { false, true }) {
+        SCOPED_TRACE(Accept);
+        PostCommand(183);
+        Click(Comp->RefX, Comp->RefY);
+        MoveTo(30'000'000, 25'000'000);
+        SimulateKey(Window, VK_SHIFT, true);
+        Key(VK_SPACE);
+        if (Accept)
+            Click(30'000'000, 25'000'000);
+        else
+            Cancel();
+        Cancel();
+        Pump();
+        SimulateKey(Window, VK_SHIFT, false);
+        Pump();
+    }
+    // A quarter turn clockwise about the reference point on the cursor.
+    EXPECT_EQ(Comp->Rotation, 270);
+    EXPECT_EQ(Smd->X, 30'000'000 - 1'000'000);
+    EXPECT_EQ(Smd->Y, 25'000'000 - 2'000'000);
+    Undo();
+    EXPECT_EQ(DumpComponents(), Before);
+}
+
 TEST_F(MoveComponentTest, TheAtCursorFormMovesTheComponentUnderTheMouseOrBeeps)
 {
     // Where the mouse rests when the hot key comes.
