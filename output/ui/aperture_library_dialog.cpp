@@ -2,7 +2,6 @@
 // generation options wait for Close.
 #include "output/ui/aperture_library_dialog.h"
 
-#include "edit/change_commands.h"
 #include "model/board.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
@@ -21,6 +20,8 @@
 
 #include <charconv>
 #include <unistd.h>
+
+void (*EditApertureEntry)(TAperture& Entry) = nullptr;
 
 namespace {
 
@@ -178,7 +179,8 @@ bool TApertureLibraryDialog::New()
     A.XSize = A.YSize = MilToUnits(50);
     ApertureTable.push_back(A);
     // The new aperture stays when its edit is cancelled.
-    ChangeApertureEntry(ApertureTable.back());
+    if (EditApertureEntry)
+        EditApertureEntry(ApertureTable.back());
     SelectAfter = ApertureCount() - 1;
     return true;
 }
@@ -215,7 +217,9 @@ bool TApertureLibraryDialog::Edit()
     const int Index = SelectedAperture();
     if (Index < 0)
         return false;
-    ChangeApertureEntry(ApertureTable[std::size_t(Index)]);
+    if (!EditApertureEntry)
+        return false;
+    EditApertureEntry(ApertureTable[std::size_t(Index)]);
     return true;
 }
 

@@ -3,9 +3,14 @@
 // aperture generation.
 #pragma once
 
+#include "output/gerber/aperture_table.h"
 #include "shell/dialog_base.h"
 
 constexpr int ApertureLibraryCommand = 6;
+
+// The editor of one aperture in place (the change dialog of the editing commands, installed with the
+// command table); Edit and double click do nothing, and New keeps its aperture unedited, without one.
+extern void (*EditApertureEntry)(TAperture& Entry);
 
 class TApertureLibraryDialog : public TBaseDialog {
 public:

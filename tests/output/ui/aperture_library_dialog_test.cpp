@@ -8,6 +8,7 @@
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
+#include "output/ui/aperture_library_dialog.h"
 #include "platform/controls.h"
 #include "platform/message_box.h"
 #include "shell/settings_file.h"
@@ -36,12 +37,20 @@ protected:
         SessionSettings->QuestionDelete = 0;
         ClearApertureTable();
         Script = TInputScript::Start();
+        // The change dialog's part is its own; here the edit makes the aperture 80 mil wide.
+        SavedEditor = EditApertureEntry;
+        EditApertureEntry = [](TAperture& A) {
+            A.XSize = MilToUnits(80);
+            ++Edits;
+        };
+        Edits = 0;
     }
     void TearDown() override
     {
         EXPECT_TRUE(Script->Done()) << "script steps left over";
         TInputScript::Stop(Script);
         ClearApertureTable();
+        EditApertureEntry = SavedEditor;
         FrameTest::TearDown();
     }
     void Run(int Command)
@@ -82,6 +91,8 @@ protected:
     }
     TInputScript* Script = nullptr;
     std::vector<std::string> Shown;
+    void (*SavedEditor)(TAperture&) = nullptr;
+    static inline int Edits = 0;
 };
 
 TEST_F(ApertureLibraryTest, NewRenameDeleteEditTheTableAndCloseStoresTheOptions)
@@ -98,9 +109,6 @@ TEST_F(ApertureLibraryTest, NewRenameDeleteEditTheTableAndCloseStoresTheOptions)
     AnswerNumber("10");
     AnswerNumber("3");
     AnswerNumber("1000");
-    Script->WaitFor("CHANGE_APERTURE");
-    Script->Type(112, "80");
-    Script->Click(IDOK);
     BackInLibrary();
     ExpectLines({ "D010 Rounded Anything X:50 Y:50 H:0", "D1000 Rounded Anything X:80 Y:50 H:0" });
     // The new line is selected; it keeps its number through a rename to itself, then takes 12.
@@ -127,6 +135,7 @@ TEST_F(ApertureLibraryTest, NewRenameDeleteEditTheTableAndCloseStoresTheOptions)
     EXPECT_EQ(G.MaxGeneratedAperture, MilToUnits(120));
     EXPECT_EQ(G.ReliefShapesAllowed, 0);
     EXPECT_EQ(G.FlashPadsOnly, 1);
+    EXPECT_EQ(Edits, 1) << "New edits the aperture at once";
 
     // Cancel (Esc) keeps the table's changes but not the options.
     BackInLibrary();
