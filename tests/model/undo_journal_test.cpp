@@ -169,7 +169,12 @@ TEST_F(UndoJournal, RoutedStateIsRecordedOnlyWhileTheSwitchIsOn)
     RecordingSwitch = true;
     MarkConnectionUnroutedWithUndo(Conn);
     RecordingSwitch = false;
-    ASSERT_EQ(UndoGroupChangeCount(CurrentBoard->UndoList), 1u);
+    // The routed-by code first, so that Undo sets it after the flag's replay has cleared it.
+    const auto& Changes = CurrentBoard->UndoList->Changes->Changes;
+    ASSERT_EQ(Changes.size(), 2u);
+    EXPECT_EQ(Changes[0].ChangeKind, uc_RoutedByChanged);
+    EXPECT_EQ(Changes[0].DX, 0);
+    EXPECT_EQ(Changes[0].DY, 1);
     EXPECT_EQ(Newest().ChangeKind, uc_FlagsToggled);
     EXPECT_EQ(Newest().Mask, 1);
     FreeConnection(Conn);
