@@ -4,10 +4,13 @@
 #include "edit/change_commands.h"
 #include "edit/connection_display.h"
 #include "edit/delete_commands.h"
+#include "edit/dimensions.h"
 #include "edit/move_commands.h"
 #include "edit/move_component.h"
+#include "edit/place_commands.h"
 #include "edit/point_input.h"
 #include "edit/selection_commands.h"
+#include "edit/track_placement.h"
 #include "edit/track_reshape.h"
 #include "edit/undo_redo.h"
 #include "edit/ungroup_commands.h"
@@ -96,7 +99,6 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
 // has a handler, and on a reachable command that has none).
 constexpr int NotBuiltCommands[] = {
     5,
-    7,
     8,
     9,
     10,
@@ -142,24 +144,8 @@ constexpr int NotBuiltCommands[] = {
     225,
     226,
     229,
-    230,
-    231,
-    232,
-    233,
-    234,
-    235,
-    236,
-    237,
     238,
     240,
-    241,
-    242,
-    243,
-    244,
-    245,
-    246,
-    247,
-    248,
     249,
     254,
     262,
@@ -311,6 +297,9 @@ void InstallCommandTable()
     RegisterMoveCommands();
     RegisterTrackReshapeCommands();
     RegisterChangeCommands();
+    RegisterPlaceCommands();
+    RegisterTrackPlacementCommands();
+    RegisterDimensionCommands();
     RegisterNetEditingCommands();
     RegisterUngroupCommands();
     RegisterExchangeCommands();
