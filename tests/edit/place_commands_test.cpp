@@ -11,6 +11,7 @@
 #include "files/pad_types.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
+#include "model/status_word.h"
 
 namespace {
 
@@ -136,6 +137,31 @@ TEST_F(PlaceCommandsTest, ViasGoWhereClickedAndAViaAlreadyThereTakesTheNewSize)
     Pump();
     ASSERT_EQ(All<TVia>(ForEachVia).size(), 1u);
     EXPECT_EQ(All<TVia>(ForEachVia)[0]->X, 30'000'000);
+}
+
+TEST_F(PlaceCommandsTest, APlacedObjectGoesThroughTheOnlineCheck)
+{
+    SessionSettings->OnlineDrc = 1;
+    TTrack T;
+    CopyTrackDefaults(&T);
+    T.X1 = 5'000'000, T.Y1 = T.Y2 = 10'000'000, T.X2 = 40'000'000, T.Width = 10 * Mil, T.Layer = TopLayer;
+    TNet* Gnd = AddNet();
+    Gnd->Name = "GND";
+    TTrack* Existing = AddTrack(T);
+    Existing->Net = Gnd;
+    PostCommand(248);
+    Click(20'000'000, 5'000'000);
+    Click(20'000'000, 15'000'000); // across the other net's track
+    RightClick();
+    Click(30'000'000, 20'000'000);
+    Click(30'000'000, 30'000'000); // well clear of it
+    RightClick();
+    RightClick();
+    Pump();
+    SessionSettings->OnlineDrc = 0;
+    ASSERT_EQ(CountTracks(), 3);
+    for (TTrack* Each : Tracks())
+        EXPECT_EQ(HasPrimitiveDrcError(Each), Each->X1 != 30'000'000) << Each->X1;
 }
 
 TEST_F(PlaceCommandsTest, FillsNeedTwoCornersThatDifferInBothAxes)

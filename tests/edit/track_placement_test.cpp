@@ -2,6 +2,7 @@
 // pads that make it needless, overlay legs that add none, Backspace stepping back through tracks
 // and vias, Space cycling the modes, Tab changing the width, and one Undo for the whole loop.
 #include "tests/edit/place_fixture.h"
+#include "tests/shell/input_script.h"
 
 #include "edit/track_placement.h"
 #include "model/connection_ends.h"
@@ -215,6 +216,44 @@ TEST_F(TrackPlacementTest, SpaceCyclesTheModesAndTabSetsTheWidth)
     ASSERT_EQ(CountTracks(), 1);
     EXPECT_EQ(Tracks()[0]->Width, 24 * Mil);
     EXPECT_EQ(SessionSettings->TrackWidth, 24 * Mil);
+}
+
+TEST_F(TrackPlacementTest, TabWithTheDialogPreferenceEditsTheTrackTemplate)
+{
+    SessionSettings->TabPopsDialog = 1;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("CHANGE_TRACK");
+    Script->Type(115, "20");
+    Script->Do([](HWindow D) {
+        HWindow Combo = GetDlgItem(D, 121);
+        SetFocus(Combo);
+        TInputScript::Key(Combo, VK_HOME);
+        for (int I = 0; I < 15; ++I)
+            TInputScript::Key(Combo, VK_DOWN); // the bottom layer
+    });
+    // The pick loop runs no script steps: the rest of the input goes with the OK.
+    Script->Do([this](HWindow D) {
+        HWindow Ok = GetDlgItem(D, IDOK);
+        SimulateMouse(Ok, WM_LBUTTONDOWN, 4, 4);
+        SimulateMouse(Ok, WM_LBUTTONUP, 4, 4);
+        Click(20'000'000, 10'000'000);
+        RightClick();
+        RightClick();
+    });
+    PostCommand(248);
+    Click(10'000'000, 10'000'000);
+    Key(VK_TAB);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    SessionSettings->TabPopsDialog = 0;
+    ASSERT_EQ(CountTracks(), 1);
+    EXPECT_EQ(Tracks()[0]->Width, 20 * Mil);
+    EXPECT_EQ(Tracks()[0]->Layer, BottomLayer);
+    EXPECT_EQ(SessionSettings->TrackWidth, 20 * Mil);
+    EXPECT_EQ(GetCurrentLayer(), BottomLayer);
+    // The template is no board record: one track, one undo step.
+    EXPECT_EQ(UndoListLength(GetBoardUndoList()), 1u);
 }
 
 TEST_F(TrackPlacementTest, OneUndoTakesTheWholeLoopBack)
