@@ -60,6 +60,7 @@ TEST_F(PrintProgressWindowTest, CancelAsksAndOnlyYesRequestsTheAbort)
 {
     int Answer = IDNO;
     SetMessageBoxResponder([&Answer](MessageBoxKind, const std::string&, const std::string&) { return Answer; });
+    ClearRecordedMessageBoxes();
     OpenPrintProgress();
     ASSERT_NE(PrintProgressWindow, 0u);
     ClickCancel();
