@@ -176,6 +176,19 @@ TEST_F(DimensionsTest, DiagonalMeasurementsShowThePlainLengthAndTheirDirection)
     EXPECT_NE(LengthText(1'414'214), FormatSnappedLength(1'414'214));
 }
 
+TEST_F(DimensionsTest, TheMeasuringLineLeavesNoTraceAndThePlacedDimensionIsDrawn)
+{
+    Pump();
+    const std::vector<ColorRef> Before = Pixels();
+    const ColorRef Background = PixelAt(20'000'000, 20'000'000);
+    Measure(10'000'000, 20'000'000, 30'000'000, 20'000'000, false);
+    EXPECT_EQ(Pixels(), Before);
+    EXPECT_EQ(CountTracks(), 0);
+    Measure(10'000'000, 20'000'000, 30'000'000, 20'000'000);
+    // The extension line at the start point.
+    EXPECT_NE(PixelAt(10'000'000, 20'000'000), Background);
+}
+
 TEST_F(DimensionsTest, ARunIsOneUndoStepAndMarksTheBoardModified)
 {
     PostCommand(7);

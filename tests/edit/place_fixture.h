@@ -10,6 +10,7 @@
 #include "model/factory.h"
 #include "model/session_settings.h"
 #include "model/undo_journal.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 
@@ -103,6 +104,25 @@ protected:
     {
         PostCommand(99);
         Pump();
+    }
+
+    // Every third pixel of the board window.
+    std::vector<ColorRef> Pixels() const
+    {
+        std::vector<ColorRef> P;
+        HDc Dc = GetDC(Window);
+        for (int Y = 0; Y < Height; Y += 3)
+            for (int X = 0; X < 460; X += 3)
+                P.push_back(GetPixel(Dc, X, Y));
+        ReleaseDC(Window, Dc);
+        return P;
+    }
+    ColorRef PixelAt(TCoord X, TCoord Y) const
+    {
+        HDc Dc = GetDC(Window);
+        const ColorRef C = GetPixel(Dc, PX(X), PY(Y));
+        ReleaseDC(Window, Dc);
+        return C;
     }
 
     HWindow Window = 0;

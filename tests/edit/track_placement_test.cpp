@@ -256,6 +256,76 @@ TEST_F(TrackPlacementTest, TabWithTheDialogPreferenceEditsTheTrackTemplate)
     EXPECT_EQ(UndoListLength(GetBoardUndoList()), 1u);
 }
 
+TEST_F(TrackPlacementTest, RoutingAConnectionEndsAtItsTargetAndDynamicReconnectRetargetsIt)
+{
+    TNet* Net = AddNet();
+    Net->Name = "SIG";
+    const auto Node = [&](TCoord X, TCoord Y) {
+        TPad P;
+        CopyPadDefaults(&P);
+        P.X = X, P.Y = Y, P.Layer = MultiLayer, P.HoleSize = 30 * Mil;
+        P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+        TPad* Made = AddPad(P);
+        Made->Net = Net;
+        TNode* N = AddNodeToList(Net->NodeList);
+        N->Pad = Made;
+        return N;
+    };
+    TNode* A = Node(10'000'000, 10'000'000);
+    TNode* B = Node(30'000'000, 10'000'000);
+    TNode* C = Node(10'000'000, 30'000'000);
+    TConnection* Conn = AddConnectionToList(Net->ConnectionList);
+    Conn->Node1 = A;
+    struct TCase {
+        bool Dynamic;
+        TCoord X, Y; // the click that fixes the leg
+        TNode* Target;
+    };
+    // Without Dynamic Reconnect the leg to B ends the loop; with it, the cursor near C makes C the target.
+    const TCase Cases[] = { { false, 30'000'000, 10'000'000, B }, { true, 10'000'000, 30'000'000, C } };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Dynamic);
+        ForEachTrack([](TTrack* T) { UnlinkTrack(T), FreeTrack(T); });
+        Conn->Node2 = B;
+        SessionSettings->DynamicReconnect = Case.Dynamic;
+        SessionSettings->TrackCorner.StartX = 10'000'000;
+        SessionSettings->TrackCorner.StartY = 10'000'000;
+        MoveTo(Case.X, Case.Y - 1'000'000);
+        Click(Case.X, Case.Y); // no Esc: reaching the target ends the loop
+        EXPECT_TRUE(PlaceTrackLoop(Conn));
+        EXPECT_EQ(Conn->Node2, Case.Target);
+        ASSERT_EQ(CountTracks(), 1);
+        const TTrack* T = Tracks()[0];
+        EXPECT_EQ(T->X2, Case.X);
+        EXPECT_EQ(T->Y2, Case.Y);
+        EXPECT_EQ(T->Net, Net);
+        EXPECT_EQ(T->RouteConnection, Conn);
+        EXPECT_EQ(CountVias(), 0);
+    }
+    SessionSettings->DynamicReconnect = 0;
+}
+
+TEST_F(TrackPlacementTest, TheRubberBandLeavesNoTrace)
+{
+    Pump();
+    const std::vector<ColorRef> Before = Pixels();
+    for (TTrackMode Mode : { tm_Direct, tm_Orthogonal, tm_Diagonal, tm_ArcCorner }) {
+        SCOPED_TRACE(Mode);
+        SessionSettings->PlaceTrackMode = Mode;
+        PostCommand(248);
+        Click(10'000'000, 10'000'000);
+        MoveTo(25'000'000, 18'000'000);
+        MoveTo(20'000'000, 15'000'000);
+        Key(VK_SPACE);
+        Key(VK_BACK);
+        RightClick();
+        RightClick();
+        Pump();
+        EXPECT_EQ(Pixels(), Before);
+        EXPECT_EQ(CountTracks(), 0);
+    }
+}
+
 TEST_F(TrackPlacementTest, OneUndoTakesTheWholeLoopBack)
 {
     PostCommand(248);
