@@ -2,8 +2,12 @@
 // so that a PostScript target gets the job's own PostScript as it is.
 #include "platform/printer.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPdfWriter>
@@ -214,11 +218,18 @@ private:
     int Pages = 0;
 };
 
-// Plain PostScript, written page by page to a temporary file that becomes the output at the end.
+// Plain PostScript, written page by page to a temporary file that becomes the output at the end, or
+// that goes to a CUPS queue as it is (raw) when the entry names one.
 class TPostScriptPrinter : public PrinterDevice {
 public:
-    explicit TPostScriptPrinter(const PrinterEntry& E)
+    TPostScriptPrinter(const PrinterEntry& E, bool ToQueue)
     {
+        if (ToQueue) {
+            Queue = E.Port;
+            OutputFile
+                = (QDir::tempPath() + "/kdx-print-" + QString::number(QCoreApplication::applicationPid()) + ".ps")
+                      .toStdString();
+        }
         const PrinterSetup& S = PrinterSetupFor(E.Device);
         const TPaper& P = PaperOf(S);
         WidthMm = S.Landscape ? P.HeightMm : P.WidthMm;
@@ -294,7 +305,13 @@ public:
             std::filesystem::remove(Temp, Error);
             return false;
         }
-        return true;
+        if (Queue.empty())
+            return true;
+        // The spooler takes the PostScript unchanged; the program gets its arguments one by one.
+        const int Result = QProcess::execute(
+            "lp", QStringList { "-d", QString::fromStdString(Queue), "-o", "raw", QString::fromStdString(OutputFile) });
+        std::filesystem::remove(OutputFile, Error);
+        return Result == 0;
     }
     void AbortDoc() override
     {
@@ -353,6 +370,7 @@ private:
     std::pair<int, int> Res;
     std::ofstream Out;
     std::string Temp;
+    std::string Queue;
     int Pages = 0;
     bool InPage = false;
 };
@@ -362,8 +380,12 @@ private:
 std::vector<PrinterEntry> InstalledPrinters()
 {
     std::vector<PrinterEntry> List;
-    for (const QPrinterInfo& P : QPrinterInfo::availablePrinters())
-        List.push_back({ P.printerName().toStdString(), "CUPS", P.printerName().toStdString() });
+    for (const QPrinterInfo& P : QPrinterInfo::availablePrinters()) {
+        const std::string Name = P.printerName().toStdString();
+        List.push_back({ Name, "CUPS", Name });
+        // The same queue taking the job's own PostScript as it is.
+        List.push_back({ Name + " PostScript", "PSCRIPT", Name });
+    }
     List.push_back({ "PDF File", "PDF", "FILE:" });
     List.push_back({ "PostScript File", "PSCRIPT", "FILE:" });
     return List;
@@ -395,7 +417,10 @@ std::unique_ptr<PrinterDevice> PrinterDevice::Open(const PrinterEntry& Printer)
     if (Printer.Driver == "PDF" && Printer.Device == "PDF File")
         return std::make_unique<TPainterPrinter>(Printer, true);
     if (Printer.Driver == "PSCRIPT" && Printer.Device == "PostScript File")
-        return std::make_unique<TPostScriptPrinter>(Printer);
+        return std::make_unique<TPostScriptPrinter>(Printer, false);
+    if (Printer.Driver == "PSCRIPT" && !PrintsToFile(Printer)
+        && !QPrinterInfo::printerInfo(QString::fromStdString(Printer.Port)).isNull())
+        return std::make_unique<TPostScriptPrinter>(Printer, true);
     if (Printer.Driver == "CUPS" && !QPrinterInfo::printerInfo(QString::fromStdString(Printer.Port)).isNull())
         return std::make_unique<TPainterPrinter>(Printer, false);
     return nullptr;
@@ -469,7 +494,7 @@ void PrinterDevice::LineTo(int X, int Y)
 }
 
 // A closed shape: filled with the brush over its whole area, outlined with the pen inside it.
-void PrinterDevice::Closed(const std::vector<std::pair<double, double>>& Outline, bool)
+void PrinterDevice::Closed(const std::vector<std::pair<double, double>>& Outline)
 {
     Shape S;
     S.Contours.push_back(Outline);
@@ -535,14 +560,14 @@ void PrinterDevice::RoundRect(int X1, int Y1, int X2, int Y2, int CornerW, int C
     if (BrushOn) {
         const bool Pen = PenOn;
         PenOn = false;
-        Closed(RoundRectOutline(Box, RX, RY), false);
+        Closed(RoundRectOutline(Box, RX, RY));
         PenOn = Pen;
     }
     if (PenOn) {
         const bool Brush = BrushOn;
         BrushOn = false;
         const double H = PenDevice() / 2;
-        Closed(RoundRectOutline(Shrunk(Box, H), std::max(0.0, RX - H), std::max(0.0, RY - H)), true);
+        Closed(RoundRectOutline(Shrunk(Box, H), std::max(0.0, RX - H), std::max(0.0, RY - H)));
         BrushOn = Brush;
     }
 }
@@ -555,13 +580,13 @@ void PrinterDevice::Ellipse(int X1, int Y1, int X2, int Y2)
     if (BrushOn) {
         const bool Pen = PenOn;
         PenOn = false;
-        Closed(Outline(Box), false);
+        Closed(Outline(Box));
         PenOn = Pen;
     }
     if (PenOn) {
         const bool Brush = BrushOn;
         BrushOn = false;
-        Closed(Outline(Shrunk(Box, PenDevice() / 2)), true);
+        Closed(Outline(Shrunk(Box, PenDevice() / 2)));
         BrushOn = Brush;
     }
 }
@@ -572,7 +597,7 @@ void PrinterDevice::Polygon(const std::vector<Point>& Points)
     for (const Point& P : Points)
         C.emplace_back(MapX(P.x), MapY(P.y));
     if (C.size() >= 2)
-        Closed(C, false);
+        Closed(C);
 }
 
 void PrinterDevice::Polyline(const std::vector<Point>& Points)

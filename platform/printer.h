@@ -1,7 +1,8 @@
-// Printers: the installed CUPS printers plus a PDF file and a PostScript file, each with a small
-// driver set-up (paper, orientation, colour or gray), and a printer device context that draws one page
-// at a time in logical units under an anisotropic mapping, with the pen and brush model of the window
-// system (inside-frame pens for boxes and arcs, round caps and joins, a null pen or a null brush).
+// Printers: the installed CUPS printers (each also as a raw PostScript queue) plus a PDF file and a
+// PostScript file, each with a small driver set-up (paper, orientation, colour or gray), and a printer
+// device context that draws one page at a time in logical units under an anisotropic mapping, with the
+// pen and brush model of the window system (inside-frame pens for boxes and arcs, round caps and joins,
+// a null pen or a null brush).
 #pragma once
 
 #include "platform/handles.h"
@@ -14,8 +15,9 @@ struct PrinterEntry {
     std::string Device, Driver, Port;
 };
 
-// The printer list: every CUPS queue (driver "CUPS", port its name), then "PDF File" (driver "PDF")
-// and "PostScript File" (driver "PSCRIPT"), both on the port "FILE:".
+// The printer list: every CUPS queue (driver "CUPS", port its name, and again as "<name> PostScript",
+// driver "PSCRIPT", which sends the job's PostScript raw), then "PDF File" (driver "PDF") and
+// "PostScript File" (driver "PSCRIPT"), both on the port "FILE:".
 std::vector<PrinterEntry> InstalledPrinters();
 bool PrintsToFile(const PrinterEntry& Printer);
 
@@ -90,7 +92,7 @@ private:
     double MapX(double X) const;
     double MapY(double Y) const;
     double PenDevice() const;
-    void Closed(const std::vector<std::pair<double, double>>& Outline, bool Shrinkable);
+    void Closed(const std::vector<std::pair<double, double>>& Outline);
     double ScaleX = 1, ScaleY = 1, OriginX = 0, OriginY = 0;
     bool PenOn = false, BrushOn = false;
     ColorRef PenColor = 0, BrushColor = 0;
