@@ -18,6 +18,8 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,99 @@ void ResetOutputIndexes()
     }
 }
 
+// A plot's primitives are walked once: the walk's calls of the procedures are kept in order, and the
+// later D-code passes of the plot replay them instead of walking the board again. The records handed to
+// the procedures since the last clearing are kept too, so that only their cached shapes are cleared for
+// the next plot.
+enum class TCallKind : std::uint8_t { Arc, Fill, Pad, String, Track, Via };
+struct TPlotCall {
+    TCallKind Kind;
+    TPrimitive* Record;
+};
+std::vector<TPlotCall> PlotCalls;
+std::vector<TPrimitive*> Touched;
+bool KeepCalls = false;
+
+void Keep(TCallKind Kind, TPrimitive* P)
+{
+    Touched.push_back(P);
+    if (KeepCalls)
+        PlotCalls.push_back({ Kind, P });
+}
+
+void Call(const TPlotCall& C)
+{
+    switch (C.Kind) {
+    case TCallKind::Arc:
+        PlotArcPrimitive(static_cast<TArc*>(C.Record));
+        break;
+    case TCallKind::Fill:
+        PlotFill(static_cast<TFill*>(C.Record));
+        break;
+    case TCallKind::Pad:
+        PlotPad(static_cast<TPad*>(C.Record));
+        break;
+    case TCallKind::String:
+        PlotString(static_cast<TStringPrim*>(C.Record));
+        break;
+    case TCallKind::Track:
+        PlotTrack(static_cast<TTrack*>(C.Record));
+        break;
+    case TCallKind::Via:
+        PlotVia(static_cast<TVia*>(C.Record));
+        break;
+    }
+}
+
+void KeptArc(TArc* A)
+{
+    Keep(TCallKind::Arc, A);
+    PlotArcPrimitive(A);
+}
+void KeptFill(TFill* F)
+{
+    Keep(TCallKind::Fill, F);
+    PlotFill(F);
+}
+void KeptPad(TPad* P)
+{
+    Keep(TCallKind::Pad, P);
+    PlotPad(P);
+}
+void KeptString(TStringPrim* S)
+{
+    Keep(TCallKind::String, S);
+    PlotString(S);
+}
+void KeptTrack(TTrack* T)
+{
+    Keep(TCallKind::Track, T);
+    PlotTrack(T);
+}
+void KeptVia(TVia* V)
+{
+    Keep(TCallKind::Via, V);
+    PlotVia(V);
+}
+
+// The board walk with its calls kept. The drill legends' records live only while they are drawn, so
+// they go to the procedures directly.
+void WalkKept(int Code, bool KeepOrder)
+{
+    KeepCalls = KeepOrder;
+    InstallPlotCallbacks(KeptArc, KeptFill, KeptPad, KeptString, KeptTrack, KeptVia);
+    WalkFinalPlot(static_cast<TPlotCode>(Code));
+    InstallPlotCallbacks(PlotArcPrimitive, PlotFill, PlotPad, PlotString, PlotTrack, PlotVia);
+    KeepCalls = false;
+}
+
+void ClearTouchedShapes()
+{
+    for (TPrimitive* P : Touched)
+        P->Index = 0;
+    Touched.clear();
+}
+
 void PlotOneCode(int Code, bool Panelize, bool Embedded)
 {
     ShowGerberPlotName(PlotCodeName(Code));
@@ -116,18 +211,29 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
         ClearHoleSizeTable();
         CurrentDCode = DrillDrawingDCode;
         PlotMirrorActive = IsPlotMirrored(Code);
-        WalkFinalPlot(static_cast<TPlotCode>(Code));
+        WalkKept(Code, false);
         DrawDrillLegends(true);
     }
     ZeroGerberCounters();
-    ResetOutputIndexes();
+    ClearTouchedShapes();
+    PlotCalls.clear();
+    bool Walked = false;
     for (int D = FirstApertureDCode; D <= LastApertureDCode && !AbortRequested; ++D) {
         if (!UsedDCodes[static_cast<std::size_t>(D)] || (DrillDrawing && D == DrillDrawingDCode))
             continue;
         CurrentDCode = D;
         ShowGerberDCode(D);
         PlotMirrorActive = IsPlotMirrored(Code);
-        WalkFinalPlot(static_cast<TPlotCode>(Code));
+        if (!Walked) {
+            WalkKept(Code, true);
+            Walked = true;
+        } else {
+            for (const TPlotCall& C : PlotCalls) {
+                if (AbortRequested)
+                    break;
+                Call(C);
+            }
+        }
         if (DrillDrawing)
             DrawDrillLegends(false);
     }
@@ -188,6 +294,9 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
     MarkUsedApertures();
     AbortRequested = false;
     PrepareOutputLists(true, G.VectorPlot != 0);
+    ResetOutputIndexes();
+    Touched.clear();
+    PlotCalls.clear();
     OpenGerberStatus();
     InstallPlotCallbacks(PlotArcPrimitive, PlotFill, PlotPad, PlotString, PlotTrack, PlotVia);
     const bool Panelize = G.Panelize != 0, Embedded = G.EmbeddedApertures != 0;
@@ -223,6 +332,8 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
             PlotOneCode(Code, Panelize, Embedded);
     }
     Result.Aborted = AbortRequested;
+    Touched.clear();
+    PlotCalls.clear();
     if (RestoreOutputLists())
         Result.Aborted = true;
     RefreshGerberCounters();

@@ -679,7 +679,8 @@ void PlotPad(TPad* P)
     if (XS <= 0 || YS <= 0)
         return;
     const int S = GetPadShapeOnLayer(P, L);
-    const std::string Where = "Pad at " + FormatCoord(P->X) + "," + FormatCoord(P->Y);
+    // Only a failed match names the pad.
+    auto Where = [P] { return "Pad at " + FormatCoord(P->X) + "," + FormatCoord(P->Y); };
     if (S == ShapeRelief) {
         int Found = FindReliefShape(XS, P->ReliefGap, P->ReliefWidth, P->ReliefEntries);
         if (Found <= 0)
@@ -702,7 +703,7 @@ void PlotPad(TPad* P)
             std::swap(XS, YS);
         CurrentEntry = Resolve(P->Index, FindApertureShape(XS, YS, S));
         if (CurrentEntry <= 0) {
-            ReportMatchFailure(Where, XS, YS, S);
+            ReportMatchFailure(Where(), XS, YS, S);
             return;
         }
         const TApertureShape* E = Entry(CurrentEntry);
@@ -737,7 +738,7 @@ void PlotPad(TPad* P)
     const TCoord Look = S == ShapeRectangle ? std::min(XS / 4, YS / 4) : Min;
     CurrentEntry = Resolve(P->Index, FindApertureShape(Look, Look, LookShape));
     if (CurrentEntry <= 0) {
-        ReportMatchFailure(Where, Look, Look, LookShape);
+        ReportMatchFailure(Where(), Look, Look, LookShape);
         return;
     }
     const TApertureShape* E = Entry(CurrentEntry);

@@ -9,6 +9,7 @@
 #include "services/safe_file.h"
 #include "services/services.h"
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -32,28 +33,43 @@ bool SameOutputPoint(TCoord X, TCoord Y)
     return PlotX(X) == PlotX(GerberWriter.PenX) && PlotY(Y) == PlotY(GerberWriter.PenY);
 }
 
-// X and Y as far as they differ from the pen.
+void AppendNumber(std::string& S, char Axis, std::int32_t V)
+{
+    char Digits[16];
+    const auto [End, Ec] = std::to_chars(Digits, Digits + sizeof Digits, V);
+    S += Axis;
+    S.append(Digits, End);
+}
+
+// X and Y as far as they differ from the pen, appended to S.
+void AppendEndPoint(std::string& S, TCoord X, TCoord Y)
+{
+    const TCoord OX = PlotX(X), OY = PlotY(Y);
+    if (OX != PlotX(GerberWriter.PenX))
+        AppendNumber(S, 'X', GerberCoordinate(OX));
+    if (OY != PlotY(GerberWriter.PenY))
+        AppendNumber(S, 'Y', GerberCoordinate(OY));
+}
+
 std::string EndPoint(TCoord X, TCoord Y)
 {
     std::string S;
-    if (PlotX(X) != PlotX(GerberWriter.PenX))
-        S += "X" + std::to_string(GerberCoordinate(PlotX(X)));
-    if (PlotY(Y) != PlotY(GerberWriter.PenY))
-        S += "Y" + std::to_string(GerberCoordinate(PlotY(Y)));
+    AppendEndPoint(S, X, Y);
     return S;
 }
 
-std::string WriteXY(TCoord X, TCoord Y)
+// One straight move or draw to (X, Y), ending with the D-operation's block.
+void WriteXY(TCoord X, TCoord Y, const char* Operation)
 {
     // Circular interpolation stays in force until G01: a straight stroke after an arc must say so.
     if (GerberWriter.Circular) {
         Line("G01*");
         GerberWriter.Circular = false;
     }
-    std::string S = EndPoint(X, Y);
+    AppendEndPoint(Text, X, Y);
+    Text += Operation;
     GerberWriter.PenX = X;
     GerberWriter.PenY = Y;
-    return S;
 }
 
 double Distance(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
@@ -143,7 +159,7 @@ void PlotMoveTo(TCoord X, TCoord Y)
     SelectAperture(CurrentDCode);
     if (SameOutputPoint(X, Y))
         return;
-    Line(WriteXY(X, Y) + "D02*");
+    WriteXY(X, Y, "D02*\r\n");
     GerberWriter.LastDOperation = 2;
 }
 
@@ -152,7 +168,7 @@ void PlotDrawTo(TCoord X, TCoord Y)
     SelectAperture(CurrentDCode);
     if (SameOutputPoint(X, Y))
         return;
-    Line(WriteXY(X, Y) + "D01*");
+    WriteXY(X, Y, "D01*\r\n");
     GerberWriter.LastDOperation = 1;
 }
 
