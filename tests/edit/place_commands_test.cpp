@@ -21,6 +21,7 @@ protected:
     {
         PlaceTest::SetUp();
         SavedHooks = GetServiceHooks();
+        SavedStart = PadPlacementStart, SavedIncrement = PadPlacementIncrement;
     }
     // The value popups answer their N-th item.
     void ChooseFromPopups(int N)
@@ -32,9 +33,14 @@ protected:
         InstallServiceHooks(Hooks);
     }
     TServiceHooks SavedHooks;
+    std::string SavedStart, SavedIncrement;
     void TearDown() override
     {
         InstallServiceHooks(SavedHooks);
+        PadPlacementStart = SavedStart, PadPlacementIncrement = SavedIncrement;
+        LastPlacedText.clear();
+        LastPlacedPattern.clear();
+        LastPlacedComment.clear();
         CloseAllComponentLibraries();
         ClearPadTypes();
         PlaceTest::TearDown();
