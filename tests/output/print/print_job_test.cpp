@@ -31,7 +31,7 @@ TCoord M(double Mil)
 
 std::vector<std::string> Log;
 std::vector<std::string> PageTexts;
-int HorzMm = 203, VertMm = 254;
+int HorzMm = 203, VertMm = 254, Colors = 1 << 24;
 bool PostScript = false;
 int AbortAtPage = 0;
 
@@ -47,6 +47,7 @@ protected:
         PageTexts.clear();
         HorzMm = 203;
         VertMm = 254;
+        Colors = 1 << 24;
         PostScript = false;
         AbortAtPage = 0;
         PrintDeviceHooks.Open = [](const TPrinterEntry&) -> std::unique_ptr<TPrintDevice> {
@@ -54,6 +55,7 @@ protected:
             D->HorzMm = HorzMm;
             D->VertMm = VertMm;
             D->PostScript = PostScript;
+            D->Colors = Colors;
             D->Sink = &Log;
             return D;
         };
@@ -263,6 +265,60 @@ TEST_F(PrintJobTest, WithoutAPrinterNothingHappensButTheMessage)
     ASSERT_EQ(Services->Messages.size(), 1u);
     EXPECT_EQ(Services->Messages[0].Text, "No Printer Selected");
     EXPECT_TRUE(PageTexts.empty());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> Lines()
+{
+    std::vector<std::string> Out;
+    for (const std::string& C : Log)
+        if (C.rfind("MoveTo", 0) == 0 || C.rfind("LineTo", 0) == 0)
+            Out.push_back(C);
+    return Out;
+}
+
+// A final plot marked mirrored prints mirrored in X about the board's middle; composite prints never.
+TEST_F(PrintJobTest, MirroredFinalPlotsAreTurnedOverAndCompositesAreNot)
+{
+    HorzMm = VertMm = 254; // 10,000 mils square: the 1,000 mil board sits from 4,500 to 5,500
+    MakeBoard(1000, 1000);
+    GetArtworkOptions()->PlotLayers[1] = 1;
+    GetArtworkOptions()->FlipLayers[1] = 1;
+    RunPrintJob(false);
+    EXPECT_EQ(Lines(), (std::vector<std::string> { "MoveTo 5500 4500", "LineTo 4500 5500" }));
+    Log.clear();
+    RunPrintJob(true);
+    EXPECT_EQ(Lines(), (std::vector<std::string> { "MoveTo 4500 4500", "LineTo 5500 5500" }));
+}
+
+// A printer of two colours or fewer takes the gray table; a monochrome composite and final artwork
+// print everything black.
+TEST_F(PrintJobTest, TheColourTableFollowsThePrinterAndTheColourMode)
+{
+    MakeBoard(1000, 1000);
+    TPrintPlotOptions& O = *GetPrintPlotOptions();
+    O.ColorLayerColors[1] = MakeRgb(200, 0, 0);
+    O.MonochromeLayerColors[1] = MakeRgb(32, 32, 32);
+    GetArtworkOptions()->PlotLayers[1] = 1;
+    struct TCase {
+        int Colors;
+        bool Composite;
+        std::uint8_t Monochrome;
+        TColorRef Expected;
+    };
+    for (const TCase& C : { TCase { 1 << 24, true, 0, MakeRgb(200, 0, 0) }, TCase { 2, true, 0, MakeRgb(32, 32, 32) },
+             TCase { 1 << 24, true, 1, 0 }, TCase { 1 << 24, false, 0, 0 } }) {
+        O.PrintCompositeType = C.Monochrome;
+        Colors = C.Colors;
+        Log.clear();
+        RunPrintJob(C.Composite);
+        const std::string Pen = "Pen " + std::to_string(C.Expected) + " ";
+        EXPECT_TRUE(std::any_of(Log.begin(), Log.end(), [&Pen](const std::string& L) { return L.rfind(Pen, 0) == 0; }))
+            << C.Colors << " " << C.Composite << " " << int(C.Monochrome);
+    }
 }
 
 } // namespace
