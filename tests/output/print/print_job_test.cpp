@@ -322,3 +322,54 @@ TEST_F(PrintJobTest, TheColourTableFollowsThePrinterAndTheColourMode)
 }
 
 } // namespace
+
+namespace {
+
+// With the ratsnest enabled, the unrouted and shown connections print after the vias, one thin line
+// each, in the ratsnest's colour; routed and hidden ones do not.
+TEST_F(PrintJobTest, TheRatsnestPrintsItsUnroutedShownConnectionsLast)
+{
+    TPrintPlotOptions& O = *GetPrintPlotOptions();
+    O.PrintCompositeType = 0;
+    O.ColorLayerColors[RatsnestSlot] = MakeRgb(1, 2, 3);
+    O.ColorLayerColors[MultiLayer] = MakeRgb(4, 5, 6);
+    O.CompositePrintLayers[RatsnestSlot] = 1;
+    TNet* Net = AddNet();
+    TNode* Ends[2] = {};
+    for (int I = 0; I < 2; ++I) {
+        TPad P;
+        CopyPadDefaults(&P);
+        P.Layer = 1;
+        P.X = M(1000 + 2000 * I);
+        P.Y = M(1000);
+        P.TopXSize = P.TopYSize = M(60);
+        Ends[I] = AddNodeToList(Net->NodeList);
+        Ends[I]->Pad = AddPad(P);
+        Ends[I]->Pad->Net = Net;
+    }
+    for (std::uint8_t Flags : { cf_Shown, std::uint8_t(cf_Shown | cf_Routed), std::uint8_t(0) }) {
+        TConnection* C = AddConnectionToList(Net->ConnectionList);
+        C->Node1 = Ends[0];
+        C->Node2 = Ends[1];
+        C->Flags = Flags;
+    }
+    TVia V;
+    V.Layer = MultiLayer;
+    V.X = M(2000);
+    V.Y = M(1500);
+    V.Diameter = M(50);
+    V.HoleSize = M(28);
+    AddVia(V);
+    UpdateBoardExtents();
+    RunPrintJob(true);
+    const std::string RatsnestPen = "Pen " + std::to_string(MakeRgb(1, 2, 3)) + " 1";
+    const auto Pen = std::find(Log.begin(), Log.end(), RatsnestPen);
+    ASSERT_NE(Pen, Log.end());
+    const std::string ViaPen = "Pen " + std::to_string(MakeRgb(4, 5, 6)) + " 25";
+    const auto Via = std::find(Log.begin(), Log.end(), ViaPen);
+    ASSERT_NE(Via, Log.end());
+    EXPECT_LT(Via - Log.begin(), Pen - Log.begin());
+    EXPECT_EQ(std::count_if(Pen, Log.end(), [](const std::string& C) { return C.rfind("LineTo", 0) == 0; }), 1);
+}
+
+} // namespace
