@@ -354,6 +354,19 @@ TEST_F(PlaceCommandsTest, ArcsByCentreAndByEdge)
     EXPECT_EQ(All<TArc>(ForEachArc)[0]->Radius, 4'000'000);
     Undo();
     EXPECT_TRUE(All<TArc>(ForEachArc).empty());
+    // And one by its edge at the cursor.
+    MoveTo(10'000'000, 10'000'000);
+    Pump();
+    PostCommand(242);
+    Click(14'000'000, 10'000'000);
+    Click(14'000'000, 14'000'000);
+    Pump();
+    ASSERT_EQ(All<TArc>(ForEachArc).size(), 1u);
+    const TArc* A = All<TArc>(ForEachArc)[0];
+    EXPECT_EQ(A->CenterX, 14'000'000);
+    EXPECT_EQ(A->StartAngle, 180);
+    EXPECT_EQ(A->EndAngle, 90);
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Place Arc by Edge");
 }
 
 TEST_F(PlaceCommandsTest, ComponentsComeFromTheOpenLibraries)
@@ -397,6 +410,28 @@ TEST_F(PlaceCommandsTest, ComponentsComeFromTheOpenLibraries)
     EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Place Component");
     Undo();
     EXPECT_TRUE(All<TComponent>(ForEachComponent).empty());
+
+    // The single form proposes the last pattern and the next designator of that pattern's prefix.
+    std::vector<std::string> Proposed;
+    Script = TInputScript::Start();
+    for (int I = 0; I < 2; ++I) {
+        WaitForPrompt();
+        Script->Do([&](HWindow D) { Proposed.push_back(GetDlgItemText(D, 101)); });
+        Script->Click(IDOK);
+    }
+    WaitForPrompt();
+    Script->Do([this](HWindow D) {
+        PressOk(D);
+        Click(30'000'000, 25'000'000);
+    });
+    WaitForPrompt(); // a further copy: none
+    Script->Click(IDCANCEL);
+    PostCommand(243);
+    Pump();
+    FinishPrompts();
+    EXPECT_EQ(Proposed, (std::vector<std::string> { "PAD", "?" }));
+    ASSERT_EQ(All<TComponent>(ForEachComponent).size(), 1u);
+    EXPECT_EQ(All<TComponent>(ForEachComponent)[0]->RefX, 30'000'000);
 }
 
 } // namespace
