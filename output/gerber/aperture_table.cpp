@@ -11,6 +11,7 @@
 #include "services/text_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -444,8 +445,24 @@ std::int32_t GerberDisplayDecimals()
 
 std::int32_t GerberCoordinate(TCoord V)
 {
-    const double S = GetGerberCoordinateScale();
-    return SaturateToInt32(IsBoardImperialUnits() ? UnitsToMil(V) * S : UnitsToMm(V) * 1000.0 * S);
+    // The conversion goes through the records' real precision and is asked for the same points again
+    // and again (every plot, every pass): the last answers are kept by value, scale and unit.
+    struct TKept {
+        TCoord V = 0;
+        std::int32_t Scale = 0;
+        bool Imperial = false;
+        std::int32_t G = 0;
+    };
+    static std::array<TKept, 4096> Kept {};
+    const std::int32_t Scale = GetGerberCoordinateScale();
+    const bool Imperial = IsBoardImperialUnits();
+    TKept& K = Kept[(static_cast<std::uint32_t>(V) * 2654435761u) >> 20];
+    if (K.Scale == Scale && K.V == V && K.Imperial == Imperial)
+        return K.G;
+    const double S = Scale;
+    const std::int32_t G = SaturateToInt32(Imperial ? UnitsToMil(V) * S : UnitsToMm(V) * 1000.0 * S);
+    K = { V, Scale, Imperial, G };
+    return G;
 }
 
 TCoord GerberToCoord(std::int32_t G)

@@ -113,6 +113,9 @@ enum class TCallKind : std::uint8_t { Arc, Fill, Pad, String, Track, Via };
 struct TPlotCall {
     TCallKind Kind;
     TPrimitive* Record;
+    // The shape the record had found after the first pass; 0 while it has none, when the record is
+    // asked again.
+    std::int16_t Entry = 0;
 };
 std::vector<TPlotCall> PlotCalls;
 std::vector<TPrimitive*> Touched;
@@ -227,10 +230,20 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
         if (!Walked) {
             WalkKept(Code, true);
             Walked = true;
+            for (TPlotCall& C : PlotCalls)
+                C.Entry = C.Record->Index;
         } else {
             for (const TPlotCall& C : PlotCalls) {
                 if (AbortRequested)
                     break;
+                // The procedures pass over a record whose shape has another aperture; so does the replay,
+                // without reading the record. A found shape stays found for the whole plot.
+                const int I = C.Entry > 0 ? C.Entry : C.Record->Index;
+                if (I > 0 && I <= ShapeCount()) {
+                    const TApertureShape& E = ShapeList[static_cast<std::size_t>(I - 1)];
+                    if (E.DCode != D && E.SecondDCode != D)
+                        continue;
+                }
                 Call(C);
             }
         }
