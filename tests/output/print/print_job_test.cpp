@@ -373,3 +373,43 @@ TEST_F(PrintJobTest, TheRatsnestPrintsItsUnroutedShownConnectionsLast)
 }
 
 } // namespace
+
+namespace {
+
+// On a drill drawing a hole prints as its row's symbol, on a drill guide as a cross of 5 mil lines that
+// spans the hole; the pad itself is not printed on either.
+TEST_F(PrintJobTest, DrillPlotsPrintSymbolsAndCrossesInPlaceOfPads)
+{
+    HorzMm = VertMm = 254;
+    TPad P;
+    CopyPadDefaults(&P);
+    P.Layer = MultiLayer;
+    P.X = P.Y = M(1000);
+    P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = M(60);
+    P.HoleSize = M(40);
+    AddPad(P);
+    MakeBoard(1000, 1000);
+    GetArtworkOptions()->DrillSymbolKind = 0;
+    GetArtworkOptions()->DrillSymbolSize = M(50);
+    struct TCase {
+        int Code;
+        std::vector<std::string> Lines;
+    };
+    // The board spans 1,030 mil from the pad's left edge, so the pad's centre lands at (4,515, 4,515).
+    const TCase Cases[] = {
+        { 41, { "MoveTo 4495 4495", "LineTo 4495 4535", "LineTo 4535 4535", "LineTo 4535 4495", "LineTo 4495 4495" } },
+        { 27, { "MoveTo 4495 4515", "LineTo 4535 4515", "MoveTo 4515 4495", "LineTo 4515 4535" } },
+    };
+    for (const TCase& C : Cases) {
+        GetArtworkOptions()->PlotLayers.fill(0);
+        GetArtworkOptions()->PlotLayers[static_cast<std::size_t>(C.Code)] = 1;
+        Log.clear();
+        RunPrintJob(false);
+        std::vector<std::string> Drawn = Lines();
+        // The board's own diagonal track is not on these plots.
+        EXPECT_EQ(Drawn, C.Lines) << C.Code;
+        EXPECT_EQ(Count("Ellipse") + Count("Rectangle") + Count("Polygon"), 0) << C.Code;
+    }
+}
+
+} // namespace
