@@ -144,9 +144,10 @@ void ArcOptions()
         *ArcTemplate = A;
         ArcTemplate->Layer = GetCurrentLayer();
         ChangeArc(ArcTemplate);
-        MakeLayerCurrentAndVisible(ArcTemplate->Layer);
-        SessionSettings->TrackWidth = ArcTemplate->Width;
-        A.Width = ArcTemplate->Width;
+        // The dialog edits the arc being placed; the phases go on from its values.
+        A = *ArcTemplate;
+        MakeLayerCurrentAndVisible(A.Layer);
+        SessionSettings->TrackWidth = A.Width;
     } else if (SessionSettings) {
         PopupTrackWidth(SessionSettings->TrackWidth);
         A.Width = SessionSettings->TrackWidth;

@@ -149,8 +149,13 @@ TVia* PlaceLoopVia(TBackStep*& Steps, TCoord X, TCoord Y, TLayer PrevLayer)
     ClearStatusMessage();
     V->Net = GetCurrentNet();
     V->RouteConnection = Loop.Conn;
-    if (SessionSettings->BlindVias)
-        SetViaLayerPairFromLayers(V, PrevLayer, GetCurrentLayer());
+    if (SessionSettings->BlindVias) {
+        // Without a previous leg the via spans the pair that holds the current layer.
+        if (PrevLayer == -1)
+            SetViaLayerPairFromLayer(V, GetCurrentLayer());
+        else
+            SetViaLayerPairFromLayers(V, PrevLayer, GetCurrentLayer());
+    }
     DrawVia(V);
     CheckViaOnline(V);
     return V;

@@ -305,6 +305,36 @@ TEST_F(TrackPlacementTest, RoutingAConnectionEndsAtItsTargetAndDynamicReconnectR
     SessionSettings->DynamicReconnect = 0;
 }
 
+TEST_F(TrackPlacementTest, VAndPPlaceAViaAndAPadAtTheStartThatBackspaceTakesBack)
+{
+    for (int Backspaces : { 0, 2 }) {
+        SCOPED_TRACE(Backspaces);
+        Wipe();
+        PostCommand(248);
+        Click(10'000'000, 10'000'000);
+        Key('V');
+        Click(20'000'000, 10'000'000);
+        Key('P');
+        for (int I = 0; I < Backspaces; ++I)
+            Key(VK_BACK);
+        RightClick();
+        RightClick();
+        Pump();
+        int Pads = 0;
+        ForEachPad([&](TPad* P) {
+            ++Pads;
+            EXPECT_EQ(P->X, 20'000'000);
+            EXPECT_EQ(P->Layer, MultiLayer);
+            EXPECT_EQ(P->TopXSize, 50 * Mil);
+            EXPECT_EQ(P->HoleSize, 28 * Mil);
+        });
+        // Backspace takes the pad, then the track; the via stays.
+        EXPECT_EQ(Pads, Backspaces ? 0 : 1);
+        EXPECT_EQ(CountTracks(), Backspaces ? 0 : 1);
+        EXPECT_EQ(CountVias(), 1);
+    }
+}
+
 TEST_F(TrackPlacementTest, TheRubberBandLeavesNoTrace)
 {
     Pump();
