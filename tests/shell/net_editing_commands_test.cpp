@@ -328,6 +328,26 @@ TEST_F(NetEditingCommandsTest, PlaceConnectionDrawsANewLineRefusesADuplicateAndR
     EXPECT_EQ(DumpNetlist(), Before);
 }
 
+TEST_F(NetEditingCommandsTest, AClickNearALineRedrawsItFromItsFarEnd)
+{
+    const std::string Before = DumpNetlist();
+    // Near the U2-1 end of N1's line, off the pad: the line is taken up from U1-1; cancelling the
+    // end pick puts it back.
+    RunWithNet(1, { { "N1", { { 26'000'000, 19'000'000 } } } }, 2);
+    EXPECT_EQ(DumpNetlist(), Before);
+    EXPECT_TRUE(Boxes.empty());
+
+    RunWithNet(1, { { "N1", { { 26'000'000, 19'000'000 }, { 18'000'000, 30'000'000 } } } }, 1);
+    const std::string After = DumpNetlist();
+    EXPECT_TRUE(Holds(After, "conn N1 U1-1 U3-1")) << After;
+    EXPECT_FALSE(Holds(After, "conn N1 U1-1 U2-1")) << After;
+    // U2-1 lost its line and is joined to the nearest reached pad again.
+    EXPECT_TRUE(Holds(After, "conn N1 U2-1 U3-1")) << After;
+    EXPECT_EQ(Boxes, (std::vector<std::string> { "Broken net \"N1\" was automatically rejoined" }));
+    Undo();
+    EXPECT_EQ(DumpNetlist(), Before);
+}
+
 TEST_F(NetEditingCommandsTest, ChangeNetOpensTheNetDialogOfThePickedConnection)
 {
     TInputScript* Script = TInputScript::Start();
