@@ -452,7 +452,11 @@ bool PlaceLibraryComponent(
     // The move opened a group of its own and recorded nothing in it: the placement takes it over.
     BeginUndoGroup("Place Component");
     if (!Accepted) {
+        // Never logged as added, so not logged as deleted either.
+        const bool Logging = IsEcoLogging();
+        SetEcoLogging(false);
         UnlinkComponent(Comp);
+        SetEcoLogging(Logging);
         EraseComponent(Comp);
         RefreshBoardWindow();
         FreeComponentWithContents(Comp);
