@@ -298,6 +298,32 @@ TEST_F(PlaceCommandsTest, StringsAreTypedThenPositionedAndEscLeavesNoStep)
     EXPECT_FALSE(IsBoardModified());
 }
 
+TEST_F(PlaceCommandsTest, WithTheDialogPreferenceTheStringIsWrittenInItsChangeDialog)
+{
+    SessionSettings->TabPopsDialog = 1;
+    Script = TInputScript::Start();
+    Script->WaitFor("CHANGE_STRING");
+    Script->Type(101, "ABC");
+    Script->Type(111, "90");
+    Script->Do([this](HWindow D) {
+        PressOk(D);
+        Click(12'000'000, 12'000'000);
+    });
+    Script->WaitFor("CHANGE_STRING"); // the next string: none
+    Script->Click(IDCANCEL);
+    PostCommand(236);
+    Pump();
+    FinishPrompts();
+    SessionSettings->TabPopsDialog = 0;
+    const auto Texts = Strings();
+    ASSERT_EQ(Texts.size(), 1u);
+    EXPECT_EQ(Texts[0]->Text, "ABC");
+    EXPECT_EQ(Texts[0]->Height, 90 * Mil);
+    EXPECT_EQ(Texts[0]->X, 12'000'000);
+    EXPECT_EQ(SessionSettings->StringSize, 90 * Mil);
+    EXPECT_EQ(UndoListLength(GetBoardUndoList()), 1u);
+}
+
 TEST_F(PlaceCommandsTest, ArcsByCentreAndByEdge)
 {
     struct TCase {
