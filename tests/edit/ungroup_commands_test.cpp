@@ -134,6 +134,15 @@ protected:
         A->Pad->Net = B->Pad->Net = Net;
         TConnection* C = AddConnectionToList(Net->ConnectionList);
         C->Node1 = A, C->Node2 = B;
+        // A partly routed line from U2-1 ends on a virtual pad that stands for U1-1.
+        TPad* Virtual = NewPadAt(20'000'000, 10'000'000, TopLayer, 0, 0, nullptr);
+        Virtual->TopShape = ShapeVirtual;
+        Virtual->Net = Net;
+        SetVirtualPadNode(Virtual, A);
+        TNode* End = AddNodeToList(Net->NodeList);
+        End->Component = U1, End->Pad = Virtual;
+        TConnection* Partial = AddConnectionToList(Net->ConnectionList);
+        Partial->Node1 = B, Partial->Node2 = End;
         TTrack T;
         T.Layer = TopLayer, T.X1 = 8'000'000, T.Y1 = 10'000'000, T.X2 = 8'000'000, T.Y2 = 14'000'000, T.Width = 100'000;
         T.Component = U1;
@@ -238,7 +247,10 @@ TEST_F(UngroupCommandsTest, UngroupLeavesFreeCopiesWithoutTheNetlistAndUndoBring
     EXPECT_TRUE(Holds(After, "S free n- l17 s0 'MARK'")) << After;
     // The designator and comment go with the component.
     EXPECT_FALSE(Holds(After, "S free n- l17 s0 'U1'")) << After;
+    // Also the node of the virtual pad that stood for U1-1, with its line.
     EXPECT_FALSE(Holds(After, "O N1 U1-1")) << After;
+    EXPECT_TRUE(Holds(Before, "X N1 U2-1 U1-1")) << Before;
+    EXPECT_FALSE(Holds(After, "X N1 U2-1 U1-1")) << After;
     EXPECT_FALSE(Holds(After, "X N1 U1-1 U2-1")) << After;
     EXPECT_TRUE(Holds(After, "O N1 U2-1")) << After;
     EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Ungroup U1");
