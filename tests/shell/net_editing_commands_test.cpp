@@ -395,4 +395,43 @@ TEST_F(NetEditingCommandsTest, RunEcoFileAppliesTheFileAndUndoesInOneStep)
     EXPECT_EQ(DumpNetlist(), Before);
 }
 
+TEST_F(NetEditingCommandsTest, TheLogOfEditsReplaysOntoACopyOfTheBoard)
+{
+    const std::string Log = (Home / "NETS.ECO").string();
+    SetEcoFileName(Log);
+    SetEcoLogging(true);
+    RunPicking(516, { { 8'000'000, 10'000'000 }, { 32'000'000, 20'000'000 } });
+    RunPicking(81, { { 28'000'000, 20'000'000 } });
+    Answer = IDYES;
+    RunWithNet(3, { { "NEW", { { 18'000'000, 30'000'000 } } } });
+    // Pads and nodes; the lines of a replayed net follow its topology, those of a swap stay as drawn.
+    const auto Pins = [] {
+        std::istringstream In(DumpNetlist());
+        std::string Kept;
+        for (std::string Line; std::getline(In, Line);)
+            if (Line.rfind("pad ", 0) == 0 || Line.rfind("node ", 0) == 0)
+                Kept += Line + '\n';
+        return Kept;
+    };
+    const std::string Edited = Pins();
+    ASSERT_TRUE(Holds(Edited, "node NEW U3-1")) << Edited;
+
+    OpenPixelBoard("COPY.PCB", ViewLow, Pixel);
+    U1 = MakeComponent("U1", 10'000'000, 10'000'000);
+    U2 = MakeComponent("U2", 30'000'000, 20'000'000);
+    U3 = MakeComponent("U3", 20'000'000, 30'000'000);
+    MakeNet("N1", U1->PadList, U2->PadList);
+    MakeNet("N2", SecondPad(U1), SecondPad(U2));
+    ASSERT_NE(Pins(), Edited);
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, Log);
+    Script->Click(IDOK);
+    PostCommand(177);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_EQ(Pins(), Edited);
+}
+
 } // namespace
