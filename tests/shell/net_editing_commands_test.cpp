@@ -4,6 +4,7 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "files/component_library.h"
 #include "model/containers.h"
 #include "model/extents.h"
 #include "model/factory.h"
@@ -102,6 +103,12 @@ protected:
         P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 600'000;
         FreePad = AddPad(P);
         ClearBoardModified();
+    }
+
+    void TearDown() override
+    {
+        CloseAllComponentLibraries();
+        FrameTest::TearDown();
     }
 
     TComponent* MakeComponent(const std::string& Designator, TCoord X, TCoord Y)
@@ -371,10 +378,17 @@ TEST_F(NetEditingCommandsTest, ChangeNetOpensTheNetDialogOfThePickedConnection)
 TEST_F(NetEditingCommandsTest, RunEcoFileAppliesTheFileAndUndoesInOneStep)
 {
     const std::string Before = DumpNetlist();
+    // The open library holds U3's footprint as SO8, for the added and the re-patterned component.
+    const std::string Library = (Home / "parts.LIB").string();
+    ASSERT_TRUE(WriteNewLibraryFile(Library));
+    TComponentLibrary* L = OpenComponentLibrary(Library);
+    ASSERT_TRUE(L);
+    ASSERT_TRUE(WriteComponentToLibrary(L, U3, "SO8"));
     const std::string Path = (Home / "change.ECO").string();
     std::ofstream(Path, std::ios::binary) << "*KESTRA-ECO*\r\n\r\n*REMARK* 1-Jan-2027 10:00:00\r\n*NET*\r\n"
                                              "*SIGNAL* GND 10\r\nU3.1 U3.2\r\n*DELPIN*\r\nU1.1 N1\r\n"
-                                             "*RENNET*\r\nN2 VCC\r\n*JOINNETS*\r\nGND N1\r\n";
+                                             "*RENNET*\r\nN2 VCC\r\n*JOINNETS*\r\nGND N1\r\n"
+                                             "*PART*\r\nR5 SO8\r\n*CHGPART*\r\nU2 AXIAL SO8\r\n";
     TInputScript* Script = TInputScript::Start();
     Script->WaitFor("FILE_OPEN");
     Script->Type(100, Path);
@@ -389,6 +403,12 @@ TEST_F(NetEditingCommandsTest, RunEcoFileAppliesTheFileAndUndoesInOneStep)
     EXPECT_TRUE(Holds(After, "pad U1-1 -")) << After;
     EXPECT_TRUE(Holds(After, "net VCC t2")) << After;
     EXPECT_TRUE(Holds(After, "net GND t2")) << After;
+    EXPECT_TRUE(Holds(After, "pad R5-1 -")) << After;
+    // The new footprint keeps each pin's net on the pad of the same designator.
+    EXPECT_TRUE(Holds(After, "pad U2-1 N1")) << After;
+    std::string Patterns;
+    ForEachComponent([&](TComponent* C) { Patterns += GetComponentDesignator(C) + " " + C->Pattern + ";"; });
+    EXPECT_NE(Patterns.find("U2 SO8;"), std::string::npos) << Patterns;
     EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Run ECO");
     Undo();
     // The net the file created goes too.
