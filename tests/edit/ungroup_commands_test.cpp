@@ -308,7 +308,9 @@ TEST_F(UngroupCommandsTest, SelectedPadsAndViasConvertIntoEachOtherAndBack)
     EXPECT_TRUE(Holds(Dump, "P free n- l1 s1 15000000,20000000 s800000x500000 sh222 pc0 '1'")) << Dump;
     EXPECT_TRUE(IsBoardModified());
 
+    ClearBoardModified();
     Run(264);
+    EXPECT_TRUE(IsBoardModified());
     Dump = DumpBoard();
     // Round pads of the via's diameter at the via's point; on plane 2 the pad takes its relief.
     EXPECT_TRUE(Holds(Dump, "P free nGND l34 s1 5000000,5000000 s700000x700000 sh111 pc4 '0'")) << Dump;
