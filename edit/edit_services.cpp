@@ -2,6 +2,7 @@
 // with the change commands).
 #include "edit/edit_services.h"
 
+#include "edit/clipboard.h"
 #include "edit/delete_commands.h"
 #include "edit/move_commands.h"
 #include "edit/selection_commands.h"
@@ -35,8 +36,8 @@ void DeleteItemUnderCursor()
     DeleteItemAtPick();
 }
 
-// Nothing is ever copied yet.
+// Paste and Paste on Current Layer are greyed while the clipboard is empty.
 bool IsPasteBufferFilled()
 {
-    return false;
+    return ClipboardHasContent();
 }

@@ -2,6 +2,7 @@
 #include "shell/command_dispatch.h"
 
 #include "edit/change_commands.h"
+#include "edit/clipboard.h"
 #include "edit/connection_display.h"
 #include "edit/delete_commands.h"
 #include "edit/dimensions.h"
@@ -10,6 +11,7 @@
 #include "edit/place_commands.h"
 #include "edit/point_input.h"
 #include "edit/selection_commands.h"
+#include "edit/selection_transform.h"
 #include "edit/track_placement.h"
 #include "edit/track_reshape.h"
 #include "edit/undo_redo.h"
@@ -22,6 +24,7 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "netlist/ui/connected_copper_commands.h"
+#include "netlist/ui/connectivity_selection_commands.h"
 #include "netlist/ui/design_rule_commands.h"
 #include "netlist/ui/net_editing_commands.h"
 #include "netlist/ui/netlist_compare_command.h"
@@ -120,22 +123,12 @@ constexpr int NotBuiltCommands[] = {
     26,
     27,
     28,
-    29,
-    30,
-    36,
-    37,
-    38,
-    39,
-    40,
-    41,
     77,
     97,
     102,
     131,
     132,
     135,
-    138,
-    139,
     188,
     211,
     213,
@@ -146,7 +139,6 @@ constexpr int NotBuiltCommands[] = {
     240,
     249,
     254,
-    262,
     269,
     276,
     277,
@@ -156,8 +148,6 @@ constexpr int NotBuiltCommands[] = {
     281,
     282,
     285,
-    310,
-    312,
     489,
     490,
     501,
@@ -166,7 +156,6 @@ constexpr int NotBuiltCommands[] = {
     507,
     510,
     513,
-    518,
     530,
     531,
     532,
@@ -289,6 +278,9 @@ void InstallCommandTable()
     RegisterConnectionDisplayCommands();
     RegisterPlaneConnectionCommands();
     RegisterSelectionCommands();
+    RegisterSelectionTransformCommands();
+    RegisterClipboardCommands();
+    RegisterConnectivitySelectionCommands();
     RegisterMoveComponentCommands();
     RegisterMoveCommands();
     RegisterTrackReshapeCommands();

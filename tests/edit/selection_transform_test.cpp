@@ -1,0 +1,226 @@
+// Clear, Move, Flip and Rotate Selection through the frame: where the selection lands, the keys of the
+// outline drag, the refusals, and Undo that gives back the very board.
+#include "tests/edit/selection_edit_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "edit/selection_transform.h"
+#include "model/primitive_fields.h"
+
+#include <algorithm>
+
+namespace {
+
+int PolygonCount()
+{
+    int N = 0;
+    ForEachPolygon([&](TPolygon*) { ++N; });
+    return N;
+}
+
+class SelectionTransformTest : public SelectionEditTest {
+protected:
+    void SetUp() override
+    {
+        SelectionEditTest::SetUp();
+        Line = Track(10'000'000, 20'000'000, 15'000'000, 20'000'000);
+        Comp = Component("U1", 30'000'000, 10'000'000);
+        Free = Pad(25'000'000, 25'000'000);
+    }
+
+    void SelectMoving()
+    {
+        SelectPrimitive(Line);
+        SelectPrimitive(Comp);
+        SelectPrimitive(Comp->DesignatorString);
+        for (TPad* P = Comp->PadList; P; P = static_cast<TPad*>(P->Next))
+            SelectPrimitive(P);
+    }
+
+    TTrack* Line = nullptr;
+    TComponent* Comp = nullptr;
+    TPad* Free = nullptr;
+};
+
+TEST_F(SelectionTransformTest, FlipAndRotateLandWhereTheyShouldAndUndoGivesTheBoardBack)
+{
+    // Flip: the centre is each corner halved apart, 5,000,000 + 15,000,000, one unit short of the mean.
+    TFill Outer;
+    Outer.Layer = TopLayer, Outer.X1 = 10'000'001, Outer.Y1 = 2'000'000, Outer.X2 = 30'000'001, Outer.Y2 = 3'000'000;
+    TFill* Wide = AddFill(Outer);
+    Outer.X1 = 15'000'000, Outer.X2 = 16'000'000;
+    TFill* Inner = AddFill(Outer);
+    SelectPrimitive(Wide);
+    SelectPrimitive(Inner);
+    const std::string Before = Dump();
+    Run(37);
+    EXPECT_EQ(Inner->X1, 24'000'000);
+    EXPECT_EQ(Inner->X2, 25'000'000);
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Rotate Selection");
+    Undo();
+    EXPECT_EQ(Dump(), Before);
+    DeselectAll();
+
+    struct {
+        const char* Name;
+        const char* Angle;
+        bool Changes;
+    } Cases[] = { { "a quarter turn", "90", true }, { "a whole turn runs and leaves the geometry", "360", false },
+        { "no angle, nothing", "0", false } };
+    SelectMoving();
+    ASSERT_TRUE(IsPrimitiveSelected(Comp));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Start = Dump();
+        const std::size_t Steps = UndoListLength(GetBoardUndoList());
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("ENTER_UNIT");
+        Script->Type(101, C.Angle);
+        // OK, then the reference point: the click waits in the queue for the pick after the box.
+        const bool Ran = std::string(C.Angle) != "0";
+        Script->Do([this, Ran](HWindow D) {
+            SendMessage(D, WM_COMMAND, IDOK);
+            if (Ran)
+                Click(20'000'000, 20'000'000);
+        });
+        Run(41);
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+        if (C.Changes) {
+            // A quarter turn about (20,000,000, 20,000,000): the track stands on end below the point.
+            EXPECT_EQ(std::min(Line->Y1, Line->Y2), 10'000'000);
+            EXPECT_EQ(std::max(Line->Y1, Line->Y2), 15'000'000);
+            EXPECT_EQ(Line->X1, 20'000'000);
+            EXPECT_EQ(Line->X2, 20'000'000);
+            EXPECT_EQ(Comp->RefX, 30'000'000);
+            EXPECT_EQ(Comp->RefY, 30'000'000);
+            EXPECT_EQ(Comp->Rotation, 90.0);
+            EXPECT_EQ(Comp->PadList->X, Comp->RefX) << "the pads turn with their component";
+        } else
+            EXPECT_EQ(Dump(), Start);
+        if (Ran)
+            EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Rotate Selection");
+        else
+            EXPECT_EQ(UndoListLength(GetBoardUndoList()), Steps) << "no angle opens no step";
+        if (Ran) {
+            Undo();
+            EXPECT_EQ(Dump(), Start);
+        }
+    }
+}
+
+TEST_F(SelectionTransformTest, MoveSelectionDragsTheOutlineWithItsKeysAndUndoes)
+{
+    SelectMoving();
+    const std::string Before = Dump();
+    const TCoord TrackY = Line->Y1;
+    struct {
+        const char* Name;
+        std::vector<int> Keys;
+        bool Accept;
+    } Cases[] = {
+        { "moved by the drag", {}, true },
+        { "X mirrors about the cursor", { 'X' }, true },
+        { "Y twice gives the plain outline back", { 'Y', 'Y' }, true },
+        { "cancelled", { 'X' }, false },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Reference at the track's right end, put down 5,000,000 to the right and 2,000,000 up.
+        PostCommand(38);
+        Click(15'000'000, 20'000'000);
+        Move(20'000'000, 22'000'000);
+        for (int K : C.Keys)
+            Key(K);
+        if (C.Accept)
+            Click(20'000'000, 22'000'000);
+        else
+            Cancel();
+        Pump();
+        if (!C.Accept) {
+            EXPECT_EQ(Dump(), Before);
+            continue;
+        }
+        const bool Mirrored = C.Keys.size() == 1;
+        const TCoord Left = std::min(Line->X1, Line->X2), Right = std::max(Line->X1, Line->X2);
+        EXPECT_EQ(Line->Y1, TrackY + 2'000'000);
+        if (Mirrored) {
+            EXPECT_EQ(Left, 20'000'000);
+            EXPECT_EQ(Right, 25'000'000);
+            EXPECT_EQ(Comp->RefX, 5'000'000);
+        } else {
+            EXPECT_EQ(Left, 15'000'000);
+            EXPECT_EQ(Right, 20'000'000);
+            EXPECT_EQ(Comp->RefX, 35'000'000);
+        }
+        EXPECT_EQ(Comp->RefY, 12'000'000);
+        EXPECT_EQ(Free->X, 25'000'000) << "what is not selected stays";
+        Undo();
+        EXPECT_EQ(Dump(), Before);
+    }
+}
+
+TEST_F(SelectionTransformTest, RefusalsLeaveTheBoardAsItWas)
+{
+    const std::string Before = Dump();
+    for (int Command : { 37, 38, 41 }) {
+        SCOPED_TRACE(Command);
+        Boxes.clear();
+        Run(Command);
+        EXPECT_EQ(Boxes, std::vector<std::string> { "Nothing Has Been Selected" });
+    }
+    // Polygons alone are no selection.
+    auto* Poly = new TPolygon;
+    Poly->Layer = TopLayer, Poly->X1 = Poly->Y1 = 3'000'000, Poly->X2 = Poly->Y2 = 4'000'000;
+    ASSERT_TRUE(InsertPolygon(Poly));
+    SelectPrimitive(Poly);
+    Boxes.clear();
+    Run(37);
+    EXPECT_EQ(Boxes, std::vector<std::string> { "Nothing Has Been Selected" });
+
+    SelectMoving();
+    Comp->Unlocked = 0;
+    for (int Command : { 37, 38, 41 }) {
+        SCOPED_TRACE(Command);
+        Boxes.clear();
+        Run(Command);
+        EXPECT_EQ(Boxes, std::vector<std::string> { "The Selection Contains \"Locked\" Components Or Primitives" });
+    }
+    EXPECT_EQ(Dump(), Before);
+}
+
+TEST_F(SelectionTransformTest, ClearDeletesTheSelectionAskingWhenToldTo)
+{
+    SelectMoving();
+    auto* Poly = new TPolygon;
+    Poly->Layer = TopLayer, Poly->X1 = Poly->Y1 = 3'000'000, Poly->X2 = Poly->Y2 = 4'000'000;
+    ASSERT_TRUE(InsertPolygon(Poly));
+    SelectPrimitive(Poly);
+    const std::string Before = Dump();
+
+    SessionSettings->QuestionDelete = 1;
+    Answer = id_No;
+    Run(36);
+    EXPECT_EQ(Boxes.size(), 1u) << "the question was asked";
+    EXPECT_EQ(Dump(), Before) << "No deletes nothing";
+
+    Answer = id_Yes;
+    Run(36);
+    EXPECT_EQ(CountList(GetBoardComponentList()), 0);
+    EXPECT_EQ(PolygonCount(), 0);
+    EXPECT_EQ(Dump(), "P 25000000 25000000 0 34 1\n") << "only the unselected pad is left";
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Delete");
+    Undo();
+    EXPECT_EQ(Dump(), Before);
+    EXPECT_EQ(PolygonCount(), 1);
+
+    // Ctrl+Del is the key of Clear.
+    SessionSettings->QuestionDelete = 0;
+    SimulateKey(Window, VK_CONTROL, true);
+    Key(VK_DELETE);
+    Pump();
+    SimulateKey(Window, VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(CountList(GetBoardComponentList()), 0);
+}
+
+} // namespace
