@@ -9,7 +9,6 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/net_editing.h"
-#include "netlist/netlist_matching.h"
 #include "netlist/online_drc.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
@@ -238,7 +237,7 @@ void ConvertPadsToVias()
         V.SolderMaskExpansion = P->SolderMaskExpansion;
         // The via keeps the copper's net, also when the pad was a node that leaves its net here.
         V.Net = P->Net;
-        RemoveNodeFromNet(FindNodeOfPad(P));
+        RemoveNodeFromNet(FindRealNodeOfPad(P));
         MarkBoardModified();
         TVia* Via = AddVia(V);
         if (!Via)

@@ -13,7 +13,6 @@
 #include "netlist/net_editing.h"
 #include "netlist/net_topology.h"
 #include "netlist/netlist_load.h"
-#include "netlist/netlist_matching.h"
 #include "netlist/unroute.h"
 #include "services/services.h"
 
@@ -208,7 +207,7 @@ private:
         // A pad belongs to one net: a pin still in another net leaves it first, or both node lists
         // would hold it while its net names only one.
         if (Pad->Net)
-            RemoveNodeFromNet(FindNodeOfPad(Pad));
+            RemoveNodeFromNet(FindRealNodeOfPad(Pad));
         TNode* Node = NewNode();
         if (!Node) {
             HandleOutOfMemory();
@@ -231,7 +230,7 @@ private:
         TComponent* Comp = nullptr;
         TPad* Pad = nullptr;
         if (SplitEcoPin(BeforeBlank(Line), Comp, Pad))
-            RemoveNodeFromNet(FindNodeOfPad(Pad));
+            RemoveNodeFromNet(FindRealNodeOfPad(Pad));
     }
 
     void JoinNets(const std::string& Line)

@@ -123,31 +123,50 @@ std::string PinName(const TComponent* Comp, const TPad* Pad)
     return GetComponentDesignator(Comp) + "-" + (Pad ? Pad->Designator : std::string());
 }
 
+TNode* FindRealNodeOfPad(TPad* Pad)
+{
+    if (!Pad || !Pad->Net)
+        return nullptr;
+    for (TNode* N = Pad->Net->NodeList; N; N = NextOf(N))
+        if (N->Pad == Pad)
+            return N;
+    return FindNodeOfPad(Pad);
+}
+
 void RemoveNodeFromNet(TNode* Node)
 {
     if (!Node || !Node->Pad)
         return;
     TNet* Net = Node->Pad->Net;
-    TPad* Pad = GetNodeRealPad(Node);
-    if (Net)
-        RemoveNodeConnections(Net, Node);
-    UnlinkNode(Node);
-    const bool Kept = RecordDeletion(uo_Node, Node);
-    // A node no journal keeps is freed: the net's end nodes must not name it.
-    if (!Kept && Net) {
-        if (Net->SourceNode == Node)
-            Net->SourceNode = nullptr;
-        if (Net->TerminalNode == Node)
-            Net->TerminalNode = nullptr;
+    TPad* Pad = Node->Pad;
+    // The virtual ends that stand for the pad go with it: they would name a pad of no net.
+    std::vector<TNode*> Going;
+    if (Net && !IsPadVirtual(Pad))
+        for (TNode* N = Net->NodeList; N; N = NextOf(N))
+            if (N != Node && IsPadVirtual(N->Pad) && GetNodeRealPad(N) == Pad)
+                Going.push_back(N);
+    Going.push_back(Node);
+    std::vector<TNode*> Unkept;
+    for (TNode* N : Going) {
+        if (Net)
+            RemoveNodeConnections(Net, N);
+        UnlinkNode(N);
+        if (!RecordDeletion(uo_Node, N)) {
+            // A node no journal keeps is freed: the net's end nodes must not name it.
+            if (Net && Net->SourceNode == N)
+                Net->SourceNode = nullptr;
+            if (Net && Net->TerminalNode == N)
+                Net->TerminalNode = nullptr;
+            Unkept.push_back(N);
+        }
     }
-    if (Pad) {
+    // A virtual end alone leaves the real pad in its net.
+    if (!IsPadVirtual(Pad)) {
         SetPadNetRecorded(Pad, nullptr);
         RedrawPadWhenNetsShown(Pad);
     }
-    if (Node->Pad != Pad && Node->Pad)
-        SetPadNetRecorded(Node->Pad, nullptr);
-    if (!Kept)
-        FreeNode(Node);
+    for (TNode* N : Unkept)
+        FreeNode(N);
     RebuildAndRedrawNetConnections(Net);
     MarkBoardModified();
 }
@@ -157,7 +176,7 @@ void AddPadToNet(TNet* Net, TPad* Pad, TComponent* Comp)
     if (!Net || !Pad || Pad->Net == Net)
         return;
     if (Pad->Net) {
-        if (TNode* Old = FindNodeOfPad(Pad))
+        if (TNode* Old = FindRealNodeOfPad(Pad))
             RemoveNodeFromNet(Old);
     }
     SetPadNetRecorded(Pad, Net);

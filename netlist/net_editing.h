@@ -7,8 +7,10 @@
 
 #include <string>
 
-// Takes the node out of its net: its connections (with their routed copper), the node, the pad's net;
-// the net is rebuilt. Nothing for nil.
+// The node of the pad's net whose pad it is (rather than a virtual end standing for it); nil when none.
+TNode* FindRealNodeOfPad(TPad* Pad);
+// Takes the node out of its net: its connections (with their routed copper), the node and the virtual
+// ends that stand for its pad, the pad's net; the net is rebuilt. Nothing for nil.
 void RemoveNodeFromNet(TNode* Node);
 // Moves the pad into Net, out of the net it was in. A free pad takes the net but becomes no node
 // ("Free Pads can't be added to a netlist").

@@ -14,7 +14,6 @@
 #include "netlist/eco_run.h"
 #include "netlist/net_editing.h"
 #include "netlist/netlist_load.h"
-#include "netlist/netlist_matching.h"
 #include "netlist/status_walks.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -289,7 +288,7 @@ void DeleteNodes()
     while (PickPad("Select Pad to be removed from netlist")) {
         TComponent* Comp = nullptr;
         if (TPad* Pad = PickedPad(Comp))
-            RemoveNodeFromNet(FindNodeOfPad(Pad));
+            RemoveNodeFromNet(FindRealNodeOfPad(Pad));
         else
             Beep();
     }

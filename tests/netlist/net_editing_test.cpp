@@ -1,0 +1,67 @@
+// Removing a node from its net: the virtual ends that stand for its pad go with it, a virtual end alone
+// leaves the real pin in its net.
+#include "netlist/net_editing.h"
+
+#include "model/undo_journal.h"
+#include "tests/netlist/netlist_fixture.h"
+
+namespace {
+
+class NetEditingTest : public NetlistTest {
+protected:
+    void SetUp() override
+    {
+        NetlistTest::SetUp();
+        U1 = Part("U1", { { "1", 0, 0 } });
+        U2 = Part("U2", { { "1", 5'000'000, 0 } });
+        N = Net("N");
+        B = Node(N, U2, PadOf(U2, "1"));
+        A = Node(N, U1, PadOf(U1, "1"));
+        // A partly routed line from U2-1 ends on a virtual pad that stands for U1-1; its node comes first.
+        TPad V;
+        V.TopShape = ShapeVirtual;
+        V.X = 2'000'000;
+        Virtual = AddPad(V);
+        Virtual->Net = N;
+        SetVirtualPadNode(Virtual, A);
+        End = Node(N, U1, Virtual);
+        Connect(N, B, End);
+        Connect(N, A, B);
+        BeginUndoGroup("Remove");
+    }
+
+    int NodeCount() const
+    {
+        int Count = 0;
+        for (TNode* Node = N->NodeList; Node; Node = static_cast<TNode*>(Node->Next))
+            ++Count;
+        return Count;
+    }
+
+    TComponent *U1 = nullptr, *U2 = nullptr;
+    TNet* N = nullptr;
+    TNode *A = nullptr, *B = nullptr, *End = nullptr;
+    TPad* Virtual = nullptr;
+};
+
+TEST_F(NetEditingTest, ThePinsNodeIsFoundAndTakesItsVirtualEndsAlong)
+{
+    ASSERT_EQ(FindRealNodeOfPad(PadOf(U1, "1")), A);
+    RemoveNodeFromNet(FindRealNodeOfPad(PadOf(U1, "1")));
+    EXPECT_EQ(N->NodeList, B);
+    EXPECT_EQ(B->Next, nullptr);
+    EXPECT_EQ(N->ConnectionList, nullptr);
+    EXPECT_EQ(PadOf(U1, "1")->Net, nullptr);
+    EXPECT_EQ(PadOf(U2, "1")->Net, N);
+}
+
+TEST_F(NetEditingTest, AVirtualEndAloneLeavesThePinInItsNet)
+{
+    RemoveNodeFromNet(End);
+    EXPECT_EQ(NodeCount(), 2);
+    EXPECT_EQ(PadOf(U1, "1")->Net, N);
+    ASSERT_NE(N->ConnectionList, nullptr);
+    EXPECT_EQ(N->ConnectionList->Next, nullptr);
+}
+
+} // namespace
