@@ -157,6 +157,16 @@ TEST_F(SelectionTransformTest, MoveSelectionDragsTheOutlineWithItsKeysAndUndoes)
         Undo();
         EXPECT_EQ(Dump(), Before);
     }
+    // Dragged far to the left, the outline's box stops at the board's edge.
+    PostCommand(38);
+    Click(15'000'000, 20'000'000);
+    Move(1'500'000, 20'000'000);
+    Click(1'500'000, 20'000'000);
+    Pump();
+    TCoord X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    ASSERT_TRUE(GetSelectionExtent(X1, Y1, X2, Y2));
+    EXPECT_GE(X1, 0);
+    EXPECT_LT(X1, Pixel);
 }
 
 TEST_F(SelectionTransformTest, RefusalsLeaveTheBoardAsItWas)
