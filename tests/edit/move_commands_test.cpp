@@ -257,6 +257,32 @@ TEST_F(MoveCommandsTest, YTwiceGivesTheStringItsRotationAndMirrorBack)
     EXPECT_EQ(DumpBoard(), Before);
 }
 
+TEST_F(MoveCommandsTest, AMovedDesignatorStaysTheComponentsAndUndoGivesBackTheComponent)
+{
+    TComponent C;
+    C.RefX = 35'000'000, C.RefY = 25'000'000, C.Pattern = "PAT", C.DesignatorShown = 1;
+    TComponent* Owner = AddComponent(C);
+    TStringPrim D;
+    D.Layer = TopOverlayLayer, D.Text = "U7", D.X = 35'000'000, D.Y = 27'000'000, D.Height = 600'000;
+    D.Component = Owner;
+    Owner->DesignatorString = NewString(D);
+    Owner->DesignatorString->Component = Owner;
+    UpdateStringExtents(Owner->DesignatorString);
+    TPad P;
+    P.Layer = TopLayer, P.X = 35'000'000, P.Y = 25'000'000, P.TopXSize = P.TopYSize = 600'000, P.Component = Owner;
+    InsertComponentPad(NewPad(P), Owner);
+    UpdateComponentExtents(Owner);
+    TStringPrim* Designator = Owner->DesignatorString;
+    const std::string Before = DumpBoard();
+    PickAndDrag(197, 35'100'000, 27'100'000, 38'100'000, 29'100'000, true);
+    EXPECT_EQ(Owner->DesignatorString, Designator);
+    EXPECT_EQ(Designator->Component, Owner);
+    EXPECT_EQ(Designator->X, 38'000'000);
+    EXPECT_EQ(Designator->Y, 29'000'000);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
 TEST_F(MoveCommandsTest, TheOnlineCheckMarksAMoveIntoAClearanceViolation)
 {
     SessionSettings->OnlineDrc = 1;
