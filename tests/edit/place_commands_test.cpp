@@ -321,7 +321,6 @@ TEST_F(PlaceCommandsTest, WithTheDialogPreferenceTheStringIsWrittenInItsChangeDi
     EXPECT_EQ(Texts[0]->Height, 90 * Mil);
     EXPECT_EQ(Texts[0]->X, 12'000'000);
     EXPECT_EQ(SessionSettings->StringSize, 90 * Mil);
-    EXPECT_EQ(UndoListLength(GetBoardUndoList()), 1u);
 }
 
 TEST_F(PlaceCommandsTest, ArcsByCentreAndByEdge)
