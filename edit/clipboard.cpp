@@ -253,6 +253,29 @@ void CopyPolygon(TPolygon* Poly)
         RelinkPolygonOwners(Poly, Clipboard.Polygons);
 }
 
+// A poured copy whose polygon did not come along (a component's own, or a walk cut short) must not
+// point into the board.
+void DropForeignPolygonLinks()
+{
+    const auto Copied = [](const TPolygon* P) {
+        for (TPolygon* Q = Clipboard.Polygons; Q; Q = static_cast<TPolygon*>(Q->Next))
+            if (Q == P)
+                return true;
+        return false;
+    };
+    const auto Check = [&](auto* R) {
+        if (R->Polygon && !Copied(R->Polygon))
+            R->Polygon = nullptr;
+    };
+    const auto CheckLists = [&](TTrack* Tracks, TArc* Arcs, TFill* Fills) {
+        EachInChain(Tracks, Check);
+        EachInChain(Arcs, Check);
+        EachInChain(Fills, Check);
+    };
+    CheckLists(Clipboard.Tracks, Clipboard.Arcs, Clipboard.Fills);
+    EachInChain(Clipboard.Components, [&](TComponent* C) { CheckLists(C->TrackList, C->ArcList, C->FillList); });
+}
+
 // The copy routines over a set of lists, components first: their copies borrow the primitive lists.
 void CopyLists(const TCopyLists& L)
 {
@@ -264,6 +287,7 @@ void CopyLists(const TCopyLists& L)
     EachInChain(L.Fills, CopyFill);
     EachInChain(L.Tracks, CopyTrack);
     EachInChain(L.Polygons, CopyPolygon);
+    DropForeignPolygonLinks();
 }
 
 void SelectAllOf(const TCopyLists& L)
@@ -416,6 +440,7 @@ bool CopySelectionToClipboard()
     ForEachFill(CopyFill);
     ForEachPad(CopyPad);
     ForEachPolygon(CopyPolygon);
+    DropForeignPolygonLinks();
     Clipboard.HasContent = GetSelectionExtent(Clipboard.X1, Clipboard.Y1, Clipboard.X2, Clipboard.Y2);
     EndBusyCursor();
     return true;
