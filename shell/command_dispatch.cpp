@@ -36,6 +36,7 @@
 #include "netlist/ui/teardrop_commands.h"
 #include "output/ui/artwork_options_dialog.h"
 #include "output/ui/output_commands.h"
+#include "output/ui/pen_plot_dialogs.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
 #include "shell/file_commands.h"
@@ -132,8 +133,6 @@ constexpr int NotBuiltCommands[] = {
     188,
     211,
     213,
-    222,
-    223,
     229,
     238,
     240,
@@ -150,8 +149,6 @@ constexpr int NotBuiltCommands[] = {
     285,
     489,
     490,
-    501,
-    502,
     506,
     507,
     510,
@@ -265,6 +262,7 @@ void InstallCommandTable()
     RegisterHelpCommands();
     RegisterJumpCommands();
     RegisterOutputCommands();
+    RegisterPenPlotCommands();
     RegisterArtworkOptionsCommands();
     RegisterConnectedCopperCommands();
     RegisterNetlistMatchingCommands();

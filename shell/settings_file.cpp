@@ -8,6 +8,7 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/units.h"
+#include "output/penplot/plot_output.h"
 #include "platform/window.h"
 #include "services/file_helpers.h"
 #include "services/safe_file.h"
@@ -25,7 +26,6 @@
 
 std::array<TColorRef, 37> CustomColors {};
 std::int16_t ShoveDepth = 2;
-std::array<TSerialPortSetup, 5> SerialPortSetups {};
 
 namespace {
 
@@ -455,11 +455,16 @@ std::vector<TSettingsSection> SerialSections()
     std::vector<TSettingsSection> Out;
     for (int Port = 1; Port <= 4; ++Port) {
         std::vector<TLineSpec> Lines;
-        for (auto Field : { &TSerialPortSetup::Parity, &TSerialPortSetup::DataBits, &TSerialPortSetup::StopBits,
-                 &TSerialPortSetup::BaudRate, &TSerialPortSetup::Handshake })
+        for (auto Field : { &TSerialPortSettings::Parity, &TSerialPortSettings::DataBits,
+                 &TSerialPortSettings::StopBits, &TSerialPortSettings::BaudRate, &TSerialPortSettings::Handshake })
             Lines.push_back(TLineSpec { { FieldAt(
-                K::Int, [Port, Field] { return &(SerialPortSetups[static_cast<std::size_t>(Port)].*Field); }) } });
+                K::Int, [Port, Field] { return &(SerialPortSettings[static_cast<std::size_t>(Port)].*Field); }) } });
         Out.push_back(MakeSection("[COM" + std::to_string(Port) + " Setup]", Lines));
+        // The device the port stands for on this system (/dev/ttyS0 for COM1, or a USB adapter).
+        Out.push_back(MakeSection("[COM" + std::to_string(Port) + " Device]",
+            { TLineSpec { { FieldAt(
+                K::Text, [Port] { return &SerialPortDevices[static_cast<std::size_t>(Port)]; }, false,
+                MaxPathText) } } }));
     }
     return Out;
 }

@@ -32,10 +32,3 @@ void ConvertMilSnapGrid(double& Grid);
 extern std::array<TColorRef, 37> CustomColors;
 // The shove depth of the placement tools.
 extern std::int16_t ShoveDepth;
-// The serial settings of COM1..COM4 (element 0 unused), each five indexes: parity, data bits, stop
-// bits, baud rate, handshake.
-struct TSerialPortSetup {
-    std::int16_t Parity = 0, DataBits = 3, StopBits = 0, BaudRate = 7, Handshake = 0;
-    bool operator==(const TSerialPortSetup&) const = default;
-};
-extern std::array<TSerialPortSetup, 5> SerialPortSetups;

@@ -9,6 +9,7 @@
 #include "model/factory.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "output/penplot/plot_output.h"
 #include "services/file_helpers.h"
 #include "services/safe_file.h"
 #include "services/services.h"
@@ -208,7 +209,7 @@ protected:
         for (int Plane = 1; Plane <= 4; ++Plane)
             PlaneNetNames[Plane] = "GND" + std::to_string(Plane);
         ShoveDepth = 7;
-        SerialPortSetups[3] = TSerialPortSetup { 2, 1, 2, 8, 1 };
+        SerialPortSettings[3] = TSerialPortSettings { 2, 1, 2, 8, 1 };
         MemoryMonitor.MemoryWarningSetting = 0;
         MemoryMonitor.ResourceWarningSetting = 0;
         MemoryMonitor.MemoryThresholdKB = 4321;
@@ -310,7 +311,7 @@ TEST_F(SettingsFileTest, WrittenFileRestoresTheSessionAndModuleSettings)
     CustomColors = {};
     PlaneNetNames = {};
     ShoveDepth = 2;
-    SerialPortSetups = {};
+    ResetSerialPortSettings();
     InitMemoryMonitor();
     SkipHiddenPrimitives = false;
     ReadSettingsText(Text, nullptr);
@@ -344,7 +345,7 @@ TEST_F(SettingsFileTest, WrittenFileRestoresTheSessionAndModuleSettings)
     EXPECT_EQ(S.BoardCursorShape, Cursor);
     EXPECT_TRUE(SkipHiddenPrimitives);
     EXPECT_EQ(ShoveDepth, 7);
-    EXPECT_EQ(SerialPortSetups[3], (TSerialPortSetup { 2, 1, 2, 8, 1 }));
+    EXPECT_EQ(SerialPortSettings[3], (TSerialPortSettings { 2, 1, 2, 8, 1 }));
     EXPECT_EQ(MemoryMonitor.MemoryThresholdKB, 4321);
     EXPECT_EQ(MemoryMonitor.ResourceThresholdPercent, 12.5);
     EXPECT_EQ(MemoryMonitor.CheckIntervalKB, 64);
