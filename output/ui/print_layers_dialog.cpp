@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/messages.h"
 #include "platform/window.h"
 #include "shell/dialog_controls.h"
 #include "shell/main_frame.h"
@@ -24,6 +25,9 @@ constexpr int CheckBase = 100, SwatchBase = 200;
 constexpr int AllOffButton = 301, AllOnButton = 302, UsedOnButton = 303;
 constexpr int GrayGrid = 101;
 constexpr int LastSlot = 42;
+// Posted by the gray selector to itself: the modal loop places a dialog when it shows it, so the
+// selector moves to the mouse once it is up.
+constexpr std::uint32_t PlaceAtMouseMessage = WM_USER + 35;
 
 bool HasBox(HWindow D, int N)
 {
@@ -153,6 +157,7 @@ TGrayMapDialog::TGrayMapDialog(Window* Parent)
 {
     Bind(WM_DRAWITEM, &TGrayMapDialog::DrawItem);
     BindCommand(GrayGrid, &TGrayMapDialog::Grid);
+    Bind(PlaceAtMouseMessage, &TGrayMapDialog::PlaceAtMouse);
 }
 
 // Opens at the mouse, turned back over it where it would leave the screen.
@@ -160,6 +165,11 @@ void TGrayMapDialog::SetupWindow()
 {
     TBaseDialog::SetupWindow();
     SelectedGray = -1;
+    PostMessage(Handle(), PlaceAtMouseMessage, 0, 0);
+}
+
+void TGrayMapDialog::PlaceAtMouse(Message&)
+{
     Point P;
     GetCursorPos(P);
     Rect R;

@@ -38,6 +38,7 @@ public:
 private:
     void Grid(Message& Msg);
     void DrawItem(Message& Msg);
+    void PlaceAtMouse(Message& Msg);
 };
 
 // The gray of the cell in column C and row R of the 8 x 8 grid.

@@ -376,3 +376,55 @@ TEST_F(PrintCommandTest, AGrayPrinterEditsTheGrayTableThroughTheGrayScaleSelecto
 }
 
 } // namespace
+
+namespace {
+
+// Without a printer that can be opened the layers come up in gray mode. The gray selector opens at the
+// mouse, turned back over it near the screen's corner; cancelling it keeps the swatch, Used Layers On
+// checks just the layers in use, and Cancel stores nothing.
+TEST_F(PrintCommandTest, TheGraySelectorStaysOnScreenAndCancelKeepsEverything)
+{
+    const TPrintDeviceHooks Installed = PrintDeviceHooks;
+    PrintDeviceHooks.Open = [](const TPrinterEntry&) -> std::unique_ptr<TPrintDevice> { return nullptr; };
+    TPrintPlotOptions& O = *GetPrintPlotOptions();
+    const TPrintPlotOptions Before = O;
+    const int ScreenW = GetSystemMetrics(SM_CXSCREEN), ScreenH = GetSystemMetrics(SM_CYSCREEN);
+    Rect Placed;
+    bool TopChecked = false, MidChecked = true;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_PRINTER_COMPOSITE");
+    Script->Click(410);
+    Script->WaitFor("SETUP_GRAY");
+    // The mouse rests in the corner while Space presses the focused swatch.
+    Script->Do([ScreenW, ScreenH](HWindow D) {
+        SetCursorPos(ScreenW - 3, ScreenH - 3);
+        SetFocus(GetDlgItem(D, 201));
+    });
+    Script->Press(VK_SPACE);
+    Script->WaitFor("GRAY_MAP");
+    Script->Do([&Placed](HWindow D) { GetWindowRect(D, Placed); });
+    Script->Click(IDCANCEL);
+    Script->WaitFor("SETUP_GRAY");
+    Script->Click(303);
+    Script->Do([&TopChecked, &MidChecked](HWindow D) {
+        TopChecked = IsDlgButtonChecked(D, 101) == BST_CHECKED;
+        MidChecked = IsDlgButtonChecked(D, 102) == BST_CHECKED;
+    });
+    Script->Click(IDCANCEL);
+    Script->WaitFor("SETUP_PRINTER_COMPOSITE");
+    Script->Click(IDCANCEL);
+    PostCommand(503);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    PrintDeviceHooks = Installed;
+    EXPECT_EQ(Placed.right, ScreenW - 3); // it ends at the cursor
+    EXPECT_EQ(Placed.bottom, ScreenH - 3);
+    EXPECT_GT(Placed.Width(), 0);
+    EXPECT_TRUE(TopChecked);
+    EXPECT_FALSE(MidChecked);
+    EXPECT_EQ(O.MonochromeLayerColors, Before.MonochromeLayerColors);
+    EXPECT_EQ(O.CompositePrintLayers, Before.CompositePrintLayers);
+}
+
+} // namespace
