@@ -325,9 +325,8 @@ void UnrouteTrack(TTrack* Track)
     UnlinkTrack(Track);
     RecordDeletion(uo_Track, Track);
     HideTrack(Track);
-    const std::uint8_t Flags = C->Flags;
+    // The journal's routed-state change shows and hides the line itself on replay.
     SetConnectionShown(C);
-    RecordConnectionFlagsToggle(C, C->Flags, Flags);
     const bool Was = RecordingSwitch;
     RecordingSwitch = true;
     MarkConnectionUnroutedWithUndo(C);

@@ -253,4 +253,34 @@ TEST_F(UnrouteTest, TheLastTrackGivesTheRatsnestEndBackAndTakesItsViaAlong)
     EXPECT_EQ(DumpBoard(), Before);
 }
 
+TEST_F(UnrouteTest, AMiddleTrackOfARoutedConnectionTakesBothEndsAndUndoGivesThemBack)
+{
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    TTrack* Middle = Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    C->Flags = cf_Routed;
+    TNode* Node1 = C->Node1;
+    TNode* Node2 = C->Node2;
+    const std::string Before = DumpBoard();
+    PostCommand(536);
+    Click(21'000'000, 10'000'000);
+    Cancel();
+    Pump();
+    // The ratsnest now runs across the gap the track leaves, between two virtual ends.
+    ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+    ASSERT_TRUE(IsPadVirtual(C->Node2->Pad));
+    EXPECT_EQ(C->Node1->Pad->X, 18'000'000);
+    EXPECT_EQ(C->Node2->Pad->X, 24'000'000);
+    EXPECT_FALSE(IsConnectionRouted(C));
+    EXPECT_TRUE(IsConnectionShown(C));
+    bool MiddleLeft = false;
+    ForEachTrack([&](TTrack* Each) { MiddleLeft |= Each == Middle; });
+    EXPECT_FALSE(MiddleLeft);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+    EXPECT_EQ(C->Node1, Node1);
+    EXPECT_EQ(C->Node2, Node2);
+    EXPECT_TRUE(IsConnectionRouted(C));
+}
+
 } // namespace
