@@ -30,15 +30,15 @@ TBig RoundToBig(double V)
     return static_cast<TBig>(std::llround(V));
 }
 
-void AddImportedTrack(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed)
+TTrack* AddImportedTrack(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed)
 {
     if (!IsOnBoard(X1) || !IsOnBoard(Y1) || !IsOnBoard(X2) || !IsOnBoard(Y2) || !IsBoardLength(Width)) {
         ++R.Skipped;
-        return;
+        return nullptr;
     }
     TTrack* T = nullptr;
     if (!NewDefaultTrack(T))
-        return;
+        return nullptr;
     T->X1 = static_cast<TCoord>(X1);
     T->Y1 = static_cast<TCoord>(Y1);
     T->X2 = static_cast<TCoord>(X2);
@@ -48,10 +48,12 @@ void AddImportedTrack(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2,
     ClearTrackStatus(T);
     if (Placed)
         SetTrackPlacedMark(T);
-    if (InsertTrackWithUndo(T))
-        ++R.Inserted;
-    else
+    if (!InsertTrackWithUndo(T)) {
         FreeTrack(T);
+        return nullptr;
+    }
+    ++R.Inserted;
+    return T;
 }
 
 void AddImportedArc(TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width)
@@ -81,25 +83,27 @@ void AddImportedArc(TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radiu
         FreeArc(A);
 }
 
-void AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2)
+TFill* AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2)
 {
     if (!IsOnBoard(X1) || !IsOnBoard(Y1) || !IsOnBoard(X2) || !IsOnBoard(Y2)) {
         ++R.Skipped;
-        return;
+        return nullptr;
     }
     TFill* F = nullptr;
     if (!NewDefaultFill(F))
-        return;
+        return nullptr;
     F->X1 = static_cast<TCoord>(std::min(X1, X2));
     F->Y1 = static_cast<TCoord>(std::min(Y1, Y2));
     F->X2 = static_cast<TCoord>(std::max(X1, X2));
     F->Y2 = static_cast<TCoord>(std::max(Y1, Y2));
     F->Layer = Layer;
     ClearFillStatus(F);
-    if (InsertFillWithUndo(F))
-        ++R.Inserted;
-    else
+    if (!InsertFillWithUndo(F)) {
         FreeFill(F);
+        return nullptr;
+    }
+    ++R.Inserted;
+    return F;
 }
 
 void AddImportedPad(TImportResult& R, const TPad& Pad)

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 struct TPad;
+struct TTrack;
+struct TFill;
 
 // 64-bit board units, checked against the board before they are stored.
 using TBig = std::int64_t;
@@ -23,12 +25,13 @@ bool IsBoardLength(TBig V);
 // Nearest integer, with non-finite values as -1 (off the board) and huge ones saturated.
 TBig RoundToBig(double V);
 
-void AddImportedTrack(
+// The record made (nil when it was dropped), for the caller to give a net or owner.
+TTrack* AddImportedTrack(
     TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed = false);
 // Angles in degrees; the whole circle must lie on the board.
 void AddImportedArc(
     TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width);
 // The corners in any order.
-void AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2);
+TFill* AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2);
 // Pad is a filled-in record (from the pad defaults); its position and sizes are checked here.
 void AddImportedPad(TImportResult& R, const TPad& Pad);
