@@ -1,10 +1,12 @@
 // The library browser.
 #include "files/ui/library_browser.h"
 
+#include "edit/place_commands.h"
 #include "files/component_instancing.h"
 #include "files/component_library.h"
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/designator_lookup.h"
 #include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/undo_journal.h"
@@ -16,6 +18,7 @@
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
 #include "services/services.h"
+#include "services/texts.h"
 #include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"
@@ -38,6 +41,7 @@ constexpr int RenameButton = 321;
 constexpr int EditButton = 777;
 constexpr int EditAsButton = 778;
 constexpr int DeleteButton = 322;
+constexpr int PlaceButton = 323;
 constexpr int Preview = 200;
 constexpr int XSizeText = 181;
 constexpr int YSizeText = 182;
@@ -79,6 +83,7 @@ TLibraryBrowseDialog::TLibraryBrowseDialog(Window* Parent)
     BindCommand(ExpandButton, [this](Message& M) { OnButton(M, [this] { Zoom(2.0); }); });
     BindCommand(ContractButton, [this](Message& M) { OnButton(M, [this] { Zoom(0.5); }); });
     BindCommand(AddAllButton, [this](Message& M) { OnButton(M, [this] { AddAllComponents(); }); });
+    BindCommand(PlaceButton, [this](Message& M) { OnButton(M, [this] { PlacePattern(); }); });
     BindCommand(PlaceAllButton, [this](Message& M) { OnButton(M, [this] { PlaceWholeLibrary(); }); });
     BindCommand(ReportButton, [this](Message& M) { OnButton(M, [this] { WriteReport(); }); });
 }
@@ -411,6 +416,43 @@ void TLibraryBrowseDialog::PlaceWholeLibrary()
     EndBusyCursor();
     EnableWindow(Handle(), true);
     RefreshBoardWindow();
+}
+
+// Copies of the selected pattern are placed on the board with the component move until a question or a
+// positioning is cancelled; the board window takes the input meanwhile.
+void TLibraryBrowseDialog::PlacePattern()
+{
+    TComponentLibrary* L = SelectedLibrary();
+    const std::string Name = SelectedPattern();
+    if (!L || Name.empty() || !CurrentBoard)
+        return;
+    TBoard* Board = CurrentBoard;
+    // Hidden, the browser leaves the board window to the designer until the copies are placed.
+    ShowWindow(Handle(), SW_HIDE);
+    SetFocus(FrameWindowHandle);
+    for (;;) {
+        TLibraryPatternLists Pattern;
+        if (!ReadLibraryComponent(
+                L, Pattern.Vias, Pattern.Pads, Pattern.Tracks, Pattern.Fills, Pattern.Arcs, Pattern.Strings, Name))
+            break;
+        std::string Designator = NextDesignatorLike(Name);
+        std::string Comment = LastPlacedComment;
+        if (!AskDesignator(Designator) || !AskComment(Comment)) {
+            FreeLibraryPatternLists(Pattern);
+            break;
+        }
+        // Input the designer gives after the questions is the move's: nothing is dispatched before it.
+        CurrentBoard = Board;
+        BeginUndoGroup("Place Component");
+        const bool Placed = PlaceLibraryComponent(Name, Designator, Comment, Pattern);
+        FreeLibraryPatternLists(Pattern);
+        ClearPreview();
+        LoadPreview();
+        if (!Placed)
+            break;
+    }
+    ShowWindow(Handle(), SW_SHOW);
+    SetFocus(Handle());
 }
 
 void TLibraryBrowseDialog::WriteReport()

@@ -44,6 +44,7 @@ private:
     void DeletePattern();
     void RenamePattern();
     void AddAllComponents();
+    void PlacePattern();
     void PlaceWholeLibrary();
     void WriteReport();
     void EditLibraryComponent(TComponentLibrary* L, const std::string& Name, bool Load);

@@ -7,7 +7,9 @@
 #include "files/ui/library_browser.h"
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/designator_lookup.h"
 #include "model/factory.h"
+#include "model/session_settings.h"
 #include "model/undo_journal.h"
 #include "model/units.h"
 #include "platform/controls.h"
@@ -162,6 +164,73 @@ TEST_F(LibraryBrowserTest, EditOpensThePatternAsABoardAndSaveWritesItBack)
     EXPECT_EQ(
         std::max(Lists.Tracks->X1, Lists.Tracks->X2) - std::min(Lists.Tracks->X1, Lists.Tracks->X2), MilToUnits(3000));
     FreeLibraryPatternLists(Lists);
+}
+
+} // namespace
+
+namespace {
+
+// Place hides the browser while the board window takes the move: the proposed designator, the comment,
+// a click that puts the copy down, and a cancelled second copy that brings the browser back.
+TEST_F(LibraryBrowserTest, PlacePutsTheBrowsedPatternDownWithTheComponentMove)
+{
+    constexpr TCoord Low = 1'000'000, Pixel = 100'000;
+    const TPixelBoard View = OpenPixelBoard("PLACE.PCB", Low, Pixel);
+    SessionSettings->OnlineDrc = 0;
+    const TCoord AtX = Low + 200 * Pixel, AtY = Low + 150 * Pixel;
+    const int PX = static_cast<int>((AtX - Low) / Pixel), PY = View.Height - static_cast<int>((AtY - Low) / Pixel);
+    bool HiddenWhileMoving = false;
+    std::string Proposed;
+    HWindow Browser = 0;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("LIBRARY_BROWSE");
+    Script->Do([&](HWindow D) {
+        Browser = D;
+        Choose(D, 102, 1); // PAD
+    });
+    Script->Click(323);
+    Script->WaitFor("ENTER_UCASE_STR");
+    Script->Do([&](HWindow D) { Proposed = GetDlgItemText(D, 101); });
+    Script->Type(101, "J7");
+    Script->Click(IDOK);
+    Script->WaitFor("ENTER_UNIT");
+    Script->Type(101, "HEADER");
+    // OK, and the mouse for the move that follows: it waits in the queue for the move's pick loop.
+    Script->Do([&, PX, PY](HWindow D) {
+        HiddenWhileMoving = Browser && !IsWindowVisible(Browser);
+        HWindow Ok = GetDlgItem(D, IDOK);
+        SimulateMouse(Ok, WM_LBUTTONDOWN, 4, 4);
+        SimulateMouse(Ok, WM_LBUTTONUP, 4, 4);
+        SimulateMouse(View.Window, WM_MOUSEMOVE, PX - 20, PY - 20);
+        SimulateMouse(View.Window, WM_MOUSEMOVE, PX, PY);
+        SimulateMouse(View.Window, WM_LBUTTONDOWN, PX, PY);
+        SimulateMouse(View.Window, WM_LBUTTONUP, PX, PY);
+    });
+    Script->WaitFor("ENTER_UCASE_STR");
+    Script->Click(IDCANCEL);
+    Script->WaitFor("LIBRARY_BROWSE");
+    Script->Click(IDOK);
+    PostCommand(173);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_EQ(Proposed, NextDesignatorLike("PAD"));
+    EXPECT_TRUE(HiddenWhileMoving);
+    ASSERT_EQ(CurrentBoard, View.Board->Document);
+    TComponent* C = CurrentBoard->ComponentList;
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->Next, nullptr);
+    EXPECT_EQ(C->Pattern, "PAD");
+    EXPECT_EQ(C->DesignatorString->Text, "J7");
+    EXPECT_EQ(C->CommentString->Text, "HEADER");
+    EXPECT_EQ(C->RefX, AtX);
+    EXPECT_EQ(C->RefY, AtY);
+    ASSERT_NE(C->PadList, nullptr);
+    EXPECT_EQ(C->PadList->X, AtX);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Place Component");
+    PostCommand(99); // Undo
+    Pump();
+    EXPECT_EQ(CurrentBoard->ComponentList, nullptr);
 }
 
 } // namespace
