@@ -447,13 +447,19 @@ void MoveString()
     // A component's designator or comment stays its own; any other string is out of its list for
     // the drag, since its layer may change on the way.
     if (Attached) {
+        // The component stays in view without the string: the string is taken off it for the
+        // redraw and put back at once.
         HideComponent(Owner);
-        HideString(Str);
+        TStringPrim*& Slot = Owner->DesignatorString == Str ? Owner->DesignatorString : Owner->CommentString;
+        Slot = nullptr;
+        ShowComponent(Owner);
+        RefreshBoardWindow();
+        Slot = Str;
     } else {
         HideString(Str);
         UnlinkString(Str);
+        RefreshBoardWindow();
     }
-    RefreshBoardWindow();
     const bool Was = RecordingSwitch;
     RecordingSwitch = true;
     const bool Accepted = DragString(Str);
@@ -463,6 +469,7 @@ void MoveString()
     if (Accepted)
         CheckStringOnlineAndRecheck(Str);
     if (Attached) {
+        HideComponent(Owner);
         UpdateComponentExtents(Owner);
         ShowComponent(Owner);
     }
