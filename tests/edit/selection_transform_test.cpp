@@ -5,6 +5,8 @@
 
 #include "edit/selection_transform.h"
 #include "model/primitive_fields.h"
+#include "platform/gdi.h"
+#include "view/redraw.h"
 
 #include <algorithm>
 
@@ -167,6 +169,49 @@ TEST_F(SelectionTransformTest, MoveSelectionDragsTheOutlineWithItsKeysAndUndoes)
     ASSERT_TRUE(GetSelectionExtent(X1, Y1, X2, Y2));
     EXPECT_GE(X1, 0);
     EXPECT_LT(X1, Pixel);
+}
+
+TEST_F(SelectionTransformTest, TheOutlineIsErasedExactlyWhateverTheKeysDid)
+{
+    SelectMoving();
+    RefreshBoardWindow();
+    Pump();
+    const auto Pixels = [this] {
+        Rect Client;
+        GetClientRect(Window, Client);
+        HDc Dc = GetDC(Window);
+        std::vector<ColorRef> All;
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            for (int X = 0; X < Client.Width(); ++X)
+                All.push_back(GetPixel(Dc, X, Y));
+        ReleaseDC(Window, Dc);
+        return All;
+    };
+    // A drag cancelled where it began gives the window to compare with.
+    PostCommand(38);
+    Click(15'000'000, 20'000'000);
+    Move(20'000'000, 22'000'000);
+    Move(15'000'000, 20'000'000);
+    Key(VK_ESCAPE);
+    Pump();
+    const std::vector<ColorRef> Before = Pixels();
+    // The drag moves, mirrors and turns the outline; Esc must leave the window as it found it.
+    PostCommand(38);
+    Click(15'000'000, 20'000'000);
+    Move(20'000'000, 22'000'000);
+    Key('X');
+    Move(25'000'000, 15'000'000);
+    Key('Y');
+    Key(VK_SPACE);
+    Move(15'000'000, 20'000'000);
+    Key(VK_ESCAPE);
+    Pump();
+    const std::vector<ColorRef> After = Pixels();
+    ASSERT_EQ(After.size(), Before.size());
+    std::size_t Changed = 0;
+    for (std::size_t I = 0; I < After.size(); ++I)
+        Changed += After[I] != Before[I];
+    EXPECT_EQ(Changed, 0u);
 }
 
 TEST_F(SelectionTransformTest, RefusalsLeaveTheBoardAsItWas)
