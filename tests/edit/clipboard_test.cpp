@@ -83,15 +83,17 @@ TEST_F(ClipboardTest, CopyPastesTwiceTheSameUnlockedNetlessCopies)
     TComponent* Comp = Component("U5", 12'000'000, 15'000'000);
     Component("U1", 30'000'000, 30'000'000);
     Comp->PadList->Net = Net;
-    SelectPrimitive(Line);
-    Select(Comp);
-    const std::string Selection = Dump(true);
 
     const auto PasteGreyed = [] {
         SendMessage(FrameWindowHandle, WM_INITMENU, static_cast<WParam>(CurrentMenu));
         return (GetMenuState(CurrentMenu, 39, MF_BYCOMMAND) & MF_GRAYED) != 0;
     };
     EXPECT_TRUE(PasteGreyed()) << "nothing to paste yet";
+    CopyAt(10'000'000, 10'000'000);
+    EXPECT_TRUE(PasteGreyed()) << "a copy of nothing leaves nothing to paste";
+    SelectPrimitive(Line);
+    Select(Comp);
+    const std::string Selection = Dump(true);
     CopyAt(10'000'000, 10'000'000);
     EXPECT_TRUE(ClipboardHasContent());
     EXPECT_FALSE(PasteGreyed());
