@@ -26,6 +26,7 @@ namespace {
 constexpr TColorRef Black = MakeRgb(0, 0, 0);
 constexpr TColorRef White = MakeRgb(255, 255, 255);
 constexpr std::uint8_t DraftMode = 1;
+constexpr double Pi = 3.14159265358979323846;
 
 bool CurrentPen = false, CurrentBrush = false;
 TColorRef CachedColor = 0xFFFFFFFF;
@@ -391,10 +392,36 @@ void DeviceQuad(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord X3, TCoord Y3
     PrinterDC->Polygon(Points);
 }
 
+// An arc that reaches past the logical range is drawn as short chords, each cut at the range's edge,
+// so that the part on the page keeps its curve; the chords run along the middle of the pen, where the
+// inside-frame pen of the arc would lie.
 void DeviceArc(TCoord X, TCoord Y, double Start, double End, TCoord R)
 {
-    if (PrinterDC)
+    if (!PrinterDC)
+        return;
+    const double CX = Exact(X), CY = Exact(Y), ER = Exact(R);
+    const double Reach = std::max(std::abs(CX), std::abs(CY)) + ER;
+    if (Reach <= DeviceUnitLimit) {
         PrinterDC->Arc(ToDeviceUnits(X), ToDeviceUnits(Y), ToDeviceUnits(R), Start, End);
+        return;
+    }
+    double Sweep = std::fmod(End - Start, 360.0);
+    if (Sweep <= 0)
+        Sweep += 360.0;
+    const double Middle = std::max(0.0, ER - std::max(CachedPenWidth, 0) / 2.0);
+    const int Steps = std::clamp(static_cast<int>(std::ceil(Sweep / 2)), 8, 720);
+    double PX = CX + Middle * std::cos(Start * Pi / 180), PY = CY + Middle * std::sin(Start * Pi / 180);
+    for (int I = 1; I <= Steps; ++I) {
+        const double A = (Start + Sweep * I / Steps) * Pi / 180;
+        const double NX = CX + Middle * std::cos(A), NY = CY + Middle * std::sin(A);
+        double AX = PX, AY = PY, BX = NX, BY = NY;
+        if (ClipToLimit(AX, AY, BX, BY)) {
+            PrinterDC->MoveTo(Clamped(AX), Clamped(AY));
+            PrinterDC->LineTo(Clamped(BX), Clamped(BY));
+        }
+        PX = NX;
+        PY = NY;
+    }
 }
 
 void DrawPrintLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
@@ -550,7 +577,7 @@ void DrawTrackOutline(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
     const TCoord PX = X1 + OX, PY = Y1 - OY, QX = X1 - OX, QY = Y1 + OY;
     PrintSegment(PX, PY, PX + (X2 - X1), PY + (Y2 - Y1));
     PrintSegment(QX, QY, QX + (X2 - X1), QY + (Y2 - Y1));
-    const double T = A * 180.0 / 3.14159265358979323846;
+    const double T = A * 180.0 / Pi;
     auto Norm = [](double D) { return std::fmod(D + 720.0, 360.0); };
     DeviceArc(X1, Y1, Norm(T + 90), Norm(T + 270), R);
     DeviceArc(X2, Y2, Norm(T + 270), Norm(T + 90), R);

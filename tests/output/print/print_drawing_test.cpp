@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -246,6 +248,33 @@ TEST_F(PrintDrawingTest, DrillSymbolsScaleWithTheSymbolSize)
     PrintDrillSymbol(17, M(500), M(500)); // beyond 16: the bold diamond
     EXPECT_EQ(Device->Only("Pen ").back(), "Pen 0 4");
     EXPECT_EQ(Device->Only("MoveTo")[0], "MoveTo 496 500");
+}
+
+} // namespace
+
+namespace {
+
+// An arc whose circle reaches past the logical range is drawn as chords on its true curve, cut at the
+// range's edge, not squeezed against it.
+TEST_F(PrintDrawingTest, AnArcLeavingTheRangeKeepsItsCurve)
+{
+    SelectLayerPenWidth(1, M(100)); // the chords run 50 units inside the inside-frame pen's box
+    Device->Calls.clear();
+    DeviceArc(M(40000), 0, 90, 270, M(20050));
+    EXPECT_TRUE(Device->Only("Arc").empty());
+    const auto Ends = Device->Only("LineTo");
+    ASSERT_GT(Ends.size(), 10u);
+    for (const std::string& E : Ends) {
+        int X = 0, Y = 0;
+        ASSERT_EQ(std::sscanf(E.c_str(), "LineTo %d %d", &X, &Y), 2);
+        EXPECT_LE(X, 32000);
+        // On the circle, or on the range's edge where a chord was cut.
+        const double D = std::hypot(X - 40000.0, double(Y));
+        EXPECT_TRUE(std::abs(D - 20000) < 40 || X == 32000) << E;
+    }
+    Device->Calls.clear();
+    DeviceArc(M(1000), M(1000), 0, 90, M(50)); // well inside: one device arc
+    EXPECT_EQ(Device->Only("Arc"), std::vector<std::string> { "Arc 1000 1000 50 0 90" });
 }
 
 } // namespace
