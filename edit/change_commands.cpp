@@ -24,6 +24,8 @@
 #include "model/undo_journal.h"
 #include "netlist/eco_log.h"
 #include "netlist/online_drc.h"
+#include "netlist/plane_connections.h"
+#include "output/ui/aperture_library_dialog.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -164,10 +166,13 @@ void ChangeTrack(TTrack* Track)
     if (New.Net != Track->Net)
         New.RouteConnection = nullptr;
 
-    RecordCommon(uo_Track, Track, New);
-    RecordWidthChange(uo_Track, Track, New.Width, Track->Width);
-    RecordFirstPointMove(uo_Track, Track, New.X1, Track->X1, New.Y1, Track->Y1);
-    RecordSecondPointMove(uo_Track, Track, New.X2, Track->X2, New.Y2, Track->Y2);
+    // A template's edit is no change of the board.
+    if (!Template) {
+        RecordCommon(uo_Track, Track, New);
+        RecordWidthChange(uo_Track, Track, New.Width, Track->Width);
+        RecordFirstPointMove(uo_Track, Track, New.X1, Track->X1, New.Y1, Track->Y1);
+        RecordSecondPointMove(uo_Track, Track, New.X2, Track->X2, New.Y2, Track->Y2);
+    }
     bool Relink = !Template && Track->Component == nullptr;
     if (Relink)
         UnlinkTrack(Track);
@@ -215,15 +220,18 @@ void ChangeVia(TVia* Via)
     if (New.Net != Via->Net)
         New.RouteConnection = nullptr;
 
-    RecordMaskExpansionChange(uo_Via, Via, New.SolderMaskExpansion, Via->SolderMaskExpansion);
-    RecordPlaneClearanceChange(uo_Via, Via, New.PlaneClearance, Via->PlaneClearance);
-    RecordLockToggle(Via, New.Unlocked, Via->Unlocked);
-    RecordMove(uo_Via, Via, New.X, Via->X, New.Y, Via->Y);
-    RecordSelectionChange(uo_Via, Via, IsPrimitiveSelected(&New), IsPrimitiveSelected(Via));
-    RecordHoleSizeChange(uo_Via, Via, New.HoleSize, Via->HoleSize);
-    RecordSizeChange(uo_Via, Via, New.Diameter, Via->Diameter);
-    RecordNetChange(uo_Via, Via, New.Net, Via->Net);
-    RecordViaLayerPairChange(Via, New.LayerPair, Via->LayerPair);
+    // A template's edit is no change of the board.
+    if (!Template) {
+        RecordMaskExpansionChange(uo_Via, Via, New.SolderMaskExpansion, Via->SolderMaskExpansion);
+        RecordPlaneClearanceChange(uo_Via, Via, New.PlaneClearance, Via->PlaneClearance);
+        RecordLockToggle(Via, New.Unlocked, Via->Unlocked);
+        RecordMove(uo_Via, Via, New.X, Via->X, New.Y, Via->Y);
+        RecordSelectionChange(uo_Via, Via, IsPrimitiveSelected(&New), IsPrimitiveSelected(Via));
+        RecordHoleSizeChange(uo_Via, Via, New.HoleSize, Via->HoleSize);
+        RecordSizeChange(uo_Via, Via, New.Diameter, Via->Diameter);
+        RecordNetChange(uo_Via, Via, New.Net, Via->Net);
+        RecordViaLayerPairChange(Via, New.LayerPair, Via->LayerPair);
+    }
     bool Relink = !Template && Via->Component == nullptr;
     if (Relink)
         UnlinkVia(Via);
@@ -274,15 +282,18 @@ void ChangeArc(TArc* Arc)
     if (New.Net != Arc->Net)
         New.RouteConnection = nullptr;
 
-    RecordLockToggle(Arc, New.Unlocked, Arc->Unlocked);
-    RecordMove(uo_Arc, Arc, New.CenterX, Arc->CenterX, New.CenterY, Arc->CenterY);
-    RecordWidthChange(uo_Arc, Arc, New.Width, Arc->Width);
-    RecordLayerChange(uo_Arc, Arc, New.Layer, Arc->Layer);
-    RecordNetChange(uo_Arc, Arc, New.Net, Arc->Net);
-    RecordRadiusChange(uo_Arc, Arc, New.Radius, Arc->Radius);
-    RecordStartAngleChange(uo_Arc, Arc, New.StartAngle, Arc->StartAngle);
-    RecordEndAngleChange(uo_Arc, Arc, New.EndAngle, Arc->EndAngle);
-    RecordSelectionChange(uo_Arc, Arc, IsPrimitiveSelected(&New), IsPrimitiveSelected(Arc));
+    // A template's edit is no change of the board.
+    if (!Template) {
+        RecordLockToggle(Arc, New.Unlocked, Arc->Unlocked);
+        RecordMove(uo_Arc, Arc, New.CenterX, Arc->CenterX, New.CenterY, Arc->CenterY);
+        RecordWidthChange(uo_Arc, Arc, New.Width, Arc->Width);
+        RecordLayerChange(uo_Arc, Arc, New.Layer, Arc->Layer);
+        RecordNetChange(uo_Arc, Arc, New.Net, Arc->Net);
+        RecordRadiusChange(uo_Arc, Arc, New.Radius, Arc->Radius);
+        RecordStartAngleChange(uo_Arc, Arc, New.StartAngle, Arc->StartAngle);
+        RecordEndAngleChange(uo_Arc, Arc, New.EndAngle, Arc->EndAngle);
+        RecordSelectionChange(uo_Arc, Arc, IsPrimitiveSelected(&New), IsPrimitiveSelected(Arc));
+    }
     bool Relink = !Template && Arc->Component == nullptr;
     if (Relink)
         UnlinkArc(Arc);
@@ -318,9 +329,12 @@ void ChangeFill(TFill* Fill)
     New.X2 = BoardX(158);
     New.Y2 = BoardY(159);
 
-    RecordCommon(uo_Fill, Fill, New);
-    RecordFirstPointMove(uo_Fill, Fill, New.X1, Fill->X1, New.Y1, Fill->Y1);
-    RecordSecondPointMove(uo_Fill, Fill, New.X2, Fill->X2, New.Y2, Fill->Y2);
+    // A template's edit is no change of the board.
+    if (!Template) {
+        RecordCommon(uo_Fill, Fill, New);
+        RecordFirstPointMove(uo_Fill, Fill, New.X1, Fill->X1, New.Y1, Fill->Y1);
+        RecordSecondPointMove(uo_Fill, Fill, New.X2, Fill->X2, New.Y2, Fill->Y2);
+    }
     bool Relink = !Template && Fill->Component == nullptr;
     if (Relink)
         UnlinkFill(Fill);
@@ -375,17 +389,20 @@ void ChangeString(TStringPrim* Str)
     New.Rotation = F.Rotation;
     New.Mirrored = F.Value(161) ? 1 : 0;
 
-    RecordLockToggle(Str, New.Unlocked, Str->Unlocked);
-    RecordMove(uo_String, Str, New.X, Str->X, New.Y, Str->Y);
-    RecordRotation(uo_String, Str, New.Rotation, Str->Rotation, New.Mirrored != 0, Str->Mirrored != 0);
-    RecordSelectionChange(uo_String, Str, IsPrimitiveSelected(&New), IsPrimitiveSelected(Str));
-    RecordSizeChange(uo_String, Str, New.Height, Str->Height);
-    RecordWidthChange(uo_String, Str, New.LineWidth, Str->LineWidth);
-    RecordFontChange(uo_String, Str, New.Font, Str->Font);
-    RecordLayerChange(uo_String, Str, New.Layer, Str->Layer);
-    RecordNetChange(uo_String, Str, New.Net, Str->Net);
-    if (New.Text != Str->Text)
-        RecordTextChange(uo_String, Str, Str->Text);
+    // A template's edit is no change of the board.
+    if (!Template) {
+        RecordLockToggle(Str, New.Unlocked, Str->Unlocked);
+        RecordMove(uo_String, Str, New.X, Str->X, New.Y, Str->Y);
+        RecordRotation(uo_String, Str, New.Rotation, Str->Rotation, New.Mirrored != 0, Str->Mirrored != 0);
+        RecordSelectionChange(uo_String, Str, IsPrimitiveSelected(&New), IsPrimitiveSelected(Str));
+        RecordSizeChange(uo_String, Str, New.Height, Str->Height);
+        RecordWidthChange(uo_String, Str, New.LineWidth, Str->LineWidth);
+        RecordFontChange(uo_String, Str, New.Font, Str->Font);
+        RecordLayerChange(uo_String, Str, New.Layer, Str->Layer);
+        RecordNetChange(uo_String, Str, New.Net, Str->Net);
+        if (New.Text != Str->Text)
+            RecordTextChange(uo_String, Str, Str->Text);
+    }
     bool Relink = !Template && Owner == nullptr;
     if (Relink)
         UnlinkString(Str);
@@ -465,31 +482,34 @@ void ChangePad(TPad* Pad)
     if (F.ReliefEntries != (Old.ReliefEntries == 2 ? 2 : 4))
         New.ReliefEntries = F.ReliefEntries;
 
-    RecordPlaneClearanceChange(uo_Pad, Pad, New.PlaneClearance, Pad->PlaneClearance);
-    RecordPasteExpansionChange(uo_Pad, Pad, New.PasteMaskExpansion, Pad->PasteMaskExpansion);
-    RecordMaskExpansionChange(uo_Pad, Pad, New.SolderMaskExpansion, Pad->SolderMaskExpansion);
-    RecordReliefWidthChange(uo_Pad, Pad, New.ReliefWidth, Pad->ReliefWidth);
-    RecordReliefGapChange(uo_Pad, Pad, New.ReliefGap, Pad->ReliefGap);
-    RecordReliefEntriesChange(uo_Pad, Pad, New.ReliefEntries, Pad->ReliefEntries);
-    RecordLockToggle(Pad, New.Unlocked, Pad->Unlocked);
-    RecordMove(uo_Pad, Pad, New.X, Pad->X, New.Y, Pad->Y);
-    RecordSelectionChange(uo_Pad, Pad, IsPrimitiveSelected(&New), IsPrimitiveSelected(Pad));
-    RecordHoleSizeChange(uo_Pad, Pad, New.HoleSize, Pad->HoleSize);
-    RecordTopXSizeChange(uo_Pad, Pad, New.TopXSize, Pad->TopXSize);
-    RecordTopYSizeChange(uo_Pad, Pad, New.TopYSize, Pad->TopYSize);
-    RecordMidXSizeChange(uo_Pad, Pad, New.MidXSize, Pad->MidXSize);
-    RecordMidYSizeChange(uo_Pad, Pad, New.MidYSize, Pad->MidYSize);
-    RecordBottomXSizeChange(uo_Pad, Pad, New.BottomXSize, Pad->BottomXSize);
-    RecordBottomYSizeChange(uo_Pad, Pad, New.BottomYSize, Pad->BottomYSize);
-    RecordTopShapeChange(uo_Pad, Pad, New.TopShape, Pad->TopShape);
-    RecordMidShapeChange(uo_Pad, Pad, New.MidShape, Pad->MidShape);
-    RecordBottomShapeChange(uo_Pad, Pad, New.BottomShape, Pad->BottomShape);
-    RecordLayerChange(uo_Pad, Pad, New.Layer, Pad->Layer);
-    RecordPlaneConnectionChange(uo_Pad, Pad, New.PlaneConnection, Pad->PlaneConnection);
-    if (New.Rotation != Pad->Rotation)
-        RecordRotation(uo_Pad, Pad, New.Rotation, Pad->Rotation, false, false);
-    if (New.Designator != Pad->Designator)
-        RecordTextChange(uo_Pad, Pad, Pad->Designator);
+    // A template's edit is no change of the board.
+    if (!Template) {
+        RecordPlaneClearanceChange(uo_Pad, Pad, New.PlaneClearance, Pad->PlaneClearance);
+        RecordPasteExpansionChange(uo_Pad, Pad, New.PasteMaskExpansion, Pad->PasteMaskExpansion);
+        RecordMaskExpansionChange(uo_Pad, Pad, New.SolderMaskExpansion, Pad->SolderMaskExpansion);
+        RecordReliefWidthChange(uo_Pad, Pad, New.ReliefWidth, Pad->ReliefWidth);
+        RecordReliefGapChange(uo_Pad, Pad, New.ReliefGap, Pad->ReliefGap);
+        RecordReliefEntriesChange(uo_Pad, Pad, New.ReliefEntries, Pad->ReliefEntries);
+        RecordLockToggle(Pad, New.Unlocked, Pad->Unlocked);
+        RecordMove(uo_Pad, Pad, New.X, Pad->X, New.Y, Pad->Y);
+        RecordSelectionChange(uo_Pad, Pad, IsPrimitiveSelected(&New), IsPrimitiveSelected(Pad));
+        RecordHoleSizeChange(uo_Pad, Pad, New.HoleSize, Pad->HoleSize);
+        RecordTopXSizeChange(uo_Pad, Pad, New.TopXSize, Pad->TopXSize);
+        RecordTopYSizeChange(uo_Pad, Pad, New.TopYSize, Pad->TopYSize);
+        RecordMidXSizeChange(uo_Pad, Pad, New.MidXSize, Pad->MidXSize);
+        RecordMidYSizeChange(uo_Pad, Pad, New.MidYSize, Pad->MidYSize);
+        RecordBottomXSizeChange(uo_Pad, Pad, New.BottomXSize, Pad->BottomXSize);
+        RecordBottomYSizeChange(uo_Pad, Pad, New.BottomYSize, Pad->BottomYSize);
+        RecordTopShapeChange(uo_Pad, Pad, New.TopShape, Pad->TopShape);
+        RecordMidShapeChange(uo_Pad, Pad, New.MidShape, Pad->MidShape);
+        RecordBottomShapeChange(uo_Pad, Pad, New.BottomShape, Pad->BottomShape);
+        RecordLayerChange(uo_Pad, Pad, New.Layer, Pad->Layer);
+        RecordPlaneConnectionChange(uo_Pad, Pad, New.PlaneConnection, Pad->PlaneConnection);
+        if (New.Rotation != Pad->Rotation)
+            RecordRotation(uo_Pad, Pad, New.Rotation, Pad->Rotation, false, false);
+        if (New.Designator != Pad->Designator)
+            RecordTextChange(uo_Pad, Pad, Pad->Designator);
+    }
     bool Relink = !Template && Pad->Component == nullptr;
     if (Relink)
         UnlinkPad(Pad);
@@ -576,6 +596,11 @@ void ReplaceComponentPattern(TComponent*& Comp, const std::string& Pattern, bool
         RecordInsertion(uo_Component, Old);
         return;
     }
+    // A new record starts unlocked and unturned; the component keeps its own.
+    New->Status = Old->Status;
+    New->Unlocked = Old->Unlocked;
+    New->PrimitivesLocked = Old->PrimitivesLocked;
+    New->Rotation = Old->Rotation;
     New->PadList = Pads;
     New->ViaList = Vias;
     New->TrackList = Tracks;
@@ -629,8 +654,142 @@ void ReplaceComponentPattern(TComponent*& Comp, const std::string& Pattern, bool
     UpdateComponentExtents(New);
     InsertComponent(New);
     RecordInsertion(uo_Component, New);
+    if (!Single)
+        LogEcoAddPart(Designator, New->Pattern);
     Comp = New;
 }
+
+void MarkComponentSelection(TComponent* Comp, bool Selected)
+{
+    auto Mark = [Selected](TPrimitive* P) {
+        if (Selected)
+            SelectPrimitive(P);
+        else
+            DeselectPrimitive(P);
+    };
+    Mark(Comp);
+    if (Comp->DesignatorString)
+        Mark(Comp->DesignatorString);
+    if (Comp->CommentString)
+        Mark(Comp->CommentString);
+    ForEachPrimitiveOfComponent(
+        Comp, [&](TArc* A) { Mark(A); }, [&](TFill* Fl) { Mark(Fl); }, [&](TPad* P) { Mark(P); },
+        [&](TStringPrim* S) { Mark(S); }, [&](TTrack* T) { Mark(T); }, [&](TVia* V) { Mark(V); });
+}
+
+void RotateComponentTo(TComponent* Comp, double NewRotation, bool ResetOnly)
+{
+    if (NewRotation == Comp->Rotation)
+        return;
+    if (ResetOnly) {
+        RecordRotationAngleChange(uo_Component, Comp, NewRotation, Comp->Rotation);
+    } else {
+        // About the middle of the component's box, the other way round on the bottom side.
+        bool Bottom = Comp->Layer == BottomLayer;
+        double Turn = Bottom ? Comp->Rotation - NewRotation : NewRotation - Comp->Rotation;
+        SetTransformOffset(0, 0);
+        SetTransformCenter(Comp->X1 / 2 + Comp->X2 / 2, Comp->Y1 / 2 + Comp->Y2 / 2);
+        SetTransformRotation(Turn, false);
+        if (Bottom)
+            RecordRotation(uo_Component, Comp, Comp->Rotation, NewRotation, false, false);
+        else
+            RecordRotation(uo_Component, Comp, NewRotation, Comp->Rotation, false, false);
+        TransformComponent(Comp);
+    }
+    Comp->Rotation = NewRotation;
+}
+
+namespace {
+
+bool DesignatorUsedByOther(const std::string& Text, const TComponent* Comp)
+{
+    bool Used = false;
+    ForEachComponent([&](TComponent* Other) {
+        if (Other != Comp && Other->DesignatorString && Other->DesignatorString->Text == Text)
+            Used = true;
+    });
+    return Used && !(SessionSettings && SessionSettings->DuplicateDesignatorsAllowed);
+}
+
+// A component's designator or comment string in its own dialog, on a copy; the shown flag travels with
+// it. Answers "Change All Matched".
+bool EditComponentTextInDialog(TStringPrim& S, bool& Shown, bool Designator, const TComponent* Comp)
+{
+    ResetMatchAndCopy();
+    F.MatchBy(211) = mb_Same;
+    int TextId = Designator ? 101 : 103;
+    F.Text(TextId) = S.Text;
+    F.Value(111) = S.Height;
+    F.Value(115) = S.LineWidth;
+    F.Value(124) = S.Font - 1;
+    F.Value(121) = S.Layer - 1;
+    ShowPosition(151, 152, S.X, S.Y);
+    F.Rotation = S.Rotation;
+    F.Value(161) = S.Mirrored ? 1 : 0;
+    F.Value(132) = Shown ? 1 : 0;
+    RunChangeDialog(Designator ? cd_Designator : cd_Comment);
+    MarkBoardModified();
+    std::string Text = F.Text(TextId).substr(0, StringTextMax);
+    if (Designator) {
+        Text = UpperCaseText(Text);
+        if (Text != S.Text && DesignatorUsedByOther(Text, Comp)) {
+            ShowDesignatorUsedError();
+            Text = S.Text;
+        }
+    }
+    S.Text = Text;
+    S.Height = F.Value(111);
+    S.LineWidth = F.Value(115);
+    if (F.Value(124) >= 0 && F.Value(124) <= 2)
+        S.Font = static_cast<std::int16_t>(F.Value(124) + 1);
+    if (F.Value(121) >= 0 && F.Value(121) < LastLayer)
+        S.Layer = static_cast<TLayer>(F.Value(121) + 1);
+    S.X = BoardX(151);
+    S.Y = BoardY(152);
+    S.Rotation = F.Rotation;
+    S.Mirrored = F.Value(161) ? 1 : 0;
+    Shown = F.Value(132) != 0;
+    UpdateStringExtents(&S);
+    return F.ChangeAllMatched;
+}
+
+// The edited copy of a designator or comment string recorded against and written into the board's.
+void ApplyComponentText(TComponent* Comp, TStringPrim* Str, const TStringPrim& New, bool Shown, bool Designator)
+{
+    if (!Str)
+        return;
+    if (New.Text != Str->Text) {
+        RecordTextChange(uo_String, Str, Str->Text);
+        if (Designator)
+            LogEcoRenamePart(Str->Text, New.Text);
+    }
+    RecordMove(uo_String, Str, New.X, Str->X, New.Y, Str->Y);
+    RecordRotation(uo_String, Str, New.Rotation, Str->Rotation, New.Mirrored != 0, Str->Mirrored != 0);
+    RecordSizeChange(uo_String, Str, New.Height, Str->Height);
+    RecordWidthChange(uo_String, Str, New.LineWidth, Str->LineWidth);
+    RecordFontChange(uo_String, Str, New.Font, Str->Font);
+    RecordLayerChange(uo_String, Str, New.Layer, Str->Layer);
+    Str->Text = New.Text;
+    Str->X = New.X;
+    Str->Y = New.Y;
+    Str->Rotation = New.Rotation;
+    Str->Mirrored = New.Mirrored;
+    Str->Height = New.Height;
+    Str->LineWidth = New.LineWidth;
+    Str->Font = New.Font;
+    Str->Layer = New.Layer;
+    UpdateStringExtents(Str);
+    std::uint8_t& Flag = Designator ? Comp->DesignatorShown : Comp->CommentShown;
+    if ((Flag != 0) != Shown) {
+        if (Designator)
+            RecordDesignatorShownToggle(Comp, Shown, Flag != 0);
+        else
+            RecordCommentShownToggle(Comp, Shown, Flag != 0);
+        Flag = Shown ? 1 : 0;
+    }
+}
+
+} // namespace
 
 void ChangeComponent(TComponent* Comp)
 {
@@ -640,66 +799,72 @@ void ChangeComponent(TComponent* Comp)
     TStringPrim* Designator = Comp->DesignatorString;
     TStringPrim* Comment = Comp->CommentString;
     HideComponent(Comp);
-    ResetMatchAndCopy();
-    F.OriginX = GetBoardOriginX();
-    F.OriginY = GetBoardOriginY();
-    F.MatchBy(202) = mb_Same;
-    F.Wildcard.clear();
-    F.Text(101) = Designator ? Designator->Text : std::string();
-    F.Text(103) = Comment ? Comment->Text : std::string();
-    F.Text(102) = Comp->Pattern;
-    F.Value(134) = IsPrimitiveSelected(Comp) ? 1 : 0;
-    F.Value(133) = Comp->Layer == BottomLayer ? 1 : 0;
-    ShowPosition(151, 152, Comp->RefX, Comp->RefY);
-    F.Rotation = Comp->Rotation;
-    F.PrimitivesLocked = Comp->PrimitivesLocked != 0;
-    F.Locked = Comp->Unlocked == 0;
-    RunChangeDialog(cd_Component);
-    MarkBoardModified();
+    const TComponent Old = *Comp;
+    TStringPrim NewDesignator = Designator ? *Designator : TStringPrim {};
+    TStringPrim NewComment = Comment ? *Comment : TStringPrim {};
+    const TStringPrim OldComment = NewComment;
+    bool DesignatorShown = Comp->DesignatorShown != 0, CommentShown = Comp->CommentShown != 0;
+    // The component dialog, and the string dialogs its Designator and Comment buttons open, until it
+    // closes another way.
+    for (;;) {
+        ResetMatchAndCopy();
+        F.OriginX = GetBoardOriginX();
+        F.OriginY = GetBoardOriginY();
+        F.MatchBy(202) = mb_Same;
+        F.Wildcard.clear();
+        F.Text(101) = NewDesignator.Text;
+        F.Text(103) = NewComment.Text;
+        F.Text(102) = Comp->Pattern;
+        F.Value(134) = IsPrimitiveSelected(Comp) ? 1 : 0;
+        F.Value(133) = Comp->Layer == BottomLayer ? 1 : 0;
+        ShowPosition(151, 152, Comp->RefX, Comp->RefY);
+        F.Rotation = Comp->Rotation;
+        F.PrimitivesLocked = Comp->PrimitivesLocked != 0;
+        F.Locked = Comp->Unlocked == 0;
+        int Result = RunChangeDialog(cd_Component);
+        MarkBoardModified();
+        NormalizeWildcard();
+        if (Result != cr_DesignatorButton && Result != cr_CommentButton)
+            break;
+        bool IsDesignator = Result == cr_DesignatorButton;
+        if (!(IsDesignator ? Designator : Comment))
+            continue;
+        TChangeFieldsBuffer Saved;
+        SaveChangeFields(Saved);
+        TStringPrim& Text = IsDesignator ? NewDesignator : NewComment;
+        bool& Shown = IsDesignator ? DesignatorShown : CommentShown;
+        const TStringPrim Before = Text;
+        TComponent OldShown = *Comp, NewShown = *Comp;
+        OldShown.DesignatorShown = OldShown.CommentShown = 0;
+        (IsDesignator ? OldShown.DesignatorShown : OldShown.CommentShown) = Shown ? 1 : 0;
+        if (EditComponentTextInDialog(Text, Shown, IsDesignator, Comp) && WantsGlobalEdit()) {
+            (IsDesignator ? NewShown.DesignatorShown : NewShown.CommentShown) = Shown ? 1 : 0;
+            if (IsDesignator)
+                GlobalEditDesignators(Before, Text, OldShown, NewShown, Comp);
+            else
+                GlobalEditComments(Before, Text, OldShown, NewShown, Comp);
+        }
+        RestoreChangeFields(Saved);
+    }
 
     // The designator stays the component's own unless duplicates are allowed.
-    std::string NewDesignator = UpperCaseText(F.Text(101).substr(0, StringTextMax));
-    if (Designator && NewDesignator != Designator->Text) {
-        bool Used = false;
-        ForEachComponent([&](TComponent* Other) {
-            if (Other != Comp && Other->DesignatorString && Other->DesignatorString->Text == NewDesignator)
-                Used = true;
-        });
-        if (Used && !(SessionSettings && SessionSettings->DuplicateDesignatorsAllowed)) {
+    std::string TypedDesignator = UpperCaseText(F.Text(101).substr(0, StringTextMax));
+    if (TypedDesignator != NewDesignator.Text) {
+        if (DesignatorUsedByOther(TypedDesignator, Comp))
             ShowDesignatorUsedError();
-        } else {
-            RecordTextChange(uo_String, Designator, Designator->Text);
-            LogEcoRenamePart(Designator->Text, NewDesignator);
-            Designator->Text = NewDesignator;
-            UpdateStringExtents(Designator);
-        }
+        else
+            NewDesignator.Text = TypedDesignator;
     }
-    std::string NewComment = F.Text(103).substr(0, StringTextMax);
-    if (Comment && NewComment != Comment->Text) {
-        RecordTextChange(uo_String, Comment, Comment->Text);
-        Comment->Text = NewComment;
-        UpdateStringExtents(Comment);
-    }
+    NewComment.Text = F.Text(103).substr(0, StringTextMax);
+    ApplyComponentText(Comp, Designator, NewDesignator, DesignatorShown, true);
+    ApplyComponentText(Comp, Comment, NewComment, CommentShown, false);
     std::uint8_t Unlocked = F.Locked ? 0 : 1;
     RecordLockToggle(Comp, Unlocked, Comp->Unlocked);
     Comp->Unlocked = Unlocked;
     Comp->PrimitivesLocked = F.PrimitivesLocked ? 1 : 0;
     bool Selected = F.Value(134) != 0;
     RecordSelectionChange(uo_Component, Comp, Selected, IsPrimitiveSelected(Comp));
-    auto Mark = [Selected](TPrimitive* P) {
-        if (Selected)
-            SelectPrimitive(P);
-        else
-            DeselectPrimitive(P);
-    };
-    Mark(Comp);
-    if (Designator)
-        Mark(Designator);
-    if (Comment)
-        Mark(Comment);
-    ForEachPrimitiveOfComponent(
-        Comp, [&](TArc* A) { Mark(A); }, [&](TFill* Fl) { Mark(Fl); }, [&](TPad* P) { Mark(P); },
-        [&](TStringPrim* S) { Mark(S); }, [&](TTrack* T) { Mark(T); }, [&](TVia* V) { Mark(V); });
+    MarkComponentSelection(Comp, Selected);
 
     TCoord NewX = BoardX(151), NewY = BoardY(152);
     if (NewX != Comp->RefX || NewY != Comp->RefY) {
@@ -711,24 +876,7 @@ void ChangeComponent(TComponent* Comp)
         RecordLayerChange(uo_Component, Comp, NewSide, Comp->Layer);
         FlipComponent(Comp);
     }
-    double NewRotation = F.Rotation;
-    if (NewRotation != Comp->Rotation) {
-        if (F.ResetRotation) {
-            RecordRotationAngleChange(uo_Component, Comp, NewRotation, Comp->Rotation);
-        } else {
-            bool Bottom = Comp->Layer == BottomLayer;
-            double Turn = Bottom ? Comp->Rotation - NewRotation : NewRotation - Comp->Rotation;
-            SetTransformOffset(0, 0);
-            SetTransformCenter(Comp->X1 / 2 + Comp->X2 / 2, Comp->Y1 / 2 + Comp->Y2 / 2);
-            SetTransformRotation(Turn, false);
-            if (Bottom)
-                RecordRotation(uo_Component, Comp, Comp->Rotation, NewRotation, false, false);
-            else
-                RecordRotation(uo_Component, Comp, NewRotation, Comp->Rotation, false, false);
-            TransformComponent(Comp);
-        }
-        Comp->Rotation = NewRotation;
-    }
+    RotateComponentTo(Comp, F.Rotation, F.ResetRotation);
     std::string NewPattern = TrimBlanks(F.Text(102)).substr(0, PatternNameMax);
     if (F.UpdateFromLibrary || (!NewPattern.empty() && NewPattern != Comp->Pattern)) {
         PatternReplaceFailed = false;
@@ -737,7 +885,12 @@ void ChangeComponent(TComponent* Comp)
     UpdateComponentExtents(Comp);
     ShowComponent(Comp);
     CheckComponentOnline(Comp);
-    RunOnlineDrc();
+    if (!F.ChangeAllMatched) {
+        RunOnlineDrc();
+    } else if (WantsGlobalEdit()) {
+        GlobalEditComponents(Old, *Comp, OldComment.Text, Comp);
+        OfferClearanceCheck();
+    }
 }
 
 void ChangeNetAttributes(TNet* Net)
@@ -746,6 +899,7 @@ void ChangeNetAttributes(TNet* Net)
         return;
     F.NetTitle.clear();
     EraseNetConnections(Net);
+    const TNet Old = *Net;
     TNet New = *Net;
     F.Wildcard.clear();
     if (!New.SourceNode)
@@ -784,7 +938,9 @@ void ChangeNetAttributes(TNet* Net)
     New.Class = static_cast<std::int16_t>(F.Value(142));
     if (F.Value(183) >= 0 && F.Value(183) <= 2)
         New.PlaneConnection = static_cast<std::uint8_t>(F.Value(183));
-    New.Layer = static_cast<TLayer>(F.Value(182));
+    if (F.Value(182) == MultiLayer || (F.Value(182) >= 23 && F.Value(182) <= 26))
+        New.Layer = static_cast<TLayer>(F.Value(182));
+    New.Color = static_cast<TColorRef>(F.Value(181));
     New.SourceNode = F.SourceNode.empty() ? nullptr : FindNodeByPinName(F.SourceNode, Net);
     New.TerminalNode = F.TerminalNode.empty() ? nullptr : FindNodeByPinName(F.TerminalNode, Net);
 
@@ -792,16 +948,41 @@ void ChangeNetAttributes(TNet* Net)
     RecordSizeChange(uo_Net, Net, New.ViaDiameter, Net->ViaDiameter);
     if (New.Name != Net->Name)
         RecordTextChange(uo_Net, Net, Net->Name);
-    RecordLayerChange(uo_Net, Net, New.Layer, Net->Layer);
     RecordEndNodeChange(uo_Net, Net, New.SourceNode, Net->SourceNode, true);
     RecordEndNodeChange(uo_Net, Net, New.TerminalNode, Net->TerminalNode, false);
     RecordNetClassChange(uo_Net, Net, New.Class, Net->Class);
-    RecordPlaneConnectionChange(uo_Net, Net, New.PlaneConnection, Net->PlaneConnection);
     RecordNetColorChange(uo_Net, Net, static_cast<std::int32_t>(New.Color), static_cast<std::int32_t>(Net->Color));
     RecordNetTopologyChange(uo_Net, Net, New.Topology, Net->Topology);
     RecordNetPriorityChange(uo_Net, Net, New.Priority, Net->Priority);
+    // The plane layer and connection are recorded as the pads move.
+    TLayer Layer = New.Layer;
+    std::uint8_t Connection = New.PlaneConnection;
+    New.Layer = Net->Layer;
+    New.PlaneConnection = Net->PlaneConnection;
     WriteRecord(Net, New);
+    if (Layer != Net->Layer || Connection != Net->PlaneConnection)
+        MoveNetToPlane(Net, Layer, Connection);
     DrawNetConnections(Net);
+    if (WantsGlobalEdit())
+        GlobalEditNets(Old, *Net);
+}
+
+void MoveNetToPlane(TNet* Net, TLayer Layer, std::uint8_t Connection)
+{
+    if (!Net)
+        return;
+    bool WasRecording = RecordingSwitch;
+    RecordingSwitch = true;
+    if (Net->Layer != MultiLayer)
+        ReleaseNetFromPlane(Net);
+    // Recorded after the release, which records the net's way to layer 34; the journal keeps changes.
+    RecordLayerChange(uo_Net, Net, Layer, Net->Layer);
+    RecordPlaneConnectionChange(uo_Net, Net, Connection, Net->PlaneConnection);
+    Net->Layer = Layer;
+    Net->PlaneConnection = Connection;
+    if (Layer != MultiLayer)
+        ApplyNetPlaneConnection(Net);
+    RecordingSwitch = WasRecording;
 }
 
 void ChangePadTypeEntry(TPadType& Entry)
@@ -836,6 +1017,76 @@ void ChangePadTypeEntry(TPadType& Entry)
     if (WantsGlobalEdit())
         GlobalEditPadTypes(Old, New);
     Entry = New;
+}
+
+void ChangeApertureEntry(TAperture& Entry)
+{
+    F.NetTitle.clear();
+    TAperture Old = Entry, New = Entry;
+    ResetMatchAndCopy();
+    for (int Id : { 212, 213, 223, 286, 287, 288 })
+        F.MatchBy(Id) = mb_Same;
+    F.OriginX = 0;
+    F.OriginY = 0;
+    F.Value(112) = New.XSize;
+    F.Value(113) = New.YSize;
+    F.Value(116) = New.HoleSize;
+    F.Value(123) = New.Shape - 1;
+    F.Value(129) = New.Use - 1;
+    F.Value(186) = New.ReliefWidth;
+    F.Value(187) = New.ReliefGap;
+    F.Value(188) = New.ReliefEntries;
+    RunChangeDialog(cd_Aperture);
+    MarkBoardModified();
+    New.XSize = F.Value(112);
+    New.YSize = F.Value(113);
+    New.HoleSize = F.Value(116);
+    if (F.Value(123) >= 0 && F.Value(123) <= 3)
+        New.Shape = static_cast<std::int16_t>(F.Value(123) + 1);
+    if (F.Value(129) >= 0 && F.Value(129) <= 2)
+        New.Use = static_cast<std::uint8_t>(F.Value(129) + 1);
+    New.ReliefWidth = F.Value(186);
+    New.ReliefGap = F.Value(187);
+    // An entry that had no count of entries keeps it unless the radios changed it.
+    if (F.Value(188) != (Old.ReliefEntries == 2 ? 2 : 4))
+        New.ReliefEntries = static_cast<std::int16_t>(F.Value(188));
+    if (WantsGlobalEdit())
+        GlobalEditApertures(Old, New);
+    Entry = New;
+}
+
+void ChangePlacementTemplate(TPickKind Kind)
+{
+    PickCursor.Component = nullptr;
+    switch (Kind) {
+    case pk_Track:
+    case pk_TrackMiddle:
+        PickCursor.Track = TrackTemplate;
+        ChangeTrack(PickCursor.Track);
+        break;
+    case pk_Arc:
+        PickCursor.Arc = ArcTemplate;
+        ChangeArc(PickCursor.Arc);
+        break;
+    case pk_Fill:
+        PickCursor.Fill = FillTemplate;
+        ChangeFill(PickCursor.Fill);
+        break;
+    case pk_Pad:
+        PickCursor.Pad = PadTemplate;
+        ChangePad(PickCursor.Pad);
+        break;
+    case pk_Via:
+        PickCursor.Via = ViaTemplate;
+        ChangeVia(PickCursor.Via);
+        break;
+    case pk_String:
+        PickCursor.Str = StringTemplate;
+        ChangeString(PickCursor.Str);
+        break;
+    default:
+        break;
+    }
 }
 
 namespace {
@@ -880,7 +1131,7 @@ std::string PadGroupName(TPad* P)
     return ("Change Pad " + Designator + "-" + P->Designator).substr(0, 40);
 }
 
-// The change of the kind that FindPrimitiveAtPick reported; components are not changed here yet.
+// The change of the kind that FindPrimitiveAtPick reported.
 void ChangeItemOfKind(TPickKind Kind)
 {
     BeginUndoGroup("Change Item");
@@ -903,6 +1154,9 @@ void ChangeItemOfKind(TPickKind Kind)
         break;
     case pk_Arc:
         ChangeArc(PickCursor.Arc);
+        break;
+    case pk_Component:
+        ChangeComponent(PickCursor.Component);
         break;
     default:
         break;
@@ -987,4 +1241,5 @@ void RegisterChangeCommands()
         ChangeComponent(PickCursor.Component);
     });
     SetCommandHandler(228, [](TMainFrame*) { RunPadLibraryDialog(); });
+    EditApertureEntry = ChangeApertureEntry;
 }

@@ -7,6 +7,7 @@
 #include "model/containers.h"
 #include "model/units.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/messages.h"
 #include "services/number_text.h"
 #include "services/services.h"
@@ -14,6 +15,8 @@
 #include "shell/dialog_base.h"
 #include "shell/dialog_controls.h"
 #include "shell/main_frame.h"
+#include "view/color_selector.h"
+#include "view/color_tables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -63,6 +66,9 @@ constexpr const char* SpecialStrings[] = { ".LAYER_NAME", ".PCB_FILE_NAME", ".PC
     ".PRINT_TIME", ".PRINT_DATE", ".PRINT_SCALE", ".LEGEND", ".NET_NAMES_ON_LAYER", ".ARC_COUNT", ".COMPONENT_COUNT",
     ".FILL_COUNT", ".HOLE_COUNT", ".NET_COUNT", ".PAD_COUNT", ".STRING_COUNT", ".TRACK_COUNT", ".VIA_COUNT" };
 
+// The net colour swatch, an owner-drawn button.
+constexpr int ColorSwatchId = 181;
+
 // The message that arrives after every notification the filling posted.
 constexpr std::uint32_t WM_CHANGE_SETUP_DONE = WM_USER + 0x27;
 
@@ -76,6 +82,8 @@ public:
         BindCommand(cr_DesignatorButton, &TChangeDialog::DesignatorButton);
         BindCommand(cr_CommentButton, &TChangeDialog::CommentButton);
         BindCommand(cr_PadStackButton, &TChangeDialog::PadStackButton);
+        BindCommand(ColorSwatchId, &TChangeDialog::ColorSwatch);
+        Bind(WM_DRAWITEM, &TChangeDialog::WMDrawItem);
         Bind(WM_CHANGE_SETUP_DONE, [this](Message&) { SetupDone = true; });
     }
 
@@ -92,6 +100,8 @@ private:
     void DesignatorButton(Message&) { EndDialog(cr_DesignatorButton); }
     void CommentButton(Message&) { EndDialog(cr_CommentButton); }
     void PadStackButton(Message& Msg);
+    void ColorSwatch(Message& Msg);
+    void WMDrawItem(Message& Msg);
 
     std::string Caption;
     bool SetupDone = false;
@@ -209,6 +219,7 @@ void TChangeDialog::SetupWindow()
             CheckDlgButton(D, Id, F.Value(Id) ? BST_CHECKED : BST_UNCHECKED);
     if (Has(188) && Has(351) && Has(352))
         CheckRadioButton(D, 351, 352, F.Value(188) == 2 ? 352 : 351);
+    F.Color = F.Value(ColorSwatchId);
     if (Has(184))
         CheckDlgButton(D, 184, BST_UNCHECKED);
     if (Has(135))
@@ -314,6 +325,8 @@ void TChangeDialog::ReadControls()
     }
     if (Has(188) && Has(352))
         F.Value(188) = IsDlgButtonChecked(D, 352) == BST_CHECKED ? 2 : 4;
+    if (Has(ColorSwatchId))
+        F.Value(ColorSwatchId) = F.Color;
     if (Has(182)) {
         int N = GetDlgItemCurSel(D, 182);
         if (N >= 0)
@@ -379,6 +392,39 @@ void TChangeDialog::PadStackButton(Message& Msg)
     RecordClosedPosition();
     EndDialog(cr_PadStackButton);
     (void)Msg;
+}
+
+void TChangeDialog::ColorSwatch(Message& Msg)
+{
+    int Code = HiWord(Msg.wparam);
+    if (Code != BN_CLICKED && Code != BN_DOUBLECLICKED)
+        return;
+    TColorRef Colour = static_cast<TColorRef>(ChangeFields.Color);
+    EnableWindow(Handle(), false);
+    RunColorSelectDialog(Colour);
+    EnableWindow(Handle(), true);
+    SetFocus(Handle());
+    ChangeFields.Color = static_cast<std::int32_t>(Colour);
+    if (Has(ColorSwatchId + 200))
+        CheckDlgButton(Handle(), ColorSwatchId + 200, BST_CHECKED);
+    if (HWindow Swatch = GetDlgItem(Handle(), ColorSwatchId))
+        InvalidateRect(Swatch, nullptr, false);
+}
+
+void TChangeDialog::WMDrawItem(Message& Msg)
+{
+    const auto* Item = reinterpret_cast<const DrawItemInfo*>(Msg.lparam);
+    if (!Item || !Item->Dc || Item->CtlID != ColorSwatchId)
+        return;
+    SelectBoardPalette(Item->Dc);
+    HGdiObj Brush = CreateSolidBrush(PaletteColor(static_cast<TColorRef>(ChangeFields.Color)));
+    HGdiObj OldBrush = SelectObject(Item->Dc, Brush);
+    HGdiObj OldPen = SelectObject(Item->Dc, GetStockObject(BLACK_PEN));
+    const Rect& R = Item->ItemRect;
+    Rectangle(Item->Dc, R.left, R.top, R.right, R.bottom);
+    SelectObject(Item->Dc, OldPen);
+    SelectObject(Item->Dc, OldBrush);
+    DeleteObject(Brush);
 }
 
 struct TKindInfo {

@@ -2,8 +2,10 @@
 // list by its new layer is never visited twice.
 #include "edit/global_edit.h"
 
+#include "edit/change_commands.h"
 #include "edit/change_dialog.h"
 #include "model/containers.h"
+#include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
@@ -464,6 +466,201 @@ void GlobalEditPadTypes(const TPadType& OldValues, const TPadType& New)
             C.LayerType = New.LayerType;
         if (Copy(316))
             C.HoleSize = New.HoleSize;
+    }
+}
+
+void GlobalEditComponents(
+    const TComponent& OldValues, const TComponent& New, const std::string& OldCommentText, const TComponent* Edited)
+{
+    const TComponent Old = OldValues;
+    const std::string OldComment = OldCommentText;
+    const std::string NewPattern = New.Pattern;
+    const bool NewSelected = IsPrimitiveSelected(&New);
+    std::vector<TComponent*> Candidates;
+    ForEachComponent([&](TComponent* C) {
+        if (C != Edited)
+            Candidates.push_back(C);
+    });
+    for (TComponent* C : Candidates) {
+        if (AbortRequested)
+            return;
+        std::string Designator = C->DesignatorString ? C->DesignatorString->Text : std::string();
+        std::string Comment = C->CommentString ? C->CommentString->Text : std::string();
+        if (!WildcardMatches(Designator) || !Matches(203, Comment, OldComment) || !Matches(202, C->Pattern, Old.Pattern)
+            || !Matches(233, C->Layer, Old.Layer) || !Matches(279, C->Unlocked, Old.Unlocked)
+            || !Matches(285, C->PrimitivesLocked, Old.PrimitivesLocked) || !Matches(260, C->Rotation, Old.Rotation)
+            || !MatchesSelection(C))
+            continue;
+        HideComponent(C);
+        if ((Copy(335) || Copy(302)) && !PatternReplaceFailed)
+            ReplaceComponentPattern(C, Copy(302) ? NewPattern : C->Pattern, false);
+        if (Copy(334)) {
+            RecordSelectionChange(uo_Component, C, NewSelected, IsPrimitiveSelected(C));
+            MarkComponentSelection(C, NewSelected);
+        }
+        if (Copy(379))
+            CopyLock(C, New.Unlocked);
+        if (Copy(385))
+            C->PrimitivesLocked = New.PrimitivesLocked;
+        if (Copy(333) && C->Layer != New.Layer) {
+            RecordLayerChange(uo_Component, C, New.Layer, C->Layer);
+            FlipComponent(C);
+        }
+        if (Copy(360))
+            RotateComponentTo(C, New.Rotation, ChangeFields.ResetRotation);
+        UpdateComponentExtents(C);
+        ShowComponent(C);
+    }
+}
+
+namespace {
+
+void EditComponentTexts(bool Designators, const TStringPrim& OldStr, const TStringPrim& NewStr,
+    const TComponent& OldComp, const TComponent& NewComp, const TComponent* Edited)
+{
+    const TStringPrim Old = OldStr, New = NewStr;
+    const std::string OldPattern = OldComp.Pattern;
+    const bool OldShown = (Designators ? OldComp.DesignatorShown : OldComp.CommentShown) != 0;
+    const bool NewShown = (Designators ? NewComp.DesignatorShown : NewComp.CommentShown) != 0;
+    std::vector<TComponent*> Candidates;
+    ForEachComponent([&](TComponent* C) {
+        if (C != Edited && (Designators ? C->DesignatorString : C->CommentString))
+            Candidates.push_back(C);
+    });
+    for (TComponent* C : Candidates) {
+        if (AbortRequested)
+            return;
+        TStringPrim* S = Designators ? C->DesignatorString : C->CommentString;
+        std::uint8_t& Shown = Designators ? C->DesignatorShown : C->CommentShown;
+        if (!Matches(202, C->Pattern, OldPattern) || (!Designators && !Matches(203, S->Text, Old.Text))
+            || !Matches(221, S->Layer, Old.Layer) || !Matches(211, S->Height, Old.Height)
+            || !Matches(224, S->Font, Old.Font) || !Matches(215, S->LineWidth, Old.LineWidth)
+            || !Matches(232, Shown != 0, OldShown) || !Matches(279, S->Unlocked, Old.Unlocked) || !MatchesSelection(S))
+            continue;
+        if (Shown)
+            HideString(S);
+        if (Copy(311)) {
+            RecordSizeChange(uo_String, S, New.Height, S->Height);
+            S->Height = New.Height;
+        }
+        if (!Designators && Copy(303) && S->Text != New.Text) {
+            RecordTextChange(uo_String, S, S->Text);
+            S->Text = New.Text;
+        }
+        if (Copy(324)) {
+            RecordFontChange(uo_String, S, New.Font, S->Font);
+            S->Font = New.Font;
+        }
+        if (Copy(315)) {
+            RecordWidthChange(uo_String, S, New.LineWidth, S->LineWidth);
+            S->LineWidth = New.LineWidth;
+        }
+        if (Copy(379))
+            CopyLock(S, New.Unlocked);
+        if (Copy(321)) {
+            RecordLayerChange(uo_String, S, New.Layer, S->Layer);
+            S->Layer = New.Layer;
+        }
+        if (Copy(332) && (Shown != 0) != NewShown) {
+            if (Designators)
+                RecordDesignatorShownToggle(C, NewShown, Shown != 0);
+            else
+                RecordCommentShownToggle(C, NewShown, Shown != 0);
+            Shown = NewShown ? 1 : 0;
+        }
+        UpdateStringExtents(S);
+        if (Shown)
+            ShowString(S);
+    }
+}
+
+} // namespace
+
+void GlobalEditDesignators(const TStringPrim& OldStr, const TStringPrim& NewStr, const TComponent& OldComp,
+    const TComponent& NewComp, const TComponent* Edited)
+{
+    EditComponentTexts(true, OldStr, NewStr, OldComp, NewComp, Edited);
+}
+
+void GlobalEditComments(const TStringPrim& OldStr, const TStringPrim& NewStr, const TComponent& OldComp,
+    const TComponent& NewComp, const TComponent* Edited)
+{
+    EditComponentTexts(false, OldStr, NewStr, OldComp, NewComp, Edited);
+}
+
+void GlobalEditNets(const TNet& OldValues, const TNet& NewValues)
+{
+    const TNet Old = OldValues, New = NewValues;
+    std::vector<TNet*> Candidates;
+    ForEachNet([&](TNet* N) { Candidates.push_back(N); });
+    for (TNet* C : Candidates) {
+        if (AbortRequested)
+            return;
+        if (!Matches(215, C->TrackWidth, Old.TrackWidth) || !Matches(214, C->ViaDiameter, Old.ViaDiameter)
+            || !Matches(282, C->Layer, Old.Layer) || !Matches(242, C->Class, Old.Class)
+            || !Matches(281, C->Color, Old.Color) || !Matches(283, C->PlaneConnection, Old.PlaneConnection)
+            || !Matches(227, C->Priority, Old.Priority) || !Matches(228, C->Topology, Old.Topology)
+            || !WildcardMatches(C->Name))
+            continue;
+        EraseNetConnections(C);
+        if (Copy(342)) {
+            RecordNetClassChange(uo_Net, C, New.Class, C->Class);
+            C->Class = New.Class;
+        }
+        if (Copy(381)) {
+            RecordNetColorChange(uo_Net, C, static_cast<std::int32_t>(New.Color), static_cast<std::int32_t>(C->Color));
+            C->Color = New.Color;
+        }
+        if (Copy(383) && C->PlaneConnection != New.PlaneConnection)
+            MoveNetToPlane(C, C->Layer, New.PlaneConnection);
+        if (Copy(382) && C->Layer != New.Layer)
+            MoveNetToPlane(C, New.Layer, C->PlaneConnection);
+        if (Copy(327)) {
+            RecordNetPriorityChange(uo_Net, C, New.Priority, C->Priority);
+            C->Priority = New.Priority;
+        }
+        if (Copy(328)) {
+            RecordNetTopologyChange(uo_Net, C, New.Topology, C->Topology);
+            C->Topology = New.Topology;
+        }
+        if (Copy(315)) {
+            RecordWidthChange(uo_Net, C, New.TrackWidth, C->TrackWidth);
+            C->TrackWidth = New.TrackWidth;
+        }
+        if (Copy(314)) {
+            RecordSizeChange(uo_Net, C, New.ViaDiameter, C->ViaDiameter);
+            C->ViaDiameter = New.ViaDiameter;
+        }
+        DrawNetConnections(C);
+    }
+}
+
+void GlobalEditApertures(const TAperture& OldValues, const TAperture& New)
+{
+    const TAperture Old = OldValues;
+    for (TAperture& C : ApertureTable) {
+        if (!Matches(216, C.HoleSize, Old.HoleSize) || !Matches(212, C.XSize, Old.XSize)
+            || !Matches(213, C.YSize, Old.YSize) || !Matches(286, C.ReliefWidth, Old.ReliefWidth)
+            || !Matches(287, C.ReliefGap, Old.ReliefGap) || !Matches(288, C.ReliefEntries, Old.ReliefEntries)
+            || !Matches(223, C.Shape, Old.Shape) || !Matches(229, C.Use, Old.Use))
+            continue;
+        if (Copy(312))
+            C.XSize = New.XSize;
+        if (Copy(313))
+            C.YSize = New.YSize;
+        if (Copy(323))
+            C.Shape = New.Shape;
+        if (Copy(329))
+            C.Use = New.Use;
+        if (Copy(316))
+            C.HoleSize = New.HoleSize;
+        // The relief boxes act as well, so a thermal's rings can be changed together.
+        if (Copy(386))
+            C.ReliefWidth = New.ReliefWidth;
+        if (Copy(387))
+            C.ReliefGap = New.ReliefGap;
+        if (Copy(388))
+            C.ReliefEntries = New.ReliefEntries;
     }
 }
 

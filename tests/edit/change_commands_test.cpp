@@ -7,6 +7,7 @@
 #include "edit/change_commands.h"
 #include "edit/change_dialog.h"
 #include "edit/global_edit.h"
+#include "edit/point_input.h"
 #include "files/component_library.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
@@ -16,8 +17,11 @@
 #include "model/session_settings.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "output/gerber/aperture_table.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
+#include "view/color_selector.h"
 #include "view/pick_loop.h"
 #include "view/view_transform.h"
 
@@ -650,6 +654,531 @@ TEST(GlobalEditPlaneCodes, PadCodesFitTheirLayer)
     EXPECT_EQ(AdjustPlaneCodeForLayer(4, 1), 6);
     EXPECT_EQ(AdjustPlaneCodeForLayer(5, 1), 6);
     EXPECT_EQ(AdjustPlaneCodeForLayer(0, 1), 0);
+}
+
+// Components with a pad at their reference point and both strings, for the component, designator and
+// comment edits.
+class ComponentChangeTest : public ChangeCommandTest {
+protected:
+    TComponent* MakeComponent(
+        const char* Name, TCoord X, const char* Pattern, std::vector<const char*> Pads = { "1" }, TCoord Y = CY)
+    {
+        TComponent C;
+        C.RefX = X, C.RefY = Y, C.Pattern = Pattern, C.Layer = TopLayer;
+        C.DesignatorShown = C.CommentShown = 1;
+        TComponent* Comp = AddComponent(C);
+        TStringPrim D;
+        D.Layer = TopOverlayLayer, D.Height = 60 * Mil, D.Text = Name, D.X = X, D.Y = Y + 200 * Mil;
+        D.Component = Comp;
+        Comp->DesignatorString = NewString(D);
+        D.Text = "1K";
+        D.Y = Y + 300 * Mil;
+        Comp->CommentString = NewString(D);
+        TCoord PX = X;
+        for (const char* PadName : Pads) {
+            TPad P;
+            P.X = PX, P.Y = Y, P.Layer = MultiLayer, P.Designator = PadName, P.Component = Comp;
+            P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+            P.HoleSize = 30 * Mil;
+            InsertComponentPad(NewPad(P), Comp);
+            PX += 100 * Mil;
+        }
+        UpdateStringExtents(Comp->DesignatorString);
+        UpdateStringExtents(Comp->CommentString);
+        UpdateComponentExtents(Comp);
+        return Comp;
+    }
+    TNet* NetOn(const char* Name, TComponent* Comp, const char* Pad)
+    {
+        TNet* Net = nullptr;
+        ForEachNet([&](TNet* N) {
+            if (N->Name == Name)
+                Net = N;
+        });
+        if (!Net) {
+            Net = AddNet();
+            Net->Name = Name;
+        }
+        TNode* Node = AddNodeToList(Net->NodeList);
+        Node->Component = Comp;
+        Node->Pad = FindPadByDesignator(Comp->PadList, Pad);
+        Node->Pad->Net = Net;
+        return Net;
+    }
+    // Clicks the board at (CX, CY) for the pick, and has the dialog's OK queue the right click that
+    // ends the next pick.
+    void PickOnceAndRun(int Command)
+    {
+        std::int32_t PX = CX, PY = CY;
+        BoardToScreenPoint(PX, PY);
+        HWindow H = Board->Handle();
+        Script->Do([H, PX, PY](HWindow D) {
+            HWindow Ok = GetDlgItem(D, IDOK);
+            SimulateMouse(Ok, WM_LBUTTONDOWN, 4, 4);
+            SimulateMouse(Ok, WM_LBUTTONUP, 4, 4);
+            SimulateMouse(H, WM_RBUTTONDOWN, PX, PY);
+            SimulateMouse(H, WM_RBUTTONUP, PX, PY);
+        });
+        PostCommand(Command);
+        SimulateMouse(H, WM_MOUSEMOVE, PX, PY);
+        SimulateMouse(H, WM_LBUTTONDOWN, PX, PY);
+        SimulateMouse(H, WM_LBUTTONUP, PX, PY);
+        Pump();
+    }
+    void ClearBoardObjects()
+    {
+        ForEachTrack([](TTrack* T) {
+            UnlinkTrack(T);
+            FreeTrack(T);
+        });
+        ForEachVia([](TVia* V) {
+            UnlinkVia(V);
+            FreeVia(V);
+        });
+        ForEachArc([](TArc* A) {
+            UnlinkArc(A);
+            FreeArc(A);
+        });
+        ForEachFill([](TFill* Fl) {
+            UnlinkFill(Fl);
+            FreeFill(Fl);
+        });
+        ForEachString([](TStringPrim* S) {
+            UnlinkString(S);
+            FreeString(S);
+        });
+        ForEachPad([](TPad* P) {
+            UnlinkPad(P);
+            FreePad(P);
+        });
+        ForEachComponent([](TComponent* C) {
+            UnlinkComponent(C);
+            FreeComponentWithContents(C);
+        });
+    }
+};
+
+// The menu forms pick, change and pick again until a right click; Change Items (63) does the same for
+// whatever lies under the pick, and the item at the cursor (59) takes the board cursor.
+TEST_F(ComponentChangeTest, MenuAndItemCommandsChangeWhatIsPickedInItsOwnGroup)
+{
+    struct TCase {
+        const char* Name;
+        int Command;
+        bool Picks;
+        const char* Resource;
+        const char* Group;
+        std::function<TPrimitive*()> Make;
+        int Field;
+        const char* Typed;
+        std::function<std::int32_t(TPrimitive*)> Read;
+        std::int32_t Expected;
+    };
+    auto MakeArc = [] {
+        TArc A;
+        A.CenterX = CX - 50 * Mil, A.CenterY = CY, A.Radius = 50 * Mil, A.EndAngle = 360, A.Width = 10 * Mil;
+        A.Layer = 1;
+        return static_cast<TPrimitive*>(AddArc(A));
+    };
+    auto MakeFill = [] {
+        TFill Fl;
+        Fl.X1 = CX - 20 * Mil, Fl.Y1 = CY - 20 * Mil, Fl.X2 = CX + 20 * Mil, Fl.Y2 = CY + 20 * Mil, Fl.Layer = 1;
+        return static_cast<TPrimitive*>(AddFill(Fl));
+    };
+    auto MakePad = [] {
+        TPad P;
+        P.X = CX, P.Y = CY, P.Layer = MultiLayer, P.Designator = "7", P.HoleSize = 30 * Mil;
+        P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+        return static_cast<TPrimitive*>(AddPad(P));
+    };
+    auto MakeString = [] {
+        TStringPrim S;
+        S.X = CX - 10 * Mil, S.Y = CY - 10 * Mil, S.Height = 60 * Mil, S.LineWidth = 10 * Mil, S.Text = "OLD";
+        S.Layer = TopOverlayLayer;
+        TStringPrim* Str = AddString(S);
+        UpdateStringExtents(Str);
+        return static_cast<TPrimitive*>(Str);
+    };
+    auto MakeVia = [] {
+        TVia V;
+        V.X = CX, V.Y = CY, V.Diameter = 50 * Mil, V.HoleSize = 28 * Mil;
+        return static_cast<TPrimitive*>(AddVia(V));
+    };
+    auto MakeTrack = [this] { return static_cast<TPrimitive*>(this->MakeTrack(CY, 10 * Mil)); };
+    auto MakeR1 = [this] { return static_cast<TPrimitive*>(MakeComponent("R1", CX, "DIP2")); };
+    // The pick falls inside the component's box, between its pad and an overlay line of its outline.
+    auto MakeR1Below = [this] {
+        TComponent* Comp = MakeComponent("R1", CX, "DIP2", { "1" }, CY - 100 * Mil);
+        TTrack T;
+        T.X1 = CX - 1500 * Mil, T.X2 = CX - 1400 * Mil, T.Y1 = T.Y2 = CY + 1500 * Mil, T.Width = 10 * Mil;
+        T.Layer = TopOverlayLayer, T.Component = Comp;
+        InsertComponentTrack(NewTrack(T), Comp);
+        UpdateComponentExtents(Comp);
+        return static_cast<TPrimitive*>(Comp);
+    };
+    const std::vector<TCase> Cases = {
+        { "arc", 50, true, "CHANGE_ARC", "Change Arc", MakeArc, 115, "8",
+            [](TPrimitive* P) { return static_cast<TArc*>(P)->Width; }, 8 * Mil },
+        { "component", 51, true, "CHANGE_COMPONENT", "Change R1", MakeR1, 152, "4100",
+            [](TPrimitive* P) { return static_cast<TComponent*>(P)->RefY; }, 4100 * Mil },
+        { "fill", 52, true, "CHANGE_FILL", "Change Fill", MakeFill, 159, "4050",
+            [](TPrimitive* P) { return static_cast<TFill*>(P)->Y2; }, 4050 * Mil },
+        { "pad", 53, true, "CHANGE_PAD", "Change Pad", MakePad, 116, "33",
+            [](TPrimitive* P) { return static_cast<TPad*>(P)->HoleSize; }, 33 * Mil },
+        { "string", 62, true, "CHANGE_STRING", "Change String \"OLD\"", MakeString, 111, "90",
+            [](TPrimitive* P) { return static_cast<TStringPrim*>(P)->Height; }, 90 * Mil },
+        { "via", 65, true, "CHANGE_VIA", "Change Via", MakeVia, 114, "65",
+            [](TPrimitive* P) { return static_cast<TVia*>(P)->Diameter; }, 65 * Mil },
+        { "items: via", 63, true, "CHANGE_VIA", "Change Item", MakeVia, 116, "20",
+            [](TPrimitive* P) { return static_cast<TVia*>(P)->HoleSize; }, 20 * Mil },
+        { "items: component", 63, true, "CHANGE_COMPONENT", "Change Item", MakeR1Below, 151, "4900",
+            [](TPrimitive* P) { return static_cast<TComponent*>(P)->RefX; }, 4900 * Mil },
+        { "item at cursor: track", 59, false, "CHANGE_TRACK", "Change Item", MakeTrack, 115, "17",
+            [](TPrimitive* P) { return static_cast<TTrack*>(P)->Width; }, 17 * Mil },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPrimitive* Object = C.Make();
+        std::int32_t Before = C.Read(Object);
+        Script->WaitFor(C.Resource);
+        Script->Type(C.Field, C.Typed);
+        if (C.Picks) {
+            PickOnceAndRun(C.Command);
+        } else {
+            Script->Click(IDOK);
+            Run(C.Command);
+        }
+        EXPECT_TRUE(Script->Done());
+        EXPECT_EQ(C.Read(Object), C.Expected);
+        EXPECT_EQ(LastGroup(), C.Group);
+        Run(99);
+        EXPECT_EQ(C.Read(Object), Before) << "one Undo takes the change back";
+        ClearUndoList();
+        ClearRedoList();
+        ClearBoardObjects();
+    }
+}
+
+TEST_F(ComponentChangeTest, DesignatorAndCommentButtonsEditTheStringsAndCarryTheCommentToMatches)
+{
+    TComponent* R1 = MakeComponent("R1", CX, "DIP2");
+    TComponent* R2 = MakeComponent("R2", CX + 2000 * Mil, "DIP2");
+    TComponent* U3 = MakeComponent("U3", CX + 4000 * Mil, "SO8");
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Click(cr_DesignatorButton);
+    Script->WaitFor("CHANGE_DESIGNATOR");
+    Script->Do([](HWindow D) {
+        EXPECT_EQ(GetDlgItemText(D, 101), "R1");
+        EXPECT_EQ(GetDlgItemCurSel(D, 132), 1) << "Display";
+    });
+    Script->Type(101, "r7");
+    Script->Type(111, "80");
+    ChooseItem(132, 0);
+    Script->Click(IDOK);
+    // Back in the component's dialog, which shows the edited designator.
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Do([](HWindow D) { EXPECT_EQ(GetDlgItemText(D, 101), "R7"); });
+    Script->Click(cr_CommentButton);
+    Script->WaitFor("CHANGE_COMMENT");
+    Script->Click(501);
+    Script->Do([](HWindow D) { SetDlgItemCurSel(D, 202, mb_Same); });
+    Script->Type(111, "70");
+    Script->Type(103, "2K2");
+    Script->Click(IDOK);
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Click(IDOK);
+    Run(55);
+    EXPECT_EQ(R1->DesignatorString->Text, "R7");
+    EXPECT_EQ(R1->DesignatorString->Height, 80 * Mil);
+    EXPECT_EQ(R1->DesignatorShown, 0);
+    EXPECT_EQ(R1->CommentString->Text, "2K2");
+    EXPECT_EQ(R1->CommentString->Height, 70 * Mil);
+    // The comment's global edit: same pattern and height, so R2 takes the ticked height and text.
+    EXPECT_EQ(R2->CommentString->Height, 70 * Mil);
+    EXPECT_EQ(R2->CommentString->Text, "2K2");
+    EXPECT_EQ(R2->DesignatorString->Height, 60 * Mil);
+    EXPECT_EQ(U3->CommentString->Height, 60 * Mil) << "another pattern";
+    // One Undo reverts the strings of both components.
+    Run(99);
+    EXPECT_EQ(R1->DesignatorString->Text, "R1");
+    EXPECT_EQ(R1->DesignatorString->Height, 60 * Mil);
+    EXPECT_EQ(R1->DesignatorShown, 1);
+    EXPECT_EQ(R1->CommentString->Text, "1K");
+    EXPECT_EQ(R2->CommentString->Height, 60 * Mil);
+    EXPECT_EQ(R2->CommentString->Text, "1K");
+
+    // A designator another component uses is refused in the string's dialog too.
+    std::vector<std::string> Boxes;
+    SetMessageBoxResponder([&Boxes](MessageBoxKind, const std::string& Text, const std::string&) {
+        Boxes.push_back(Text);
+        return IDOK;
+    });
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Click(cr_DesignatorButton);
+    Script->WaitFor("CHANGE_DESIGNATOR");
+    Script->Type(101, "U3");
+    Script->Click(IDOK);
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Click(IDOK);
+    Run(55);
+    EXPECT_EQ(Boxes, std::vector<std::string> { "Component Designator Is Already Used" });
+    EXPECT_EQ(R1->DesignatorString->Text, "R1");
+}
+
+TEST_F(ComponentChangeTest, ChangeAllMatchedLocksAndRepatternsTheComponentsTheWildcardAndPatternMatch)
+{
+    std::string LibraryFile = (Home / "PATTERNS.LIB").string();
+    ASSERT_TRUE(WriteNewLibraryFile(LibraryFile));
+    TComponentLibrary* Library = OpenComponentLibrary(LibraryFile);
+    ASSERT_NE(Library, nullptr);
+    TComponent* Source = MakeComponent("X1", CX, "WIDE", { "1", "2", "3" });
+    ASSERT_TRUE(WriteComponentToLibrary(Library, Source, "WIDE3"));
+    UnlinkComponent(Source);
+    FreeComponentWithContents(Source);
+    TComponent* R1 = MakeComponent("R1", CX, "DIP2", { "1", "2" });
+    TComponent* R2 = MakeComponent("R2", CX + 2000 * Mil, "DIP2", { "1", "2" });
+    TComponent* U3 = MakeComponent("U3", CX + 4000 * Mil, "DIP2", { "1", "2" });
+    TComponent* R4 = MakeComponent("R4", CX + 6000 * Mil, "SO8", { "1", "2" });
+    R2->Rotation = 90;
+    TNet* Net = NetOn("SIG", R2, "2");
+    TNode* R2Node = Net->NodeList;
+    SessionSettings->OnlineDrc = 0;
+    std::vector<std::string> Boxes;
+    SetMessageBoxResponder([&Boxes](MessageBoxKind, const std::string& Text, const std::string&) {
+        Boxes.push_back(Text);
+        return IDNO;
+    });
+
+    Script->WaitFor("CHANGE_COMPONENT");
+    Script->Click(501);
+    Script->Type(603, "R*");
+    Script->Type(102, "WIDE3");
+    Script->Do([](HWindow D) {
+        EXPECT_EQ(IsDlgButtonChecked(D, 302), BST_CHECKED);
+        CheckDlgButton(D, 179, BST_CHECKED);
+        CheckDlgButton(D, 379, BST_CHECKED);
+    });
+    Script->Click(IDOK);
+    Run(55);
+    // R1 itself, then R2: the wildcard and the old pattern match; U3 fails the wildcard, R4 the pattern.
+    TComponent* NewR2 = R2Node->Component;
+    ASSERT_NE(NewR2, R2);
+    EXPECT_EQ(NewR2->Pattern, "WIDE3");
+    EXPECT_EQ(NewR2->Unlocked, 0);
+    EXPECT_DOUBLE_EQ(NewR2->Rotation, 90) << "the new footprint keeps the component's turn";
+    EXPECT_EQ(R2Node->Pad->Component, NewR2);
+    EXPECT_EQ(R2Node->Pad->Net, Net) << "the net moves to pad 2 of the new footprint";
+    EXPECT_EQ(NewR2->DesignatorString->Text, "R2");
+    EXPECT_EQ(U3->Pattern, "DIP2");
+    EXPECT_EQ(U3->Unlocked, 1);
+    EXPECT_EQ(R4->Pattern, "SO8");
+    EXPECT_TRUE(Boxes.empty());
+    int Wide = 0;
+    ForEachComponent([&Wide](TComponent* C) { Wide += C->Pattern == "WIDE3" ? 1 : 0; });
+    EXPECT_EQ(Wide, 2);
+    (void)R1;
+    // One Undo brings both old footprints back.
+    Run(99);
+    EXPECT_EQ(R2Node->Component, R2);
+    EXPECT_EQ(R2Node->Pad->Component, R2);
+    EXPECT_EQ(R2->Unlocked, 1);
+    Wide = 0;
+    int Count = 0;
+    ForEachComponent([&](TComponent* C) {
+        Wide += C->Pattern == "WIDE3" ? 1 : 0;
+        ++Count;
+    });
+    EXPECT_EQ(Wide, 0);
+    EXPECT_EQ(Count, 4);
+    CloseAllComponentLibraries();
+}
+
+TEST_F(ComponentChangeTest, NetOnAPlaneMovesItsPadsAndChangeAllMatchedCopiesToMatchingNets)
+{
+    TComponent* U1 = MakeComponent("U1", CX, "DIP2", { "1", "2" });
+    FindPadByDesignator(U1->PadList, "2")->Layer = TopLayer; // a surface pad
+    TNet* Gnd = NetOn("GND", U1, "1");
+    NetOn("GND", U1, "2");
+    TNet* Vcc = AddNet();
+    Vcc->Name = "VCC";
+    Gnd->TrackWidth = Vcc->TrackWidth = 10 * Mil;
+    TNet* Wide = AddNet();
+    Wide->Name = "WIDE";
+    Wide->TrackWidth = 30 * Mil;
+    TPad* Through = FindPadByDesignator(U1->PadList, "1");
+    TPad* Surface = FindPadByDesignator(U1->PadList, "2");
+    Script->WaitFor("CHANGE_NET");
+    Script->Click(501);
+    ChooseItem(182, 2);
+    ChooseItem(183, 1);
+    Script->Type(142, "4");
+    Script->Do([](HWindow D) {
+        SetDlgItemCurSel(D, 282, mb_Any);
+        SetDlgItemCurSel(D, 283, mb_Any);
+        CheckDlgButton(D, 382, BST_UNCHECKED);
+        CheckDlgButton(D, 383, BST_UNCHECKED);
+    });
+    Script->Click(IDOK);
+    BeginUndoGroup("Change Net");
+    ChangeNetAttributes(Gnd);
+    EXPECT_EQ(Gnd->Layer, 24) << "Internal Plane 2";
+    EXPECT_EQ(Gnd->PlaneConnection, 1);
+    EXPECT_EQ(Through->PlaneConnection, 4) << "relief to plane 2";
+    EXPECT_EQ(Surface->PlaneConnection, 6) << "assigned to plane 2 without a connection";
+    EXPECT_EQ(Gnd->Class, 4);
+    EXPECT_EQ(Vcc->Class, 4) << "same track width: matched";
+    EXPECT_EQ(Wide->Class, 0);
+    EXPECT_EQ(Vcc->Layer, MultiLayer) << "the layer was not ticked";
+    Run(99);
+    EXPECT_EQ(Gnd->Layer, MultiLayer);
+    EXPECT_EQ(Gnd->PlaneConnection, 0);
+    EXPECT_EQ(Through->PlaneConnection, 0);
+    EXPECT_EQ(Surface->PlaneConnection, 0);
+    EXPECT_EQ(Vcc->Class, 0);
+    // Redo puts the net and its pads back on the plane.
+    Run(98);
+    EXPECT_EQ(Gnd->Layer, 24);
+    EXPECT_EQ(Through->PlaneConnection, 4);
+    EXPECT_EQ(Surface->PlaneConnection, 6);
+    Run(99);
+    // Off the plane again: the pads are released.
+    Gnd->Layer = 24, Gnd->PlaneConnection = 2, Through->PlaneConnection = 5;
+    Script->WaitFor("CHANGE_NET");
+    ChooseItem(182, 0);
+    Script->Click(IDOK);
+    BeginUndoGroup("Change Net");
+    ChangeNetAttributes(Gnd);
+    EXPECT_EQ(Gnd->Layer, MultiLayer);
+    EXPECT_EQ(Through->PlaneConnection, 0);
+}
+
+TEST_F(ComponentChangeTest, NetColourSwatchShowsAndTakesTheSelectorsColour)
+{
+    TNet* Net = AddNet();
+    Net->Name = "CLK";
+    Net->Color = RGB(255, 0, 0);
+    // The swatch as the dialog paints it.
+    auto SwatchPixel = [](HWindow D) {
+        HDc Dc = CreateCompatibleDC(0);
+        HGdiObj Bitmap = CreateCompatibleBitmap(Dc, 20, 10);
+        HGdiObj Old = SelectObject(Dc, Bitmap);
+        DrawItemInfo Item;
+        Item.CtlID = 181;
+        Item.Item = GetDlgItem(D, 181);
+        Item.Dc = Dc;
+        Item.ItemRect = { 0, 0, 20, 10 };
+        SendMessage(D, WM_DRAWITEM, 181, reinterpret_cast<LParam>(&Item));
+        ColorRef C = GetPixel(Dc, 10, 5);
+        SelectObject(Dc, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(Dc);
+        return C;
+    };
+    Script->WaitFor("CHANGE_NET");
+    Script->Do([&](HWindow D) {
+        EXPECT_EQ(SwatchPixel(D), RGB(255, 0, 0));
+        EXPECT_EQ(IsDlgButtonChecked(D, 381), BST_UNCHECKED);
+    });
+    Script->Click(181);
+    Script->WaitFor("COLOR_SELECT");
+    Script->Type(RedEdit, "0");
+    Script->Type(GreenEdit, "128");
+    Script->Type(BlueEdit, "255");
+    Script->Click(IDOK);
+    Script->WaitFor("CHANGE_NET");
+    Script->Do([&](HWindow D) {
+        EXPECT_EQ(SwatchPixel(D), RGB(0, 128, 255));
+        EXPECT_EQ(IsDlgButtonChecked(D, 381), BST_CHECKED);
+    });
+    Script->Click(IDOK);
+    BeginUndoGroup("Change Net");
+    ChangeNetAttributes(Net);
+    EXPECT_EQ(Net->Color, RGB(0, 128, 255));
+    Run(99);
+    EXPECT_EQ(Net->Color, RGB(255, 0, 0));
+}
+
+TEST_F(ComponentChangeTest, ApertureDialogEditsTheEntryAndChangeAllMatchedTheSameApertures)
+{
+    ClearApertureTable();
+    ASSERT_TRUE(AddAperture(10, 20 * Mil, 20 * Mil, ak_Rounded, false, 0, 0, 0));
+    ASSERT_TRUE(AddAperture(11, 20 * Mil, 20 * Mil, ak_Rounded, true, 0, 0, 0));
+    ASSERT_TRUE(AddAperture(12, 25 * Mil, 25 * Mil, ak_Rounded, false, 0, 0, 0));
+    std::size_t Before = Groups();
+    // Cancel changes nothing.
+    Script->WaitFor("CHANGE_APERTURE");
+    Script->Type(112, "99");
+    Script->Click(IDCANCEL);
+    ChangeApertureEntry(ApertureTable[0]);
+    EXPECT_EQ(ApertureTable[0].XSize, 20 * Mil);
+
+    Script->WaitFor("CHANGE_APERTURE");
+    Script->Do([](HWindow D) {
+        EXPECT_EQ(GetDlgItemText(D, 112), "20mil");
+        EXPECT_EQ(GetDlgItemCurSel(D, 123), 0) << "Rounded";
+    });
+    Script->Click(501);
+    Script->Type(112, "30");
+    Script->Type(187, "8");
+    ChooseItem(123, 1);
+    Script->Click(352);
+    Script->Click(IDOK);
+    ChangeApertureEntry(ApertureTable[0]);
+    const TAperture& A = ApertureTable[0];
+    EXPECT_EQ(A.XSize, 30 * Mil);
+    EXPECT_EQ(A.Shape, ak_Rectangular);
+    EXPECT_EQ(A.ReliefGap, 8 * Mil);
+    EXPECT_EQ(A.ReliefEntries, 2);
+    EXPECT_EQ(A.Use, au_Anything) << "untouched";
+    // D11 has the same sizes and shape (the use is matched by Any): it takes the ticked X size and shape.
+    EXPECT_EQ(ApertureTable[1].XSize, 30 * Mil);
+    EXPECT_EQ(ApertureTable[1].Shape, ak_Rectangular);
+    EXPECT_EQ(ApertureTable[1].YSize, 20 * Mil);
+    EXPECT_EQ(ApertureTable[1].ReliefGap, 8 * Mil);
+    EXPECT_EQ(ApertureTable[2].XSize, 25 * Mil) << "another size";
+    EXPECT_EQ(Groups(), Before) << "the aperture list keeps no undo records";
+    ClearApertureTable();
+}
+
+// Tab in the place commands: the change dialog edits the kind's template, which never enters the
+// board and leaves nothing to undo.
+TEST_F(ComponentChangeTest, PlacementTemplatesAreEditedInTheirDialogsWithoutRecords)
+{
+    struct TCase {
+        TPickKind Kind;
+        const char* Resource;
+        int Field;
+        const char* Typed;
+        std::function<std::int32_t()> Read;
+    };
+    const TCase Cases[] = {
+        { pk_Track, "CHANGE_TRACK", 115, "21", [] { return TrackTemplate->Width; } },
+        { pk_Via, "CHANGE_VIA", 114, "71", [] { return ViaTemplate->Diameter; } },
+        { pk_Arc, "CHANGE_ARC", 115, "9", [] { return ArcTemplate->Width; } },
+        { pk_Pad, "CHANGE_PAD", 116, "31", [] { return PadTemplate->HoleSize; } },
+        { pk_String, "CHANGE_STRING", 111, "45", [] { return StringTemplate->Height; } },
+        { pk_Fill, "CHANGE_FILL", 158, "120", [] { return FillTemplate->X2; } },
+    };
+    BeginUndoGroup("Place");
+    const TCoord Expected[] = { 21 * Mil, 71 * Mil, 9 * Mil, 31 * Mil, 45 * Mil, 120 * Mil };
+    int I = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Resource);
+        Script->WaitFor(C.Resource);
+        Script->Type(C.Field, C.Typed);
+        Script->Click(IDOK);
+        ChangePlacementTemplate(C.Kind);
+        EXPECT_EQ(C.Read(), Expected[I++]);
+    }
+    EXPECT_TRUE(IsUndoGroupEmpty(GetBoardUndoList()));
+    int Objects = 0;
+    ForEachTrack([&](TTrack*) { ++Objects; });
+    ForEachVia([&](TVia*) { ++Objects; });
+    ForEachArc([&](TArc*) { ++Objects; });
+    ForEachPad([&](TPad*) { ++Objects; });
+    ForEachString([&](TStringPrim*) { ++Objects; });
+    ForEachFill([&](TFill*) { ++Objects; });
+    EXPECT_EQ(Objects, 0);
 }
 
 } // namespace
