@@ -3,6 +3,7 @@
 #include "tests/support/model_session.h"
 
 #include "model/board.h"
+#include "model/primitive_access.h"
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "output/gerber/aperture_match.h"
@@ -12,7 +13,11 @@
 #include "output/gerber/status_window.h"
 #include "output/walk/plot_walk.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +28,39 @@ TCoord M(double Mil)
 }
 
 std::vector<std::pair<int, std::int32_t>> ShownCounts;
+
+// The points the pen went to since the header, in mil (at the format's decimals), with the block's
+// operation: 1 draw, 2 move, 3 flash; Arc marks a circular draw.
+struct TPenPoint {
+    double X = 0, Y = 0;
+    int D = 0;
+    bool Arc = false;
+};
+std::vector<TPenPoint> PenPoints()
+{
+    std::vector<TPenPoint> Out;
+    const std::string& T = GerberOutputText();
+    double X = 0, Y = 0;
+    const double PerMil = GetGerberCoordinateScale();
+    std::size_t At = 0;
+    while (At < T.size()) {
+        const std::size_t End = T.find("\r\n", At);
+        const std::string L = T.substr(At, End == std::string::npos ? std::string::npos : End - At);
+        At = End == std::string::npos ? T.size() : End + 2;
+        const std::size_t DAt = L.rfind('D');
+        if (L.empty() || L[0] == '%' || DAt == std::string::npos || L.size() < DAt + 3)
+            continue;
+        const int D = std::atoi(L.c_str() + DAt + 1);
+        if (D < 1 || D > 3 || (L[0] == 'D' && L.size() > 5) || (L[0] == 'G' && L.compare(0, 3, "G54") == 0))
+            continue;
+        if (const std::size_t XAt = L.find('X'); XAt != std::string::npos)
+            X = std::atof(L.c_str() + XAt + 1) / PerMil;
+        if (const std::size_t YAt = L.find('Y'); YAt != std::string::npos)
+            Y = std::atof(L.c_str() + YAt + 1) / PerMil;
+        Out.push_back({ X, Y, D, L.compare(0, 3, "G02") == 0 || L.compare(0, 3, "G03") == 0 });
+    }
+    return Out;
+}
 
 class PaintingTest : public ModelSession {
 protected:
@@ -111,6 +149,158 @@ TEST_F(PaintingTest, OtherAperturesPassesWriteNothingAndAMissingShapeStopsTheRun
     EXPECT_TRUE(AbortRequested);
     EXPECT_EQ(Services->MessageTexts(),
         std::vector<std::string> { "Failed To Match Rounded Aperture (30mil,30mil)\rwhile Plotting Track" });
+}
+
+// Painted pads: every stroke of an octagon (a 20 mil octagonal aperture helped by a 40 mil round one)
+// and of a rectangle at 30 degrees (a 10 mil round aperture) stays inside the pad by half its aperture,
+// and the outer ring reaches that line.
+TEST_F(PaintingTest, PaintedOctagonsAndRotatedRectanglesStayInsideTheirOutline)
+{
+    struct TCase {
+        std::int16_t Shape;
+        double XS, YS, Rotation;
+        std::vector<TAperture> Apertures;
+        double LookX, LookY;
+        int LookShape;
+    };
+    const TCase Cases[] = {
+        { ShapeOctagon, 100, 100, 0,
+            { { 10, ak_Octagonal, au_Drawing, M(20), M(20), 0, 0, 0, 0 },
+                { 11, ak_Rounded, au_Drawing, M(40), M(40), 0, 0, 0, 0 } },
+            100, 100, ak_Octagonal },
+        { ShapeRectangle, 120, 60, 30, { { 10, ak_Rounded, au_Drawing, M(10), M(10), 0, 0, 0, 0 } }, 15, 15,
+            ak_Rounded },
+    };
+    SetGerberDecimalDigits(4);
+    for (const TCase& C : Cases) {
+        ClearApertureTable();
+        ShapeList.clear();
+        OpenGerberOutput("");
+        WriteGerberHeader();
+        ApertureTable = C.Apertures;
+        AddApertureShape(M(C.LookX), M(C.LookY), C.LookShape, true, 0, 0, 0);
+        MatchShapesToApertures();
+        ASSERT_NE(ShapeList[0].MatchKind, mk_Failed) << C.Shape;
+        TPad P;
+        P.Layer = TopLayer;
+        P.X = M(1000);
+        P.Y = M(1000);
+        P.TopXSize = P.MidXSize = P.BottomXSize = M(C.XS);
+        P.TopYSize = P.MidYSize = P.BottomYSize = M(C.YS);
+        P.TopShape = P.MidShape = P.BottomShape = C.Shape;
+        P.Rotation = C.Rotation;
+        CurrentPlotCode = 1;
+        double Reach = 0;
+        for (const TAperture& A : C.Apertures) {
+            const std::size_t Before = PenPoints().size();
+            CurrentDCode = A.DCode;
+            PlotPad(&P);
+            const std::vector<TPenPoint> Points = PenPoints();
+            const double Half = UnitsToMil(A.XSize) / 2;
+            const double Angle = C.Rotation * M_PI / 180;
+            for (std::size_t I = Before; I < Points.size(); ++I) {
+                const double DX = Points[I].X - 1000, DY = Points[I].Y - 1000;
+                const double U = std::abs(DX * std::cos(Angle) + DY * std::sin(Angle));
+                const double V = std::abs(-DX * std::sin(Angle) + DY * std::cos(Angle));
+                EXPECT_LE(U, C.XS / 2 - Half + 1) << C.Shape << " D" << A.DCode;
+                EXPECT_LE(V, C.YS / 2 - Half + 1) << C.Shape << " D" << A.DCode;
+                if (C.Shape == ShapeOctagon)
+                    EXPECT_LE(U + V, C.XS / 2 * (1 + std::tan(M_PI / 8)) - Half * std::sqrt(2.0) + 1);
+                Reach = std::max(Reach, U - (C.XS / 2 - Half));
+            }
+        }
+        EXPECT_GE(Reach, -2) << "the outer ring lies along the outline, shape " << C.Shape;
+    }
+}
+
+// A relief painted with a round aperture: arcs on the relief's middle circle that leave a gap of the
+// conductor width plus the air gap at 45, 135, 225 and 315 degrees (or only at 45 and 225 for two).
+TEST_F(PaintingTest, PaintedReliefArcsLeaveTheConductorsOpen)
+{
+    SetGerberDecimalDigits(4);
+    for (const int Entries : { 4, 2 }) {
+        ClearApertureTable();
+        ShapeList.clear();
+        OpenGerberOutput("");
+        WriteGerberHeader();
+        ApertureTable = { TAperture { 10, ak_Rounded, au_Drawing, M(10), M(10), 0, 0, 0, 0 } };
+        AddApertureShape(M(60), M(60), ak_Relief, true, M(10), M(20), Entries);
+        MatchShapesToApertures();
+        ASSERT_NE(ShapeList[0].MatchKind, mk_Failed);
+        TPad P;
+        P.Layer = MultiLayer;
+        P.X = P.Y = M(1000);
+        P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = M(60);
+        // On the plane the relief is the hole grown by the plane clearance: 60 mil.
+        P.HoleSize = M(40);
+        P.PlaneClearance = M(10);
+        P.PlaneConnection = 1; // relief to plane 1
+        P.ReliefWidth = M(10);
+        P.ReliefGap = M(20);
+        P.ReliefEntries = static_cast<std::int16_t>(Entries);
+        CurrentPlotCode = pc_FirstPlane;
+        ASSERT_EQ(GetPadXSizeOnLayer(&P, FirstPlaneLayer), M(60));
+        CurrentDCode = 10;
+        PlotPad(&P);
+        const std::vector<TPenPoint> Points = PenPoints();
+        int Arcs = 0;
+        std::vector<double> Ends;
+        for (const TPenPoint& Q : Points) {
+            EXPECT_NEAR(std::hypot(Q.X - 1000, Q.Y - 1000), 35, 0.2) << "on the circle of (60 + 10) / 2";
+            const double A = std::atan2(Q.Y - 1000, Q.X - 1000) * 180 / M_PI;
+            Ends.push_back(A < 0 ? A + 360 : A);
+            Arcs += Q.Arc ? 1 : 0;
+        }
+        EXPECT_EQ(Arcs, Entries == 4 ? 5 : 3) << Entries;
+        // Half the opening: atan(15 / 35), 23 degrees; no pen point inside an opening.
+        for (double Spoke : { 45.0, 135.0, 225.0, 315.0 }) {
+            const bool Open = Entries == 4 || Spoke == 45.0 || Spoke == 225.0;
+            bool Inside = false;
+            for (double E : Ends)
+                Inside = Inside || std::abs(std::remainder(E - Spoke, 360.0)) < 22;
+            EXPECT_EQ(Inside, false) << Entries << " entries, " << Spoke;
+            if (!Open)
+                continue;
+            bool Edge = false;
+            for (double E : Ends)
+                Edge = Edge || std::abs(std::abs(std::remainder(E - Spoke, 360.0)) - 23) < 1;
+            EXPECT_TRUE(Edge) << Entries << " entries, opening at " << Spoke;
+        }
+    }
+}
+
+// Software arcs: three chords for every chord step (10 mil) along the arc, every corner on the circle.
+TEST_F(PaintingTest, SoftwareArcsWriteThreeChordsPerChordStep)
+{
+    GetGerberOptions()->SoftwareArcs = 1;
+    SetGerberDecimalDigits(4);
+    ApertureTable = { TAperture { 10, ak_Rounded, au_Drawing, M(10), M(10), 0, 0, 0, 0 } };
+    AddApertureShape(M(10), M(10), ak_Rounded, true, 0, 0, 0);
+    MatchShapesToApertures();
+    const struct {
+        double Radius, Start, End;
+    } Cases[] = { { 500, 0, 90 }, { 200, 300, 60 }, { 100, 0, 360 } };
+    for (const auto& C : Cases) {
+        OpenGerberOutput("");
+        WriteGerberHeader();
+        TArc A;
+        A.Layer = TopLayer;
+        A.CenterX = A.CenterY = M(1000);
+        A.Radius = M(C.Radius);
+        A.StartAngle = C.Start;
+        A.EndAngle = C.End;
+        A.Width = M(10);
+        ChordStep = M(10);
+        CurrentPlotCode = 1;
+        CurrentDCode = 10;
+        PlotArcPrimitive(&A);
+        const double Sweep = C.End > C.Start ? C.End - C.Start : C.End + 360 - C.Start;
+        const int Steps = static_cast<int>(std::nearbyint(Sweep / (10.0 / C.Radius * 180 / M_PI)));
+        EXPECT_EQ(Draws(), 3 * Steps) << C.Radius;
+        for (const TPenPoint& Q : PenPoints())
+            EXPECT_NEAR(std::hypot(Q.X - 1000, Q.Y - 1000), C.Radius, 0.2) << C.Radius;
+    }
+    GetGerberOptions()->SoftwareArcs = 0;
 }
 
 TEST(GerberStatus, CountersRefreshOneByOneThenEveryTenth)
