@@ -1,13 +1,16 @@
 // RepaintBoard over a generated board of 100,000 primitives into a 1920 x 1080 buffer: the whole view at
-// whole-board and close zoom, and the strip a scroll uncovers.
+// whole-board and close zoom, and the strip a scroll uncovers; and the routed 1,000-component reference
+// board, read from its file, repainted whole.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_setup.h"
+#include "files/file_services.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/session_settings.h"
 #include "platform/gdi.h"
 #include "platform/platform_init.h"
+#include "services/services.h"
 #include "tests/support/board_generator.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
@@ -40,11 +43,31 @@ TRenderScene& Scene()
     return S;
 }
 
+// The reference board through the board reader, as File Open reads it; nil when it cannot be read.
+TBoard* RoutedReferenceBoard()
+{
+    static TBoard* Board = [] {
+        TBoard* Generated = Scene().Board;
+        TBoard* B = NewBoard();
+        bool ViewRestored = false;
+        AbortRequested = false;
+        if (LoadBoardFile(KDX_SOURCE_DIR "/../shared/boards/n1000-routed.pcb", ViewRestored) != lr_Loaded)
+            B = nullptr;
+        else
+            UpdateBoardExtents();
+        CurrentBoard = Generated;
+        return B;
+    }();
+    return Board;
+}
+
 // Magnify 1 shows the whole board; larger factors a window about its centre. Strip: the fraction of the
 // view's height that a scroll has uncovered at its top, the only part painted.
-void Repaint(benchmark::State& State, double Magnify, double Strip)
+void Repaint(benchmark::State& State, double Magnify, double Strip, TBoard* Board = nullptr)
 {
     TRenderScene& S = Scene();
+    if (Board)
+        CurrentBoard = Board;
     const TCoord BX1 = GetBoardExtentX1(), BY1 = GetBoardExtentY1();
     const double W = std::max<double>(GetBoardExtentX2() - BX1, 1), H = std::max<double>(GetBoardExtentY2() - BY1, 1);
     const double Zoom = std::min(ScreenWidth / W, ScreenHeight / H) * Magnify;
@@ -91,9 +114,20 @@ void BM_RendererExposedStripCloseZoom(benchmark::State& State)
     Repaint(State, 20, 0.1);
 }
 
+void BM_RendererRoutedReferenceBoard(benchmark::State& State)
+{
+    TBoard* Board = RoutedReferenceBoard();
+    if (!Board) {
+        State.SkipWithError("n1000-routed.pcb could not be read");
+        return;
+    }
+    Repaint(State, 1, 1, Board);
+}
+
 } // namespace
 
 BENCHMARK(BM_RendererWholeBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RendererCloseZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RendererExposedStrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RendererExposedStripCloseZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererRoutedReferenceBoard)->Unit(benchmark::kMillisecond);
