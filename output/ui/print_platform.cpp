@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int PrintFileNameText = 1114;
+constexpr int PrintFileNameText = 419;
 constexpr int PaperCombo = 101, PortraitRadio = 111, LandscapeRadio = 112, ColorRadio = 121, GrayRadio = 122;
 
 std::string LastFile;
