@@ -3,7 +3,6 @@
 
 #include "model/board.h"
 #include "model/containers.h"
-#include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/primitives.h"
@@ -71,26 +70,6 @@ TCoord FillWidth(const TFill* F)
     return std::min(std::abs(F->X2 - F->X1), std::abs(F->Y2 - F->Y1));
 }
 
-void ShiftBoardForPlot(TCoord DX, TCoord DY)
-{
-    AbortRequested = false;
-    BeginBusyCursor();
-    const bool Order = GetTransformOrder();
-    SetTransformOffset(DX, DY);
-    SetTransformCenter(0, 0);
-    SetTransformRotation(0, false);
-    SetTransformOrder(false);
-    TransformBoard();
-    SetTransformOrder(Order);
-    UpdateBoardExtents();
-    EndBusyCursor();
-}
-
-bool PlotEnabled(int Code)
-{
-    return GetArtworkOptions()->PlotLayers[static_cast<std::size_t>(Code)] != 0;
-}
-
 bool OpenPlotOutput()
 {
     const TPrintPlotOptions& O = Options();
@@ -131,14 +110,12 @@ void FinalSheets()
 {
     AssignPensByWidth();
     ZoomAndClear();
-    int Total = 0;
-    for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code)
-        Total += PlotEnabled(Code) ? 1 : 0;
+    const int Total = EnabledPlotCount();
     PrepareOutputLists(true, true);
     EnableMain(false);
     int Sheet = 0;
     for (int Code = FirstPlotCode; Code <= LastPlotCode && !AbortRequested; ++Code) {
-        if (!PlotEnabled(Code))
+        if (!IsPlotEnabled(Code))
             continue;
         if (Options().PlotWaitBetweenSheets && MessageOkCancel(NewSheetText) != id_Ok)
             continue;
@@ -345,7 +322,7 @@ void RunPenPlot(bool Composite)
     RefreshSpecialStringCounts();
     InstallPlotCallbacks(PenPlotArc, PenPlotFill, PenPlotPad, PenPlotString, PenPlotTrack, PenPlotVia);
     if (OpenPlotOutput()) {
-        ShiftBoardForPlot(ShiftX, ShiftY);
+        ShiftBoardForOutput(ShiftX, ShiftY);
         if (PenPlotJobHooks.RefreshBoardWindow)
             PenPlotJobHooks.RefreshBoardWindow();
         BuildHoleTable();
@@ -368,7 +345,7 @@ void RunPenPlot(bool Composite)
         AbortRequested = false;
         ReindexTracksAndVias();
         UpdateBoardExtents();
-        ShiftBoardForPlot(-ShiftX, -ShiftY);
+        ShiftBoardForOutput(-ShiftX, -ShiftY);
         SetBoardViewArea(VX1, VY1, VX2, VY2);
         SetBoardViewCenterX(CX);
         SetBoardViewCenterY(CY);

@@ -3,7 +3,6 @@
 
 #include "model/board.h"
 #include "model/containers.h"
-#include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/settings_records.h"
 #include "model/units.h"
@@ -48,21 +47,6 @@ std::string PageText()
 void ShowPage(std::int32_t Total)
 {
     ShowPrintPage(PageText() + " of " + std::to_string(Total));
-}
-
-int EnabledPlotCount()
-{
-    const TArtworkOptions* A = GetArtworkOptions();
-    int N = 0;
-    for (int C = FirstPlotCode; C <= LastPlotCode; ++C)
-        N += A && A->PlotLayers[static_cast<std::size_t>(C)] ? 1 : 0;
-    return N;
-}
-
-bool PlotEnabled(int Code)
-{
-    const TArtworkOptions* A = GetArtworkOptions();
-    return A && A->PlotLayers[static_cast<std::size_t>(Code)];
 }
 
 bool IsDrillDrawing(int Code)
@@ -136,23 +120,6 @@ void EndPrintDoc()
     DeletePrinterDC();
 }
 
-void MoveBoardBy(TCoord DX, TCoord DY)
-{
-    AbortRequested = false;
-    if (DX == 0 && DY == 0)
-        return;
-    BeginBusyCursor();
-    const bool Order = GetTransformOrder();
-    SetTransformOffset(DX, DY);
-    SetTransformCenter(0, 0);
-    SetTransformRotation(0, false);
-    SetTransformOrder(false);
-    TransformBoard();
-    SetTransformOrder(Order);
-    UpdateBoardExtents();
-    EndBusyCursor();
-}
-
 void WalkDrillAware(int Code)
 {
     PlotMirrorActive = IsPlotMirrored(Code);
@@ -187,7 +154,7 @@ void PrintPanelPages()
     std::int32_t X = L.PageWidthMil, Y = L.PageHeightMil;
     bool Started = false;
     for (int Code = FirstPlotCode; Code <= LastPlotCode && !AbortRequested; ++Code) {
-        if (!PlotEnabled(Code))
+        if (!IsPlotEnabled(Code))
             continue;
         ResetPrintCounters();
         X += L.BoardWidthMil + 2 * L.GapX;
@@ -243,7 +210,7 @@ void LayOutTiles(TCoord& MovedX, TCoord& MovedY)
     L.MarginY = (H - L.BoardHeightMil) / 2;
     MovedX = Mil(L.MarginX) - CurrentBoard->ExtentX1;
     MovedY = Mil(L.MarginY) - CurrentBoard->ExtentY1;
-    MoveBoardBy(MovedX, MovedY);
+    ShiftBoardForOutput(MovedX, MovedY);
     ZoomTo(0, 0, Mil(W), Mil(H));
     ClearWindow();
 }
@@ -268,7 +235,7 @@ void PrintSeparatePages()
     OpenPrintProgress();
     const std::int32_t Total = L.PagesAcross * L.PagesDown * N;
     for (int Code = FirstPlotCode; Code <= LastPlotCode && !AbortRequested; ++Code) {
-        if (!PlotEnabled(Code))
+        if (!IsPlotEnabled(Code))
             continue;
         ResetPrintCounters();
         for (std::int32_t TX = 0; TX < L.PagesAcross && !AbortRequested; ++TX)
@@ -287,7 +254,7 @@ void PrintSeparatePages()
             }
     }
     const bool Aborted = RestoreOutputLists() || AbortRequested;
-    MoveBoardBy(-MovedX, -MovedY);
+    ShiftBoardForOutput(-MovedX, -MovedY);
     AbortRequested = Aborted;
 }
 
@@ -343,7 +310,7 @@ void PrintCompositePages()
                 AbortRequested = true;
         }
     const bool Aborted = RestoreOutputLists() || AbortRequested;
-    MoveBoardBy(-MovedX, -MovedY);
+    ShiftBoardForOutput(-MovedX, -MovedY);
     AbortRequested = Aborted;
 }
 

@@ -3,6 +3,8 @@
 
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/edit_transform.h"
+#include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/redraw_hooks.h"
 #include "model/settings_records.h"
@@ -464,6 +466,36 @@ void SetPlotOffset(TCoord DX, TCoord DY)
 bool IsPlotMirrored(int Code)
 {
     return Code >= FirstPlotCode && Code <= LastPlotCode && Art().FlipLayers[static_cast<std::size_t>(Code)];
+}
+
+bool IsPlotEnabled(int Code)
+{
+    return Code >= FirstPlotCode && Code <= LastPlotCode && Art().PlotLayers[static_cast<std::size_t>(Code)];
+}
+
+int EnabledPlotCount()
+{
+    int N = 0;
+    for (int C = FirstPlotCode; C <= LastPlotCode; ++C)
+        N += IsPlotEnabled(C) ? 1 : 0;
+    return N;
+}
+
+void ShiftBoardForOutput(TCoord DX, TCoord DY)
+{
+    AbortRequested = false;
+    if (DX == 0 && DY == 0)
+        return;
+    BeginBusyCursor();
+    const bool Order = GetTransformOrder();
+    SetTransformOffset(DX, DY);
+    SetTransformCenter(0, 0);
+    SetTransformRotation(0, false);
+    SetTransformOrder(false);
+    TransformBoard();
+    SetTransformOrder(Order);
+    UpdateBoardExtents();
+    EndBusyCursor();
 }
 
 TCoord PlotX(TCoord X)

@@ -95,6 +95,12 @@ void InstallPlotCallbacks(TPlotArcProc ArcProc, TPlotFillProc FillProc, TPlotPad
 // Rounded to whole mils.
 void SetPlotOffset(TCoord DX, TCoord DY);
 bool IsPlotMirrored(int Code);
+// Whether the final-artwork options enable the plot, and how many plots they enable.
+bool IsPlotEnabled(int Code);
+int EnabledPlotCount();
+// Moves the whole board by (DX, DY) and recomputes its extents (clears AbortRequested first): the print
+// and pen-plot jobs put the board where the paper or the plotter wants it, and back.
+void ShiftBoardForOutput(TCoord DX, TCoord DY);
 TCoord PlotX(TCoord X);
 TCoord PlotY(TCoord Y);
 
