@@ -167,7 +167,8 @@ void GatherInto(std::vector<TDragEntry<TTrack>>& Tracks, std::vector<TDragEntry<
         HideVia(Vias[I].Prim);
     for (std::size_t I = P0; I < Pads.size(); ++I)
         HidePad(Pads[I].Prim);
-    RefreshBoardWindow();
+    if (Tracks.size() != T0 || Arcs.size() != A0 || Vias.size() != V0 || Pads.size() != P0)
+        RefreshBoardWindow();
 }
 
 // Every gathered primitive of one kind in saved-buffer order: primaries, then followers.
