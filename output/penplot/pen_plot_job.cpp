@@ -12,6 +12,7 @@
 #include "output/penplot/pen_plot_renderer.h"
 #include "output/penplot/plot_output.h"
 #include "output/penplot/plotter_commands.h"
+#include "output/print/print_job.h"
 #include "output/print/print_progress.h"
 #include "output/statistics/special_strings.h"
 #include "output/walk/drill_legend.h"
@@ -94,16 +95,16 @@ bool OpenPlotOutput()
 
 void ZoomAndClear()
 {
-    if (PenPlotJobHooks.ZoomTo)
-        PenPlotJobHooks.ZoomTo(GetBoardExtentX1(), GetBoardExtentY1(), GetBoardExtentX2(), GetBoardExtentY2());
-    if (PenPlotJobHooks.ClearBoardWindow)
-        PenPlotJobHooks.ClearBoardWindow();
+    if (PrintJobHooks.ZoomTo)
+        PrintJobHooks.ZoomTo(GetBoardExtentX1(), GetBoardExtentY1(), GetBoardExtentX2(), GetBoardExtentY2());
+    if (PrintJobHooks.ClearBoardWindow)
+        PrintJobHooks.ClearBoardWindow();
 }
 
 void EnableMain(bool Enable)
 {
-    if (PenPlotJobHooks.EnableMainWindow)
-        PenPlotJobHooks.EnableMainWindow(Enable);
+    if (PrintJobHooks.EnableMainWindow)
+        PrintJobHooks.EnableMainWindow(Enable);
 }
 
 void FinalSheets()
@@ -120,8 +121,8 @@ void FinalSheets()
         if (Options().PlotWaitBetweenSheets && MessageOkCancel(NewSheetText) != id_Ok)
             continue;
         ResetPrintCounters();
-        if (PenPlotJobHooks.ClearBoardWindow)
-            PenPlotJobHooks.ClearBoardWindow();
+        if (PrintJobHooks.ClearBoardWindow)
+            PrintJobHooks.ClearBoardWindow();
         ++Sheet;
         ShowPrintPage(std::to_string(Sheet) + " of " + std::to_string(Total));
         ShowPrintItem(GetPlotLayerName(Code));
@@ -323,8 +324,8 @@ void RunPenPlot(bool Composite)
     InstallPlotCallbacks(PenPlotArc, PenPlotFill, PenPlotPad, PenPlotString, PenPlotTrack, PenPlotVia);
     if (OpenPlotOutput()) {
         ShiftBoardForOutput(ShiftX, ShiftY);
-        if (PenPlotJobHooks.RefreshBoardWindow)
-            PenPlotJobHooks.RefreshBoardWindow();
+        if (PrintJobHooks.RefreshBoardWindow)
+            PrintJobHooks.RefreshBoardWindow();
         BuildHoleTable();
         PlotterInit();
         OpenPrintProgress();
@@ -352,7 +353,7 @@ void RunPenPlot(bool Composite)
         SetBoardZoom(Zoom);
     }
     RestoreDuplicatePrimitives();
-    if (PenPlotJobHooks.RefreshBoardWindow)
-        PenPlotJobHooks.RefreshBoardWindow();
+    if (PrintJobHooks.RefreshBoardWindow)
+        PrintJobHooks.RefreshBoardWindow();
     FreeHoleTable();
 }

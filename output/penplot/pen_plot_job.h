@@ -8,12 +8,9 @@
 
 #include <string>
 
-// What the job needs of the board window and the frame; null entries do nothing.
+// What the job asks of the frame beyond the board window (which it reaches through PrintJobHooks, as
+// the print job does); a null entry does nothing.
 struct TPenPlotJobHooks {
-    void (*ZoomTo)(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2) = nullptr;
-    void (*ClearBoardWindow)() = nullptr;
-    void (*EnableMainWindow)(bool Enable) = nullptr;
-    void (*RefreshBoardWindow)() = nullptr;
     // The plot file's name; false when the prompt is cancelled.
     bool (*PromptPlotFileName)(std::string& Name) = nullptr;
 };

@@ -15,9 +15,6 @@
 #include "shell/dialog_controls.h"
 #include "shell/main_frame.h"
 #include "shell/service_routines.h"
-#include "view/layer_colors.h"
-#include "view/redraw.h"
-#include "view/view_transform.h"
 
 #include <algorithm>
 
@@ -269,16 +266,6 @@ void RegisterPenPlotCommands()
     SerialPortHooks.Write = WriteSerialDevice;
     SerialPortHooks.Queued = SerialDeviceQueued;
     SerialPortHooks.Close = CloseSerialDevice;
-    PenPlotJobHooks.ZoomTo = [](TCoord X1, TCoord Y1, TCoord X2, TCoord Y2) { ZoomToRect(X1, Y1, X2, Y2); };
-    PenPlotJobHooks.ClearBoardWindow = [] { ClearBoardWindow(); };
-    PenPlotJobHooks.EnableMainWindow = [](bool Enable) {
-        if (FrameWindowHandle)
-            EnableWindow(FrameWindowHandle, Enable);
-    };
-    PenPlotJobHooks.RefreshBoardWindow = [] {
-        RefreshBoardWindow();
-        RestoreFrameMenu();
-    };
     PenPlotJobHooks.PromptPlotFileName
         = [](std::string& Name) { return PromptSaveFile(Name, "PLT", PlotFileNameText); };
     SetCommandHandler(CompositePenPlotCommand, [](TMainFrame*) {
