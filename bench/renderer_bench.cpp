@@ -19,6 +19,7 @@
 #include "view/stroke_font.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -87,6 +88,12 @@ void Repaint(benchmark::State& State, double Magnify, double Strip, TBoard* Boar
         ClearBoardWindow();
         RepaintBoard();
     }
+    // A digest of the picture, so a change meant to be faster can be seen to leave every pixel as it was.
+    std::uint32_t Digest = 2166136261u;
+    for (int Y = 0; Y < ScreenHeight; ++Y)
+        for (int X = 0; X < ScreenWidth; ++X)
+            Digest = (Digest ^ GetPixel(S.Dc, X, Y)) * 16777619u;
+    State.counters["digest"] = Digest;
     RemoveDrawingContext();
     RestoreDC(S.Dc, Saved);
     SetBoardPaintArea(X1, Y1, X1 + VW, Y1 + VH);
