@@ -505,6 +505,43 @@ void ThinSegment(const Target& t, Point a, Point b, F&& f)
         f(q.x, q.y);
 }
 
+// A segment wholly inside the clip: the pixels LinePixels visits, written through a pointer that
+// steps along the row or to the next row, with no test per pixel.
+template <class W>
+void InsideSegment(Target& t, Point a, Point b, W&& write)
+{
+    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    std::uint32_t* p = t.Row(a.y) + a.x;
+    const std::ptrdiff_t sx = a.x < b.x ? 1 : -1;
+    const std::ptrdiff_t sy = (a.y < b.y ? 1 : -1) * static_cast<std::ptrdiff_t>(t.bytesPerLine / 4);
+    if (dy == 0) {
+        for (int n = 0; n < dx; ++n, p += sx)
+            write(*p);
+        return;
+    }
+    if (dx == 0) {
+        for (int n = 0; n < -dy; ++n, p += sy)
+            write(*p);
+        return;
+    }
+    int err = dx + dy;
+    // Each step moves at least one pixel along the longer axis, and the walk ends when both are done.
+    for (int x = 0, y = 0; x < dx || y < -dy;) {
+        write(*p);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            ++x;
+            p += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            ++y;
+            p += sy;
+        }
+    }
+}
+
 bool Patterned(int style)
 {
     return style == PS_DASH || style == PS_DOT || style == PS_DASHDOT || style == PS_DASHDOTDOT;
@@ -522,10 +559,14 @@ void ThinPolyline(Target& t, const Point* pts, int count, GdiObject* pen, int ro
         auto walk = [&](auto&& write) {
             for (int i = 0; i + 1 < count; ++i) {
                 const Point a = pts[i], b = pts[i + 1];
-                ThinSegment(t, a, b, [&](int x, int y) {
-                    if (x >= left && x <= right && y >= top && y <= bottom)
-                        write(t.Row(y)[x]);
-                });
+                if (std::min(a.x, b.x) >= left && std::max(a.x, b.x) <= right && std::min(a.y, b.y) >= top
+                    && std::max(a.y, b.y) <= bottom)
+                    InsideSegment(t, a, b, write);
+                else
+                    ThinSegment(t, a, b, [&](int x, int y) {
+                        if (x >= left && x <= right && y >= top && y <= bottom)
+                            write(t.Row(y)[x]);
+                    });
                 const int x1 = std::max(std::min(a.x, b.x), left), x2 = std::min(std::max(a.x, b.x), right);
                 const int y1 = std::max(std::min(a.y, b.y), top), y2 = std::min(std::max(a.y, b.y), bottom);
                 if (x1 <= x2 && y1 <= y2) {
