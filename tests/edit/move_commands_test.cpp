@@ -152,6 +152,19 @@ TEST_F(MoveCommandsTest, MoveItemTakesWhatLiesUnderTheClickByKind)
     EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Drag End");
 }
 
+TEST_F(MoveCommandsTest, SnapToCenterPutsTheViaOnTheCursorElseItKeepsThePickOffset)
+{
+    for (bool Snap : { false, true }) {
+        SCOPED_TRACE(Snap);
+        SessionSettings->SnapToCentre = Snap;
+        const TCoord X = TheVia->X, Y = TheVia->Y;
+        // Picked 2 pixels right of its centre.
+        PickAndDrag(200, X + 200'000, Y, X + 200'000 + DX, Y + DY, true);
+        EXPECT_EQ(TheVia->X, Snap ? X + 200'000 + DX : X + DX);
+        EXPECT_EQ(TheVia->Y, Y + DY);
+    }
+}
+
 TEST_F(MoveCommandsTest, AFillPickedAtAnEdgeResizesAndElseMovesWhole)
 {
     struct TRow {
