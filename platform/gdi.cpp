@@ -15,6 +15,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -133,17 +134,51 @@ void EnsureStock()
     stock(DEFAULT_PALETTE, palette);
 }
 
+// The last records looked up, by handle: a repaint turns between a few pens, brushes and one context
+// thousands of times. Map nodes stay where they are until erased, and every erase forgets its entry.
+template <class H, class R>
+struct LookupCache {
+    static constexpr std::size_t Size = 8;
+    std::array<std::pair<H, R*>, Size> entries {};
+    R* Find(H h) const
+    {
+        const auto& e = entries[static_cast<std::size_t>(h) % Size];
+        return e.second && e.first == h ? e.second : nullptr;
+    }
+    void Keep(H h, R* r) { entries[static_cast<std::size_t>(h) % Size] = { h, r }; }
+    void Forget(H h) { entries[static_cast<std::size_t>(h) % Size] = {}; }
+};
+
+LookupCache<HGdiObj, GdiObject> objectCache;
+LookupCache<HDc, DcRecord> dcCache;
+
 GdiObject* Obj(HGdiObj h)
 {
+    if (GdiObject* o = objectCache.Find(h))
+        return o;
     EnsureStock();
     auto it = objects.find(h);
-    return it == objects.end() ? nullptr : &it->second;
+    if (it == objects.end())
+        return nullptr;
+    objectCache.Keep(h, &it->second);
+    return &it->second;
 }
 
 DcRecord* Dc(HDc h)
 {
+    if (DcRecord* d = dcCache.Find(h))
+        return d;
     auto it = dcs.find(h);
-    return it == dcs.end() ? nullptr : &it->second;
+    if (it == dcs.end())
+        return nullptr;
+    dcCache.Keep(h, &it->second);
+    return &it->second;
+}
+
+void EraseObject(HGdiObj h)
+{
+    objectCache.Forget(h);
+    objects.erase(h);
 }
 
 QRgb ToRgb(ColorRef c)
@@ -714,7 +749,7 @@ void Deselect(HGdiObj h)
     if (o->selected > 0)
         --o->selected;
     if (o->selected == 0 && o->deletePending && !o->stock)
-        objects.erase(h);
+        EraseObject(h);
 }
 
 HDc NewDc(DcRecord rec)
@@ -745,6 +780,7 @@ void FreeDc(HDc h)
     HWindow window = d->windowDc ? d->window : 0;
     DcState s = d->s;
     std::vector<DcState> saved = d->saved;
+    dcCache.Forget(h);
     dcs.erase(h);
     Deselect(s.pen);
     Deselect(s.brush);
@@ -1076,7 +1112,7 @@ bool DeleteObject(HGdiObj obj)
         o->deletePending = true;
         return true;
     }
-    objects.erase(obj);
+    EraseObject(obj);
     return true;
 }
 
