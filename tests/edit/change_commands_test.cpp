@@ -683,6 +683,7 @@ protected:
             InsertComponentPad(NewPad(P), Comp);
             PX += 100 * Mil;
         }
+        SetComponentOwnership(Comp);
         UpdateStringExtents(Comp->DesignatorString);
         UpdateStringExtents(Comp->CommentString);
         UpdateComponentExtents(Comp);
@@ -873,7 +874,13 @@ TEST_F(ComponentChangeTest, DesignatorAndCommentButtonsEditTheStringsAndCarryThe
     });
     Script->Type(101, "r7");
     Script->Type(111, "80");
+    Script->Type(115, "12");
+    Script->Type(152, "4150");
+    Script->Type(160, "90");
+    ChooseItem(124, 2);
+    ChooseItem(121, 17);
     ChooseItem(132, 0);
+    Script->Do([](HWindow D) { CheckDlgButton(D, 161, BST_CHECKED); });
     Script->Click(IDOK);
     // Back in the component's dialog, which shows the edited designator.
     Script->WaitFor("CHANGE_COMPONENT");
@@ -891,6 +898,12 @@ TEST_F(ComponentChangeTest, DesignatorAndCommentButtonsEditTheStringsAndCarryThe
     EXPECT_EQ(R1->DesignatorString->Text, "R7");
     EXPECT_EQ(R1->DesignatorString->Height, 80 * Mil);
     EXPECT_EQ(R1->DesignatorShown, 0);
+    EXPECT_EQ(R1->DesignatorString->LineWidth, 12 * Mil);
+    EXPECT_EQ(R1->DesignatorString->Y, 4150 * Mil);
+    EXPECT_DOUBLE_EQ(R1->DesignatorString->Rotation, 90);
+    EXPECT_EQ(R1->DesignatorString->Font, 3) << "Serif";
+    EXPECT_EQ(R1->DesignatorString->Layer, BottomOverlayLayer);
+    EXPECT_EQ(R1->DesignatorString->Mirrored, 1);
     EXPECT_EQ(R1->CommentString->Text, "2K2");
     EXPECT_EQ(R1->CommentString->Height, 70 * Mil);
     // The comment's global edit: same pattern and height, so R2 takes the ticked height and text.
@@ -903,6 +916,10 @@ TEST_F(ComponentChangeTest, DesignatorAndCommentButtonsEditTheStringsAndCarryThe
     EXPECT_EQ(R1->DesignatorString->Text, "R1");
     EXPECT_EQ(R1->DesignatorString->Height, 60 * Mil);
     EXPECT_EQ(R1->DesignatorShown, 1);
+    EXPECT_EQ(R1->DesignatorString->Y, CY + 200 * Mil);
+    EXPECT_DOUBLE_EQ(R1->DesignatorString->Rotation, 0);
+    EXPECT_EQ(R1->DesignatorString->Layer, TopOverlayLayer);
+    EXPECT_EQ(R1->DesignatorString->Mirrored, 0);
     EXPECT_EQ(R1->CommentString->Text, "1K");
     EXPECT_EQ(R2->CommentString->Height, 60 * Mil);
     EXPECT_EQ(R2->CommentString->Text, "1K");
