@@ -5,6 +5,7 @@
 #include "edit/change_commands.h"
 
 #include "edit/change_dialog.h"
+#include "edit/connection_display.h"
 #include "edit/edit_services.h"
 #include "edit/global_edit.h"
 #include "edit/pad_types_dialog.h"
@@ -880,7 +881,9 @@ void ChangeComponent(TComponent* Comp)
     std::string NewPattern = TrimBlanks(F.Text(102)).substr(0, PatternNameMax);
     if (F.UpdateFromLibrary || (!NewPattern.empty() && NewPattern != Comp->Pattern)) {
         PatternReplaceFailed = false;
+        EraseComponentConnections(Comp);
         ReplaceComponentPattern(Comp, NewPattern.empty() ? Comp->Pattern : NewPattern, true);
+        DrawComponentConnections(Comp);
     }
     UpdateComponentExtents(Comp);
     ShowComponent(Comp);

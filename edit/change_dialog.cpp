@@ -319,8 +319,9 @@ void TChangeDialog::ReadControls()
             F.Value(Id) = N;
     }
     if (Has(142)) {
+        // A 16-bit field: a number beyond it keeps the old value rather than wrap.
         std::int32_t V = F.Value(142);
-        if (TextToInteger(GetDlgItemText(D, 142, 20), V))
+        if (TextToInteger(GetDlgItemText(D, 142, 20), V) && V >= -32768 && V <= 32767)
             F.Value(142) = V;
     }
     if (Has(188) && Has(352))

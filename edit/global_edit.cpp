@@ -4,6 +4,7 @@
 
 #include "edit/change_commands.h"
 #include "edit/change_dialog.h"
+#include "edit/connection_display.h"
 #include "model/containers.h"
 #include "model/edit_transform.h"
 #include "model/extents.h"
@@ -492,8 +493,11 @@ void GlobalEditComponents(
             || !MatchesSelection(C))
             continue;
         HideComponent(C);
-        if ((Copy(335) || Copy(302)) && !PatternReplaceFailed)
+        if ((Copy(335) || Copy(302)) && !PatternReplaceFailed) {
+            EraseComponentConnections(C);
             ReplaceComponentPattern(C, Copy(302) ? NewPattern : C->Pattern, false);
+            DrawComponentConnections(C);
+        }
         if (Copy(334)) {
             RecordSelectionChange(uo_Component, C, NewSelected, IsPrimitiveSelected(C));
             MarkComponentSelection(C, NewSelected);

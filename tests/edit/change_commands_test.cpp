@@ -1058,15 +1058,17 @@ TEST_F(ComponentChangeTest, NetOnAPlaneMovesItsPadsAndChangeAllMatchedCopiesToMa
     EXPECT_EQ(Through->PlaneConnection, 4);
     EXPECT_EQ(Surface->PlaneConnection, 6);
     Run(99);
-    // Off the plane again: the pads are released.
+    // Off the plane again: the pads are released. A class beyond 16 bits keeps the old one.
     Gnd->Layer = 24, Gnd->PlaneConnection = 2, Through->PlaneConnection = 5;
     Script->WaitFor("CHANGE_NET");
     ChooseItem(182, 0);
+    Script->Type(142, "70000");
     Script->Click(IDOK);
     BeginUndoGroup("Change Net");
     ChangeNetAttributes(Gnd);
     EXPECT_EQ(Gnd->Layer, MultiLayer);
     EXPECT_EQ(Through->PlaneConnection, 0);
+    EXPECT_EQ(Gnd->Class, 0);
 }
 
 TEST_F(ComponentChangeTest, NetColourSwatchShowsAndTakesTheSelectorsColour)
