@@ -536,7 +536,8 @@ void EditComponentTexts(bool Designators, const TStringPrim& OldStr, const TStri
             return;
         TStringPrim* S = Designators ? C->DesignatorString : C->CommentString;
         std::uint8_t& Shown = Designators ? C->DesignatorShown : C->CommentShown;
-        if (!Matches(202, C->Pattern, OldPattern) || (!Designators && !Matches(203, S->Text, Old.Text))
+        // The designator dialog's text box matches as the comment's does.
+        if (!Matches(202, C->Pattern, OldPattern) || !Matches(Designators ? 201 : 203, S->Text, Old.Text)
             || !Matches(221, S->Layer, Old.Layer) || !Matches(211, S->Height, Old.Height)
             || !Matches(224, S->Font, Old.Font) || !Matches(215, S->LineWidth, Old.LineWidth)
             || !Matches(232, Shown != 0, OldShown) || !Matches(279, S->Unlocked, Old.Unlocked) || !MatchesSelection(S))
