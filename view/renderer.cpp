@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/session_settings.h"
+#include "model/status_word.h"
 #include "services/services.h"
 #include "view/component_painter.h"
 #include "view/drawing_layer.h"
@@ -11,6 +12,8 @@
 #include "view/pad_via_painters.h"
 #include "view/paint_rules.h"
 #include "view/primitive_painters.h"
+
+#include <vector>
 
 void (*RepaintPassTrace)(const char* Pass, TLayer Layer) = nullptr;
 
@@ -37,13 +40,24 @@ void PaintLayerTracks(TLayer Layer)
         ForEachTrackInWindow([](TTrack* T) { PaintTrack(T, dm_Normal); }, X1, Y1, X2, Y2, Layer);
         return;
     }
-    // Colour and mode once for the layer; the highlighted tracks need the full painter afterwards.
-    if (SessionDisplayMode(&TSessionSettings::TrackDisplayMode) == dm_Draft)
-        ForEachTrackInWindow(PaintTrackOutlineFast, X1, Y1, X2, Y2, Layer);
-    else
-        ForEachTrackInWindow(PaintTrackFast, X1, Y1, X2, Y2, Layer);
-    if (!AbortRequested)
-        ForEachTrackInWindow(PaintHighlightedTrack, X1, Y1, X2, Y2, Layer);
+    // Colour and mode once for the layer; the highlighted tracks need the full painter afterwards, on
+    // top and in walk order. They are kept from the one walk rather than found by walking again.
+    void (*const Fast)(TTrack*)
+        = SessionDisplayMode(&TSessionSettings::TrackDisplayMode) == dm_Draft ? PaintTrackOutlineFast : PaintTrackFast;
+    std::vector<TTrack*> Highlighted;
+    ForEachTrackInWindow(
+        [&](TTrack* T) {
+            if (T && (IsTrackDrcMarkVisible(T) || IsPrimitiveSelected(T)))
+                Highlighted.push_back(T);
+            else
+                Fast(T);
+        },
+        X1, Y1, X2, Y2, Layer);
+    for (TTrack* T : Highlighted) {
+        if (AbortRequested)
+            break;
+        PaintTrack(T, dm_Normal);
+    }
 }
 
 void PadWalk(const char* Pass, TLayer Layer, void (*Painter)(TPad*))
