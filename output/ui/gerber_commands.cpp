@@ -1,6 +1,7 @@
 // The photoplot commands.
 #include "output/ui/gerber_commands.h"
 
+#include "edit/change_commands.h"
 #include "model/board.h"
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
@@ -57,6 +58,7 @@ void RegisterGerberCommands()
     SetCommandHandler(GerberOutputCommand, [](TMainFrame*) { RunGerberOutputDialog(); });
     SetCommandHandler(PhotoplotCommandNumber, [](TMainFrame*) { PhotoplotCommand(); });
     SetCommandHandler(ApertureLibraryCommand, [](TMainFrame*) { RunApertureLibrary(); });
+    EditApertureEntry = ChangeApertureEntry;
     SetCommandHandler(CreateApertureListCommandNumber, [](TMainFrame*) {
         if (!CurrentBoard)
             return;

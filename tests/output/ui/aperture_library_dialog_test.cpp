@@ -148,6 +148,25 @@ TEST_F(ApertureLibraryTest, NewRenameDeleteEditTheTableAndCloseStoresTheOptions)
     EXPECT_EQ(Shown.back(), "Confirm Clear All Apertures");
 }
 
+TEST_F(ApertureLibraryTest, EditOpensTheChangeApertureDialog)
+{
+    EditApertureEntry = SavedEditor;
+    ASSERT_NE(EditApertureEntry, nullptr) << "the command table installs the change dialog";
+    ASSERT_TRUE(AddAperture(10, MilToUnits(50), MilToUnits(50), ak_Rounded, false, 0, 0, 0));
+    Script->WaitFor("APERTURE_LIBRARY");
+    Script->Click(109);
+    Script->WaitFor("CHANGE_APERTURE");
+    Script->Type(112, "80");
+    Script->Click(IDOK);
+    BackInLibrary();
+    ExpectLines({ "D010 Rounded Anything X:80 Y:50 H:0" });
+    Script->Click(IDOK);
+    Run(6);
+    ASSERT_EQ(ApertureCount(), 1);
+    EXPECT_EQ(ApertureTable[0].XSize, MilToUnits(80));
+    EXPECT_EQ(ApertureTable[0].YSize, MilToUnits(50));
+}
+
 TEST_F(ApertureLibraryTest, TheGerberDialogsButtonLoadsSavesAndClearsApertureFiles)
 {
     const auto Source = Home / "SET.APT";
