@@ -333,6 +333,17 @@ U1.1 U1.2 R
     EXPECT_TRUE(Reported);
 }
 
+// A board drawn left of the origin is moved into the board's range: 100 mil from its edge, whole mil.
+TEST_F(PadsImportTest, ABoardWithNegativeExtentsIsMovedIntoRange)
+{
+    ASSERT_TRUE(ImportPadsText("*PADS-PCB*\n*LINES*\nL LINES -5000 200 1\nOPEN 2 0 1\n0 0\n1000 0\n*END*\n"));
+    const std::vector<TTrack*> Tracks = BoardTracks();
+    ASSERT_EQ(Tracks.size(), 1u);
+    EXPECT_EQ(Tracks[0]->X1, 100 * Mil);
+    EXPECT_EQ(Tracks[0]->X2, 1100 * Mil);
+    EXPECT_EQ(Tracks[0]->Y1, 200 * Mil);
+}
+
 struct TStackCase {
     const char* Lines;
     std::int16_t Layer;
