@@ -370,6 +370,12 @@ bool ConvertPdifReal(std::string_view Text, double& Value)
 
 long ReadPdifInteger(TPdifLexer& L)
 {
+    // A brace left by the last read ends the block: no number, and the brace stays for the block loop
+    // (read as a token it would leave the previous token's text to be taken for the number).
+    if (L.PushBack == '{' || L.PushBack == '}') {
+        L.NumberMissing = true;
+        return PdifMissingNumber;
+    }
     ReadPdifToken(L, PdifNumberDelims(), true);
     long V = 0;
     L.NumberMissing = !ConvertPdifInteger(L.LastText, V);
@@ -378,6 +384,12 @@ long ReadPdifInteger(TPdifLexer& L)
 
 double ReadPdifReal(TPdifLexer& L)
 {
+    // A brace left by the last read ends the block: no number, and the brace stays for the block loop
+    // (read as a token it would leave the previous token's text to be taken for the number).
+    if (L.PushBack == '{' || L.PushBack == '}') {
+        L.NumberMissing = true;
+        return static_cast<double>(PdifMissingNumber);
+    }
     ReadPdifToken(L, PdifNumberDelims(), true);
     double V = 0;
     L.NumberMissing = !ConvertPdifReal(L.LastText, V);

@@ -96,6 +96,14 @@ TEST(PdifLexerTest, StringsQuotedInParenthesesAndBare)
     EXPECT_EQ(ReadPdifInteger(L), 100);
     EXPECT_EQ(ReadPdifInteger(L), 200);
     EXPECT_EQ(ReadPdifToken(L, PdifKeywordDelims(), true), pt_CloseBrace);
+
+    // A number read at a brace finds none and leaves the brace, never the text of the token before it.
+    TPdifLexer N(" 7}");
+    EXPECT_EQ(ReadPdifInteger(N), 7);
+    EXPECT_EQ(ReadPdifInteger(N), PdifMissingNumber);
+    EXPECT_TRUE(N.NumberMissing);
+    EXPECT_EQ(ReadPdifReal(N), -32000.0);
+    EXPECT_EQ(N.PushBack, '}');
 }
 
 TEST(PdifLexerTest, NumbersAndMissingNumbers)
