@@ -1274,6 +1274,62 @@ bool Polyline(HDc dc, const Point* points, int count)
     return true;
 }
 
+bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool acrossX)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (count <= 0)
+        return true;
+    const int ox = acrossX ? 1 : 0, oy = acrossX ? 0 : 1, last = first + count - 1;
+    t.dc->s.pos = Point { x2 + ox * last, y2 + oy * last };
+    if (!t)
+        return true;
+    GdiObject* pen = CurrentPen(t.dc);
+    if (!pen) {
+        Close(t);
+        return true;
+    }
+    const int rop = t.dc->s.rop;
+    const int left = std::min(x1, x2) + ox * first, right = std::max(x1, x2) + ox * last;
+    const int top = std::min(y1, y2) + oy * first, bottom = std::max(y1, y2) + oy * last;
+    // Together only where every pixel's result is the same in any order and however often it is hit.
+    const bool together = pen->penWidth <= 1 && !t.region && !Patterned(pen->penStyle)
+        && (rop == R2_COPYPEN || rop == R2_MERGEPEN) && left >= t.clip.left() && right <= t.clip.right()
+        && top >= t.clip.top() && bottom <= t.clip.bottom();
+    if (!together) {
+        for (int k = first; k <= last; ++k) {
+            const Point pts[2] = { Point { x1 + ox * k, y1 + oy * k }, Point { x2 + ox * k, y2 + oy * k } };
+            StrokePolyline(t, pts, 2, pen, rop);
+        }
+        Close(t);
+        return true;
+    }
+    const QRgb c = ToRgb(pen->color);
+    const Point a { x1 + ox * first, y1 + oy * first }, b { x2 + ox * first, y2 + oy * first };
+    t.Row(a.y);
+    const std::ptrdiff_t across = acrossX ? 1 : static_cast<std::ptrdiff_t>(t.bytesPerLine / 4);
+    if (rop == R2_COPYPEN) {
+        const std::uint32_t copy = c | 0xFF000000u;
+        InsideSegment(t, a, b, [=](std::uint32_t& d) {
+            for (int k = 0; k < count; ++k)
+                (&d)[k * across] = copy;
+        });
+    } else {
+        const std::uint32_t bits = c | 0xFF000000u;
+        InsideSegment(t, a, b, [=](std::uint32_t& d) {
+            for (int k = 0; k < count; ++k)
+                (&d)[k * across] |= bits;
+        });
+    }
+    t.spanLeft = std::min(t.spanLeft, left);
+    t.spanRight = std::max(t.spanRight, right);
+    t.spanTop = std::min(t.spanTop, top);
+    t.spanBottom = std::max(t.spanBottom, bottom);
+    Close(t);
+    return true;
+}
+
 bool Polygon(HDc dc, const Point* points, int count)
 {
     Target t = Open(dc);

@@ -149,6 +149,10 @@ Point MoveTo(HDc dc, int x, int y); // answers the previous position
 bool LineTo(HDc dc, int x, int y);
 Point GetCurrentPosition(HDc dc);
 bool Polyline(HDc dc, const Point* points, int count);
+// Count lines from (x1, y1) to (x2, y2) side by side, the line K moved by first + K pixels along x when
+// acrossX, else along y: the pixels of MoveTo and LineTo line after line, walked once where the lines
+// cannot meet one another. The current position ends at the last line's end.
+bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool acrossX);
 bool Polygon(HDc dc, const Point* points, int count);
 // Boxes exclude their right and bottom edge; a null pen draws no outline and a
 // hollow brush no interior.

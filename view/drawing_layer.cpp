@@ -460,6 +460,24 @@ void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
     ReleaseDrawingContext();
 }
 
+void DrawLineBand(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t First,
+    std::int32_t Count, bool AcrossX)
+{
+    const std::int32_t OX = AcrossX ? 1 : 0, OY = AcrossX ? 0 : 1, Last = First + Count - 1;
+    const std::int32_t Margin = ScreenClipMargin + L.PenWidth;
+    // Lines that DrawLine would cut to the window are drawn by it, one by one.
+    if (Count <= 0
+        || !BoxInside(std::min(X1, X2) + OX * First, std::min(Y1, Y2) + OY * First, std::max(X1, X2) + OX * Last,
+            std::max(Y1, Y2) + OY * Last, Margin)) {
+        for (std::int32_t K = First; K <= Last; ++K)
+            DrawLine(X1 + OX * K, Y1 + OY * K, X2 + OX * K, Y2 + OY * K);
+        return;
+    }
+    AcquireDrawingContext(dk_Pen);
+    LineBand(L.Context, X1, Y1, X2, Y2, First, Count, AcrossX);
+    ReleaseDrawingContext();
+}
+
 void DrawHorizontalLine(std::int32_t X1, std::int32_t X2, std::int32_t Y)
 {
     if (X1 > X2)

@@ -62,6 +62,10 @@ std::int64_t GetBrushCreationCount();
 
 // Shapes in client pixels. Filled shapes have no outline; outlines use a one-pixel pen and no interior.
 void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+// Count lines side by side, the line K moved by First + K pixels along X when AcrossX, else along Y: the
+// same as DrawLine for each in turn.
+void DrawLineBand(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t First,
+    std::int32_t Count, bool AcrossX);
 void DrawHorizontalLine(std::int32_t X1, std::int32_t X2, std::int32_t Y);
 void DrawVerticalLine(std::int32_t X, std::int32_t Y1, std::int32_t Y2);
 // Counter-clockwise on screen from the radial through (X3, Y3) to the one through (X4, Y4), on the

@@ -318,12 +318,7 @@ void DrawWideLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
         // shows no roundness at this size and costs the window system many times more.
         SetPenWidth(1);
         const bool Steep = std::abs(Y2 - Y1) > std::abs(X2 - X1);
-        for (std::int32_t K = -(Width / 2); K < Width - Width / 2; ++K) {
-            if (Steep)
-                DrawLine(X1 + K, Y1, X2 + K, Y2);
-            else
-                DrawLine(X1, Y1 + K, X2, Y2 + K);
-        }
+        DrawLineBand(X1, Y1, X2, Y2, -(Width / 2), Width, Steep);
         return;
     }
     SetPenWidth(Width);

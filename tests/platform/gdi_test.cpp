@@ -199,6 +199,58 @@ TEST_F(GdiTest, EllipseOutlineIsClosed)
     DeleteObject(pen);
 }
 
+// A band of side-by-side lines must leave the very pixels that drawing its lines one by one leaves,
+// inside the surface, across its edge and in every raster mode.
+TEST_F(GdiTest, LineBandDrawsWhatItsLinesDrawOneByOne)
+{
+    struct Case {
+        int x1, y1, x2, y2, first, count;
+        bool acrossX;
+        int rop;
+    };
+    const Case cases[] = {
+        { 20, 10, 47, 130, -1, 3, true, R2_COPYPEN }, // steep
+        { 10, 20, 180, 57, -1, 2, false, R2_COPYPEN }, // shallow
+        { 150, 140, 120, 5, 0, 3, true, R2_MERGEPEN },
+        { 30, 60, 30, 60, -1, 3, true, R2_COPYPEN }, // no length
+        { 190, 20, 210, 140, -1, 3, true, R2_COPYPEN }, // across the right edge
+        { -5, 10, 40, 120, -1, 3, true, R2_MERGEPEN }, // from outside
+        { 20, 20, 90, 130, -1, 3, true, R2_XORPEN }, // a mode that may not be walked together
+        { 20, 20, 180, 40, 0, 2, false, R2_NOTXORPEN },
+    };
+    HGdiObj background = CreateSolidBrush(RGB(10, 40, 200));
+    HGdiObj pen = CreatePen(PS_SOLID, 1, RGB(200, 120, 7));
+    SelectObject(dc, pen);
+    Rect all { 0, 0, 200, 150 };
+    Rect stripe { 0, 50, 200, 90 };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2 << " mode " << c.rop);
+        auto prepare = [&]() {
+            SetROP2(dc, R2_COPYPEN);
+            FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+            FillRect(dc, stripe, background);
+            SetROP2(dc, c.rop);
+        };
+        const int ox = c.acrossX ? 1 : 0, oy = c.acrossX ? 0 : 1;
+        prepare();
+        for (int k = c.first; k < c.first + c.count; ++k) {
+            MoveTo(dc, c.x1 + ox * k, c.y1 + oy * k);
+            LineTo(dc, c.x2 + ox * k, c.y2 + oy * k);
+        }
+        const std::vector<ColorRef> oneByOne = Snapshot();
+        const Point end = GetCurrentPosition(dc);
+        prepare();
+        MoveTo(dc, 0, 0);
+        EXPECT_TRUE(LineBand(dc, c.x1, c.y1, c.x2, c.y2, c.first, c.count, c.acrossX));
+        EXPECT_EQ(Snapshot(), oneByOne);
+        EXPECT_EQ(GetCurrentPosition(dc), end);
+    }
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(background));
+}
+
 TEST_F(GdiTest, XorDrawingTwiceRestoresEveryPixel)
 {
     // Something to draw over first.
