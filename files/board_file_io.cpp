@@ -73,11 +73,17 @@ bool RunReader(TBoardFileFormat Code, const std::string& FileName, bool& ViewRes
     case bff_Pads:
         if (!H.ImportPads || !H.RunPadsLayersDialog)
             return Unsupported();
-        if (!H.RunPadsLayersDialog()) {
-            AbortRequested = true;
-            return false;
+        {
+            // The modal dialog may activate a board window, which makes that window's board current.
+            TBoard* Reading = CurrentBoard;
+            const bool Confirmed = H.RunPadsLayersDialog();
+            CurrentBoard = Reading;
+            if (!Confirmed) {
+                AbortRequested = true;
+                return false;
+            }
+            return H.ImportPads(FileName);
         }
-        return H.ImportPads(FileName);
     case bff_Pdif:
         return H.ImportPdif ? H.ImportPdif(FileName) : Unsupported();
     default:
