@@ -468,6 +468,7 @@ void RelocatePadsBoard()
 
 void TPadsImport::Problem(const std::string& Text)
 {
+    ++ProblemCount;
     if (Problems.size() < ProblemsShown)
         Problems.push_back(Text);
 }
@@ -549,6 +550,9 @@ bool ImportPadsText(std::string_view Text, TPadsImportCounts* Counts)
         std::string Text;
         for (const std::string& P : S.Problems)
             Text += P + "\r";
+        if (S.ProblemCount > static_cast<std::int32_t>(S.Problems.size()))
+            Text += "(" + std::to_string(S.ProblemCount - static_cast<std::int32_t>(S.Problems.size()))
+                + " more like these)\r";
         const std::int32_t Dropped = S.Counts.OffBoard + S.Counts.BadLayers;
         if (Dropped > 0)
             Text += std::to_string(Dropped)

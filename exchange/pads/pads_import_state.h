@@ -24,6 +24,7 @@ struct TPadsImport {
     TImportResult Result;
     TPadsImportCounts Counts;
     std::vector<std::string> Problems; // the first few, shown once at the end
+    std::int32_t ProblemCount = 0;
     TCoord DesignatorHeight = 0, CommentHeight = 0;
 
     TBig Coord() { return RoundToBig(R.Real() * Units.CoordScale); }

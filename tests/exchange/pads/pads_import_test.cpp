@@ -126,8 +126,11 @@ TEST_F(PadsImportTest, AHandWrittenBoardImportsWithTheExpectedRecords)
         GndFills += F->Net == Gnd && F->X1 == 3000 * Mil && F->Y2 == 2500 * Mil;
     EXPECT_EQ(GndFills, 1);
 
-    // Parts: the unknown type is left out alone; the rest are placed.
+    // Parts: the unknown type is left out alone, and told; the rest are placed.
     EXPECT_EQ(Counts.MissingParts, 1);
+    ASSERT_EQ(Services.Messages.size(), 1u);
+    EXPECT_NE(Services.Messages[0].Text.find("Missing Part Type For Component : NOSUCH"), std::string::npos);
+    EXPECT_NE(Services.Messages[0].Text.find("Unknown pin in connection R9.1 R1.K"), std::string::npos);
     ASSERT_EQ(Items(GetBoardComponentList()).size(), 3u);
     TComponent* R1 = Part("R1");
     ASSERT_NE(R1, nullptr);
