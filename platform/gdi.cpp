@@ -1478,8 +1478,10 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         Close(t);
         return true;
     }
-    // Each pixel once, however the short segments meet.
-    std::vector<Point> pts;
+    // Each pixel once, however the short segments meet. The lists keep their room from call to call:
+    // a repaint draws thousands of small rings.
+    static std::vector<Point> pts;
+    pts.clear();
     for (int i = 0; i <= n; ++i) {
         QPointF p = at(start + sweep * i / n);
         Point q { static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())) };
@@ -1488,7 +1490,8 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
     }
     // The pixels gathered, then each plotted once: every pixel's result depends on it alone, so the
     // order does not matter, and a sorted list is far cheaper than a hash set per pixel.
-    std::vector<std::pair<int, int>> seen;
+    static std::vector<std::pair<int, int>> seen;
+    seen.clear();
     QRgb c = ToRgb(pen->color);
     auto visit = [&](int x, int y) { seen.emplace_back(y, x); };
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
