@@ -5,6 +5,7 @@
 #include "exchange/dxf/dxf_import.h"
 #include "exchange/gerber/gerber_import.h"
 #include "exchange/hyperlynx/hyperlynx_export.h"
+#include "exchange/ui/layer_translation_dialogs.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/undo_journal.h"
@@ -205,4 +206,6 @@ void RegisterExchangeCommands()
     SetCommandHandler(ImportGerberNumber, [](TMainFrame*) { ImportGerberCommand(); });
     SetCommandHandler(ImportBatchGerberNumber, [](TMainFrame*) { ImportBatchGerberCommand(); });
     SetCommandHandler(BetaSoftNumber, [](TMainFrame*) { BetaSoftCommand(); });
+    // The foreign boards open through File Open, which picks their reader by the file's first line.
+    InstallForeignBoardImports();
 }
