@@ -422,7 +422,9 @@ void TPdifImport::Instance()
         return;
     }
     // Nets of the pins; a pin name the symbol does not have is reported, the others keep their nets.
-    for (const auto& [Pin, NetName] : Named) {
+    for (const auto& Assignment : Named) {
+        const std::string& Pin = Assignment.first;
+        const std::string& NetName = Assignment.second;
         auto P = std::find_if(I.Pads.begin(), I.Pads.end(), [&](const TPdifPad& Pad) { return Pad.Designator == Pin; });
         if (P == I.Pads.end()) {
             if (Pin != "*")
