@@ -218,7 +218,9 @@ TPdifToken ReadPdifToken(TPdifLexer& L, const TPdifCharSet& Delims, bool SkipBla
                     ++L.Pos;
                 Cur = ReadChar(L);
             } else {
-                Cur = ' '; // the line end stays unread and ends the token
+                // The line end ends the token and stays unread, unless a blank is no delimiter here (a
+                // parenthesised string runs over lines): then it is read as one.
+                Cur = In(D, ' ') ? ' ' : ReadChar(L);
             }
         } else {
             Cur = ReadChar(L);

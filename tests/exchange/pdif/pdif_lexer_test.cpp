@@ -79,6 +79,7 @@ TEST(PdifLexerTest, StringsQuotedInParenthesesAndBare)
         { " \"broken\n      line\" x", "brokenline", 0 },
         { " \"a\\bb\\\\c\"]", "a b\\c", ']' },
         { " (in parens) x", "in parens", 0 },
+        { " (over\nlines) x", "over lines", 0 },
         { " bare]", "bare", ']' },
         { " bare}", "bare", '}' },
         { "  ]", "", ']' },
