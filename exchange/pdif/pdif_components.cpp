@@ -306,11 +306,32 @@ void TPdifImport::Instance()
     std::vector<std::pair<std::string, std::string>> Named; // pin, net
     std::vector<std::string> Positional;
     bool DesignatorPlaced = false;
+    TPdifSymbol Assigned; // the part-number texts
     while (OpenBlock()) {
         const TPdifToken K = Keyword();
         if (K == pt_Atr) {
             while (OpenBlock()) {
-                if (Keyword() != pt_In) {
+                const TPdifToken Group = Keyword();
+                if (Group == pt_Ex) {
+                    // Attribute texts: a name and a value at a position, turned with the component.
+                    while (OpenBlock()) {
+                        if (Keyword() == pt_At) {
+                            Keyword();
+                            const std::string Name = L.LastText;
+                            const std::string Value = ReadPdifString(L);
+                            auto X = Coordinate();
+                            auto Y = X ? Coordinate() : std::nullopt;
+                            if (X && Y)
+                                I.Strings.push_back(TPdifString { *X, *Y, TextSize, 0, false, Layer,
+                                    (Name + " " + Value).substr(0, StringTextMax), 0, 0 });
+                            else
+                                Bad();
+                        }
+                        SkipPdifBlock(L);
+                    }
+                    continue;
+                }
+                if (Group != pt_In) {
                     SkipPdifBlock(L);
                     continue;
                 }
@@ -375,7 +396,16 @@ void TPdifImport::Instance()
             }
         } else if (K == pt_Asg) {
             while (OpenBlock()) {
-                if (Keyword() == pt_Rd) {
+                const TPdifToken A = Keyword();
+                if (A == pt_Pn) {
+                    // Part-number texts keep their own direction: they move with the placement only.
+                    TPdifSymbol* Saved = Target;
+                    Target = &Assigned;
+                    Text();
+                    Target = Saved;
+                    continue;
+                }
+                if (A == pt_Rd) {
                     I.Designator = ReadPdifString(L);
                     if (auto X = Coordinate(); X)
                         if (auto Y = Coordinate(); Y) {
@@ -487,6 +517,11 @@ void TPdifImport::Instance()
         S.Rotation += Place.Rotation;
         if (MirrorX)
             S.Mirror = !S.Mirror;
+    }
+    for (auto& S : Assigned.Strings) {
+        S.X += Place.OffsetX;
+        S.Y += Place.OffsetY;
+        I.Strings.push_back(S);
     }
     for (auto& V : I.Vias)
         MapPoint(V.X, V.Y);

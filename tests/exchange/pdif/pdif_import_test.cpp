@@ -47,7 +47,8 @@ const char* const Board = R"(% hand-written test board
     {PIC [LY SLKSCR] [WD 8] {L -50 0 50 0}}
     {PIN_DEF {P 1 {PLOC -100 0} {PT 3}} {P 2 {PLOC 100 0} {PT 3}}}
    }
-   {I RES R1 {ATR {IN {PL 1000 1000} {RO 1}}} {CN 1 VCC 2 GND}}
+   {I RES R1 {ATR {IN {PL 1000 1000} {RO 1}} {EX {AT VALUE "10K" 0 50}}} {ASG {PN "PN123" 10 20}}
+    {CN 1 VCC 2 GND}}
    {I RES R2 {ATR {IN {PL 2000 1000} {PS B}}} {CN VCC}}
    {I NOSUCH U9 {ATR {IN {PL 3000 1000}}}}
   }
@@ -139,6 +140,20 @@ TEST_F(PdifImportTest, AHandWrittenBoardImportsWithTheExpectedRecords)
     ASSERT_EQ(Count(R1->TrackList), 1);
     EXPECT_EQ(R1->TrackList->X1, 1000 * Mil);
     EXPECT_EQ(R1->TrackList->Layer, 17);
+    // The attribute text turns with the part; the part-number text only moves with it.
+    ASSERT_EQ(Count(R1->StringList), 2);
+    for (TStringPrim* S = R1->StringList; S; S = static_cast<TStringPrim*>(S->Next)) {
+        if (S->Text == "VALUE 10K") {
+            // Turned text is moved right by its extent's width, a few units here.
+            EXPECT_NEAR(S->X, 950 * Mil, Mil);
+            EXPECT_EQ(S->Y, 1000 * Mil);
+            EXPECT_EQ(S->Rotation, 90);
+        } else {
+            EXPECT_EQ(S->Text, "PN123");
+            EXPECT_EQ(S->X, 1010 * Mil);
+            EXPECT_EQ(S->Y, 1020 * Mil);
+        }
+    }
     EXPECT_EQ(R2->Layer, BottomLayer);
     EXPECT_EQ(R2->DesignatorString->Layer, 18);
 
