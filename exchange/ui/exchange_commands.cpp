@@ -5,7 +5,9 @@
 #include "exchange/dxf/dxf_import.h"
 #include "exchange/gerber/gerber_import.h"
 #include "exchange/hyperlynx/hyperlynx_export.h"
+#include "exchange/pads/pads_import.h"
 #include "exchange/ui/layer_translation_dialogs.h"
+#include "files/board_file_io.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/undo_journal.h"
@@ -208,4 +210,5 @@ void RegisterExchangeCommands()
     SetCommandHandler(BetaSoftNumber, [](TMainFrame*) { BetaSoftCommand(); });
     // The foreign boards open through File Open, which picks their reader by the file's first line.
     InstallForeignBoardImports();
+    BoardFormatHooks.ImportPads = ImportPadsFile;
 }

@@ -1,0 +1,123 @@
+// A PADS-PCB file opened through File Open: the layer translation dialog first, then the board it reads;
+// Cancel in the dialog leaves the open board as it was.
+#include "tests/shell/frame_fixture.h"
+#include "tests/shell/input_script.h"
+
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/session_settings.h"
+#include "platform/controls.h"
+#include "platform/message_box.h"
+#include "shell/command_dispatch.h"
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr const char* PadsFile = "*PADS-PCB*\r\n"
+                                 "*PCB*\r\n"
+                                 "UNITS 0\r\n"
+                                 "*PARTDECAL*\r\n"
+                                 "DIP2 0 0 0 100 0 0 2 1 0\r\n"
+                                 "T0 0\r\n"
+                                 "T100 0\r\n"
+                                 "PAD 0 2\r\n"
+                                 "-2 60 R 32\r\n"
+                                 "0 60 R 32\r\n"
+                                 "*PARTTYPE*\r\n"
+                                 "CAP DIP2 X 0 0 0\r\n"
+                                 "*PART*\r\n"
+                                 "C1 CAP 1000 1000 0 U N 0 0 0 0\r\n"
+                                 "*ROUTE*\r\n"
+                                 "*SIGNAL* CLK 10 0\r\n"
+                                 "C1.1 C1.2 R\r\n"
+                                 "1000 1000 V2 0\r\n"
+                                 "1100 1000 V31 0\r\n"
+                                 "\r\n"
+                                 "*END*\r\n";
+
+class PadsBoardOpenTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        SetMessageBoxResponder([this](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+            Boxes.push_back(Text);
+            return DefaultMessageBoxAnswer(Kind);
+        });
+        Script = TInputScript::Start();
+        std::ofstream(Home / "PADS.ASC", std::ios::binary) << PadsFile;
+    }
+    void TearDown() override
+    {
+        TInputScript::Stop(Script);
+        FrameTest::TearDown();
+    }
+    // The file dialog's answer; the layer dialog's steps follow it.
+    void ChooseFile(const std::string& Name)
+    {
+        Script->WaitFor("FILE_OPEN");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+    }
+    void Run()
+    {
+        PostCommand(FileOpenCommand);
+        Pump();
+    }
+    TInputScript* Script = nullptr;
+    std::vector<std::string> Boxes;
+};
+
+TEST_F(PadsBoardOpenTest, TheFileOpensThroughTheLayerDialogWithItsTranslation)
+{
+    for (int N = 1; N <= 30; ++N)
+        SessionSettings->PadsLoaderLayers[static_cast<std::size_t>(N)] = static_cast<std::int16_t>(N);
+    ChooseFile("PADS.ASC");
+    // PADS layer 2 becomes the bottom layer (position 15 of the list).
+    Script->WaitFor("PADS_LAYERS");
+    Script->Do([](HWindow D) { SetDlgItemCurSel(D, 202, 15); });
+    Script->Click(IDOK);
+    Run();
+    ASSERT_NE(CurrentBoard, nullptr);
+    TComponent* C = GetBoardComponentList();
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->Pattern, "DIP2");
+    EXPECT_EQ(C->RefX, 1000 * UnitsPerMil);
+    ASSERT_NE(GetBoardNetList(), nullptr);
+    EXPECT_EQ(GetBoardNetList()->Name, "CLK");
+    int Tracks = 0;
+    ForEachTrack([&](TTrack* T) {
+        ++Tracks;
+        EXPECT_EQ(T->Layer, BottomLayer);
+        EXPECT_EQ(T->Net, GetBoardNetList());
+    });
+    EXPECT_EQ(Tracks, 1);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Script->Done());
+}
+
+TEST_F(PadsBoardOpenTest, CancelInTheLayerDialogLeavesTheOpenBoardAsItWas)
+{
+    ChooseFile("PADS.ASC");
+    Script->WaitFor("PADS_LAYERS");
+    Script->Click(IDOK);
+    Run();
+    TBoard* Loaded = CurrentBoard;
+    ASSERT_NE(Loaded, nullptr);
+    ASSERT_NE(GetBoardComponentList(), nullptr);
+
+    std::ofstream(Home / "OTHER.ASC", std::ios::binary) << PadsFile;
+    ChooseFile("OTHER.ASC");
+    Script->WaitFor("PADS_LAYERS");
+    Script->Click(IDCANCEL);
+    Run();
+    EXPECT_TRUE(Script->Done());
+    CurrentBoard = Loaded;
+    ASSERT_NE(GetBoardComponentList(), nullptr);
+    EXPECT_EQ(GetBoardComponentList()->Next, nullptr);
+    EXPECT_EQ(GetBoardComponentList()->Pattern, "DIP2");
+}
+
+} // namespace
