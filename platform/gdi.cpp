@@ -577,6 +577,84 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
     }
 }
 
+// A segment that leaves the clip: the walk starts at its first step whose pixel lies inside the clip
+// and stops after its last, in the state the whole walk would have there, so it visits the same pixels
+// without stepping through the ones that cannot show. Along the longer axis the walk takes one pixel
+// per step; the shorter axis's offset at step k is floor((2k * short + long) / (2 * long)), which is
+// where the error term of LinePixels puts it.
+template <class W>
+void ClippedSegment(Target& t, Point a, Point b, W&& write)
+{
+    const int left = t.clip.left(), top = t.clip.top(), right = t.clip.right(), bottom = t.clip.bottom();
+    auto checked = [&](int x, int y) {
+        if (x >= left && x <= right && y >= top && y <= bottom)
+            write(t.Row(y)[x]);
+    };
+    const long long dx = std::abs(static_cast<long long>(b.x) - a.x), dy = std::abs(static_cast<long long>(b.y) - a.y);
+    if (std::max(dx, dy) > 16384) {
+        ThinSegment(t, a, b, checked);
+        return;
+    }
+    const long long n = std::max(dx, dy);
+    if (n == 0)
+        return;
+    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    auto minor = [&](long long k) { return xMajor ? (2 * k * dy + dx) / (2 * dx) : (2 * k * dx + dy) / (2 * dy); };
+    // The steps whose coordinate on one axis, starting at from and moving by s, lies in [lo, hi].
+    auto steps = [](long long from, int s, long long lo, long long hi, long long& first, long long& last) {
+        first = std::max(first, s > 0 ? lo - from : from - hi);
+        last = std::min(last, s > 0 ? hi - from : from - lo);
+    };
+    long long first = 0, last = n - 1;
+    long long minorLo = LLONG_MIN / 4, minorHi = LLONG_MAX / 4;
+    if (xMajor) {
+        steps(a.x, sx, left, right, first, last);
+        steps(a.y, sy, top, bottom, minorLo, minorHi);
+    } else {
+        steps(a.y, sy, top, bottom, first, last);
+        steps(a.x, sx, left, right, minorLo, minorHi);
+    }
+    if (first > last)
+        return;
+    // The offset grows with the step: the first step at or past minorLo, the last at or before minorHi.
+    long long lo = first, hi = last + 1;
+    while (lo < hi) {
+        const long long mid = (lo + hi) / 2;
+        if (minor(mid) >= minorLo)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    first = lo;
+    hi = last + 1;
+    while (lo < hi) {
+        const long long mid = (lo + hi) / 2;
+        if (minor(mid) > minorHi)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    last = lo - 1;
+    if (first > last)
+        return;
+    const long long u = xMajor ? first : minor(first), v = xMajor ? minor(first) : first;
+    int x = static_cast<int>(a.x + sx * u), y = static_cast<int>(a.y + sy * v);
+    long long err = dx * (1 + v) - dy * (1 + u);
+    for (long long k = first; k <= last; ++k) {
+        checked(x, y);
+        const long long e2 = 2 * err;
+        if (e2 >= -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 bool Patterned(int style)
 {
     return style == PS_DASH || style == PS_DOT || style == PS_DASHDOT || style == PS_DASHDOTDOT;
@@ -598,10 +676,7 @@ void ThinPolyline(Target& t, const Point* pts, int count, GdiObject* pen, int ro
                     && std::max(a.y, b.y) <= bottom)
                     InsideSegment(t, a, b, write);
                 else
-                    ThinSegment(t, a, b, [&](int x, int y) {
-                        if (x >= left && x <= right && y >= top && y <= bottom)
-                            write(t.Row(y)[x]);
-                    });
+                    ClippedSegment(t, a, b, write);
                 const int x1 = std::max(std::min(a.x, b.x), left), x2 = std::min(std::max(a.x, b.x), right);
                 const int y1 = std::max(std::min(a.y, b.y), top), y2 = std::min(std::max(a.y, b.y), bottom);
                 if (x1 <= x2 && y1 <= y2) {

@@ -251,6 +251,47 @@ TEST_F(GdiTest, LineBandDrawsWhatItsLinesDrawOneByOne)
     EXPECT_TRUE(DeleteObject(background));
 }
 
+// A line cut by the clip lights exactly the pixels of the whole line that lie inside the clip, from
+// whichever side it enters or leaves, steep or shallow.
+TEST_F(GdiTest, ClippedLineLightsThePixelsOfTheWholeLineInsideTheClip)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+        Rect clip;
+    };
+    const Case cases[] = {
+        { 5, 5, 190, 140, { 40, 30, 120, 90 } },
+        { 190, 3, 4, 147, { 0, 60, 200, 75 } }, // a thin strip across a steep line
+        { 2, 70, 198, 81, { 0, 74, 200, 77 } }, // and across a shallow one
+        { 100, 140, 103, 2, { 101, 0, 103, 150 } }, { 180, 20, 20, 21, { 60, 0, 61, 150 } },
+        { 10, 10, 150, 10, { 30, 5, 90, 20 } }, { 70, 145, 70, 5, { 0, 40, 200, 41 } },
+        { 10, 140, 60, 100, { 100, 0, 200, 150 } }, // misses the clip
+    };
+    HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
+    SelectObject(dc, pen);
+    Rect all { 0, 0, 200, 150 };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
+        FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+        MoveTo(dc, c.x1, c.y1);
+        LineTo(dc, c.x2, c.y2);
+        std::vector<ColorRef> expected = Snapshot();
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (x < c.clip.left || x >= c.clip.right || y < c.clip.top || y >= c.clip.bottom)
+                    expected[static_cast<std::size_t>(y * 200 + x)] = kBlack;
+        FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        MoveTo(dc, c.x1, c.y1);
+        LineTo(dc, c.x2, c.y2);
+        RestoreDC(dc, saved);
+        EXPECT_EQ(Snapshot(), expected);
+    }
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(DeleteObject(pen));
+}
+
 TEST_F(GdiTest, XorDrawingTwiceRestoresEveryPixel)
 {
     // Something to draw over first.
