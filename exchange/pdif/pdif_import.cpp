@@ -12,7 +12,12 @@
 #include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/record_fields.h"
+#include "model/spatial_index.h"
+#include "model/status_word.h"
+#include "netlist/clearance_shapes.h"
+#include "netlist/connected_copper.h"
 #include "netlist/net_topology.h"
+#include "netlist/status_walks.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 
@@ -847,9 +852,72 @@ void BuildComponent(TPdifImport& I, const TPdifSymbol& S)
     ++I.Counts.Components;
 }
 
-// Every net gets the pads that carry it as its nodes, then its connections by its topology.
-void SetUpNets()
+// With Convert, the copper of each net is traced from its first through via, else its first signal
+// track, else its first signal arc: the pads it reaches join the net, the first net to reach a pad
+// keeps it.
+void TraceNetsThroughCopper()
 {
+    const bool Pass = PassThroughPads, Any = AnyNetMode, Assign = AssignNetMode, Draw = DrawReached,
+               Lists = FloodUsesLists;
+    const TFloodAcceptHook Hook = AcceptHook;
+    PassThroughPads = true, AnyNetMode = true, AssignNetMode = false, DrawReached = false, FloodUsesLists = false;
+    AcceptHook = nullptr;
+    ZeroClearanceRules();
+    ClearPadViaVisitedFlags();
+    ClearSelectionFlags();
+    const bool Indexed = BuildSpatialIndex(false, 0, 0, BoardLimit, BoardLimit);
+    BeginProgress("Setting up Net List", false);
+    int Nets = 0;
+    ForEachNet([&](TNet*) { ++Nets; });
+    SetProgressTotal(Nets);
+    ForEachNet([](TNet* N) {
+        StepProgress();
+        if (AbortRequested)
+            return;
+        bool Seeded = false;
+        ForEachVia([&](TVia* V) {
+            if (!Seeded && V->Net == N && V->LayerPair == 0) {
+                SelectConnectedCopperAtPoint(V->X, V->Y, TopLayer);
+                Seeded = true;
+            }
+        });
+        ForEachSignalTrack([&](TTrack* T) {
+            if (!Seeded && T->Net == N) {
+                SelectConnectedCopperAtPoint(T->X1, T->Y1, T->Layer);
+                Seeded = true;
+            }
+        });
+        ForEachSignalArc([&](TArc* A) {
+            if (!Seeded && A->Net == N) {
+                SelectConnectedCopperAtPoint(A->StartX, A->StartY, A->Layer);
+                Seeded = true;
+            }
+        });
+        if (!Seeded)
+            return;
+        for (TComponent* C = GetBoardComponentList(); C; C = static_cast<TComponent*>(C->Next))
+            for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+                if (IsPrimitiveSelected(P) && !IsPrimitiveVisited(P)) {
+                    P->Net = N;
+                    MarkPrimitiveVisited(P);
+                }
+        ClearSelectionFlags();
+    });
+    EndProgress();
+    if (Indexed)
+        FreeSpatialIndex();
+    ClearPadViaVisitedFlags();
+    ClearSelectionFlags();
+    LoadClearanceRules();
+    PassThroughPads = Pass, AnyNetMode = Any, AssignNetMode = Assign, DrawReached = Draw, FloodUsesLists = Lists;
+    AcceptHook = Hook;
+}
+
+// Every net gets the pads that carry it as its nodes, then its connections by its topology.
+void SetUpNets(bool Convert)
+{
+    if (Convert)
+        TraceNetsThroughCopper();
     ForEachNet([](TNet* N) {
         for (TComponent* C = GetBoardComponentList(); C; C = static_cast<TComponent*>(C->Next))
             for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
@@ -923,7 +991,7 @@ bool ImportPdifText(std::string_view Text, TPdifImportCounts* Counts)
     for (const TPdifPolygon& P : I.Polygons)
         BuildPolygon(I, P);
     RebuildOwnerLinks();
-    SetUpNets();
+    SetUpNets(GetBoardNetList() && ConfirmConvertNetlist());
     ClearBoardModified();
     if (Counts)
         *Counts = I.Counts;

@@ -234,6 +234,34 @@ TEST_F(PdifImportTest, AHandWrittenBoardImportsWithTheExpectedRecords)
     EXPECT_FALSE(CurrentBoard->Modified);
 }
 
+TEST_F(PdifImportTest, ConvertingTheNetlistGivesPadsTheNetOfTheCopperTheyTouch)
+{
+    // R1's first pin lies on the end of net SIG's track; no CN list names it.
+    const char* Text = R"({COMPONENT b {ENVIRONMENT {LYRSTR "PADCOM" 1}} {DETAIL
+        {PAD_STACK {PAD 1 "P" "P"} {PAD_DEF P {PIC [LY PADCOM] {C 0 0 25}}}}
+        {SUBCOMP {COMP_DEF R {PIN_DEF {P 1 {PLOC 0 0} {PT 1}} {P 2 {PLOC 200 0} {PT 1}}}}
+                 {I R R1 {ATR {IN {PL 1000 1000}}}}}
+        {NET_DEF {N SIG {DG [LY PADCOM] [WD 10] {W 1000 1000 1000 1500}}} {N EMPTY}}}})";
+    Services.AnswerMessage(id_Yes);
+    ASSERT_TRUE(ImportPdifText(Text));
+    TComponent* R1 = Designated("R1");
+    ASSERT_NE(R1, nullptr);
+    TNet* Sig = NetNamed("SIG");
+    ASSERT_NE(Sig, nullptr);
+    EXPECT_EQ(PadOf(R1, "1")->Net, Sig);
+    EXPECT_EQ(PadOf(R1, "2")->Net, nullptr);
+    EXPECT_EQ(Count(Sig->NodeList), 1);
+    // A net without copper gets no nodes.
+    ASSERT_NE(NetNamed("EMPTY"), nullptr);
+    EXPECT_EQ(NetNamed("EMPTY")->NodeList, nullptr);
+
+    // Answered No, the pads keep only the nets their lists gave them.
+    OpenBoard();
+    Services.AnswerMessage(id_No);
+    ASSERT_TRUE(ImportPdifText(Text));
+    EXPECT_EQ(PadOf(Designated("R1"), "1")->Net, nullptr);
+}
+
 TEST_F(PdifImportTest, NegativeCoordinatesMoveTheBoardAndMissingOnesDropTheirRecord)
 {
     const char* Text = R"({COMPONENT b {DETAIL {ANNOTATE {PIC [WD 10]
