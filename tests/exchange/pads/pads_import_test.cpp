@@ -347,6 +347,24 @@ TEST_F(PadsImportTest, ABoardWithNegativeExtentsIsMovedIntoRange)
     EXPECT_EQ(Tracks[0]->Y1, 200 * Mil);
 }
 
+// With a header that carries units words, a decal's own word sets its scale for that decal alone.
+TEST_F(PadsImportTest, ADecalsUnitsWordHoldsForThatDecalOnly)
+{
+    const char* Text = "*PADS2000-MILS*\n*PARTDECAL*\n"
+                       "MM M 0 0 0 0 0 0 2 1 0\nT0 0\nT1 0\nPAD 0 0\n"
+                       "MIL I 0 0 0 0 0 0 2 1 0\nT0 0\nT100 0\nPAD 0 0\n"
+                       "*PARTTYPE*\nA MM U X 0 0 0\nB MIL U X 0 0 0\n"
+                       "*PART*\nU1 A 1000 1000 0 U N 0 0 0 0\nU2 B 1000 2000 0 U N 0 0 0 0\n*END*\n";
+    ASSERT_TRUE(ImportPadsText(Text));
+    const TComponent* U1 = Part("U1");
+    const TComponent* U2 = Part("U2");
+    ASSERT_TRUE(U1 && U2);
+    ASSERT_TRUE(U1->PadList && U1->PadList->Next && U2->PadList && U2->PadList->Next);
+    // One millimetre between the pins of the first decal, 100 mil in the second.
+    EXPECT_NEAR(std::abs(U1->PadList->X - Items(U1->PadList)[1]->X), 393'701, 1);
+    EXPECT_EQ(std::abs(U2->PadList->X - Items(U2->PadList)[1]->X), 100 * Mil);
+}
+
 struct TStackCase {
     const char* Lines;
     std::int16_t Layer;
