@@ -45,9 +45,10 @@ bool TPdifImport::OpenBlock()
             PollAbort();
         if (T == pt_Percent)
             SkipPdifLine(L);
-        else if (T == pt_OpenBrace)
+        else if (T == pt_OpenBrace) {
+            StepProgress();
             return true;
-        else if (T == pt_CloseBrace)
+        } else if (T == pt_CloseBrace)
             return false;
         else if (T == pt_OpenBracket)
             BracketGroup();
