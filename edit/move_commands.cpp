@@ -477,9 +477,6 @@ void MoveString()
     ClearInteractionBusy();
 }
 
-namespace {
-
-// What Move Arc and Move Track share once the copper at the primitive's points is gathered.
 void DragGatheredCopper(
     const TPrimitive* Prim, int TextId, TCoord MinX, TCoord MinY, TCoord MaxX, TCoord MaxY, std::int16_t& Key)
 {
@@ -504,6 +501,8 @@ void DragGatheredCopper(
     }
     ReinsertDragSet();
 }
+
+namespace {
 
 void BeginDrag(TTrack* Track, TArc* Arc)
 {

@@ -5,6 +5,8 @@
 #include "edit/point_input.h"
 #include "model/primitives.h"
 
+#include <cstdint>
+
 // The board cursor (and the pick point) on the last mouse position over the board, rounded to the
 // nearest snap-grid point.
 void SnapCursorToMouseGrid();
@@ -27,6 +29,10 @@ void MoveItemOfKind(TPickKind Kind);
 bool RefusedAsLockedForMove(TPrimitive* Prim);
 // "<net or No Net>, <owner's designator or Free Primitive>, <text>" in the status line.
 void ShowMoveStatus(const TPrimitive* Prim, int TextId);
+// The drag of the gathered copper (DragSet) with the cursor kept in (MinX, MinY)-(MaxX, MaxY): on
+// accept it is recorded and the board marked modified, on cancel put back. Key ends as the last key.
+void DragGatheredCopper(
+    const TPrimitive* Prim, int TextId, TCoord MinX, TCoord MinY, TCoord MaxX, TCoord MaxY, std::int16_t& Key);
 // The cursor box that keeps the box (X1, Y1, X2, Y2) on the board while it follows the cursor.
 void BoundsKeepingBoxOnBoard(
     TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord& MinX, TCoord& MinY, TCoord& MaxX, TCoord& MaxY);

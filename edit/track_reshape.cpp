@@ -107,27 +107,8 @@ void DragTrackEnd()
         if (DragSet.DeltaX != 0 || DragSet.DeltaY != 0)
             ApplyDragDelta();
     }
-    DrawDragSetXor();
-    ShowMoveStatus(Track, 82);
-    AddOverlayPainter(DrawDragSetXor);
     std::int16_t Key = 0;
-    do {
-        RunPickLoop(Key, Min, Min, Max, Max);
-        GetLastCursorMove(DragSet.DeltaX, DragSet.DeltaY);
-        DrawDragSetXor();
-        ApplyDragDelta();
-        DrawDragSetXor();
-    } while (!EndsTheMove(Key));
-    ClearStatusMessage();
-    ClearOverlayPainters();
-    DrawDragSetXor();
-    if (Key == pk_Accept) {
-        RecordDragMoves();
-        MarkBoardModified();
-    } else {
-        RestoreDragPositions();
-    }
-    ReinsertDragSet();
+    DragGatheredCopper(Track, 82, Min, Min, Max, Max, Key);
     ShowTrack(Track);
     if (Key == pk_Accept) {
         CheckTrackOnline(Track);
