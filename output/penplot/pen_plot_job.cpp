@@ -205,6 +205,27 @@ void CompositeSheet()
     RestoreOutputLists();
 }
 
+// Every primitive the pens are chosen for: the free ones, then each component's with its comment
+// and designator strings.
+template <class TrackF, class ArcF, class FillF, class ViaF, class StringF, class PadF>
+void ForEachPlotPrimitive(
+    const TrackF& Track, const ArcF& Arc, const FillF& Fill, const ViaF& Via, const StringF& String, const PadF& Pad)
+{
+    ForEachTrack(Track);
+    ForEachArc(Arc);
+    ForEachFill(Fill);
+    ForEachViaAnyLayer(Via);
+    ForEachString(String);
+    ForEachPad(Pad);
+    ForEachComponent([&](TComponent* C) {
+        ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
+        if (C->CommentString)
+            String(C->CommentString);
+        if (C->DesignatorString)
+            String(C->DesignatorString);
+    });
+}
+
 } // namespace
 
 int PenForWidth(TCoord Width)
@@ -244,19 +265,7 @@ void AssignPensByWidth()
     const auto Fill = [](TFill* F) { Mark(F, PenForWidth(FillWidth(F))); };
     const auto Via = [](TVia* V) { Mark(V, PenForWidth(V->Diameter)); };
     const auto String = [](TStringPrim* S) { Mark(S, PenForWidth(S->LineWidth)); };
-    ForEachTrack(Track);
-    ForEachArc(Arc);
-    ForEachFill(Fill);
-    ForEachViaAnyLayer(Via);
-    ForEachString(String);
-    ForEachPad(Pad);
-    ForEachComponent([&](TComponent* C) {
-        ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
-        if (C->CommentString)
-            String(C->CommentString);
-        if (C->DesignatorString)
-            String(C->DesignatorString);
-    });
+    ForEachPlotPrimitive(Track, Arc, Fill, Via, String, Pad);
 }
 
 void AssignPensByLayer()
@@ -288,19 +297,7 @@ void AssignPensByLayer()
     const auto Arc = [&](TArc* A) { Of(A); };
     const auto Fill = [&](TFill* F) { Of(F); };
     const auto String = [&](TStringPrim* S) { Of(S); };
-    ForEachTrack(Track);
-    ForEachArc(Arc);
-    ForEachFill(Fill);
-    ForEachViaAnyLayer(Via);
-    ForEachString(String);
-    ForEachPad(Pad);
-    ForEachComponent([&](TComponent* C) {
-        ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
-        if (C->CommentString)
-            String(C->CommentString);
-        if (C->DesignatorString)
-            String(C->DesignatorString);
-    });
+    ForEachPlotPrimitive(Track, Arc, Fill, Via, String, Pad);
 }
 
 void RunPenPlot(bool Composite)
