@@ -34,6 +34,35 @@ namespace {
 constexpr TCoord Mil = 10'000;
 constexpr TCoord CX = 5'000 * Mil, CY = 4'000 * Mil;
 
+// Takes every free primitive off the board (components stay).
+void FreeFreePrimitives()
+{
+    ForEachTrack([](TTrack* T) {
+        UnlinkTrack(T);
+        FreeTrack(T);
+    });
+    ForEachVia([](TVia* V) {
+        UnlinkVia(V);
+        FreeVia(V);
+    });
+    ForEachArc([](TArc* A) {
+        UnlinkArc(A);
+        FreeArc(A);
+    });
+    ForEachFill([](TFill* Fl) {
+        UnlinkFill(Fl);
+        FreeFill(Fl);
+    });
+    ForEachString([](TStringPrim* S) {
+        UnlinkString(S);
+        FreeString(S);
+    });
+    ForEachPad([](TPad* P) {
+        UnlinkPad(P);
+        FreePad(P);
+    });
+}
+
 class ChangeCommandTest : public FrameTest {
 protected:
     void SetUp() override
@@ -226,30 +255,7 @@ TEST_F(ChangeCommandTest, EachKindEditsItsFieldsOkIsOneUndoGroupCancelChangesNot
         ClearUndoList();
         ClearRedoList();
         // The object goes so that the next kind is found alone.
-        ForEachTrack([](TTrack* T) {
-            UnlinkTrack(T);
-            FreeTrack(T);
-        });
-        ForEachVia([](TVia* V) {
-            UnlinkVia(V);
-            FreeVia(V);
-        });
-        ForEachArc([](TArc* A) {
-            UnlinkArc(A);
-            FreeArc(A);
-        });
-        ForEachFill([](TFill* Fl) {
-            UnlinkFill(Fl);
-            FreeFill(Fl);
-        });
-        ForEachString([](TStringPrim* S) {
-            UnlinkString(S);
-            FreeString(S);
-        });
-        ForEachPad([](TPad* P) {
-            UnlinkPad(P);
-            FreePad(P);
-        });
+        FreeFreePrimitives();
     }
 }
 
@@ -728,30 +734,7 @@ protected:
     }
     void ClearBoardObjects()
     {
-        ForEachTrack([](TTrack* T) {
-            UnlinkTrack(T);
-            FreeTrack(T);
-        });
-        ForEachVia([](TVia* V) {
-            UnlinkVia(V);
-            FreeVia(V);
-        });
-        ForEachArc([](TArc* A) {
-            UnlinkArc(A);
-            FreeArc(A);
-        });
-        ForEachFill([](TFill* Fl) {
-            UnlinkFill(Fl);
-            FreeFill(Fl);
-        });
-        ForEachString([](TStringPrim* S) {
-            UnlinkString(S);
-            FreeString(S);
-        });
-        ForEachPad([](TPad* P) {
-            UnlinkPad(P);
-            FreePad(P);
-        });
+        FreeFreePrimitives();
         ForEachComponent([](TComponent* C) {
             UnlinkComponent(C);
             FreeComponentWithContents(C);
