@@ -253,7 +253,7 @@ void TeardropsAtPad(TPad* P)
     P->LayerMask = 0;
     DeselectPrimitive(P);
     for (int Layer : PadLayers(P)) {
-        TTeardropBuilder B { P, Layer, {} };
+        TTeardropBuilder B { P, Layer, {}, nullptr, {} };
         BuildPadShape(P, B.Shape, Layer);
         for (TTrack* T : TracksAtPad(P, Layer, B.Shape))
             if (!T->Teardrop)

@@ -75,8 +75,9 @@ TEST_F(MoveCommandsTest, EachKindMovesByItsMenuItemAndEscOrUndoGivesTheBoardBack
         PickAndDrag(K.MenuCommand, K.PickX, K.PickY, K.PickX + DX, K.PickY + DY, false);
         EXPECT_EQ(DumpBoard(), Before);
         // Arcs and tracks leave a step of deletions and re-insertions that cancel out.
-        if (K.Name != std::string("arc") && K.Name != std::string("track"))
+        if (K.Name != std::string("arc") && K.Name != std::string("track")) {
             EXPECT_TRUE(NoUndoStep());
+        }
         PickAndDrag(K.MenuCommand, K.PickX, K.PickY, K.PickX + DX, K.PickY + DY, true);
         EXPECT_EQ(XOf(K.Name), X + DX);
         EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), K.Group);

@@ -204,8 +204,9 @@ TEST_F(PaintingTest, PaintedOctagonsAndRotatedRectanglesStayInsideTheirOutline)
                 const double V = std::abs(-DX * std::sin(Angle) + DY * std::cos(Angle));
                 EXPECT_LE(U, C.XS / 2 - Half + 1) << C.Shape << " D" << A.DCode;
                 EXPECT_LE(V, C.YS / 2 - Half + 1) << C.Shape << " D" << A.DCode;
-                if (C.Shape == ShapeOctagon)
+                if (C.Shape == ShapeOctagon) {
                     EXPECT_LE(U + V, C.XS / 2 * (1 + std::tan(M_PI / 8)) - Half * std::sqrt(2.0) + 1);
+                }
                 Reach = std::max(Reach, U - (C.XS / 2 - Half));
             }
         }
