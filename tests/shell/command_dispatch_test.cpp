@@ -115,7 +115,7 @@ TEST_F(CommandTest, UndoAndRedoItemsNameTheirGroups)
     EXPECT_TRUE(GetMenuState(CurrentMenu, 99, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_EQ(GetMenuString(CurrentMenu, 98, MF_BYCOMMAND), "&Redo");
     BeginUndoGroup("Move Item");
-    auto* Redo = new TUndoGroup { "Place Via", nullptr };
+    auto* Redo = new TUndoGroup { "Place Via", nullptr, nullptr, false };
     SetBoardRedoList(Redo);
     InitMenu();
     EXPECT_EQ(GetMenuString(CurrentMenu, 99, MF_BYCOMMAND), "&Undo Move Item\tAlt+BkSp");
