@@ -107,7 +107,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const TPixelBoard View = OpenPixelBoard("MOVE.PCB", ViewLow, Pixel);
+        View = OpenPixelBoard("MOVE.PCB", ViewLow, Pixel);
         Window = View.Window;
         Height = View.Height;
         SessionSettings->SnapToCentre = 0;
@@ -123,25 +123,12 @@ protected:
         });
     }
 
-    int PX(TCoord X) const { return static_cast<int>((X - ViewLow) / Pixel); }
-    int PY(TCoord Y) const { return Height - static_cast<int>((Y - ViewLow) / Pixel); }
-    void MoveTo(TCoord X, TCoord Y, unsigned Keys = 0) { SimulateMouse(Window, WM_MOUSEMOVE, PX(X), PY(Y), Keys); }
-    void Click(TCoord X, TCoord Y, unsigned Keys = 0)
-    {
-        MoveTo(X, Y, Keys);
-        SimulateMouse(Window, WM_LBUTTONDOWN, PX(X), PY(Y), Keys);
-        SimulateMouse(Window, WM_LBUTTONUP, PX(X), PY(Y), Keys);
-    }
-    void Cancel()
-    {
-        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
-        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
-    }
-    void Key(int Vk)
-    {
-        SimulateKey(Window, Vk, true);
-        SimulateKey(Window, Vk, false);
-    }
+    int PX(TCoord X) const { return View.PX(X); }
+    int PY(TCoord Y) const { return View.PY(Y); }
+    void MoveTo(TCoord X, TCoord Y, unsigned Keys = 0) { View.MoveTo(X, Y, Keys); }
+    void Click(TCoord X, TCoord Y, unsigned Keys = 0) { View.Click(X, Y, Keys); }
+    void Cancel() { View.RightClick(); }
+    void Key(int Vk) { View.Key(Vk); }
     // A repeated command: pick at From, drag to To, accept or cancel, end the repeat.
     void PickAndDrag(int Command, TCoord FromX, TCoord FromY, TCoord ToX, TCoord ToY, bool Accept)
     {
@@ -222,6 +209,7 @@ protected:
         return Made;
     }
 
+    TPixelBoard View;
     HWindow Window = 0;
     int Height = 0;
     std::vector<std::string> Boxes;

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const TPixelBoard View = OpenPixelBoard("PLACE.PCB", ViewLow, Pixel);
+        View = OpenPixelBoard("PLACE.PCB", ViewLow, Pixel);
         Window = View.Window;
         Height = View.Height;
         SessionSettings->OnlineDrc = 0;
@@ -81,25 +81,12 @@ protected:
         ClearBoardModified();
     }
 
-    int PX(TCoord X) const { return static_cast<int>((X - ViewLow) / Pixel); }
-    int PY(TCoord Y) const { return Height - static_cast<int>((Y - ViewLow) / Pixel); }
-    void MoveTo(TCoord X, TCoord Y) { SimulateMouse(Window, WM_MOUSEMOVE, PX(X), PY(Y)); }
-    void Click(TCoord X, TCoord Y)
-    {
-        MoveTo(X, Y);
-        SimulateMouse(Window, WM_LBUTTONDOWN, PX(X), PY(Y));
-        SimulateMouse(Window, WM_LBUTTONUP, PX(X), PY(Y));
-    }
-    void RightClick()
-    {
-        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
-        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
-    }
-    void Key(int Vk)
-    {
-        SimulateKey(Window, Vk, true);
-        SimulateKey(Window, Vk, false);
-    }
+    int PX(TCoord X) const { return View.PX(X); }
+    int PY(TCoord Y) const { return View.PY(Y); }
+    void MoveTo(TCoord X, TCoord Y) { View.MoveTo(X, Y); }
+    void Click(TCoord X, TCoord Y) { View.Click(X, Y); }
+    void RightClick() { View.RightClick(); }
+    void Key(int Vk) { View.Key(Vk); }
     void Undo()
     {
         PostCommand(99);
@@ -125,6 +112,7 @@ protected:
         return C;
     }
 
+    TPixelBoard View;
     HWindow Window = 0;
     int Height = 0;
     std::vector<std::string> Boxes;
