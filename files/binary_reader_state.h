@@ -51,6 +51,22 @@ struct TReadNet {
     std::uint16_t Source = 0, Terminal = 0;
 };
 
+// Puts held records on the board in reading order: the lists insert at their head, so the last one read
+// goes in first. A record no list takes is freed; Then runs on each one that went in.
+template <class T>
+void HandOverHeld(std::vector<T*>& Held, bool (*Insert)(T*), void (*Free)(T*), void (*Then)(T*) = nullptr)
+{
+    for (auto It = Held.rbegin(); It != Held.rend(); ++It) {
+        if (Insert(*It)) {
+            if (Then)
+                Then(*It);
+        } else {
+            Free(*It);
+        }
+    }
+    Held.clear();
+}
+
 // The records a reader holds until it hands them to the board.
 struct TReadRecords {
     std::vector<TTrack*> Tracks;

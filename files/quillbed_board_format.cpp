@@ -807,33 +807,12 @@ void TQuillbedReader::ReadNet()
 void TQuillbedReader::HandOver()
 {
     HandOverComponents();
-    for (auto It = Strings.rbegin(); It != Strings.rend(); ++It)
-        if (!InsertString(*It))
-            FreeString(*It);
-    Strings.clear();
-    for (auto It = Tracks.rbegin(); It != Tracks.rend(); ++It)
-        if (!InsertTrack(*It))
-            FreeTrack(*It);
-    Tracks.clear();
-    for (auto It = Fills.rbegin(); It != Fills.rend(); ++It)
-        if (!InsertFill(*It))
-            FreeFill(*It);
-    Fills.clear();
-    for (auto It = Arcs.rbegin(); It != Arcs.rend(); ++It) {
-        if (InsertArc(*It))
-            UpdateArcEndPoints(*It);
-        else
-            FreeArc(*It);
-    }
-    Arcs.clear();
-    for (auto It = Vias.rbegin(); It != Vias.rend(); ++It)
-        if (!InsertVia(*It))
-            FreeVia(*It);
-    Vias.clear();
-    for (auto It = Pads.rbegin(); It != Pads.rend(); ++It)
-        if (!InsertPad(*It))
-            FreePad(*It);
-    Pads.clear();
+    HandOverHeld(Strings, InsertString, FreeString);
+    HandOverHeld(Tracks, InsertTrack, FreeTrack);
+    HandOverHeld(Fills, InsertFill, FreeFill);
+    HandOverHeld(Arcs, InsertArc, FreeArc, UpdateArcEndPoints);
+    HandOverHeld(Vias, InsertVia, FreeVia);
+    HandOverHeld(Pads, InsertPad, FreePad);
 }
 
 bool TQuillbedReader::Read()
