@@ -418,7 +418,13 @@ private:
 
     void Trace()
     {
-        TBig X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Width = DefaultWidth, V = 0;
+        TBig X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Width = DefaultWidth;
+        // The second corner of each end makes the end its midpoint with the first.
+        const auto Towards = [&](TBig& P) {
+            TBig V = P;
+            Coord(V);
+            P = Half(V) + Half(P);
+        };
         Pairs([&](int Code) {
             switch (Code) {
             case 10:
@@ -428,14 +434,10 @@ private:
                 Coord(Y1);
                 return true;
             case 11:
-                V = X1;
-                Coord(V);
-                X1 = Half(V) + Half(X1);
+                Towards(X1);
                 return true;
             case 21:
-                V = Y1;
-                Coord(V);
-                Y1 = Half(V) + Half(Y1);
+                Towards(Y1);
                 return true;
             case 12:
                 Coord(X2);
@@ -444,14 +446,10 @@ private:
                 Coord(Y2);
                 return true;
             case 13:
-                V = X2;
-                Coord(V);
-                X2 = Half(V) + Half(X2);
+                Towards(X2);
                 return true;
             case 23:
-                V = Y2;
-                Coord(V);
-                Y2 = Half(V) + Half(Y2);
+                Towards(Y2);
                 return true;
             case 39:
                 Coord(Width);

@@ -543,18 +543,30 @@ void PaintRelief(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, int 
     }
 }
 
-void PlotTrack(TTrack* T)
+namespace {
+
+// The shape entry of a round stroke of Width when this pass's D-code plots it; null in another
+// aperture's pass, or when no aperture matches (which is reported).
+const TApertureShape* RoundStrokeEntry(std::int16_t& Index, TCoord Width, const char* What)
 {
-    if (IsOtherApertureEntry(T->Index))
-        return;
+    if (IsOtherApertureEntry(Index))
+        return nullptr;
     PollAbort();
-    CurrentEntry = Resolve(T->Index, FindApertureShape(T->Width, T->Width, ak_Rounded));
+    CurrentEntry = Resolve(Index, FindApertureShape(Width, Width, ak_Rounded));
     if (CurrentEntry <= 0) {
-        ReportMatchFailure("Track", T->Width, T->Width, ak_Rounded);
-        return;
+        ReportMatchFailure(What, Width, Width, ak_Rounded);
+        return nullptr;
     }
     const TApertureShape* E = Entry(CurrentEntry);
-    if (E->DCode != CurrentDCode)
+    return E->DCode == CurrentDCode ? E : nullptr;
+}
+
+} // namespace
+
+void PlotTrack(TTrack* T)
+{
+    const TApertureShape* E = RoundStrokeEntry(T->Index, T->Width, "Track");
+    if (!E)
         return;
     CountPlottedTrack();
     LoadAperture();
@@ -567,16 +579,8 @@ void PlotTrack(TTrack* T)
 
 void PlotArcPrimitive(TArc* A)
 {
-    if (IsOtherApertureEntry(A->Index))
-        return;
-    PollAbort();
-    CurrentEntry = Resolve(A->Index, FindApertureShape(A->Width, A->Width, ak_Rounded));
-    if (CurrentEntry <= 0) {
-        ReportMatchFailure("Arc", A->Width, A->Width, ak_Rounded);
-        return;
-    }
-    const TApertureShape* E = Entry(CurrentEntry);
-    if (E->DCode != CurrentDCode)
+    const TApertureShape* E = RoundStrokeEntry(A->Index, A->Width, "Arc");
+    if (!E)
         return;
     CountPlottedArc();
     LoadAperture();
