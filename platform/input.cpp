@@ -370,6 +370,14 @@ void TrackModifiers(Qt::KeyboardModifiers mods)
     SetKeyDown(VK_MENU, mods & Qt::AltModifier);
 }
 
+void ReleaseHeldInput()
+{
+    for (auto& S : keyState)
+        S = static_cast<std::uint16_t>(S & ~0x8000);
+    simulatedButtons = Qt::NoButton;
+    simulatedModifiers = Qt::NoModifier;
+}
+
 std::int16_t GetKeyState(int vk)
 {
     if (vk <= 0 || vk > 255)

@@ -72,5 +72,8 @@ void SimulateMouse(HWindow h, std::uint32_t id, int x, int y, unsigned keys = 0)
 // A key press or release by virtual-key code, with the modifiers currently held
 // through earlier SimulateKey calls; a press of a printable key also types its character.
 void SimulateKey(HWindow h, int vk, bool down);
+// Lets go of every key and button held down, as when the program loses the keyboard (and between
+// scripted sessions, so one cannot leave a key held for the next).
+void ReleaseHeldInput();
 // A wheel turn by whole notches (positive away from the user).
 void SimulateWheel(HWindow h, int x, int y, int notches, unsigned keys = 0);
