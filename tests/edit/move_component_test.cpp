@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const TPixelBoard View = OpenPixelBoard("MOVE.PCB", ViewLow, Pixel); // one pixel is 10 mil
+        View = OpenPixelBoard("MOVE.PCB", ViewLow, Pixel); // one pixel is 10 mil
         Board = View.Board;
         Window = View.Window;
         Height = View.Height;
@@ -142,25 +142,12 @@ protected:
         return Made;
     }
 
-    int PX(TCoord X) const { return static_cast<int>((X - ViewLow) / Pixel); }
-    int PY(TCoord Y) const { return Height - static_cast<int>((Y - ViewLow) / Pixel); }
-    void MoveTo(TCoord X, TCoord Y) { SimulateMouse(Window, WM_MOUSEMOVE, PX(X), PY(Y)); }
-    void Click(TCoord X, TCoord Y)
-    {
-        MoveTo(X, Y);
-        SimulateMouse(Window, WM_LBUTTONDOWN, PX(X), PY(Y));
-        SimulateMouse(Window, WM_LBUTTONUP, PX(X), PY(Y));
-    }
-    void Cancel()
-    {
-        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
-        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
-    }
-    void Key(int Vk)
-    {
-        SimulateKey(Window, Vk, true);
-        SimulateKey(Window, Vk, false);
-    }
+    int PX(TCoord X) const { return View.PX(X); }
+    int PY(TCoord Y) const { return View.PY(Y); }
+    void MoveTo(TCoord X, TCoord Y) { View.MoveTo(X, Y); }
+    void Click(TCoord X, TCoord Y) { View.Click(X, Y); }
+    void Cancel() { View.RightClick(); }
+    void Key(int Vk) { View.Key(Vk); }
     void Keys(const std::string& Letters)
     {
         for (char L : Letters)
@@ -190,6 +177,7 @@ protected:
     }
 
     TBoardWindow* Board = nullptr;
+    TPixelBoard View;
     HWindow Window = 0;
     int Height = 0;
     std::vector<std::string> Boxes;
@@ -278,7 +266,7 @@ TEST_F(MoveComponentTest, ShiftSpaceTurnsTheOtherWayAndEscOrUndoTurnsItBack)
 TEST_F(MoveComponentTest, TheAtCursorFormMovesTheComponentUnderTheMouseOrBeeps)
 {
     // Where the mouse rests when the hot key comes.
-    const auto PointerAt = [this](TCoord X, TCoord Y) {
+    const auto PointerAt = [](TCoord X, TCoord Y) {
         SetBoardViewCenterX(X);
         SetBoardViewCenterY(Y);
         MovePointerToCursor();

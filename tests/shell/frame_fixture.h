@@ -106,14 +106,41 @@ protected:
 
     // A 460 x 360 board window where one pixel is Pixel board units, the client's corner shows (Low, Low) and
     // the snap grid falls on the pixels, so a click lands on a known board point.
+    // Its mouse and keys post what a person's hand would at a board point.
     struct TPixelBoard {
         TBoardWindow* Board = nullptr;
         HWindow Window = 0;
         int Height = 0;
+        TCoord Low = 0, Pixel = 1;
+
+        int PX(TCoord X) const { return static_cast<int>((X - Low) / Pixel); }
+        int PY(TCoord Y) const { return Height - static_cast<int>((Y - Low) / Pixel); }
+        void MoveTo(TCoord X, TCoord Y, unsigned Keys = 0) const
+        {
+            SimulateMouse(Window, WM_MOUSEMOVE, PX(X), PY(Y), Keys);
+        }
+        void Click(TCoord X, TCoord Y, unsigned Keys = 0) const
+        {
+            MoveTo(X, Y, Keys);
+            SimulateMouse(Window, WM_LBUTTONDOWN, PX(X), PY(Y), Keys);
+            SimulateMouse(Window, WM_LBUTTONUP, PX(X), PY(Y), Keys);
+        }
+        void RightClick() const
+        {
+            SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
+            SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
+        }
+        void Key(int Vk) const
+        {
+            SimulateKey(Window, Vk, true);
+            SimulateKey(Window, Vk, false);
+        }
     };
     TPixelBoard OpenPixelBoard(const std::string& Title, TCoord Low, TCoord Pixel)
     {
         TPixelBoard P;
+        P.Low = Low;
+        P.Pixel = Pixel;
         P.Board = OpenBoardWindow(Title, 0, 0, 460, 360);
         P.Window = P.Board->Handle();
         Rect Client;
