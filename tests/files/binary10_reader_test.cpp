@@ -4,6 +4,7 @@
 
 #include "files/binary10_board_reader.h"
 #include "files/board_file_io.h"
+#include "model/board.h"
 #include "model/containers.h"
 #include "model/units.h"
 
@@ -212,6 +213,7 @@ TEST_F(Binary10Test, AFileOpensThroughTheBoardFileHub)
     InstallBinary10BoardFormat();
     WriteFile(PathOf("old.pcb"), Board(2));
     OpenBoard();
+    SetBoardTitle(PathOf("old.pcb")); // as File Open names it, so any report lands beside the file
     bool ViewRestored = false;
     EXPECT_NE(LoadBoardFile(PathOf("old.pcb"), ViewRestored), lr_Failed) << ::testing::PrintToString(Messages());
     ASSERT_NE(GetBoardComponentList(), nullptr);

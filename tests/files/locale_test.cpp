@@ -2,6 +2,7 @@
 // way as anywhere else, so a board saved on one desktop opens on every other.
 #include "files/board_file_io.h"
 #include "files/text_board_reader.h"
+#include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "tests/files/files_fixture.h"
@@ -95,6 +96,7 @@ TEST_F(FilesTest, TextBoardsAreTheSameUnderACommaLocale)
             ASSERT_TRUE(SaveBoardFile(PathOf("comma.pcb"), bsf_Text));
             EXPECT_TRUE(ReadFile(PathOf("comma.pcb")) == Plain) << "the reals follow the locale";
             OpenBoard();
+            SetBoardTitle(PathOf("plain.pcb")); // as File Open names it, so any report lands beside the file
             bool ViewRestored = false;
             EXPECT_NE(LoadBoardFile(PathOf("plain.pcb"), ViewRestored), lr_Failed)
                 << ::testing::PrintToString(Messages());
