@@ -13,6 +13,9 @@
 #include "view/primitive_painters.h"
 #include "view/redraw.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 bool SidesEqual(std::int16_t S1, TCoord X1, TCoord Y1, std::int16_t S2, TCoord X2, TCoord Y2)
@@ -67,18 +70,6 @@ void DrawShownStrings(TComponent* Component, void (*Painter)(TStringPrim*))
         Painter(Component->CommentString);
     if (Component->DesignatorShown)
         Painter(Component->DesignatorString);
-}
-
-// One pass over every component whose box meets the paint rectangle.
-template <class F>
-void ForEachComponentInPaint(F&& Visit)
-{
-    if (AbortRequested)
-        return;
-    ForEachComponent([&](TComponent* C) {
-        if (ComponentMeetsPaint(C))
-            Visit(C);
-    });
 }
 
 void PaintMultiLayerCurrentPlane(TPad* Pad)
@@ -246,49 +237,128 @@ void PaintComponentBody(TComponent* Component)
     DrawShownStrings(Component, DrawString);
 }
 
+namespace {
+
+// The components that meet the paint rectangle and their pads, gathered once for the passes of one
+// repaint in the order the walks visit them (components in list order, each one's pads in list order).
+// A pass then visits only the pads its painter acts on; a pad any painter would leave alone is skipped,
+// which is invisible: such a pad is neither drawn nor polled for.
+struct TComponentPaintSet {
+    std::vector<TComponent*> Components;
+    std::vector<TPad*> Pads;
+    // Pads[PadStart[I] .. PadStart[I + 1]) are the pads of Components[I].
+    std::vector<std::size_t> PadStart;
+    std::vector<TPad*> TopSide, BottomSide, Other, PlaneMarks;
+};
+
+TComponentPaintSet& PaintSet()
+{
+    static TComponentPaintSet Set;
+    return Set;
+}
+
+void GatherComponentsInPaint(TComponentPaintSet& Set)
+{
+    Set.Components.clear();
+    ForEachComponent([&](TComponent* C) {
+        if (ComponentMeetsPaint(C))
+            Set.Components.push_back(C);
+    });
+}
+
+void GatherComponentPads(TComponentPaintSet& Set)
+{
+    Set.Pads.clear();
+    Set.PadStart.clear();
+    Set.TopSide.clear();
+    Set.BottomSide.clear();
+    Set.Other.clear();
+    Set.PlaneMarks.clear();
+    for (TComponent* C : Set.Components) {
+        Set.PadStart.push_back(Set.Pads.size());
+        for (TRecordLinks* R = C->PadList; R; R = R->Next)
+            Set.Pads.push_back(static_cast<TPad*>(R));
+    }
+    Set.PadStart.push_back(Set.Pads.size());
+    for (TPad* P : Set.Pads) {
+        const TLayer L = P->Layer;
+        if (L == TopLayer || L == MultiLayer)
+            Set.TopSide.push_back(P);
+        if (L == BottomLayer || L == MultiLayer)
+            Set.BottomSide.push_back(P);
+        if (L != TopLayer && L != BottomLayer)
+            Set.Other.push_back(P);
+        if (P->PlaneConnection != 0 && P->PlaneConnection <= 12)
+            Set.PlaneMarks.push_back(P);
+    }
+}
+
+// Every walk stops once AbortRequested is set.
+void PadPass(const std::vector<TPad*>& Pads, void (*Painter)(TPad*))
+{
+    for (TPad* P : Pads) {
+        if (AbortRequested)
+            return;
+        Painter(P);
+    }
+}
+
+template <class F>
+void ComponentPass(const std::vector<TComponent*>& Components, F&& Visit)
+{
+    for (TComponent* C : Components) {
+        if (AbortRequested)
+            return;
+        Visit(C);
+    }
+}
+
+} // namespace
+
 void PaintComponentPasses()
 {
+    if (AbortRequested)
+        return;
     const TLayer Current = GetCurrentLayer();
-    ForEachComponentInPaint([&](TComponent* C) {
+    TComponentPaintSet& Set = PaintSet();
+    GatherComponentsInPaint(Set);
+    ComponentPass(Set.Components, [&](TComponent* C) {
         if (GetComponentLayer(C) != Current)
             PaintComponentBody(C);
     });
-    ForEachComponentInPaint([&](TComponent* C) {
+    ComponentPass(Set.Components, [&](TComponent* C) {
         if (GetComponentLayer(C) == Current)
             PaintComponentBody(C);
     });
-    auto PadPass
-        = [](void (*Painter)(TPad*)) { ForEachComponentInPaint([&](TComponent* C) { WalkPads(C, Painter); }); };
+    if (AbortRequested)
+        return;
+    GatherComponentPads(Set);
     if (Current != BottomLayer)
-        PadPass(PaintBottomSidePads);
+        PadPass(Set.BottomSide, PaintBottomSidePads);
     if (Current != TopLayer)
-        PadPass(PaintTopSidePads);
-    PadPass(PaintOtherPads);
+        PadPass(Set.TopSide, PaintTopSidePads);
+    PadPass(Set.Other, PaintOtherPads);
     if (Current == BottomLayer)
-        PadPass(PaintBottomSidePads);
+        PadPass(Set.BottomSide, PaintBottomSidePads);
     if (Current == TopLayer)
-        PadPass(PaintTopSidePads);
+        PadPass(Set.TopSide, PaintTopSidePads);
     if (Current >= FirstPlaneLayer && Current <= LastPlaneLayer && IsAnyPlaneVisible())
-        PadPass(PaintMultiLayerCurrentPlane);
+        PadPass(Set.Pads, PaintMultiLayerCurrentPlane);
     if (IsLayerVisible(PadHoleSlot))
-        PadPass(PaintHoleNormal);
-    PadPass(PaintPadPlaneConnection);
+        PadPass(Set.Pads, PaintHoleNormal);
+    PadPass(Set.PlaneMarks, PaintPadPlaneConnection);
     if (Current >= TopPasteLayer && Current <= BottomSolderLayer)
-        PadPass(PaintPadOnCurrentMask);
+        PadPass(Set.Pads, PaintPadOnCurrentMask);
     if (SessionSettings && (SessionSettings->ShowPadNames || SessionSettings->ShowPadNets)) {
-        ForEachComponentInPaint([&](TComponent* C) {
-            ForEachPadInList(
-                [&](TPad* P) {
-                    if (P->Layer != Current)
-                        PaintPadLabels(P, dm_Normal);
-                },
-                C->PadList);
-            ForEachPadInList(
-                [&](TPad* P) {
-                    if (P->Layer == Current)
-                        PaintPadLabels(P, dm_Normal);
-                },
-                C->PadList);
-        });
+        for (std::size_t I = 0; I < Set.Components.size() && !AbortRequested; ++I) {
+            const auto First = Set.Pads.begin() + static_cast<std::ptrdiff_t>(Set.PadStart[I]);
+            const auto Last = Set.Pads.begin() + static_cast<std::ptrdiff_t>(Set.PadStart[I + 1]);
+            for (auto It = First; It != Last && !AbortRequested; ++It)
+                if ((*It)->Layer != Current)
+                    PaintPadLabels(*It, dm_Normal);
+            for (auto It = First; It != Last && !AbortRequested; ++It)
+                if ((*It)->Layer == Current)
+                    PaintPadLabels(*It, dm_Normal);
+        }
     }
 }
