@@ -1,12 +1,13 @@
-// Every photoplot of the shared 1,000-component routed board, apertures embedded, one file per plot:
-// the aperture table built from the board once, then the whole run (shape list, matching and all the
-// D-code passes of every plot) timed in each iteration.
+// Every photoplot of the shared 1,000-component routed board, apertures embedded, one file per plot,
+// and its NC drill files: the aperture table built from the board once, then the whole run (shape list,
+// matching, all the D-code passes of every plot, the drill programs and report) timed in each iteration.
 #include "bench/bench_setup.h"
 #include "files/file_services.h"
 #include "graphics/stroke_font.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/settings_records.h"
+#include "output/drill/drill_job.h"
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_job.h"
@@ -55,7 +56,12 @@ void BM_PhotoplotSharedBoard(benchmark::State& State)
                                     .c_str());
             break;
         }
-        Files = R.Written.size();
+        const TDrillJobResult D = RunNcDrillJob((Dir / "N1000.DRL").string());
+        if (!D.Complete()) {
+            State.SkipWithError("the drill files were not written");
+            break;
+        }
+        Files = R.Written.size() + D.Written.size();
     }
     State.counters["files"] = static_cast<double>(Files);
     State.counters["apertures"] = ApertureCount();

@@ -3,23 +3,35 @@
 
 #include "services/services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
+// Faults are taken on the caller's thread only, also for a batch, so tests stay deterministic.
 TSafeFileFault PendingFault = TSafeFileFault::None;
+int PendingFaultSkip = 0;
 TSafeFileStep KillStep = TSafeFileStep::None;
 
 bool TakeFault(TSafeFileFault Step)
 {
     if (PendingFault != Step)
         return false;
+    if (PendingFaultSkip > 0) {
+        --PendingFaultSkip;
+        return false;
+    }
     PendingFault = TSafeFileFault::None;
     return true;
 }
@@ -126,9 +138,10 @@ int CopyWhole(const std::string& From, const std::string& To)
 
 } // namespace
 
-void InjectSafeFileFault(TSafeFileFault Fault)
+void InjectSafeFileFault(TSafeFileFault Fault, int Skip)
 {
     PendingFault = Fault;
+    PendingFaultSkip = Skip;
 }
 
 void InjectSafeFileKill(TSafeFileStep Step)
@@ -203,18 +216,7 @@ bool TSafeFile::Commit(const std::string& BackupPath)
         return false;
     }
     Reached(TSafeFileStep::Written);
-    errno = 0;
-    bool Flushed = std::fflush(File) == 0 && !std::ferror(File);
-    // A file system that cannot sync (EINVAL) keeps its own guarantees; any other failure is the disk's.
-    if (Flushed && ::fsync(::fileno(File)) != 0 && errno != EINVAL)
-        Flushed = false;
-    if (!Flushed)
-        Fail(IOResultFromErrno(errno));
-    errno = 0;
-    bool Closed = std::fclose(File) == 0;
-    File = nullptr;
-    if (!Closed)
-        Fail(IOResultFromErrno(errno));
+    SyncAndClose();
     if (TakeFault(TSafeFileFault::Flush))
         Fail(io_WriteError);
     if (ErrorCode) {
@@ -277,6 +279,25 @@ bool TSafeFile::Commit(const std::string& BackupPath)
     return true;
 }
 
+bool TSafeFile::SyncAndClose()
+{
+    if (!File)
+        return false;
+    errno = 0;
+    bool Flushed = std::fflush(File) == 0 && !std::ferror(File);
+    // A file system that cannot sync (EINVAL) keeps its own guarantees; any other failure is the disk's.
+    if (Flushed && ::fsync(::fileno(File)) != 0 && errno != EINVAL)
+        Flushed = false;
+    if (!Flushed)
+        Fail(IOResultFromErrno(errno));
+    errno = 0;
+    const bool Closed = std::fclose(File) == 0;
+    File = nullptr;
+    if (!Closed)
+        Fail(IOResultFromErrno(errno));
+    return ErrorCode == 0;
+}
+
 void TSafeFile::Abandon()
 {
     if (File) {
@@ -296,4 +317,174 @@ bool ReplaceFileContent(const std::string& Path, std::string_view Content)
         return true;
     SetIOResult(File.IOCode());
     return false;
+}
+
+// A few threads sync the files handed over: syncs of separate files then share the journal's commits
+// instead of waiting for one each.
+struct TSafeFileBatch::TWorkers {
+    static constexpr unsigned MaxThreads = 4;
+    std::mutex Lock;
+    std::condition_variable Work, Done;
+    std::deque<TSafeFile*> Queue;
+    std::size_t Busy = 0;
+    bool Stopping = false;
+    std::vector<std::thread> Threads;
+
+    void Push(TSafeFile* F)
+    {
+        {
+            std::lock_guard<std::mutex> Hold(Lock);
+            Queue.push_back(F);
+            if (Threads.size() < MaxThreads && Threads.size() < Queue.size() + Busy)
+                Threads.emplace_back([this] { Run(); });
+        }
+        Work.notify_one();
+    }
+    void Run()
+    {
+        std::unique_lock<std::mutex> Hold(Lock);
+        for (;;) {
+            Work.wait(Hold, [this] { return Stopping || !Queue.empty(); });
+            if (Queue.empty())
+                return;
+            TSafeFile* F = Queue.front();
+            Queue.pop_front();
+            ++Busy;
+            Hold.unlock();
+            F->SyncAndClose();
+            Hold.lock();
+            --Busy;
+            if (Queue.empty() && Busy == 0)
+                Done.notify_all();
+        }
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> Hold(Lock);
+        Done.wait(Hold, [this] { return Queue.empty() && Busy == 0; });
+    }
+    ~TWorkers()
+    {
+        {
+            std::lock_guard<std::mutex> Hold(Lock);
+            Stopping = true;
+        }
+        Work.notify_all();
+        for (std::thread& T : Threads)
+            T.join();
+    }
+};
+
+TSafeFileBatch::TSafeFileBatch()
+    : Workers(std::make_unique<TWorkers>())
+{
+}
+
+TSafeFileBatch::~TSafeFileBatch()
+{
+    Abandon();
+}
+
+void TSafeFileBatch::Add(std::unique_ptr<TSafeFile> F)
+{
+    if (!F)
+        return;
+    TSafeFile* Raw = F.get();
+    Files.push_back(std::move(F));
+    if (Raw->File && !Raw->ErrorCode)
+        Workers->Push(Raw);
+}
+
+std::size_t TSafeFileBatch::Size() const
+{
+    return Files.size();
+}
+
+void TSafeFileBatch::WaitForSyncs()
+{
+    Workers->Wait();
+}
+
+bool TSafeFileBatch::Commit()
+{
+    WaitForSyncs();
+    FailureList.clear();
+    for (const auto& F : Files) {
+        if (!F->File && F->Temporary.empty() && !F->ErrorCode)
+            F->Fail(io_FileNotOpen);
+        if (TakeFault(TSafeFileFault::Flush))
+            F->Fail(io_WriteError);
+        if (F->ErrorCode)
+            FailureList.push_back({ F->Target, F->ErrorCode });
+    }
+    if (!FailureList.empty()) {
+        Abandon();
+        return false;
+    }
+    Reached(TSafeFileStep::Synced);
+
+    namespace fs = std::filesystem;
+    // Each old target keeps a second name until every new file is in place, so a failed rename can
+    // put back the ones replaced before it.
+    std::vector<std::string> Kept(Files.size());
+    std::size_t Replaced = 0;
+    for (; Replaced < Files.size(); ++Replaced) {
+        TSafeFile& F = *Files[Replaced];
+        std::error_code Error;
+        const auto Status = fs::status(F.Target, Error);
+        const bool HadTarget = !Error && fs::is_regular_file(Status);
+        int Code = 0;
+        if (HadTarget) {
+            fs::permissions(F.Temporary, Status.permissions(), Error);
+            Kept[Replaced] = TemporaryNameFor(F.Target);
+            if (::link(F.Target.c_str(), Kept[Replaced].c_str()) != 0)
+                Code = CopyWhole(F.Target, Kept[Replaced]);
+            if (Code)
+                Kept[Replaced].clear();
+        }
+        errno = 0;
+        if (!Code && (TakeFault(TSafeFileFault::Rename) || std::rename(F.Temporary.c_str(), F.Target.c_str()) != 0))
+            Code = errno ? IOResultFromErrno(errno) : io_AccessDenied;
+        if (Code) {
+            F.Fail(Code);
+            FailureList.push_back({ F.Target, Code });
+            break;
+        }
+        F.Temporary.clear();
+    }
+    std::set<std::string> Directories;
+    for (const auto& F : Files)
+        Directories.insert(DirectoryOf(F->Target));
+    if (!FailureList.empty()) {
+        for (std::size_t I = Replaced; I-- > 0;) {
+            const std::string& Target = Files[I]->Target;
+            if (!Kept[I].empty())
+                std::rename(Kept[I].c_str(), Target.c_str());
+            else
+                ::unlink(Target.c_str());
+        }
+        if (!Kept[Replaced].empty())
+            ::unlink(Kept[Replaced].c_str());
+        for (const std::string& D : Directories)
+            SyncDirectory(D + "/.");
+        Abandon();
+        return false;
+    }
+    for (const std::string& K : Kept)
+        if (!K.empty())
+            ::unlink(K.c_str());
+    Reached(TSafeFileStep::Replaced);
+    for (const std::string& D : Directories)
+        SyncDirectory(D + "/.");
+    Reached(TSafeFileStep::DirectorySynced);
+    Files.clear();
+    return true;
+}
+
+void TSafeFileBatch::Abandon()
+{
+    WaitForSyncs();
+    for (const auto& F : Files)
+        F->Abandon();
+    Files.clear();
 }

@@ -4,9 +4,12 @@
 // failed save nor a crash ever leaves the target missing or half written.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where a test makes the next replacement fail.
 enum class TSafeFileFault {
@@ -19,7 +22,9 @@ enum class TSafeFileFault {
 
 // The next TSafeFile that reaches the step fails there (as a full disk or a
 // vanished directory would), once; tests use it to prove the old file survives.
-void InjectSafeFileFault(TSafeFileFault Fault);
+// With Skip, that many files pass the step first (a batch takes the flush and
+// rename steps file by file in the order its files were handed over).
+void InjectSafeFileFault(TSafeFileFault Fault, int Skip = 0);
 
 // The points of a commit between which a crash can fall.
 enum class TSafeFileStep {
@@ -72,12 +77,51 @@ public:
     const std::string& TemporaryPath() const { return Temporary; }
 
 private:
+    friend class TSafeFileBatch;
     void Fail(int Code);
+    // Flushes, syncs and closes the temporary file; false (with the code kept) on failure.
+    bool SyncAndClose();
 
     std::FILE* File = nullptr;
     std::string Target;
     std::string Temporary;
     int ErrorCode = 0;
+};
+
+// Several replacements that stand or fall together. Each file handed over is
+// flushed and synced at once on a worker thread, so the syncs overlap each other
+// and the caller's further work. Commit waits for them and, only when every file
+// is complete, renames each over its target in the order handed over; when a
+// rename fails, the targets already replaced get their old files back (a target
+// that did not exist is removed again). So after a failed commit every target is
+// as it was and Failures() says which files failed.
+class TSafeFileBatch {
+public:
+    struct TFailure {
+        std::string Path; // the target (TargetPath)
+        int IOCode = 0;
+    };
+    TSafeFileBatch();
+    ~TSafeFileBatch(); // abandons every file not committed
+    TSafeFileBatch(const TSafeFileBatch&) = delete;
+    TSafeFileBatch& operator=(const TSafeFileBatch&) = delete;
+
+    // Takes over an open file whose content is written (a failed one fails the commit).
+    void Add(std::unique_ptr<TSafeFile> File);
+    std::size_t Size() const;
+    // True when every file is in place; the batch is then empty again.
+    bool Commit();
+    // Deletes every temporary file; the targets are untouched.
+    void Abandon();
+    // The files that failed in the last commit, in the order they were handed over.
+    const std::vector<TFailure>& Failures() const { return FailureList; }
+
+private:
+    struct TWorkers;
+    void WaitForSyncs();
+    std::vector<std::unique_ptr<TSafeFile>> Files;
+    std::unique_ptr<TWorkers> Workers;
+    std::vector<TFailure> FailureList;
 };
 
 // Replaces Path by Content in one step. On failure the I/O code is also left

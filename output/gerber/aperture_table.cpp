@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -414,9 +415,10 @@ bool LoadApertureFile(const std::string& FileName)
     return true;
 }
 
-bool SaveApertureFile(const std::string& FileName)
+bool SaveApertureFile(const std::string& FileName, TSafeFileBatch* Batch)
 {
-    TSafeFile F;
+    auto Owned = std::make_unique<TSafeFile>();
+    TSafeFile& F = *Owned;
     if (!F.Open(FileName)) {
         SetIOResult(F.IOCode() ? F.IOCode() : io_AccessDenied);
         CheckIOResult();
@@ -424,6 +426,10 @@ bool SaveApertureFile(const std::string& FileName)
     }
     for (const TAperture& A : ApertureTable)
         F.WriteLine(FormatApertureLine(A));
+    if (Batch) {
+        Batch->Add(std::move(Owned));
+        return true;
+    }
     if (!F.Commit()) {
         SetIOResult(F.IOCode() ? F.IOCode() : io_WriteError);
         CheckIOResult();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TSafeFileBatch;
+
 enum TApertureShapeKind : std::int16_t {
     ak_Rounded = 1,
     ak_Rectangular = 2,
@@ -72,8 +74,9 @@ bool ParseApertureLine(const std::string& Line, TAperture& A, std::string& Error
 // Replaces the table by the file's apertures. A malformed line stops the load with "Bad Format In
 // Aperture File" and the line; the apertures before it stay. False on any failure.
 bool LoadApertureFile(const std::string& FileName);
-// Writes the whole table; an open or write error is reported once. False on failure.
-bool SaveApertureFile(const std::string& FileName);
+// Writes the whole table; an open or write error is reported once. False on failure. With a batch
+// the written file is handed to it, and its commit reports the errors.
+bool SaveApertureFile(const std::string& FileName, TSafeFileBatch* Batch = nullptr);
 
 // The Gerber number helpers, on the current board's photoplot options.
 // (SetGerberDecimalDigits, SetGerberScaleFactor and GetGerberDecimalDigits live with the record.)

@@ -15,9 +15,11 @@
 #include "output/statistics/special_strings.h"
 #include "output/walk/drill_legend.h"
 #include "output/walk/plot_walk.h"
+#include "services/safe_file.h"
 #include "services/services.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct TRun {
     TPhotoplotResult* Result = nullptr;
     std::string OpenName;
     bool FileOpen = false;
+    // The finished files wait here and replace their old ones together at the end of the run.
+    TSafeFileBatch* Batch = nullptr;
+    std::vector<std::string> Finished;
 };
 TRun Run;
 
@@ -55,11 +60,11 @@ void EndFile()
     if (!Run.FileOpen)
         return;
     Run.FileOpen = false;
-    // The file is written whole at its end; a write error is reported once there.
+    // The file is written whole at its end; a write error is reported once, by the commit.
     const bool WasAborted = AbortRequested;
     AbortRequested = false;
-    if (EndGerberFile())
-        Run.Result->Written.push_back(Run.OpenName);
+    if (EndGerberFile(Run.Batch))
+        Run.Finished.push_back(Run.OpenName);
     else
         Run.Result->Failed.push_back(Run.OpenName);
     AbortRequested = AbortRequested || WasAborted;
@@ -69,11 +74,28 @@ void SaveApertures(const std::string& Name)
 {
     const bool WasAborted = AbortRequested;
     AbortRequested = false;
-    if (SaveApertureFile(Name))
-        Run.Result->Written.push_back(Name);
+    if (SaveApertureFile(Name, Run.Batch))
+        Run.Finished.push_back(Name);
     else
         Run.Result->Failed.push_back(Name);
     AbortRequested = AbortRequested || WasAborted;
+}
+
+// Every finished file replaces its old one, or (when one of them cannot) none does; the first
+// error is reported.
+void CommitFinishedFiles()
+{
+    if (Run.Batch->Commit()) {
+        for (const std::string& F : Run.Finished)
+            Run.Result->Written.push_back(F);
+    } else {
+        for (const TSafeFileBatch::TFailure& F : Run.Batch->Failures())
+            Run.Result->Failed.push_back(F.Path);
+        SetIOResult(Run.Batch->Failures().front().IOCode);
+        CheckIOResult();
+        Run.Result->Aborted = true;
+    }
+    Run.Finished.clear();
 }
 
 void ResetOutputIndexes()
@@ -105,100 +127,74 @@ void ResetOutputIndexes()
     }
 }
 
-// A plot's primitives are walked once: the walk's calls of the procedures are kept in order, and the
-// later D-code passes of the plot replay them instead of walking the board again. The records handed to
-// the procedures since the last clearing are kept too, so that only their cached shapes are cleared for
-// the next plot.
-enum class TCallKind : std::uint8_t { Arc, Fill, Pad, String, Track, Via };
-struct TPlotCall {
-    TCallKind Kind;
-    TPrimitive* Record;
-    // The shape the record had found after the first pass; 0 while it has none, when the record is
-    // asked again.
-    std::int16_t Entry = 0;
-};
-std::vector<TPlotCall> PlotCalls;
-std::vector<TPrimitive*> Touched;
-bool KeepCalls = false;
+// Every enabled plot's records, gathered in one pass before the first plot. A plot's first D-code pass
+// hands all of them to the procedures; that leaves each record's shape in its Index, so the later passes
+// take only the records whose shape uses their D-code (and those that found none, which the procedures
+// ask again).
+TPlotItemLists PlotLists;
 
-void Keep(TCallKind Kind, TPrimitive* P)
-{
-    Touched.push_back(P);
-    if (KeepCalls)
-        PlotCalls.push_back({ Kind, P });
-}
-
-void Call(const TPlotCall& C)
+void Call(const TPlotItem& C)
 {
     switch (C.Kind) {
-    case TCallKind::Arc:
+    case TPlotItemKind::Arc:
         PlotArcPrimitive(static_cast<TArc*>(C.Record));
         break;
-    case TCallKind::Fill:
+    case TPlotItemKind::Fill:
         PlotFill(static_cast<TFill*>(C.Record));
         break;
-    case TCallKind::Pad:
+    case TPlotItemKind::Pad:
         PlotPad(static_cast<TPad*>(C.Record));
         break;
-    case TCallKind::String:
+    case TPlotItemKind::String:
         PlotString(static_cast<TStringPrim*>(C.Record));
         break;
-    case TCallKind::Track:
+    case TPlotItemKind::Track:
         PlotTrack(static_cast<TTrack*>(C.Record));
         break;
-    case TCallKind::Via:
+    case TPlotItemKind::Via:
         PlotVia(static_cast<TVia*>(C.Record));
         break;
     }
 }
 
-void KeptArc(TArc* A)
+void CallAll(const std::vector<TPlotItem>& Items)
 {
-    Keep(TCallKind::Arc, A);
-    PlotArcPrimitive(A);
-}
-void KeptFill(TFill* F)
-{
-    Keep(TCallKind::Fill, F);
-    PlotFill(F);
-}
-void KeptPad(TPad* P)
-{
-    Keep(TCallKind::Pad, P);
-    PlotPad(P);
-}
-void KeptString(TStringPrim* S)
-{
-    Keep(TCallKind::String, S);
-    PlotString(S);
-}
-void KeptTrack(TTrack* T)
-{
-    Keep(TCallKind::Track, T);
-    PlotTrack(T);
-}
-void KeptVia(TVia* V)
-{
-    Keep(TCallKind::Via, V);
-    PlotVia(V);
+    for (const TPlotItem& C : Items) {
+        if (AbortRequested)
+            break;
+        Call(C);
+    }
 }
 
-// The board walk with its calls kept. The drill legends' records live only while they are drawn, so
-// they go to the procedures directly.
-void WalkKept(int Code, bool KeepOrder)
+// The cached shapes are the plot's own: a pad shows another shape on another layer.
+void ClearShapes(const std::vector<TPlotItem>& Items)
 {
-    KeepCalls = KeepOrder;
-    InstallPlotCallbacks(KeptArc, KeptFill, KeptPad, KeptString, KeptTrack, KeptVia);
-    WalkFinalPlot(static_cast<TPlotCode>(Code));
-    InstallPlotCallbacks(PlotArcPrimitive, PlotFill, PlotPad, PlotString, PlotTrack, PlotVia);
-    KeepCalls = false;
+    for (const TPlotItem& C : Items)
+        C.Record->Index = 0;
 }
 
-void ClearTouchedShapes()
+// For each D-code of the passes after the first, the positions of the records that pass must see.
+std::array<std::vector<std::uint32_t>, LastApertureDCode + 1> PassItems;
+
+void SortItemsByDCode(const std::vector<TPlotItem>& Items, const std::vector<int>& Later)
 {
-    for (TPrimitive* P : Touched)
-        P->Index = 0;
-    Touched.clear();
+    for (int D : Later)
+        PassItems[static_cast<std::size_t>(D)].clear();
+    const int Shapes = ShapeCount();
+    for (std::size_t N = 0; N < Items.size(); ++N) {
+        const auto Position = static_cast<std::uint32_t>(N);
+        const int I = Items[N].Record->Index;
+        if (I > 0 && I <= Shapes) {
+            const TApertureShape& E = ShapeList[static_cast<std::size_t>(I - 1)];
+            if (E.DCode >= FirstApertureDCode && E.DCode <= LastApertureDCode)
+                PassItems[static_cast<std::size_t>(E.DCode)].push_back(Position);
+            if (E.SecondDCode != E.DCode && E.SecondDCode >= FirstApertureDCode && E.SecondDCode <= LastApertureDCode)
+                PassItems[static_cast<std::size_t>(E.SecondDCode)].push_back(Position);
+        } else {
+            for (int D : Later)
+                PassItems[static_cast<std::size_t>(D)].push_back(Position);
+        }
+    }
 }
 
 void PlotOneCode(int Code, bool Panelize, bool Embedded)
@@ -209,42 +205,39 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
         if (!Embedded)
             SaveApertures(Run.BaseName + ".A" + PlotCodeSuffix(Code));
     }
+    const std::vector<TPlotItem>& Items = PlotLists[static_cast<std::size_t>(Code)];
     const bool DrillDrawing = Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing;
+    ClearShapes(Items);
     if (DrillDrawing && DrillDrawingDCode > 0) {
         ClearHoleSizeTable();
         CurrentDCode = DrillDrawingDCode;
         PlotMirrorActive = IsPlotMirrored(Code);
-        WalkKept(Code, false);
+        CompositeMode = false;
+        CurrentPlotCode = static_cast<TPlotCode>(Code);
+        CallAll(Items);
         DrawDrillLegends(true);
     }
     ZeroGerberCounters();
-    ClearTouchedShapes();
-    PlotCalls.clear();
-    bool Walked = false;
-    for (int D = FirstApertureDCode; D <= LastApertureDCode && !AbortRequested; ++D) {
-        if (!UsedDCodes[static_cast<std::size_t>(D)] || (DrillDrawing && D == DrillDrawingDCode))
-            continue;
+    ClearShapes(Items);
+    std::vector<int> Passes;
+    for (int D = FirstApertureDCode; D <= LastApertureDCode; ++D)
+        if (UsedDCodes[static_cast<std::size_t>(D)] && !(DrillDrawing && D == DrillDrawingDCode))
+            Passes.push_back(D);
+    for (std::size_t N = 0; N < Passes.size() && !AbortRequested; ++N) {
+        const int D = Passes[N];
         CurrentDCode = D;
         ShowGerberDCode(D);
         PlotMirrorActive = IsPlotMirrored(Code);
-        if (!Walked) {
-            WalkKept(Code, true);
-            Walked = true;
-            for (TPlotCall& C : PlotCalls)
-                C.Entry = C.Record->Index;
+        CompositeMode = false;
+        CurrentPlotCode = static_cast<TPlotCode>(Code);
+        if (N == 0) {
+            CallAll(Items);
+            SortItemsByDCode(Items, std::vector<int>(Passes.begin() + 1, Passes.end()));
         } else {
-            for (const TPlotCall& C : PlotCalls) {
+            for (const std::uint32_t I : PassItems[static_cast<std::size_t>(D)]) {
                 if (AbortRequested)
                     break;
-                // The procedures pass over a record whose shape has another aperture; so does the replay,
-                // without reading the record. A found shape stays found for the whole plot.
-                const int I = C.Entry > 0 ? C.Entry : C.Record->Index;
-                if (I > 0 && I <= ShapeCount()) {
-                    const TApertureShape& E = ShapeList[static_cast<std::size_t>(I - 1)];
-                    if (E.DCode != D && E.SecondDCode != D)
-                        continue;
-                }
-                Call(C);
+                Call(Items[I]);
             }
         }
         if (DrillDrawing)
@@ -267,6 +260,7 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
     HoleSizeCapacity = static_cast<std::int16_t>(HoleSizeCapacityForKind(Art.DrillSymbolKind));
     Run = TRun {};
     Run.Result = &Result;
+    TSafeFileBatch Batch;
     Run.BaseName = BaseNameIn.substr(0, std::min<std::size_t>(BaseNameIn.find('.'), 80));
     UpdateBoardExtents();
     const TCoord X1 = CurrentBoard->ExtentX1, Y1 = CurrentBoard->ExtentY1;
@@ -304,12 +298,15 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
         return Result;
     }
     Result.Started = true;
+    Run.Batch = &Batch;
     MarkUsedApertures();
     AbortRequested = false;
     PrepareOutputLists(true, G.VectorPlot != 0);
     ResetOutputIndexes();
-    Touched.clear();
-    PlotCalls.clear();
+    std::array<bool, LastPlotCode + 1> Wanted {};
+    for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code)
+        Wanted[static_cast<std::size_t>(Code)] = Art.PlotLayers[static_cast<std::size_t>(Code)] != 0;
+    CollectFinalPlots(Wanted, PlotLists);
     OpenGerberStatus();
     InstallPlotCallbacks(PlotArcPrimitive, PlotFill, PlotPad, PlotString, PlotTrack, PlotVia);
     const bool Panelize = G.Panelize != 0, Embedded = G.EmbeddedApertures != 0;
@@ -345,12 +342,14 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
             PlotOneCode(Code, Panelize, Embedded);
     }
     Result.Aborted = AbortRequested;
-    Touched.clear();
-    PlotCalls.clear();
+    for (std::vector<TPlotItem>& L : PlotLists)
+        std::vector<TPlotItem>().swap(L);
     if (RestoreOutputLists())
         Result.Aborted = true;
     RefreshGerberCounters();
     EndFile();
+    CommitFinishedFiles();
+    Run.Batch = nullptr;
     CloseGerberStatus();
     return Result;
 }

@@ -210,13 +210,17 @@ void EndDrawing()
     GerberWriter.LastDOperation = 2;
 }
 
-bool EndGerberFile()
+bool EndGerberFile(TSafeFileBatch* Batch)
 {
     EndDrawing();
     Line("M02*");
     if (!File)
         return FileName.empty();
     File->Write(Text);
+    if (Batch) {
+        Batch->Add(std::move(File));
+        return true;
+    }
     const bool Ok = File->Commit();
     if (!Ok) {
         SetIOResult(File->IOCode() ? File->IOCode() : io_WriteError);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class TSafeFileBatch;
+
 // The D-code of the pass being written; set by the driver before each walk.
 extern std::int32_t CurrentDCode;
 
@@ -36,7 +38,8 @@ void PlotArcCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
 void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
 void EndDrawing();
 // "M02*", then the file is written and closed; a write error is reported once (CheckIOResult) and
-// sets AbortRequested. False when the file could not be written.
-bool EndGerberFile();
+// sets AbortRequested. False when the file could not be written. With a batch the finished file is
+// handed to it instead, and its commit reports the errors.
+bool EndGerberFile(TSafeFileBatch* Batch = nullptr);
 // Drops an open file without writing it (a run that ended before the file's end).
 void AbandonGerberOutput();

@@ -13,6 +13,8 @@
 #include "services/rounding.h"
 #include "services/services.h"
 
+#include <bit>
+
 std::array<TTrack*, LastLayer + 1> OutputTracks {};
 std::array<TFill*, LastLayer + 1> OutputFills {};
 std::array<TArc*, LastLayer + 1> OutputArcs {};
@@ -307,6 +309,57 @@ void PlotComponentPrimitives(TComponent* C)
         PlotStringFiltered(C->DesignatorString);
 }
 
+// The board's own lists of a final plot, in the order the plot wants them.
+void WalkFinalPlotLists(int Code)
+{
+    const bool Connected = ExcludingUnconnected();
+    if (Code == pc_TopSolder) {
+        WalkLayerPads(MultiLayer, false);
+        WalkLayerPads(TopLayer, false);
+        WalkVias(false);
+        PlotLayerLists(Code);
+    } else if (Code == pc_BottomSolder) {
+        PlotLayerLists(Code);
+        WalkLayerPads(MultiLayer, false);
+        WalkLayerPads(BottomLayer, false);
+        WalkVias(false);
+    } else if (Code == pc_TopPaste || Code == pc_BottomPaste) {
+        PlotLayerLists(Code);
+        WalkLayerPads(Code == pc_TopPaste ? TopLayer : BottomLayer, false);
+    } else if (PlotCodeDrillPair(Code) >= 0 || IsPlaneCode(Code)) {
+        PlotLayerLists(Code);
+        WalkLayerPads(MultiLayer, false);
+        // The through-hole drill plots take the holes of free single-layer pads too, as they take those
+        // of component pads; the filter passes only pads with a hole.
+        if (Code == pc_DrillGuide || Code == pc_DrillDrawing)
+            for (int L = TopLayer; L <= BottomLayer && !AbortRequested; ++L)
+                WalkLayerPads(L, false);
+        WalkVias(false);
+    } else if (IsCopperCode(Code)) {
+        PlotLayerLists(Code);
+        WalkVias(Connected);
+        WalkLayerPads(MultiLayer, Connected);
+        WalkLayerOthers(MultiLayer);
+    } else if (Code == pc_TopPadMaster || Code == pc_BottomPadMaster) {
+        WalkLayerPads(MultiLayer, false);
+        WalkLayerPads(Code == pc_TopPadMaster ? TopLayer : BottomLayer, false);
+    } else {
+        PlotLayerLists(Code);
+    }
+}
+
+// The included mechanical layers, which every final plot but their own takes after the components.
+void WalkFinalPlotMech(int Code)
+{
+    for (int N = 1; N <= 4 && !AbortRequested; ++N) {
+        if (!IncludesMech(N) || Code == pc_KeepOut + N)
+            continue;
+        const int L = FirstMechLayer + N - 1;
+        WalkLayerPads(L, false);
+        WalkLayerOthers(L);
+    }
+}
+
 } // namespace
 
 TLayer PlotCodeLayer(int Code)
@@ -583,48 +636,166 @@ void WalkFinalPlot(TPlotCode Code)
 {
     CompositeMode = false;
     CurrentPlotCode = Code;
-    const bool Connected = ExcludingUnconnected();
-    if (Code == pc_TopSolder) {
-        WalkLayerPads(MultiLayer, false);
-        WalkLayerPads(TopLayer, false);
-        WalkVias(false);
-        PlotLayerLists(Code);
-    } else if (Code == pc_BottomSolder) {
-        PlotLayerLists(Code);
-        WalkLayerPads(MultiLayer, false);
-        WalkLayerPads(BottomLayer, false);
-        WalkVias(false);
-    } else if (Code == pc_TopPaste || Code == pc_BottomPaste) {
-        PlotLayerLists(Code);
-        WalkLayerPads(Code == pc_TopPaste ? TopLayer : BottomLayer, false);
-    } else if (PlotCodeDrillPair(Code) >= 0 || IsPlaneCode(Code)) {
-        PlotLayerLists(Code);
-        WalkLayerPads(MultiLayer, false);
-        // The through-hole drill plots take the holes of free single-layer pads too, as they take those
-        // of component pads; the filter passes only pads with a hole.
-        if (Code == pc_DrillGuide || Code == pc_DrillDrawing)
-            for (int L = TopLayer; L <= BottomLayer && !AbortRequested; ++L)
-                WalkLayerPads(L, false);
-        WalkVias(false);
-    } else if (IsCopperCode(Code)) {
-        PlotLayerLists(Code);
-        WalkVias(Connected);
-        WalkLayerPads(MultiLayer, Connected);
-        WalkLayerOthers(MultiLayer);
-    } else if (Code == pc_TopPadMaster || Code == pc_BottomPadMaster) {
-        WalkLayerPads(MultiLayer, false);
-        WalkLayerPads(Code == pc_TopPadMaster ? TopLayer : BottomLayer, false);
-    } else {
-        PlotLayerLists(Code);
-    }
+    WalkFinalPlotLists(Code);
     WalkList(OutputComponents, PlotComponentPrimitives);
-    for (int N = 1; N <= 4 && !AbortRequested; ++N) {
-        if (!IncludesMech(N) || Code == pc_KeepOut + N)
-            continue;
-        const int L = FirstMechLayer + N - 1;
-        WalkLayerPads(L, false);
-        WalkLayerOthers(L);
+    WalkFinalPlotMech(Code);
+}
+
+namespace {
+
+std::vector<TPlotItem>* Collected = nullptr;
+
+void CollectArc(TArc* A)
+{
+    Collected->push_back({ TPlotItemKind::Arc, A });
+}
+void CollectFill(TFill* F)
+{
+    Collected->push_back({ TPlotItemKind::Fill, F });
+}
+void CollectPad(TPad* P)
+{
+    Collected->push_back({ TPlotItemKind::Pad, P });
+}
+void CollectString(TStringPrim* S)
+{
+    Collected->push_back({ TPlotItemKind::String, S });
+}
+void CollectTrack(TTrack* T)
+{
+    Collected->push_back({ TPlotItemKind::Track, T });
+}
+void CollectVia(TVia* V)
+{
+    Collected->push_back({ TPlotItemKind::Via, V });
+}
+
+using TCodeSet = std::uint64_t; // bit N: plot code N
+
+// The codes among Wanted whose final filter passes, with CurrentPlotCode set to each in turn.
+template <class F>
+TCodeSet PassingCodes(TCodeSet Wanted, F Passes)
+{
+    TCodeSet Set = 0;
+    for (TCodeSet M = Wanted; M; M &= M - 1) {
+        const int Code = std::countr_zero(M);
+        CurrentPlotCode = static_cast<TPlotCode>(Code);
+        if (Passes())
+            Set |= TCodeSet { 1 } << Code;
     }
+    return Set;
+}
+
+// Which final plots take a component's record: the plot filters answered once per layer, hole and via
+// pair (all they look at), plus the connection bits of the copper plots that leave unconnected pads out.
+struct TComponentCodeTables {
+    TCodeSet Wanted = 0;
+    TCodeSet Connected = 0; // copper plots that take only connected pads and vias
+    std::array<TCodeSet, LastLayer + 1> OnLayer {};
+    std::array<std::array<TCodeSet, 2>, LastLayer + 1> Pad {};
+    std::array<TCodeSet, 256> Via {};
+
+    explicit TComponentCodeTables(TCodeSet W)
+        : Wanted(W)
+    {
+        for (int L = FirstLayer; L <= LastLayer; ++L) {
+            const auto I = static_cast<std::size_t>(L);
+            OnLayer[I] = PassingCodes(W, [L] { return IsOnCurrentPlot(L); });
+            for (int Hole = 0; Hole < 2; ++Hole) {
+                TPad P;
+                P.Layer = static_cast<TLayer>(L);
+                P.HoleSize = Hole;
+                Pad[I][static_cast<std::size_t>(Hole)] = PassingCodes(W, [&P] { return FinalPad(&P); });
+            }
+        }
+        for (std::size_t Pair = 0; Pair < Via.size(); ++Pair) {
+            TVia V;
+            V.LayerPair = static_cast<TLayerPairCode>(Pair);
+            Via[Pair] = PassingCodes(W, [&V] { return FinalVia(&V); });
+        }
+        if (ExcludingUnconnected())
+            for (int Code = 1; Code <= 16; ++Code)
+                Connected |= (TCodeSet { 1 } << Code) & W;
+    }
+    TCodeSet Own(const TPrimitive* P) const
+    {
+        const int L = P->Layer;
+        if (L >= FirstLayer && L <= LastLayer)
+            return OnLayer[static_cast<std::size_t>(L)];
+        return PassingCodes(Wanted, [L] { return IsOnCurrentPlot(L); });
+    }
+    TCodeSet ConnectionAllows(const TPrimitive* P) const
+    {
+        return ~Connected | ((static_cast<TCodeSet>(P->LayerMask) << 1) & Connected);
+    }
+    TCodeSet OfPad(const TPad* P) const
+    {
+        const int L = P->Layer;
+        const TCodeSet Codes = L >= FirstLayer && L <= LastLayer
+            ? Pad[static_cast<std::size_t>(L)][P->HoleSize > 0 ? 1 : 0]
+            : PassingCodes(Wanted, [P] { return FinalPad(P); });
+        return Codes & ConnectionAllows(P);
+    }
+    TCodeSet OfVia(const TVia* V) const { return Via[V->LayerPair] & ConnectionAllows(V); }
+};
+
+} // namespace
+
+void CollectFinalPlots(const std::array<bool, LastPlotCode + 1>& Wanted, TPlotItemLists& Lists)
+{
+    const TPlotArcProc A = ArcProc;
+    const TPlotFillProc F = FillProc;
+    const TPlotPadProc P = PadProc;
+    const TPlotStringProc S = StringProc;
+    const TPlotTrackProc T = TrackProc;
+    const TPlotViaProc V = ViaProc;
+    const TPlotCode SavedCode = CurrentPlotCode;
+    InstallPlotCallbacks(CollectArc, CollectFill, CollectPad, CollectString, CollectTrack, CollectVia);
+    CompositeMode = false;
+    TCodeSet WantedSet = 0;
+    TPlotItemLists Mech;
+    for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code) {
+        const auto I = static_cast<std::size_t>(Code);
+        Lists[I].clear();
+        if (!Wanted[I])
+            continue;
+        WantedSet |= TCodeSet { 1 } << Code;
+        CurrentPlotCode = static_cast<TPlotCode>(Code);
+        Collected = &Lists[I];
+        WalkFinalPlotLists(Code);
+        Collected = &Mech[I];
+        WalkFinalPlotMech(Code);
+    }
+    Collected = nullptr;
+    const TComponentCodeTables Codes(WantedSet);
+    auto Add = [&Lists](TCodeSet Set, TPlotItemKind Kind, TPrimitive* R) {
+        for (; Set; Set &= Set - 1)
+            Lists[static_cast<std::size_t>(std::countr_zero(Set))].push_back({ Kind, R });
+    };
+    // The same order as PlotComponentPrimitives.
+    for (TComponent* C = OutputComponents; C && !AbortRequested; C = static_cast<TComponent*>(C->Next)) {
+        for (TArc* R = C->ArcList; R; R = static_cast<TArc*>(R->Next))
+            Add(Codes.Own(R), TPlotItemKind::Arc, R);
+        for (TFill* R = C->FillList; R; R = static_cast<TFill*>(R->Next))
+            Add(Codes.Own(R), TPlotItemKind::Fill, R);
+        for (TPad* R = C->PadList; R; R = static_cast<TPad*>(R->Next))
+            Add(Codes.OfPad(R), TPlotItemKind::Pad, R);
+        for (TStringPrim* R = C->StringList; R; R = static_cast<TStringPrim*>(R->Next))
+            Add(Codes.Own(R), TPlotItemKind::String, R);
+        for (TTrack* R = C->TrackList; R; R = static_cast<TTrack*>(R->Next))
+            if (R->X1 != R->X2 || R->Y1 != R->Y2)
+                Add(Codes.Own(R), TPlotItemKind::Track, R);
+        for (TVia* R = C->ViaList; R; R = static_cast<TVia*>(R->Next))
+            Add(Codes.OfVia(R), TPlotItemKind::Via, R);
+        if (C->CommentShown && C->CommentString)
+            Add(Codes.Own(C->CommentString), TPlotItemKind::String, C->CommentString);
+        if (C->DesignatorShown && C->DesignatorString)
+            Add(Codes.Own(C->DesignatorString), TPlotItemKind::String, C->DesignatorString);
+    }
+    for (std::size_t I = 0; I < Lists.size(); ++I)
+        Lists[I].insert(Lists[I].end(), Mech[I].begin(), Mech[I].end());
+    InstallPlotCallbacks(A, F, P, S, T, V);
+    CurrentPlotCode = SavedCode;
 }
 
 void WalkCompositeLayer(TLayer Layer)

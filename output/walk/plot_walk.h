@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using TPlotCode = std::uint8_t;
 constexpr TPlotCode FirstPlotCode = 1;
@@ -105,6 +106,18 @@ TCoord PlotX(TCoord X);
 TCoord PlotY(TCoord Y);
 
 void WalkFinalPlot(TPlotCode Code);
+
+// One record a final plot's walk hands to the procedure of its kind.
+enum class TPlotItemKind : std::uint8_t { Arc, Fill, Pad, String, Track, Via };
+struct TPlotItem {
+    TPlotItemKind Kind;
+    TPrimitive* Record;
+};
+using TPlotItemLists = std::array<std::vector<TPlotItem>, LastPlotCode + 1>;
+// For each wanted code, exactly the records WalkFinalPlot(Code) would hand to the procedures, in its
+// order, without calling them. The components, which every plot walks whole, are gone through once
+// for all the plots. The installed procedures and CurrentPlotCode are left as they were.
+void CollectFinalPlots(const std::array<bool, LastPlotCode + 1>& Wanted, TPlotItemLists& Lists);
 void WalkCompositeLayer(TLayer Layer);
 void WalkCompositeComponents();
 void WalkCompositeVias();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -171,4 +172,59 @@ TEST_F(SafeFileTest, TheBackupIsTheOldFileAndTheTargetIsNeverMissing)
     EXPECT_TRUE(File.Commit(Backup));
     EXPECT_EQ(Read(Target), "new");
     EXPECT_EQ(Read(Backup), "old");
+}
+
+TEST_F(SafeFileTest, ABatchReplacesItsFilesOnlyWhenEveryOneIsComplete)
+{
+    const std::string Second = (Dir / "second.txt").string(), Fresh = (Dir / "fresh.txt").string();
+    Write(Second, "old second");
+    TSafeFileBatch Batch;
+    for (const std::string& Path : { Fresh, Target, Second }) {
+        auto File = std::make_unique<TSafeFile>(Path);
+        File->Write("new " + fs::path(Path).filename().string());
+        Batch.Add(std::move(File));
+    }
+    EXPECT_EQ(Read(Target), "old"); // nothing changes before the commit
+    EXPECT_FALSE(fs::exists(Fresh));
+    EXPECT_TRUE(Batch.Commit());
+    EXPECT_TRUE(Batch.Failures().empty());
+    EXPECT_EQ(Read(Fresh), "new fresh.txt");
+    EXPECT_EQ(Read(Target), "new board.pcb");
+    EXPECT_EQ(Read(Second), "new second.txt");
+    EXPECT_EQ(FileCount(), 3) << "a temporary or kept file was left behind";
+}
+
+TEST_F(SafeFileTest, AFailureInTheMiddleOfABatchLeavesEveryOldFileInPlaceAndNamesTheFile)
+{
+    const std::string Second = (Dir / "second.txt").string(), Fresh = (Dir / "fresh.txt").string();
+    // The files go in as Fresh (no old file), Target, Second; Skip lets that many files pass the step.
+    struct TCase {
+        TSafeFileFault Fault;
+        int Skip;
+        std::string Failing;
+    };
+    const TCase Cases[] = {
+        { TSafeFileFault::Write, 1, Target }, { TSafeFileFault::Flush, 1, Target },
+        { TSafeFileFault::Rename, 1, Target }, // Fresh was already in place
+        { TSafeFileFault::Rename, 2, Second }, // Fresh and Target were already replaced
+    };
+    for (const TCase& C : Cases) {
+        Write(Target, "old");
+        Write(Second, "old second");
+        InjectSafeFileFault(C.Fault, C.Skip);
+        TSafeFileBatch Batch;
+        for (const std::string& Path : { Fresh, Target, Second }) {
+            auto File = std::make_unique<TSafeFile>(Path);
+            File->Write("new");
+            Batch.Add(std::move(File));
+        }
+        EXPECT_FALSE(Batch.Commit());
+        ASSERT_EQ(Batch.Failures().size(), 1u) << C.Failing;
+        EXPECT_EQ(Batch.Failures()[0].Path, C.Failing);
+        EXPECT_NE(Batch.Failures()[0].IOCode, 0);
+        EXPECT_EQ(Read(Target), "old") << C.Failing;
+        EXPECT_EQ(Read(Second), "old second") << C.Failing;
+        EXPECT_FALSE(fs::exists(Fresh)) << C.Failing;
+        EXPECT_EQ(FileCount(), 2) << "a temporary or kept file was left behind";
+    }
 }

@@ -17,6 +17,7 @@
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_job.h"
 #include "services/date_time.h"
+#include "services/safe_file.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -249,6 +250,35 @@ TEST_F(PhotoplotTest, AFileThatCannotBeWrittenMakesTheRunIncomplete)
     EXPECT_EQ(R.Failed[0], Path("missing-dir/BOARD.GTL"));
     EXPECT_NE(PhotoplotResultText(R).find("Photo-Plot is incomplete"), std::string::npos);
     EXPECT_EQ(Services->Messages.size(), 1u); // the file error, once
+}
+
+TEST_F(PhotoplotTest, AFileThatCannotReplaceItsOldOneLeavesEveryOldFileOfTheRun)
+{
+    MakeFixture();
+    CreateApertureListFromBoard();
+    GetGerberOptions()->EmbeddedApertures = 0;
+    const TPhotoplotResult First = RunPhotoplotFiles(Path("BOARD"));
+    ASSERT_EQ(First.Written.size(), 12u);
+    std::vector<std::string> Old;
+    for (const std::string& F : First.Written) {
+        std::ofstream(F, std::ios::binary) << "old " << F;
+        Old.push_back("old " + F);
+    }
+    Services->Messages.clear();
+    // The third file of the run cannot take its name: the files before it were already in place.
+    InjectSafeFileFault(TSafeFileFault::Rename, 2);
+    const TPhotoplotResult R = RunPhotoplotFiles(Path("BOARD"));
+    InjectSafeFileFault(TSafeFileFault::None);
+    EXPECT_TRUE(R.Aborted);
+    EXPECT_TRUE(R.Written.empty());
+    ASSERT_EQ(R.Failed.size(), 1u);
+    EXPECT_EQ(R.Failed[0], First.Written[2]);
+    EXPECT_EQ(Services->Messages.size(), 1u); // the file error, once
+    EXPECT_NE(PhotoplotResultText(R).find(First.Written[2]), std::string::npos);
+    for (std::size_t I = 0; I < Old.size(); ++I)
+        EXPECT_EQ(ReadFile(First.Written[I]), Old[I]);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Scratch->Path()), {}), 12)
+        << "a temporary file was left behind";
 }
 
 TEST_F(PhotoplotTest, ExactDuplicatesAreWrittenOnceAndPutBackAfterTheRun)

@@ -9,6 +9,7 @@
 #include "output/walk/plot_walk.h"
 #include "output/walk/travel_order.h"
 #include "services/services.h"
+#include "tests/support/board_generator.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
 
@@ -231,6 +232,57 @@ TEST_F(PlotWalkTest, UnconnectedPadsLeaveTheMidLayersWhereNothingTouchesThem)
     std::set<int> PadPlots = Join({ { 1, 4, 16 }, Range(23, 26), { 21, 22, 27, 41, 50, 51 } });
     EXPECT_EQ(Codes(Multi), PadPlots);
     EXPECT_EQ(Codes(Through), Join({ { 1, 8, 16 }, Range(23, 26), { 21, 22, 27, 41 } }));
+}
+
+TEST_F(PlotWalkTest, CollectingAllPlotsAtOnceGivesEachPlotWhatItsWalkHandsOn)
+{
+    TBoardShape Shape;
+    Shape.Components = 12;
+    GenerateBoard(7, Shape);
+    // Component records on every kind of layer the plots tell apart, and via pairs the walk refuses.
+    TComponent* C = GetBoardComponentList();
+    ASSERT_NE(C, nullptr);
+    for (const int L : std::initializer_list<int> { 2, 8, TopPasteLayer, BottomSolderLayer, FirstPlaneLayer,
+             DrillGuideLayer, KeepOutLayer, FirstMechLayer + 1, DrillDrawingLayer, MultiLayer }) {
+        TTrack T;
+        T.Layer = static_cast<TLayer>(L);
+        T.X2 = 50 * Mil;
+        T.Width = 10 * Mil;
+        T.Component = C;
+        AddTrackToList(T, C->TrackList);
+        TPad P;
+        P.Layer = static_cast<TLayer>(L);
+        P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = 60 * Mil;
+        P.HoleSize = L % 2 ? 30 * Mil : 0;
+        P.Component = C;
+        AddPadToList(P, C->PadList);
+    }
+    const struct {
+        bool Unconnected;
+        bool Mech2;
+        bool Sorted;
+    } Options[] = { { true, false, false }, { false, true, false }, { false, false, true } };
+    for (const auto& O : Options) {
+        GetArtworkOptions()->IncludeUnconnectedPads = O.Unconnected ? 1 : 0;
+        GetArtworkOptions()->IncludeMech2 = O.Mech2 ? 1 : 0;
+        PrepareOutputLists(true, O.Sorted);
+        std::array<bool, LastPlotCode + 1> Wanted {};
+        for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code)
+            Wanted[static_cast<std::size_t>(Code)] = Code % 7 != 3;
+        TPlotItemLists Lists;
+        CollectFinalPlots(Wanted, Lists);
+        for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code) {
+            InstallRecorder();
+            if (Wanted[static_cast<std::size_t>(Code)])
+                WalkFinalPlot(static_cast<TPlotCode>(Code));
+            std::vector<const void*> Collected;
+            for (const TPlotItem& Item : Lists[static_cast<std::size_t>(Code)])
+                Collected.push_back(Item.Record);
+            EXPECT_EQ(Collected, Order) << "plot " << Code << ", unconnected " << O.Unconnected << ", mech " << O.Mech2
+                                        << ", sorted " << O.Sorted;
+        }
+        RestoreOutputLists();
+    }
 }
 
 TEST_F(PlotWalkTest, OffsetIsWholeMilsAndMirrorIsAboutTheExtentsCentre)
