@@ -325,12 +325,12 @@ struct TSafeFileBatch::TWorkers {
     static constexpr unsigned MaxThreads = 4;
     std::mutex Lock;
     std::condition_variable Work, Done;
-    std::deque<TSafeFile*> Queue;
+    std::deque<TEntry*> Queue;
     std::size_t Busy = 0;
     bool Stopping = false;
     std::vector<std::thread> Threads;
 
-    void Push(TSafeFile* F)
+    void Push(TEntry* F)
     {
         {
             std::lock_guard<std::mutex> Hold(Lock);
@@ -347,11 +347,17 @@ struct TSafeFileBatch::TWorkers {
             Work.wait(Hold, [this] { return Stopping || !Queue.empty(); });
             if (Queue.empty())
                 return;
-            TSafeFile* F = Queue.front();
+            TEntry* F = Queue.front();
             Queue.pop_front();
             ++Busy;
             Hold.unlock();
-            F->SyncAndClose();
+            TSafeFile& File = *F->File;
+            errno = 0;
+            if (!F->Content.empty()
+                && std::fwrite(F->Content.data(), 1, F->Content.size(), File.File) != F->Content.size())
+                File.Fail(IOResultFromErrno(errno));
+            std::string().swap(F->Content);
+            File.SyncAndClose();
             Hold.lock();
             --Busy;
             if (Queue.empty() && Busy == 0)
@@ -385,13 +391,16 @@ TSafeFileBatch::~TSafeFileBatch()
     Abandon();
 }
 
-void TSafeFileBatch::Add(std::unique_ptr<TSafeFile> F)
+void TSafeFileBatch::Add(std::unique_ptr<TSafeFile> F, std::string Content)
 {
     if (!F)
         return;
-    TSafeFile* Raw = F.get();
-    Files.push_back(std::move(F));
-    if (Raw->File && !Raw->ErrorCode)
+    // A write fault is taken here, where the caller would have written.
+    if (!Content.empty() && F->File && !F->ErrorCode && TakeFault(TSafeFileFault::Write))
+        F->Fail(io_WriteError);
+    Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content) }));
+    TEntry* Raw = Files.back().get();
+    if (Raw->File->File && !Raw->File->ErrorCode)
         Workers->Push(Raw);
 }
 
@@ -409,7 +418,8 @@ bool TSafeFileBatch::Commit()
 {
     WaitForSyncs();
     FailureList.clear();
-    for (const auto& F : Files) {
+    for (const auto& Entry : Files) {
+        TSafeFile* F = Entry->File.get();
         if (!F->File && F->Temporary.empty() && !F->ErrorCode)
             F->Fail(io_FileNotOpen);
         if (TakeFault(TSafeFileFault::Flush))
@@ -429,7 +439,7 @@ bool TSafeFileBatch::Commit()
     std::vector<std::string> Kept(Files.size());
     std::size_t Replaced = 0;
     for (; Replaced < Files.size(); ++Replaced) {
-        TSafeFile& F = *Files[Replaced];
+        TSafeFile& F = *Files[Replaced]->File;
         std::error_code Error;
         const auto Status = fs::status(F.Target, Error);
         const bool HadTarget = !Error && fs::is_regular_file(Status);
@@ -454,10 +464,10 @@ bool TSafeFileBatch::Commit()
     }
     std::set<std::string> Directories;
     for (const auto& F : Files)
-        Directories.insert(DirectoryOf(F->Target));
+        Directories.insert(DirectoryOf(F->File->Target));
     if (!FailureList.empty()) {
         for (std::size_t I = Replaced; I-- > 0;) {
-            const std::string& Target = Files[I]->Target;
+            const std::string& Target = Files[I]->File->Target;
             if (!Kept[I].empty())
                 std::rename(Kept[I].c_str(), Target.c_str());
             else
@@ -485,6 +495,6 @@ void TSafeFileBatch::Abandon()
 {
     WaitForSyncs();
     for (const auto& F : Files)
-        F->Abandon();
+        F->File->Abandon();
     Files.clear();
 }

@@ -106,8 +106,9 @@ public:
     TSafeFileBatch(const TSafeFileBatch&) = delete;
     TSafeFileBatch& operator=(const TSafeFileBatch&) = delete;
 
-    // Takes over an open file whose content is written (a failed one fails the commit).
-    void Add(std::unique_ptr<TSafeFile> File);
+    // Takes over an open file, and Content to write into it after what it holds already; the write
+    // and the sync happen on a worker (a failure of either, or an earlier one, fails the commit).
+    void Add(std::unique_ptr<TSafeFile> File, std::string Content = {});
     std::size_t Size() const;
     // True when every file is in place; the batch is then empty again.
     bool Commit();
@@ -118,8 +119,12 @@ public:
 
 private:
     struct TWorkers;
+    struct TEntry {
+        std::unique_ptr<TSafeFile> File;
+        std::string Content;
+    };
     void WaitForSyncs();
-    std::vector<std::unique_ptr<TSafeFile>> Files;
+    std::vector<std::unique_ptr<TEntry>> Files;
     std::unique_ptr<TWorkers> Workers;
     std::vector<TFailure> FailureList;
 };

@@ -231,9 +231,10 @@ void AddApertureShape(
     ShapeList.push_back(E);
 }
 
-void CollectApertureShapes(bool DrawFills)
+void CollectApertureShapes(bool DrawFills, bool Recount)
 {
-    CountPrimitives();
+    if (Recount)
+        CountPrimitives();
     ShapeList.clear();
     DroppedShapeCount = 0;
     CollectingDrawnFills = DrawFills;

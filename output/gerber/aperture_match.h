@@ -46,7 +46,8 @@ extern bool DrillGuideHasHole;
 extern TCoord MinStrokeWidth;
 
 int ShapeCount();
-void CollectApertureShapes(bool DrawFills);
+// Recounts the board's statistics first, unless the caller has just counted them.
+void CollectApertureShapes(bool DrawFills, bool Recount = true);
 void AddApertureShape(
     TCoord X, TCoord Y, int Shape, bool Drawn, TCoord ReliefWidth, TCoord ReliefGap, int ReliefEntries);
 void MatchShapesToApertures();

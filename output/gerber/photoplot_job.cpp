@@ -98,35 +98,6 @@ void CommitFinishedFiles()
     Run.Finished.clear();
 }
 
-void ResetOutputIndexes()
-{
-    auto Zero = [](auto* List) {
-        for (auto* R = List; R; R = static_cast<decltype(R)>(R->Next))
-            R->Index = 0;
-    };
-    Zero(OutputVias);
-    for (int L = 1; L <= LastLayer; ++L) {
-        Zero(OutputArcs[L]);
-        Zero(OutputFills[L]);
-        Zero(OutputPads[L]);
-        Zero(OutputStrings[L]);
-        Zero(OutputTracks[L]);
-    }
-    for (TComponent* C = OutputComponents; C; C = static_cast<TComponent*>(C->Next)) {
-        C->Index = 0;
-        if (C->DesignatorString)
-            C->DesignatorString->Index = 0;
-        if (C->CommentString)
-            C->CommentString->Index = 0;
-        Zero(C->ArcList);
-        Zero(C->FillList);
-        Zero(C->PadList);
-        Zero(C->StringList);
-        Zero(C->TrackList);
-        Zero(C->ViaList);
-    }
-}
-
 // Every enabled plot's records, gathered in one pass before the first plot. A plot's first D-code pass
 // hands all of them to the procedures; that leaves each record's shape in its Index, so the later passes
 // take only the records whose shape uses their D-code (and those that found none, which the procedures
@@ -157,44 +128,41 @@ void Call(const TPlotItem& C)
     }
 }
 
-void CallAll(const std::vector<TPlotItem>& Items)
+// The cached shapes are the plot's own (a pad shows another shape on another layer): each record's is
+// cleared as the plot first hands it on, while the record is at hand anyway.
+void CallAllAfresh(const std::vector<TPlotItem>& Items)
 {
     for (const TPlotItem& C : Items) {
         if (AbortRequested)
             break;
+        C.Record->Index = 0;
         Call(C);
     }
-}
-
-// The cached shapes are the plot's own: a pad shows another shape on another layer.
-void ClearShapes(const std::vector<TPlotItem>& Items)
-{
-    for (const TPlotItem& C : Items)
-        C.Record->Index = 0;
 }
 
 // For each D-code of the passes after the first, the positions of the records that pass must see.
 std::array<std::vector<std::uint32_t>, LastApertureDCode + 1> PassItems;
 
-void SortItemsByDCode(const std::vector<TPlotItem>& Items, const std::vector<int>& Later)
+// Which later passes the record just handed on in the first pass must see.
+void SortForLaterPasses(const TPlotItem& C, std::uint32_t Position, const std::vector<int>& Later)
 {
-    for (int D : Later)
-        PassItems[static_cast<std::size_t>(D)].clear();
-    const int Shapes = ShapeCount();
-    for (std::size_t N = 0; N < Items.size(); ++N) {
-        const auto Position = static_cast<std::uint32_t>(N);
-        const int I = Items[N].Record->Index;
-        if (I > 0 && I <= Shapes) {
-            const TApertureShape& E = ShapeList[static_cast<std::size_t>(I - 1)];
-            if (E.DCode >= FirstApertureDCode && E.DCode <= LastApertureDCode)
-                PassItems[static_cast<std::size_t>(E.DCode)].push_back(Position);
-            if (E.SecondDCode != E.DCode && E.SecondDCode >= FirstApertureDCode && E.SecondDCode <= LastApertureDCode)
-                PassItems[static_cast<std::size_t>(E.SecondDCode)].push_back(Position);
-        } else {
-            for (int D : Later)
-                PassItems[static_cast<std::size_t>(D)].push_back(Position);
-        }
+    const int I = C.Record->Index;
+    if (I > 0 && I <= ShapeCount()) {
+        const TApertureShape& E = ShapeList[static_cast<std::size_t>(I - 1)];
+        if (E.DCode >= FirstApertureDCode && E.DCode <= LastApertureDCode)
+            PassItems[static_cast<std::size_t>(E.DCode)].push_back(Position);
+        if (E.SecondDCode != E.DCode && E.SecondDCode >= FirstApertureDCode && E.SecondDCode <= LastApertureDCode)
+            PassItems[static_cast<std::size_t>(E.SecondDCode)].push_back(Position);
+        return;
     }
+    const int Only = C.Kind == TPlotItemKind::Pad ? PassOfUncachedPad(static_cast<const TPad*>(C.Record))
+        : C.Kind == TPlotItemKind::Via            ? PassOfUncachedVia(static_cast<const TVia*>(C.Record))
+                                                  : 0;
+    if (Only > 0 && Only <= LastApertureDCode)
+        PassItems[static_cast<std::size_t>(Only)].push_back(Position);
+    else if (Only == 0)
+        for (int D : Later)
+            PassItems[static_cast<std::size_t>(D)].push_back(Position);
 }
 
 void PlotOneCode(int Code, bool Panelize, bool Embedded)
@@ -207,22 +175,22 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
     }
     const std::vector<TPlotItem>& Items = PlotLists[static_cast<std::size_t>(Code)];
     const bool DrillDrawing = Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing;
-    ClearShapes(Items);
+    CompositeMode = false;
+    CurrentPlotCode = static_cast<TPlotCode>(Code);
     if (DrillDrawing && DrillDrawingDCode > 0) {
         ClearHoleSizeTable();
         CurrentDCode = DrillDrawingDCode;
         PlotMirrorActive = IsPlotMirrored(Code);
-        CompositeMode = false;
-        CurrentPlotCode = static_cast<TPlotCode>(Code);
-        CallAll(Items);
+        CallAllAfresh(Items);
         DrawDrillLegends(true);
     }
     ZeroGerberCounters();
-    ClearShapes(Items);
     std::vector<int> Passes;
     for (int D = FirstApertureDCode; D <= LastApertureDCode; ++D)
         if (UsedDCodes[static_cast<std::size_t>(D)] && !(DrillDrawing && D == DrillDrawingDCode))
             Passes.push_back(D);
+    for (std::vector<std::uint32_t>& P : PassItems)
+        P.clear();
     for (std::size_t N = 0; N < Passes.size() && !AbortRequested; ++N) {
         const int D = Passes[N];
         CurrentDCode = D;
@@ -231,8 +199,12 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
         CompositeMode = false;
         CurrentPlotCode = static_cast<TPlotCode>(Code);
         if (N == 0) {
-            CallAll(Items);
-            SortItemsByDCode(Items, std::vector<int>(Passes.begin() + 1, Passes.end()));
+            const std::vector<int> Later(Passes.begin() + 1, Passes.end());
+            for (std::size_t I = 0; I < Items.size() && !AbortRequested; ++I) {
+                Items[I].Record->Index = 0;
+                Call(Items[I]);
+                SortForLaterPasses(Items[I], static_cast<std::uint32_t>(I), Later);
+            }
         } else {
             for (const std::uint32_t I : PassItems[static_cast<std::size_t>(D)]) {
                 if (AbortRequested)
@@ -281,12 +253,12 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
         TDuplicatesOff() { RemoveDuplicatePrimitives(); }
         ~TDuplicatesOff() { RestoreDuplicatePrimitives(); }
     } DuplicatesOff;
+    // The special strings' counts are the board's statistics, just counted.
     RefreshSpecialStringCounts();
-    CountPrimitives();
     BeginProgress(GetStringText(BuildingShapeListText), false);
     SetProgressTotal(BoardStatistics.ArcCount + BoardStatistics.FillCount + BoardStatistics.PadCount
         + BoardStatistics.StringCount + BoardStatistics.TrackCount + BoardStatistics.ViaCount);
-    CollectApertureShapes(false);
+    CollectApertureShapes(false, false);
     EndProgress();
     BeginProgress(GetStringText(MatchingShapeListText), true);
     SetProgressTotal(ShapeCount());
@@ -302,7 +274,6 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
     MarkUsedApertures();
     AbortRequested = false;
     PrepareOutputLists(true, G.VectorPlot != 0);
-    ResetOutputIndexes();
     std::array<bool, LastPlotCode + 1> Wanted {};
     for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code)
         Wanted[static_cast<std::size_t>(Code)] = Art.PlotLayers[static_cast<std::size_t>(Code)] != 0;

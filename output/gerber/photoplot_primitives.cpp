@@ -807,3 +807,40 @@ void PlotVia(TVia* V)
         PaintStroke(V->X, V->Y, V->X, V->Y, Size);
     ShowPlottedVia(V);
 }
+
+namespace {
+
+int DrillPass(TCoord HoleSize)
+{
+    const int Code = CurrentPlotCode;
+    const int D = Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing ? DrillDrawingDCode : DrillGuideDCode;
+    return HoleSize > 0 && D > 0 ? D : -1;
+}
+
+bool IsDrillPlot()
+{
+    const int Code = CurrentPlotCode;
+    return (Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing)
+        || (Code >= pc_DrillGuide && Code <= pc_LastDrillGuide);
+}
+
+} // namespace
+
+int PassOfUncachedPad(const TPad* P)
+{
+    if (IsPadVirtual(P))
+        return -1;
+    if (IsDrillPlot())
+        return DrillPass(P->HoleSize);
+    const int L = CurrentPlotLayer();
+    return GetPadXSizeOnLayer(P, L) <= 0 || GetPadYSizeOnLayer(P, L) <= 0 ? -1 : 0;
+}
+
+int PassOfUncachedVia(const TVia* V)
+{
+    if (IsDrillPlot())
+        return DrillPass(V->HoleSize);
+    const int Code = CurrentPlotCode;
+    const bool Plane = Code >= pc_FirstPlane && Code <= pc_LastPlane;
+    return GetViaSizeOnLayer(V, Plane ? pc_FirstPlane : PlotCodeLayer(Code)) <= 0 ? -1 : 0;
+}

@@ -16,6 +16,11 @@ void PlotFill(TFill* F);
 void PlotString(TStringPrim* S);
 void PlotPad(TPad* P);
 void PlotVia(TVia* V);
+// The one D-code pass in which PlotPad or PlotVia can still write a record that found no shape to cache
+// in the plot's first pass (the drill plots' records, pads without size on the plot's layer): 0 when it
+// may write in any pass, -1 when in none.
+int PassOfUncachedPad(const TPad* P);
+int PassOfUncachedVia(const TVia* V);
 
 // "Failed To Match ..." once per run, then AbortRequested.
 void ReportMatchFailure(const std::string& What, TCoord XSize, TCoord YSize, int Shape);

@@ -216,11 +216,12 @@ bool EndGerberFile(TSafeFileBatch* Batch)
     Line("M02*");
     if (!File)
         return FileName.empty();
-    File->Write(Text);
     if (Batch) {
-        Batch->Add(std::move(File));
+        Batch->Add(std::move(File), std::move(Text));
+        Text.clear();
         return true;
     }
+    File->Write(Text);
     const bool Ok = File->Commit();
     if (!Ok) {
         SetIOResult(File->IOCode() ? File->IOCode() : io_WriteError);

@@ -179,11 +179,14 @@ TEST_F(SafeFileTest, ABatchReplacesItsFilesOnlyWhenEveryOneIsComplete)
     const std::string Second = (Dir / "second.txt").string(), Fresh = (Dir / "fresh.txt").string();
     Write(Second, "old second");
     TSafeFileBatch Batch;
-    for (const std::string& Path : { Fresh, Target, Second }) {
+    for (const std::string& Path : { Fresh, Target }) {
         auto File = std::make_unique<TSafeFile>(Path);
         File->Write("new " + fs::path(Path).filename().string());
         Batch.Add(std::move(File));
     }
+    auto Last = std::make_unique<TSafeFile>(Second);
+    Last->Write("new ");
+    Batch.Add(std::move(Last), "second.txt"); // written after what the file holds
     EXPECT_EQ(Read(Target), "old"); // nothing changes before the commit
     EXPECT_FALSE(fs::exists(Fresh));
     EXPECT_TRUE(Batch.Commit());
