@@ -57,6 +57,8 @@ void BM_PhotoplotHatchedBoard(benchmark::State& State)
     State.counters["primitives"] = Board.Primitives();
     State.counters["hatch_tracks"] = Board.HatchTracks;
     State.counters["outline_tracks"] = Board.OutlineTracks;
+    State.counters["surround_tracks"] = Board.SurroundTracks;
+    State.counters["surround_arcs"] = Board.SurroundArcs;
     State.counters["signal_tracks"] = Board.RouteTracks;
     State.counters["files"] = static_cast<double>(Files);
     State.counters["apertures"] = ApertureCount();

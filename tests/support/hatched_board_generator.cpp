@@ -5,11 +5,14 @@
 #include "model/containers.h"
 #include "model/extents.h"
 #include "model/factory.h"
+#include "model/point_in_polygon.h"
+#include "model/primitive_access.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <utility>
@@ -73,11 +76,13 @@ std::vector<std::pair<TFootprint, int>> FootprintMix()
     };
 }
 
-// Copper that other nets' tracks keep clear of: a box grown by R (a point for round copper, a centre
-// line for a track).
+// Copper that other nets' tracks keep clear of: a disc of radius R about (X1, Y1) for round copper,
+// otherwise a box grown by R on every side (a centre line for a track). Around the box the pour keeps
+// clear by a square ring, as its surround of a pad or a track has square corners.
 struct TKeepOut {
     double X1, Y1, X2, Y2, R;
     const TNet* Net;
+    bool Round;
 };
 
 // The most that a centre line keeps clear of copper: a clearance and half a track width.
@@ -113,7 +118,7 @@ public:
                 if (Seen[static_cast<std::size_t>(Number)] == Stamp)
                     continue;
                 Seen[static_cast<std::size_t>(Number)] = Stamp;
-                P(All[static_cast<std::size_t>(Number)]);
+                P(All[static_cast<std::size_t>(Number)], Number);
             }
         });
     }
@@ -139,49 +144,57 @@ private:
     unsigned Stamp = 0;
 };
 
-// The open range of t over which A + t (B - A) lies within K.R + Margin of K's box. The box grown by a
-// disc is convex, so the range is the hull of its parts' ranges: two cross-shaped boxes and four discs.
+// The open range of t over which A + t (B - A) lies within K.R + Margin of K's disc or box.
 bool KeepOutRange(
     const TKeepOut& K, double Margin, double AX, double AY, double DX, double DY, double& Low, double& High)
 {
     const double R = K.R + Margin;
     constexpr double Huge = std::numeric_limits<double>::infinity();
-    Low = Huge;
-    High = -Huge;
-    auto Box = [&](double X1, double Y1, double X2, double Y2) {
-        double T0 = -Huge, T1 = Huge;
-        auto Slab = [&](double P, double D, double Min, double Max) {
-            if (D == 0)
-                return P > Min && P < Max;
-            double U = (Min - P) / D, V = (Max - P) / D;
-            if (U > V)
-                std::swap(U, V);
-            T0 = std::max(T0, U);
-            T1 = std::min(T1, V);
-            return T0 < T1;
-        };
-        if (Slab(AX, DX, X1, X2) && Slab(AY, DY, Y1, Y2)) {
-            Low = std::min(Low, T0);
-            High = std::max(High, T1);
-        }
-    };
-    auto Disc = [&](double CX, double CY) {
-        const double EX = AX - CX, EY = AY - CY;
+    Low = -Huge;
+    High = Huge;
+    if (K.Round) {
+        const double EX = AX - K.X1, EY = AY - K.Y1;
         const double A = DX * DX + DY * DY, B = 2 * (DX * EX + DY * EY), C = EX * EX + EY * EY - R * R;
         const double Disc = B * B - 4 * A * C;
         if (A == 0 || Disc <= 0)
-            return;
-        const double Root = std::sqrt(Disc);
-        Low = std::min(Low, (-B - Root) / (2 * A));
-        High = std::max(High, (-B + Root) / (2 * A));
+            return false;
+        Low = (-B - std::sqrt(Disc)) / (2 * A);
+        High = (-B + std::sqrt(Disc)) / (2 * A);
+        return true;
+    }
+    auto Slab = [&](double P, double D, double Min, double Max) {
+        if (D == 0)
+            return P > Min && P < Max;
+        double U = (Min - P) / D, V = (Max - P) / D;
+        if (U > V)
+            std::swap(U, V);
+        Low = std::max(Low, U);
+        High = std::min(High, V);
+        return Low < High;
     };
-    Box(K.X1 - R, K.Y1, K.X2 + R, K.Y2);
-    Box(K.X1, K.Y1 - R, K.X2, K.Y2 + R);
-    Disc(K.X1, K.Y1);
-    Disc(K.X2, K.Y1);
-    Disc(K.X1, K.Y2);
-    Disc(K.X2, K.Y2);
-    return Low < High;
+    return Slab(AX, DX, K.X1 - R, K.X2 + R) && Slab(AY, DY, K.Y1 - R, K.Y2 + R);
+}
+
+bool InsideKeepOut(const TKeepOut& K, double Margin, double X, double Y)
+{
+    const double R = K.R + Margin;
+    if (K.Round)
+        return std::hypot(X - K.X1, Y - K.Y1) < R;
+    return X > K.X1 - R && X < K.X2 + R && Y > K.Y1 - R && Y < K.Y2 + R;
+}
+
+// The angles (degrees) at which the circle about (CX, CY) of radius R meets the segment A-B.
+void CircleSegmentAngles(
+    double CX, double CY, double R, double AX, double AY, double BX, double BY, std::vector<double>& Angles)
+{
+    const double DX = BX - AX, DY = BY - AY, EX = AX - CX, EY = AY - CY;
+    const double A = DX * DX + DY * DY, B = 2 * (DX * EX + DY * EY), C = EX * EX + EY * EY - R * R;
+    const double Disc = B * B - 4 * A * C;
+    if (A == 0 || Disc < 0)
+        return;
+    for (const double T : { (-B - std::sqrt(Disc)) / (2 * A), (-B + std::sqrt(Disc)) / (2 * A) })
+        if (T >= 0 && T <= 1)
+            Angles.push_back(std::atan2(EY + T * DY, EX + T * DX) * 180 / std::numbers::pi);
 }
 
 class THatchedBoardBuilder {
@@ -309,9 +322,10 @@ private:
         TCoord X, TCoord Y, TCoord XSize, TCoord YSize, std::int16_t Shape, const TNet* Net, bool Top, bool Bottom)
     {
         if (Shape == ShapeRectangle)
-            AddKeepOut(Top, Bottom, { X - XSize / 2.0, Y - YSize / 2.0, X + XSize / 2.0, Y + YSize / 2.0, 0, Net });
+            AddKeepOut(
+                Top, Bottom, { X - XSize / 2.0, Y - YSize / 2.0, X + XSize / 2.0, Y + YSize / 2.0, 0, Net, false });
         else
-            AddKeepOut(Top, Bottom, { double(X), double(Y), double(X), double(Y), XSize / 2.0, Net });
+            AddKeepOut(Top, Bottom, { double(X), double(Y), double(X), double(Y), XSize / 2.0, Net, true });
     }
 
     void OverlayTrack(TComponent* C, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
@@ -475,47 +489,210 @@ private:
         }
     }
 
-    // The pieces of the centre line A-B that keep Margin clear of every other net's copper, each at least
-    // MinLength long. A cut end is moved two units into its piece before rounding to whole units, so
-    // rounding never carries it back into the keep-out.
-    std::vector<std::array<TCoord, 4>> ClipLine(
-        int Side, const TNet* Net, double Margin, double MinLength, double AX, double AY, double BX, double BY)
+    // The pieces of the centre line A-B that keep Margin clear of every other net's copper (but keep-out
+    // Skip) and, with Within, lie inside that plane's outline, each at least MinLength long. A cut end is
+    // moved two units into its piece before rounding to whole units, so rounding never carries it back
+    // into the keep-out.
+    std::vector<std::array<TCoord, 4>> ClipLine(int Side, const TNet* Net, double Margin, double MinLength, double AX,
+        double AY, double BX, double BY, int Skip = -1, const TPolygon* Within = nullptr)
     {
         const double DX = BX - AX, DY = BY - AY, Length = std::hypot(DX, DY);
         std::vector<std::pair<double, double>> Cuts;
         KeepOuts[static_cast<std::size_t>(Side)].ForNear(
-            std::min(AX, BX), std::min(AY, BY), std::max(AX, BX), std::max(AY, BY), [&](const TKeepOut& K) {
+            std::min(AX, BX), std::min(AY, BY), std::max(AX, BX), std::max(AY, BY), [&](const TKeepOut& K, int Number) {
                 double Low = 0, High = 0;
-                if (K.Net != Net && KeepOutRange(K, Margin, AX, AY, DX, DY, Low, High) && High > 0 && Low < 1)
+                if (K.Net != Net && Number != Skip && KeepOutRange(K, Margin, AX, AY, DX, DY, Low, High) && High > 0
+                    && Low < 1)
                     Cuts.emplace_back(Low, High);
             });
         std::sort(Cuts.begin(), Cuts.end());
-        std::vector<std::array<TCoord, 4>> Pieces;
-        const double Nudge = 2.0 / Length;
-        auto Piece = [&](double T0, bool Cut0, double T1, bool Cut1) {
-            if (Cut0)
-                T0 += Nudge;
-            if (Cut1)
-                T1 -= Nudge;
-            if ((T1 - T0) * Length < MinLength)
-                return;
-            Pieces.push_back(
-                { static_cast<TCoord>(std::lround(AX + T0 * DX)), static_cast<TCoord>(std::lround(AY + T0 * DY)),
-                    static_cast<TCoord>(std::lround(AX + T1 * DX)), static_cast<TCoord>(std::lround(AY + T1 * DY)) });
+        struct TSpan {
+            double T0;
+            bool Cut0;
+            double T1;
+            bool Cut1;
         };
+        std::vector<TSpan> Spans;
         double From = 0;
         bool FromCut = false;
         for (const auto& [Low, High] : Cuts) {
             if (Low > From)
-                Piece(From, FromCut, Low, true);
+                Spans.push_back({ From, FromCut, Low, true });
             if (High > From) {
                 From = High;
                 FromCut = true;
             }
         }
         if (From < 1)
-            Piece(From, FromCut, 1, false);
+            Spans.push_back({ From, FromCut, 1, false });
+        if (Within) {
+            // Split where the line crosses the outline and keep what lies inside.
+            std::vector<double> Crossings;
+            for (int I = 1; I <= Within->VertexCount; ++I) {
+                const TVertex& A = Within->Vertices[static_cast<std::size_t>(I - 1)];
+                const TVertex& B = Within->Vertices[static_cast<std::size_t>(I)];
+                const double EX = double(B.X) - A.X, EY = double(B.Y) - A.Y, Cross = DX * EY - DY * EX;
+                if (Cross == 0)
+                    continue;
+                const double T = ((A.X - AX) * EY - (A.Y - AY) * EX) / Cross;
+                const double U = ((A.X - AX) * DY - (A.Y - AY) * DX) / Cross;
+                if (T > 0 && T < 1 && U >= 0 && U <= 1)
+                    Crossings.push_back(T);
+            }
+            std::sort(Crossings.begin(), Crossings.end());
+            std::vector<TSpan> Inside;
+            for (const TSpan& Span : Spans) {
+                TSpan Part = Span;
+                for (const double T : Crossings)
+                    if (T > Part.T0 && T < Span.T1) {
+                        Inside.push_back({ Part.T0, Part.Cut0, T, false });
+                        Part = { T, false, Span.T1, Span.Cut1 };
+                    }
+                Inside.push_back(Part);
+            }
+            Spans.clear();
+            for (const TSpan& Span : Inside) {
+                const double M = (Span.T0 + Span.T1) / 2;
+                if (IsPointInPolygonOutline(AX + M * DX, AY + M * DY, Within))
+                    Spans.push_back(Span);
+            }
+        }
+        std::vector<std::array<TCoord, 4>> Pieces;
+        const double Nudge = 2.0 / Length;
+        for (TSpan Span : Spans) {
+            if (Span.Cut0)
+                Span.T0 += Nudge;
+            if (Span.Cut1)
+                Span.T1 -= Nudge;
+            if ((Span.T1 - Span.T0) * Length < MinLength)
+                continue;
+            Pieces.push_back({ static_cast<TCoord>(std::lround(AX + Span.T0 * DX)),
+                static_cast<TCoord>(std::lround(AY + Span.T0 * DY)),
+                static_cast<TCoord>(std::lround(AX + Span.T1 * DX)),
+                static_cast<TCoord>(std::lround(AY + Span.T1 * DY)) });
+        }
         return Pieces;
+    }
+
+    // The arcs of the circle about (CX, CY) of radius R that keep PlaneMargin clear of every other net's
+    // copper but keep-out Skip and lie inside the plane, as start and end angles in degrees (end above
+    // start, a whole circle 0 to 360), each at least a track width long.
+    std::vector<std::pair<double, double>> ClipCircle(
+        int Side, const TPolygon* P, double CX, double CY, double R, int Skip)
+    {
+        const double Margin = PlaneMargin();
+        std::vector<double> Angles;
+        std::vector<const TKeepOut*> Near;
+        KeepOuts[static_cast<std::size_t>(Side)].ForNear(
+            CX - R, CY - R, CX + R, CY + R, [&](const TKeepOut& K, int Number) {
+                if (K.Net == P->Net || Number == Skip)
+                    return;
+                Near.push_back(&K);
+                const double G = K.R + Margin;
+                if (K.Round) {
+                    const double D = std::hypot(K.X1 - CX, K.Y1 - CY);
+                    if (D <= std::abs(R - G) || D >= R + G)
+                        return;
+                    const double Towards = std::atan2(K.Y1 - CY, K.X1 - CX) * 180 / std::numbers::pi;
+                    const double Half = std::acos((R * R + D * D - G * G) / (2 * R * D)) * 180 / std::numbers::pi;
+                    Angles.push_back(Towards - Half);
+                    Angles.push_back(Towards + Half);
+                    return;
+                }
+                const double X1 = K.X1 - G, Y1 = K.Y1 - G, X2 = K.X2 + G, Y2 = K.Y2 + G;
+                CircleSegmentAngles(CX, CY, R, X1, Y1, X2, Y1, Angles);
+                CircleSegmentAngles(CX, CY, R, X2, Y1, X2, Y2, Angles);
+                CircleSegmentAngles(CX, CY, R, X2, Y2, X1, Y2, Angles);
+                CircleSegmentAngles(CX, CY, R, X1, Y2, X1, Y1, Angles);
+            });
+        std::vector<char> FromOutline(Angles.size(), 0);
+        for (int I = 1; I <= P->VertexCount; ++I) {
+            const TVertex& A = P->Vertices[static_cast<std::size_t>(I - 1)];
+            const TVertex& B = P->Vertices[static_cast<std::size_t>(I)];
+            CircleSegmentAngles(CX, CY, R, A.X, A.Y, B.X, B.Y, Angles);
+        }
+        FromOutline.resize(Angles.size(), 1);
+        std::vector<std::pair<double, char>> Cuts;
+        for (std::size_t I = 0; I < Angles.size(); ++I)
+            Cuts.emplace_back(std::fmod(Angles[I] + 720.0, 360.0), FromOutline[I]);
+        std::sort(Cuts.begin(), Cuts.end());
+        auto Kept = [&](double Angle) {
+            const double X = CX + R * std::cos(Angle * std::numbers::pi / 180),
+                         Y = CY + R * std::sin(Angle * std::numbers::pi / 180);
+            if (!IsPointInPolygonOutline(X, Y, P))
+                return false;
+            for (const TKeepOut* K : Near)
+                if (InsideKeepOut(*K, Margin, X, Y))
+                    return false;
+            return true;
+        };
+        std::vector<std::pair<double, double>> Arcs;
+        if (Cuts.empty()) {
+            if (Kept(0))
+                Arcs.emplace_back(0.0, 360.0);
+            return Arcs;
+        }
+        const double Nudge = 2.0 / R * 180 / std::numbers::pi;
+        for (std::size_t I = 0; I < Cuts.size(); ++I) {
+            const auto& [Start, StartOutline] = Cuts[I];
+            double End = I + 1 < Cuts.size() ? Cuts[I + 1].first : Cuts[0].first + 360.0;
+            const bool EndOutline = Cuts[(I + 1) % Cuts.size()].second;
+            double From = Start;
+            if (End - From <= 0 || !Kept((From + End) / 2))
+                continue;
+            if (!StartOutline)
+                From += Nudge;
+            if (!EndOutline)
+                End -= Nudge;
+            if ((End - From) * std::numbers::pi / 180 * R >= S.TrackWidth)
+                Arcs.emplace_back(From, End);
+        }
+        return Arcs;
+    }
+
+    // The square or round ring about every other net's copper that comes near the plane, at the distance
+    // the hatch keeps: the copper edge the pour leaves around an obstacle, cut where it leaves the plane or
+    // runs into the keep-out of other copper.
+    void Surrounds(TPolygon* P, int Side)
+    {
+        const double M = PlaneMargin();
+        std::vector<std::pair<TKeepOut, int>> Around;
+        KeepOuts[static_cast<std::size_t>(Side)].ForNear(
+            P->X1, P->Y1, P->X2, P->Y2, [&](const TKeepOut& K, int Number) {
+                if (K.Net != P->Net)
+                    Around.emplace_back(K, Number);
+            });
+        std::sort(Around.begin(), Around.end(), [](const auto& A, const auto& B) { return A.second < B.second; });
+        for (const auto& [K, Number] : Around) {
+            const double G = K.R + M;
+            if (K.Round) {
+                for (const auto& [Start, End] : ClipCircle(Side, P, K.X1, K.Y1, G, Number)) {
+                    TArc R;
+                    CopyArcDefaults(&R);
+                    R.Layer = P->Layer;
+                    R.CenterX = static_cast<TCoord>(std::lround(K.X1));
+                    R.CenterY = static_cast<TCoord>(std::lround(K.Y1));
+                    R.Radius = static_cast<TCoord>(std::lround(G));
+                    const bool Whole = End - Start >= 360.0;
+                    R.StartAngle = Whole ? 0.0 : std::fmod(Start, 360.0);
+                    R.EndAngle = Whole ? 360.0 : std::fmod(End, 360.0);
+                    R.Width = P->TrackWidth;
+                    TArc* A = NewArc(R);
+                    A->Net = P->Net;
+                    A->Polygon = P;
+                    UpdateArcEndPoints(A);
+                    InsertArc(A);
+                    ++Counts.SurroundArcs;
+                }
+                continue;
+            }
+            const double X1 = K.X1 - G, Y1 = K.Y1 - G, X2 = K.X2 + G, Y2 = K.Y2 + G;
+            const std::array<std::array<double, 4>, 4> Sides { { { X1, Y1, X1, Y2 }, { X1, Y2, X2, Y2 },
+                { X2, Y2, X2, Y1 }, { X2, Y1, X1, Y1 } } };
+            for (const auto& E : Sides)
+                for (const auto& Piece : ClipLine(Side, P->Net, M, S.TrackWidth, E[0], E[1], E[2], E[3], Number, P))
+                    PlaneTrack(P, Piece, Counts.SurroundTracks);
+        }
     }
 
     // Signal tracks on lanes LanePitch apart, horizontal on the top layer and vertical on the bottom: runs
@@ -553,7 +730,7 @@ private:
                     T->PlacedMark = 1;
                     InsertTrack(T);
                     Made.push_back(
-                        { double(T->X1), double(T->Y1), double(T->X2), double(T->Y2), S.RouteWidth / 2.0, Net });
+                        { double(T->X1), double(T->Y1), double(T->X2), double(T->Y2), S.RouteWidth / 2.0, Net, false });
                     ++Counts.RouteTracks;
                 }
                 At = Stop + Run * (100 - S.LaneFill) / std::max(S.LaneFill, 1);
@@ -639,6 +816,8 @@ private:
             for (const auto& E : ClipLine(Side, Net, PlaneMargin(), S.TrackWidth, A.X, A.Y, B.X, B.Y))
                 PlaneTrack(P, E, Counts.OutlineTracks);
         }
+        if (S.Surrounds)
+            Surrounds(P, Side);
         Hatch(P, Side, true);
         Hatch(P, Side, false);
     }

@@ -18,6 +18,9 @@ struct THatchedBoardShape {
     TCoord TrackWidth = 10 * UnitsPerMil;
     TCoord Clearance = 10 * UnitsPerMil;
     int TopPlanes = 4;
+    // The copper edge around other nets' copper in a plane: a round ring about round pads and vias, a
+    // square one about rectangular pads and tracks, at the distance the hatch keeps.
+    bool Surrounds = true;
     // Signal tracks on lanes LanePitch apart (0: none), horizontal on the top layer and vertical on the
     // bottom, taking up about LaneFill percent of each lane and kept RouteClearance from other nets' pads
     // and vias.
@@ -35,17 +38,21 @@ struct THatchedBoardCounts {
     int Polygons = 0;
     int HatchTracks = 0; // horizontal and vertical hatch lines of the planes
     int OutlineTracks = 0; // the planes' own boundary
+    int SurroundTracks = 0, SurroundArcs = 0; // the planes' copper edge around other nets' copper
     int RouteTracks = 0; // signal tracks
     int OtherTracks = 0; // silkscreen and the board outline
     int Primitives() const
     {
-        return Components + Pads + Vias + Strings + Polygons + HatchTracks + OutlineTracks + RouteTracks + OtherTracks;
+        return Components + Pads + Vias + Strings + Polygons + HatchTracks + OutlineTracks + SurroundTracks
+            + SurroundArcs + RouteTracks + OtherTracks;
     }
 };
 
 // Fills CurrentBoard (an empty board) from Seed; the same seed gives the same board. Every plane's hatch
 // tracks lie on its grid from coordinate 0, run between crossings of its outline, and are cut where they
-// would come within Clearance of a pad, via or track of another net on their layer; pieces shorter than
-// the track width are left out, as the pour leaves them out. Pads and vias of the plane's own net are
-// poured over. The boundary tracks follow the outline and are cut in the same way.
+// would come within Clearance of a pad, via or track of another net on their layer (squarely around
+// rectangular pads and tracks, as the pour's surrounds run); pieces shorter than the track width are left
+// out, as the pour leaves them out. Pads and vias of the plane's own net are poured over. The boundary
+// tracks follow the outline and are cut in the same way, and so are the surrounds, which also stop at
+// the outline.
 THatchedBoardCounts GenerateHatchedBoard(std::uint32_t Seed, const THatchedBoardShape& Shape);

@@ -105,7 +105,11 @@ protected:
         Shape.Columns = 4;
         Shape.TopPlanes = 2; // a rectangle and an L
         Counts = GenerateHatchedBoard(7, Shape);
-        ForEachTrack([&](TTrack* T) { Tracks.push_back(T); });
+        ForEachTrack([&](TTrack* T) {
+            Tracks.push_back(T);
+            if (!T->Polygon && (T->Layer == TopLayer || T->Layer == BottomLayer))
+                Wires.push_back(T);
+        });
         ForEachPad([&](TPad* P) { Pads.push_back(P); });
         for (TComponent* C = CurrentBoard->ComponentList; C; C = static_cast<TComponent*>(C->Next))
             for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
@@ -134,17 +138,24 @@ protected:
     }
 
     // The smallest copper gap between T and the pads, vias and plain tracks of other nets on its layer.
+    // Copper farther than Reach from the track's box is passed over.
     double GapToOtherNets(const TTrack& T) const
     {
+        constexpr double Reach = 300 * Mil;
+        const double X1 = std::min(T.X1, T.X2) - Reach, X2 = std::max(T.X1, T.X2) + Reach;
+        const double Y1 = std::min(T.Y1, T.Y2) - Reach, Y2 = std::max(T.Y1, T.Y2) + Reach;
         double Gap = 1e18;
         for (const TPad* P : Pads)
-            if (P->Net != T.Net && OnLayer(*P, T.Layer))
+            if (P->Net != T.Net && OnLayer(*P, T.Layer) && IsPointInBox(P->X, P->Y, X1, Y1, X2, Y2))
                 Gap = std::min(Gap, SegmentPadDistance(T, *P, T.Layer));
         for (const TVia* V : Vias)
-            if (V->Net != T.Net)
+            if (V->Net != T.Net && IsPointInBox(V->X, V->Y, X1, Y1, X2, Y2))
                 Gap = std::min(Gap, PointSegmentDistance(V->X, V->Y, T.X1, T.Y1, T.X2, T.Y2) - V->Diameter / 2.0);
-        for (const TTrack* O : Tracks)
-            if (O->Net != T.Net && O->Layer == T.Layer && !O->Polygon)
+        for (const TTrack* O : Wires)
+            if (O->Net != T.Net && O->Layer == T.Layer
+                && (IsPointInBox(O->X1, O->Y1, X1, Y1, X2, Y2) || IsPointInBox(O->X2, O->Y2, X1, Y1, X2, Y2)
+                    || BoxesOverlap(std::min(O->X1, O->X2), std::min(O->Y1, O->Y2), std::max(O->X1, O->X2),
+                        std::max(O->Y1, O->Y2), X1, Y1, X2, Y2)))
                 Gap = std::min(
                     Gap, SegmentSegmentDistance(T.X1, T.Y1, T.X2, T.Y2, O->X1, O->Y1, O->X2, O->Y2) - O->Width / 2.0);
         return Gap - T.Width / 2.0;
@@ -153,6 +164,7 @@ protected:
     THatchedBoardShape Shape;
     THatchedBoardCounts Counts;
     std::vector<TTrack*> Tracks;
+    std::vector<TTrack*> Wires; // the signal tracks
     std::vector<TPad*> Pads;
     std::vector<TVia*> Vias;
     std::unique_ptr<FakeServices> Services;
@@ -191,10 +203,12 @@ TEST_F(HatchedBoardTest, PlaneTracksLieOnTheirPlaneAndKeepClearOfOtherNets)
         const bool Column = T->X1 == T->X2 && T->X1 % P.GridSize == 0;
         if (Row || Column)
             ++Lines[&P][{ Row, Row ? T->Y1 : T->X1 }];
-        else
-            EXPECT_TRUE(OnOutline(*T, P)) << "neither on the grid nor on the outline";
+        else if (!OnOutline(*T, P)) {
+            EXPECT_LE(GapToOtherNets(*T), Shape.Clearance + RoundingSlack) << "off the grid, the outline and the rings";
+        }
     }
-    EXPECT_EQ(PlaneTracks, Counts.HatchTracks + Counts.OutlineTracks);
+    EXPECT_EQ(PlaneTracks, Counts.HatchTracks + Counts.OutlineTracks + Counts.SurroundTracks);
+    EXPECT_GT(Counts.SurroundTracks, 100);
     ASSERT_EQ(Lines.size(), 3u);
     for (const auto& [P, Scan] : Lines) {
         std::set<bool> Directions;
@@ -206,6 +220,49 @@ TEST_F(HatchedBoardTest, PlaneTracksLieOnTheirPlaneAndKeepClearOfOtherNets)
         EXPECT_EQ(Directions.size(), 2u);
         EXPECT_GT(Split, 10) << "the hatch is cut around the other nets' copper";
     }
+}
+
+// The rings about round copper: arcs on their plane's net and layer, inside its outline, as clear of
+// other nets' copper as the hatch all along (sampled every half degree; their ends exactly).
+TEST_F(HatchedBoardTest, SurroundArcsLieOnTheirPlaneAndKeepClearOfOtherNets)
+{
+    int Arcs = 0;
+    ForEachArc([&](TArc* A) {
+        if (!A->Polygon)
+            return;
+        ++Arcs;
+        const TPolygon& P = *A->Polygon;
+        SCOPED_TRACE(testing::Message() << "arc about " << A->CenterX << "," << A->CenterY << " from " << A->StartAngle
+                                        << " to " << A->EndAngle);
+        EXPECT_EQ(A->Net, P.Net);
+        EXPECT_EQ(A->Width, P.TrackWidth);
+        bool Listed = false;
+        for (TPolygon* Q = CurrentBoard->PolygonLists[A->Layer]; Q; Q = static_cast<TPolygon*>(Q->Next))
+            Listed = Listed || Q == &P;
+        EXPECT_TRUE(Listed);
+        const double Sweep
+            = A->EndAngle > A->StartAngle ? A->EndAngle - A->StartAngle : A->EndAngle + 360 - A->StartAngle;
+        EXPECT_GE(Sweep / 180 * 3.14159265 * A->Radius, P.TrackWidth - RoundingSlack);
+        const int Steps = static_cast<int>(Sweep * 2) + 1;
+        double Gap = 1e18;
+        for (int I = 0; I <= Steps; ++I) {
+            double X = 0, Y = 0;
+            PointOnCircle(A->CenterX, A->CenterY, A->Radius, A->StartAngle + Sweep * I / Steps, X, Y);
+            EXPECT_TRUE(IsPointInPolygonOutline(X, Y, &P)) << X << "," << Y;
+            TTrack Probe;
+            Probe.Layer = A->Layer;
+            Probe.Net = A->Net;
+            Probe.X1 = Probe.X2 = static_cast<TCoord>(std::lround(X));
+            Probe.Y1 = Probe.Y2 = static_cast<TCoord>(std::lround(Y));
+            Probe.Width = A->Width;
+            Gap = std::min(Gap, GapToOtherNets(Probe));
+        }
+        EXPECT_GE(Gap, Shape.Clearance - RoundingSlack);
+        // The ring runs at the keep-clear distance of the copper it surrounds.
+        EXPECT_LE(Gap, Shape.Clearance + RoundingSlack);
+    });
+    EXPECT_EQ(Arcs, Counts.SurroundArcs);
+    EXPECT_GT(Arcs, 20);
 }
 
 // Points on the hatch rows inside the outline are covered wherever the row is free of keep-outs for a
