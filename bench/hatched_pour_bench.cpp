@@ -22,11 +22,17 @@ namespace {
 
 void BM_PhotoplotHatchedBoard(benchmark::State& State)
 {
-    StartBenchModel();
-    InitStrokeFonts();
-    ResetSettingsToDefaults();
-    NewBoard();
-    const THatchedBoardCounts Board = GenerateHatchedBoard(20'261'227, THatchedBoardShape {});
+    // Made once for the program: the benchmark runs again for each repetition.
+    static TBoard* Hatched = nullptr;
+    static THatchedBoardCounts Board;
+    if (!Hatched) {
+        StartBenchModel();
+        InitStrokeFonts();
+        ResetSettingsToDefaults();
+        Hatched = NewBoard();
+        Board = GenerateHatchedBoard(20'261'227, THatchedBoardShape {});
+    }
+    CurrentBoard = Hatched;
     TArtworkOptions& A = *GetArtworkOptions();
     for (int Code = 1; Code <= 51; ++Code)
         A.PlotLayers[static_cast<std::size_t>(Code)] = 1;
