@@ -4,6 +4,7 @@
 #include "model/factory.h"
 #include "model/model_hooks.h"
 #include "model/session_settings.h"
+#include "model/track_window_index.h"
 #include "model/undo_journal.h"
 #include "services/rounding.h"
 #include "services/services.h"
@@ -28,6 +29,7 @@ bool CopySettingsRecord(T*& Target, const T* Source)
 
 void FreeBoardStorage(TBoard* B)
 {
+    NoteTrackListChange();
     delete B->HorizontalTrackTable;
     delete B->VerticalTrackTable;
     delete B->DiagonalTrackTable;
@@ -46,6 +48,7 @@ void FreeBoardStorage(TBoard* B)
 
 TBoard* NewBoard()
 {
+    NoteTrackListChange();
     TBoard* B = new (std::nothrow) TBoard;
     if (!B)
         return nullptr;
@@ -379,6 +382,7 @@ TTrack* GetBoardTrackList(int Layer)
 }
 void SetBoardTrackList(int Layer, TTrack* Head)
 {
+    NoteTrackListChange();
     SetLayerHead(&TBoard::TrackLists, Layer, Head);
 }
 TArc* GetBoardArcList(int Layer)

@@ -5,6 +5,7 @@
 
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
+#include "model/track_window_index.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -233,6 +234,7 @@ bool InsertTrack(TTrack* Track)
     if (!Head)
         Head = &CurrentBoard->TrackLists[static_cast<std::size_t>(Layer)];
     PushHead(*Head, Track);
+    NoteTrackListChange();
     return true;
 }
 
@@ -431,6 +433,7 @@ void UnlinkTrack(TTrack* Track)
     if (!CurrentBoard)
         return;
     UnlinkWithHead(Track, Track->Prev ? nullptr : FindTrackHead(Track));
+    NoteTrackListChange();
 }
 
 void UnlinkVia(TVia* Via)
@@ -591,6 +594,7 @@ void ReindexTracks()
 {
     if (AbortRequested || !CurrentBoard)
         return;
+    NoteTrackListChange();
     TBoard& B = *CurrentBoard;
     TTrack* Chain = B.GatheredTracks;
     for (int Layer = 1; Layer <= LastLayer; ++Layer)
