@@ -148,6 +148,63 @@ void PaintHighlightedTrack(TTrack* Track)
         PaintTrack(Track, dm_Normal);
 }
 
+TTrackPass BeginTrackPass(TLayer Layer)
+{
+    TTrackPass P;
+    P.Layer = Layer;
+    P.LayerVisible = IsLayerVisible(Layer);
+    P.DrcMarksVisible = IsLayerVisible(DrcErrorSlot);
+    P.FreeMode = SessionDisplayMode(&TSessionSettings::TrackDisplayMode);
+    P.PolygonMode = SessionDisplayMode(&TSessionSettings::PolygonDisplayMode);
+    P.DraftThreshold = DraftThreshold();
+    P.PaintX1 = GetBoardPaintX1();
+    P.PaintY1 = GetBoardPaintY1();
+    P.PaintX2 = GetBoardPaintX2();
+    P.PaintY2 = GetBoardPaintY2();
+    // Three pixels cover the rounding of the ends and the one-pixel pens beside a line.
+    const double Zoom = GetBoardZoom();
+    P.FastMargin = Zoom > 0 ? static_cast<std::int64_t>(std::ceil(3 / Zoom)) : 3;
+    P.WalkMargin = static_cast<TCoord>(
+        std::min<std::int64_t>(P.FastMargin + std::llabs(static_cast<long long>(TrackClearance())), BoardLimit));
+    return P;
+}
+
+void PaintPassTrack(const TTrackPass& Pass, TTrack* Track)
+{
+    if (!Track || Track->Layer != Pass.Layer || (Pass.DrcMarksVisible && TestStatusBits(Track, ps_DrcError))
+        || IsPrimitiveSelected(Track)) {
+        PaintTrack(Track, dm_Normal);
+        return;
+    }
+    const TDisplayMode Mode = Track->Polygon ? Pass.PolygonMode : Pass.FreeMode;
+    if (Mode == dm_Hidden || !Pass.LayerVisible)
+        return;
+    const TCoord X1 = Track->X1, Y1 = Track->Y1, X2 = Track->X2, Y2 = Track->Y2, W = Track->Width;
+    if (X1 == X2 && Y1 == Y2)
+        return;
+    const std::int64_t H = W / 2;
+    if (std::min(X1, X2) - H > Pass.PaintX2 || std::min(Y1, Y2) - H > Pass.PaintY2
+        || std::max(X1, X2) + H < Pass.PaintX1 || std::max(Y1, Y2) + H < Pass.PaintY1)
+        return;
+    CallRepaintPoll();
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(Pass.Layer);
+    if (Mode == dm_Final)
+        DrawWideLine(X1, Y1, X2, Y2, W);
+    else if (W <= Pass.DraftThreshold)
+        DrawWideLine(X1, Y1, X2, Y2, 1);
+    else
+        DrawWideLineOutline(X1, Y1, X2, Y2, W);
+}
+
+bool TrackReachesPaint(const TTrackPass& Pass, const TTrack* Track)
+{
+    // The whole width on each side, not half: outlines and round pens may reach a little further.
+    const std::int64_t M = std::int64_t { Track->Width < 0 ? 0 : Track->Width } + Pass.FastMargin;
+    return std::min(Track->X1, Track->X2) - M <= Pass.PaintX2 && std::min(Track->Y1, Track->Y2) - M <= Pass.PaintY2
+        && std::max(Track->X1, Track->X2) + M >= Pass.PaintX1 && std::max(Track->Y1, Track->Y2) + M >= Pass.PaintY1;
+}
+
 void PaintArc(TArc* Arc, TDrawMode Mode)
 {
     if (!Arc || ArcMode(Arc) == dm_Hidden || !IsLayerVisible(Arc->Layer))

@@ -5,6 +5,7 @@
 #include "model/containers.h"
 #include "model/session_settings.h"
 #include "model/status_word.h"
+#include "model/track_window_index.h"
 #include "services/services.h"
 #include "view/component_painter.h"
 #include "view/drawing_layer.h"
@@ -36,23 +37,28 @@ void PaintLayerTracks(TLayer Layer)
     SetDrawMode(dm_Normal);
     SelectLayerColor(Layer);
     const TCoord X1 = GetBoardPaintX1(), Y1 = GetBoardPaintY1(), X2 = GetBoardPaintX2(), Y2 = GetBoardPaintY2();
+    const TTrackPass Pass = BeginTrackPass(Layer);
+    // Long and slanted tracks come from the window index, only those whose line passes near the window.
+    const TCoord Margin = Pass.WalkMargin;
     if (GetBoardZoom() > FastTrackZoom) {
-        ForEachTrackInWindow([](TTrack* T) { PaintTrack(T, dm_Normal); }, X1, Y1, X2, Y2, Layer);
+        ForEachTrackNearWindow([&Pass](TTrack* T) { PaintPassTrack(Pass, T); }, X1, Y1, X2, Y2, Layer, Margin);
         return;
     }
     // Colour and mode once for the layer; the highlighted tracks need the full painter afterwards, on
-    // top and in walk order. They are kept from the one walk rather than found by walking again.
+    // top and in walk order. They are kept from the one walk rather than found by walking again. A
+    // track whose pixels cannot reach the paint rectangle (the strip a scroll uncovered) costs no pixel
+    // conversion.
     void (*const Fast)(TTrack*)
         = SessionDisplayMode(&TSessionSettings::TrackDisplayMode) == dm_Draft ? PaintTrackOutlineFast : PaintTrackFast;
     std::vector<TTrack*> Highlighted;
-    ForEachTrackInWindow(
+    ForEachTrackNearWindow(
         [&](TTrack* T) {
             if (T && (IsTrackDrcMarkVisible(T) || IsPrimitiveSelected(T)))
                 Highlighted.push_back(T);
-            else
+            else if (T && TrackReachesPaint(Pass, T))
                 Fast(T);
         },
-        X1, Y1, X2, Y2, Layer);
+        X1, Y1, X2, Y2, Layer, Margin);
     for (TTrack* T : Highlighted) {
         if (AbortRequested)
             break;
