@@ -75,12 +75,39 @@ void ViewExtentAtZoom(double& W, double& H)
 
 } // namespace
 
+namespace {
+
+// Round for the length conversions, without a library call per value: adding and taking away 1.5 x 2^52
+// rounds a double of magnitude below 2^51 to an integer, halves to even, exactly as nearbyint does in the
+// default rounding mode. Anything larger (or not a number) takes the general routine.
+inline std::int32_t RoundLength(double X)
+{
+    if (!(std::fabs(X) < 2147483647.0))
+        return Round(X);
+    constexpr double Shift = 6755399441055744.0;
+    return static_cast<std::int32_t>((X + Shift) - Shift);
+}
+
+inline std::int32_t ScaleLength(TCoord U, double Zoom)
+{
+    return RoundLength(static_cast<double>(static_cast<long double>(U) * Zoom));
+}
+
+// Differences of two board values can exceed 32 bits only for values beyond the board; saturate.
+inline TCoord Offset(std::int64_t V, std::int64_t Origin)
+{
+    const std::int64_t D = V - Origin;
+    return static_cast<TCoord>(std::clamp<std::int64_t>(D, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 std::int32_t BoardToScreenLength(TCoord U)
 {
     double Zoom = GetBoardZoom();
     if (Zoom <= 0)
         return U;
-    return Round(static_cast<double>(static_cast<long double>(U) * Zoom));
+    return ScaleLength(U, Zoom);
 }
 
 TCoord ScreenToBoardLength(std::int32_t P)
@@ -99,13 +126,14 @@ std::int32_t FlipScreenY(std::int32_t V)
 
 void BoardToScreenPoint(std::int32_t& X, std::int32_t& Y)
 {
-    // Differences of two board values can exceed 32 bits only for values beyond the board; saturate.
-    auto Offset = [](std::int64_t V, std::int64_t Origin) {
-        std::int64_t D = V - Origin;
-        return static_cast<TCoord>(std::clamp<std::int64_t>(D, INT32_MIN, INT32_MAX));
-    };
-    X = BoardToScreenLength(Offset(X, GetBoardViewX1()));
-    Y = FlipScreenY(BoardToScreenLength(Offset(Y, GetBoardViewY1())));
+    // The view read once for both values; the same sums as BoardToScreenLength and FlipScreenY.
+    const TBoard* B = CurrentBoard;
+    const double Zoom = B ? B->View.Zoom : 0.0;
+    const std::int64_t VX = B ? B->ViewX1 : 0, VY = B ? B->ViewY1 : 0;
+    const TCoord DX = Offset(X, VX), DY = Offset(Y, VY);
+    const std::int32_t SX = Zoom > 0 ? ScaleLength(DX, Zoom) : DX, SY = Zoom > 0 ? ScaleLength(DY, Zoom) : DY;
+    X = SX;
+    Y = BoardClientRect.Top + BoardClientRect.Bottom - SY;
 }
 
 void BoardToScreenSegment(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2)
