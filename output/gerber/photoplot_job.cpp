@@ -104,6 +104,16 @@ void CommitFinishedFiles()
 // ask again).
 TPlotItemLists PlotLists;
 
+// The records lie wherever they were made: the next few are fetched while one is written.
+constexpr std::size_t FetchAhead = 6;
+void Prefetch(const TPrimitive* R)
+{
+    const char* P = reinterpret_cast<const char*>(R);
+    __builtin_prefetch(P);
+    __builtin_prefetch(P + 64);
+    __builtin_prefetch(P + 128);
+}
+
 void Call(const TPlotItem& C)
 {
     switch (C.Kind) {
@@ -132,11 +142,11 @@ void Call(const TPlotItem& C)
 // cleared as the plot first hands it on, while the record is at hand anyway.
 void CallAllAfresh(const std::vector<TPlotItem>& Items)
 {
-    for (const TPlotItem& C : Items) {
-        if (AbortRequested)
-            break;
-        C.Record->Index = 0;
-        Call(C);
+    for (std::size_t I = 0; I < Items.size() && !AbortRequested; ++I) {
+        if (I + FetchAhead < Items.size())
+            Prefetch(Items[I + FetchAhead].Record);
+        Items[I].Record->Index = 0;
+        Call(Items[I]);
     }
 }
 
@@ -201,15 +211,18 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
         if (N == 0) {
             const std::vector<int> Later(Passes.begin() + 1, Passes.end());
             for (std::size_t I = 0; I < Items.size() && !AbortRequested; ++I) {
+                if (I + FetchAhead < Items.size())
+                    Prefetch(Items[I + FetchAhead].Record);
                 Items[I].Record->Index = 0;
                 Call(Items[I]);
                 SortForLaterPasses(Items[I], static_cast<std::uint32_t>(I), Later);
             }
         } else {
-            for (const std::uint32_t I : PassItems[static_cast<std::size_t>(D)]) {
-                if (AbortRequested)
-                    break;
-                Call(Items[I]);
+            const std::vector<std::uint32_t>& Take = PassItems[static_cast<std::size_t>(D)];
+            for (std::size_t K = 0; K < Take.size() && !AbortRequested; ++K) {
+                if (K + FetchAhead < Take.size())
+                    Prefetch(Items[Take[K + FetchAhead]].Record);
+                Call(Items[Take[K]]);
             }
         }
         if (DrillDrawing)
