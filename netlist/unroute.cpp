@@ -13,6 +13,7 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -331,19 +332,81 @@ bool SameArc(const TArc* A, const TArc* B)
         && A->StartAngle == B->StartAngle && A->EndAngle == B->EndAngle && A->Layer == B->Layer;
 }
 
-// For each record, the later ones of its list that duplicate it leave the board.
-template <class T>
-void TreatList(T* Head, bool (*Same)(const T*, const T*), void (*Unlink)(T*), T*& Removed)
+std::uint64_t Mix(std::uint64_t H, std::int64_t V)
 {
+    H ^= static_cast<std::uint64_t>(V) + 0x9e3779b97f4a7c15ULL + (H << 6) + (H >> 2);
+    return H;
+}
+std::uint64_t HashTrack(const TTrack* T)
+{
+    return Mix(Mix(Mix(Mix(Mix(Mix(0, T->X1), T->Y1), T->X2), T->Y2), T->Width), T->Layer);
+}
+std::uint64_t HashVia(const TVia* V)
+{
+    return Mix(Mix(Mix(Mix(0, V->X), V->Y), V->Diameter), V->HoleSize);
+}
+// Angles stay out of the hash: equal angles may differ in their bits (0 and -0).
+std::uint64_t HashArc(const TArc* A)
+{
+    return Mix(Mix(Mix(Mix(Mix(0, A->CenterX), A->CenterY), A->Radius), A->Width), A->Layer);
+}
+
+struct TListEntry {
+    std::uint64_t Hash;
+    std::uint32_t Index;
+    TRecordLinks* Record;
+};
+struct TDuplicate {
+    std::uint32_t First, Index;
+    TRecordLinks* Record;
+};
+// Kept across the lists of one removal so each list reuses the same storage.
+struct TDuplicateScratch {
+    std::vector<TListEntry> Entries;
+    std::vector<TDuplicate> Duplicates;
+};
+
+// For each record, the later ones of its list that duplicate it leave the board: grouped by the first
+// record they duplicate, in list order, as a pairwise walk would take them. Sorting by a hash keeps a
+// long bucket of hatch pieces from costing the square of its length.
+template <class T>
+void TreatList(TDuplicateScratch& Scratch, T* Head, std::uint64_t (*HashOf)(const T*), bool (*Same)(const T*, const T*),
+    void (*Unlink)(T*), T*& Removed)
+{
+    std::vector<TListEntry>& Entries = Scratch.Entries;
+    std::vector<TDuplicate>& Duplicates = Scratch.Duplicates;
+    Entries.clear();
+    Duplicates.clear();
+    std::uint32_t Index = 0;
     for (T* R = Head; R; R = static_cast<T*>(R->Next))
-        for (T* Later = static_cast<T*>(R->Next); Later;) {
-            T* Next = static_cast<T*>(Later->Next);
-            if (Same(R, Later)) {
-                Unlink(Later);
-                Push(Removed, Later);
-            }
-            Later = Next;
+        Entries.push_back({ HashOf(R), Index++, R });
+    std::sort(Entries.begin(), Entries.end(), [](const TListEntry& A, const TListEntry& B) {
+        return A.Hash != B.Hash ? A.Hash < B.Hash : A.Index < B.Index;
+    });
+    for (std::size_t Run = 0; Run < Entries.size();) {
+        std::size_t End = Run + 1;
+        while (End < Entries.size() && Entries[End].Hash == Entries[Run].Hash)
+            ++End;
+        for (std::size_t I = Run; I + 1 < End; ++I) {
+            if (!Entries[I].Record)
+                continue;
+            const T* First = static_cast<const T*>(Entries[I].Record);
+            for (std::size_t J = I + 1; J < End; ++J)
+                if (Entries[J].Record && Same(First, static_cast<const T*>(Entries[J].Record))) {
+                    Duplicates.push_back({ Entries[I].Index, Entries[J].Index, Entries[J].Record });
+                    Entries[J].Record = nullptr;
+                }
         }
+        Run = End;
+    }
+    std::sort(Duplicates.begin(), Duplicates.end(), [](const TDuplicate& A, const TDuplicate& B) {
+        return A.First != B.First ? A.First < B.First : A.Index < B.Index;
+    });
+    for (const TDuplicate& D : Duplicates) {
+        T* Later = static_cast<T*>(D.Record);
+        Unlink(Later);
+        Push(Removed, Later);
+    }
     StepProgress();
 }
 
@@ -373,18 +436,19 @@ void RemoveDuplicatePrimitives()
     RemovedTracks = nullptr;
     RemovedVias = nullptr;
     RemovedArcs = nullptr;
+    TDuplicateScratch Scratch;
     for (int L = FirstLayer; L <= LastLayer; ++L) {
         if (IsSignalLayer(L))
             for (int B = 0; B < TrackBucketCount && !AbortRequested; ++B) {
-                TreatList(GetHorizontalTrackList(B, L), SameTrack, UnlinkTrack, RemovedTracks);
-                TreatList(GetVerticalTrackList(B, L), SameTrack, UnlinkTrack, RemovedTracks);
-                TreatList(GetDiagonalTrackList(B, L), SameTrack, UnlinkTrack, RemovedTracks);
+                TreatList(Scratch, GetHorizontalTrackList(B, L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+                TreatList(Scratch, GetVerticalTrackList(B, L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+                TreatList(Scratch, GetDiagonalTrackList(B, L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
             }
-        TreatList(GetBoardTrackList(L), SameTrack, UnlinkTrack, RemovedTracks);
-        TreatList(GetBoardArcList(L), SameArc, UnlinkArc, RemovedArcs);
+        TreatList(Scratch, GetBoardTrackList(L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+        TreatList(Scratch, GetBoardArcList(L), HashArc, SameArc, UnlinkArc, RemovedArcs);
     }
     for (int B = 0; B < TrackBucketCount && !AbortRequested; ++B)
-        TreatList(GetBoardViaList(B), SameVia, UnlinkVia, RemovedVias);
+        TreatList(Scratch, GetBoardViaList(B), HashVia, SameVia, UnlinkVia, RemovedVias);
     EndProgress();
 }
 

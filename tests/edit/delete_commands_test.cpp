@@ -7,6 +7,7 @@
 #include "tests/shell/input_script.h"
 
 #include "edit/point_input.h"
+#include "model/board.h"
 #include "model/containers.h"
 #include "model/extents.h"
 #include "model/factory.h"
@@ -24,8 +25,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -570,6 +573,46 @@ TEST_F(DeleteCommandsTest, DuplicatesLeaveTheBoardAroundOutputAndComeBack)
         EXPECT_EQ(RemovedDuplicateCount(), 0);
         EXPECT_EQ(DumpBoard(), Before);
     }
+}
+
+// Many copies of a few lines in one bucket, interleaved: the first of each line in list order stays.
+TEST_F(DeleteCommandsTest, InterleavedDuplicatesLeaveTheFirstOfEachLineAndAllComeBack)
+{
+    constexpr int Lines = 25, Made = 400;
+    std::mt19937 Rng(7);
+    for (int I = 0; I < Made; ++I) {
+        const int K = static_cast<int>(Rng() % Lines);
+        TTrack T;
+        T.X1 = 5'000'000, T.X2 = 5'500'000, T.Y1 = T.Y2 = 5'000'000 + K * 10'000, T.Layer = TopLayer;
+        T.Width = 100'000 + K % 3;
+        AddTrack(T);
+    }
+    // Equal angles whose bits differ are still duplicates.
+    TArc Minus = *Arc;
+    Minus.Next = Minus.Prev = nullptr;
+    Minus.StartAngle = Arc->StartAngle == 0 ? -0.0 : Arc->StartAngle;
+    AddArc(Minus);
+    const auto Key = [](const TTrack* T) { return std::make_tuple(T->X1, T->Y1, T->X2, T->Y2, T->Width); };
+    const auto MineInListOrder = [] {
+        std::vector<TTrack*> Mine;
+        for (int B = 0; B < TrackBucketCount; ++B)
+            for (TTrack* T = GetHorizontalTrackList(B, TopLayer); T; T = static_cast<TTrack*>(T->Next))
+                if (T->X1 == 5'000'000 && T->X2 == 5'500'000)
+                    Mine.push_back(T);
+        return Mine;
+    };
+    std::vector<TTrack*> Firsts;
+    for (TTrack* T : MineInListOrder())
+        if (std::none_of(Firsts.begin(), Firsts.end(), [&](TTrack* F) { return Key(F) == Key(T); }))
+            Firsts.push_back(T);
+    ASSERT_EQ(Firsts.size(), std::size_t(Lines));
+    const std::string Before = DumpBoard();
+    SessionSettings->RemoveDuplicatesOnOutput = true;
+    RemoveDuplicatePrimitives();
+    EXPECT_EQ(RemovedDuplicateCount(), Made - Lines + 1);
+    EXPECT_EQ(MineInListOrder(), Firsts);
+    RestoreDuplicatePrimitives();
+    EXPECT_EQ(DumpBoard(), Before);
 }
 
 // The hit tests against a search point.
