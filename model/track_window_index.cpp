@@ -81,6 +81,8 @@ void ForEachCellOfTrack(const TLayerIndex& I, const TTrack* T, F&& Cell)
     }
 }
 
+// The copy of the list and the grid's frame; the cells themselves wait for a window small enough to use
+// them, so a whole-board repaint after an edit costs no more than the walk it replaces.
 void Build(TLayerIndex& I, int Layer)
 {
     I.Board = CurrentBoard;
@@ -88,25 +90,30 @@ void Build(TLayerIndex& I, int Layer)
     I.Head = CurrentBoard->TrackLists[static_cast<std::size_t>(Layer)];
     I.Built = false;
     I.Tracks.clear();
-    for (TTrack* T = I.Head; T; T = static_cast<TTrack*>(T->Next))
-        I.Tracks.push_back(T);
-    if (I.Tracks.size() < MinIndexedTracks || I.Tracks.size() >= UINT32_MAX)
-        return;
     std::int64_t EX1 = INT64_MAX, EY1 = INT64_MAX, EX2 = INT64_MIN, EY2 = INT64_MIN;
-    for (const TTrack* T : I.Tracks) {
+    for (TTrack* T = I.Head; T; T = static_cast<TTrack*>(T->Next)) {
+        I.Tracks.push_back(T);
         const std::int64_t R = Reach(T) + 1;
         EX1 = std::min<std::int64_t>(EX1, std::min(T->X1, T->X2) - R);
         EY1 = std::min<std::int64_t>(EY1, std::min(T->Y1, T->Y2) - R);
         EX2 = std::max<std::int64_t>(EX2, std::max(T->X1, T->X2) + R);
         EY2 = std::max<std::int64_t>(EY2, std::max(T->Y1, T->Y2) + R);
     }
+    if (I.Tracks.size() < MinIndexedTracks || I.Tracks.size() >= UINT32_MAX)
+        return;
     const int Side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(I.Tracks.size()) / 4)), 1, MaxGridSide);
     I.NX = I.NY = Side;
     I.OX = EX1;
     I.OY = EY1;
     I.CellW = std::max<std::int64_t>((EX2 - EX1) / Side + 1, 1);
     I.CellH = std::max<std::int64_t>((EY2 - EY1) / Side + 1, 1);
-    const std::size_t Cells = static_cast<std::size_t>(Side) * static_cast<std::size_t>(Side);
+    I.Built = true;
+    I.CellStart.clear();
+}
+
+void BuildCells(TLayerIndex& I)
+{
+    const std::size_t Cells = static_cast<std::size_t>(I.NX) * static_cast<std::size_t>(I.NY);
     I.CellStart.assign(Cells + 1, 0);
     for (const TTrack* T : I.Tracks)
         ForEachCellOfTrack(I, T, [&](std::size_t Cell) { ++I.CellStart[Cell + 1]; });
@@ -117,7 +124,6 @@ void Build(TLayerIndex& I, int Layer)
     for (std::uint32_t N = 0; N < I.Tracks.size(); ++N)
         ForEachCellOfTrack(I, I.Tracks[N], [&](std::size_t Cell) { I.CellItems[Fill[Cell]++] = N; });
     I.Hits.assign((I.Tracks.size() + 63) / 64, 0);
-    I.Built = true;
 }
 
 bool Current(const TLayerIndex& I, int Layer)
@@ -138,6 +144,24 @@ void WalkWhole(
     }
 }
 
+// The same from the index's copy of the list: the records are fetched a few ahead instead of one link
+// at a time.
+void WalkKept(
+    TLayerIndex& I, TTrackProc& Proc, std::int64_t X1, std::int64_t Y1, std::int64_t X2, std::int64_t Y2, TCoord Margin)
+{
+    constexpr std::size_t Ahead = 8;
+    const std::size_t N = I.Tracks.size();
+    I.InUse = true;
+    for (std::size_t K = 0; K < N && !AbortRequested; ++K) {
+        if (K + Ahead < N)
+            __builtin_prefetch(I.Tracks[K + Ahead]);
+        TTrack* T = I.Tracks[K];
+        if (NearWindow(T, X1, Y1, X2, Y2, Margin))
+            Proc(T);
+    }
+    I.InUse = false;
+}
+
 } // namespace
 
 bool SegmentMeetsRect(
@@ -147,6 +171,8 @@ bool SegmentMeetsRect(
         return false;
     if (std::max(X1, X2) < RX1 || std::min(X1, X2) > RX2 || std::max(Y1, Y2) < RY1 || std::min(Y1, Y2) > RY2)
         return false;
+    if (std::min(X1, X2) >= RX1 && std::max(X1, X2) <= RX2 && std::min(Y1, Y2) >= RY1 && std::max(Y1, Y2) <= RY2)
+        return true;
     // The boxes overlap; the segment misses the rectangle only when all four corners lie strictly on
     // one side of its line.
     const TWide DX = static_cast<TWide>(X2) - X1, DY = static_cast<TWide>(Y2) - Y1;
@@ -175,7 +201,7 @@ void WalkOverflowTracksNear(
     if (!Current(I, Layer))
         Build(I, Layer);
     if (!I.Built) {
-        WalkWhole(Proc, Layer, X1, Y1, X2, Y2, Margin);
+        WalkKept(I, Proc, X1, Y1, X2, Y2, Margin);
         return;
     }
     const std::int64_t M = std::max<std::int64_t>(Margin, 0);
@@ -185,9 +211,11 @@ void WalkOverflowTracksNear(
     if (X2 + M < I.OX || Y2 + M < I.OY || X1 - M > I.OX + I.NX * I.CellW || Y1 - M > I.OY + I.NY * I.CellH)
         return;
     if (static_cast<std::int64_t>(C2 - C1 + 1) * (R2 - R1 + 1) * 2 > static_cast<std::int64_t>(I.NX) * I.NY) {
-        WalkWhole(Proc, Layer, X1, Y1, X2, Y2, Margin);
+        WalkKept(I, Proc, X1, Y1, X2, Y2, Margin);
         return;
     }
+    if (I.CellStart.empty())
+        BuildCells(I);
     for (int Row = R1; Row <= R2; ++Row)
         for (int C = C1; C <= C2; ++C) {
             const std::size_t Cell = static_cast<std::size_t>(Row) * static_cast<std::size_t>(I.NX) + C;
