@@ -271,10 +271,24 @@ void FillScreenDisc(std::int32_t X, std::int32_t Y, std::int32_t R)
 
 void DrawCircleOutline(TCoord X, TCoord Y, TCoord R)
 {
-    if (Px(R) <= 1)
+    const std::int32_t Radius = Px(R);
+    if (Radius <= 1) {
         FillCircle(X, Y, R);
-    else
+        return;
+    }
+    if (R * GetBoardZoom() > 1000) {
         DrawWideArcOutline(X, Y, 0, 360, R, 0);
+        return;
+    }
+    // The one-pixel arc from 0 to 360 degrees that the arc outline would draw, without its angle work: both
+    // ends lie on the circle's right-hand point.
+    BoardToScreenPoint(X, Y);
+    auto At
+        = [](std::int64_t V) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(V, INT32_MIN, INT32_MAX)); };
+    const std::int32_t Left = At(std::int64_t { X } - Radius), Right = At(std::int64_t { X } + Radius);
+    const std::int32_t Top = At(std::int64_t { Y } - Radius), Bottom = At(std::int64_t { Y } + Radius);
+    SetPenWidth(1);
+    DrawArcOutline(Left, Top, Right, Bottom, Right, Y, Right, Y);
 }
 
 void FillHalfCircle(TCoord X, TCoord Y, TCoord R, bool LeftHalf)

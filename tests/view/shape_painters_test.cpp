@@ -21,6 +21,32 @@ TEST_F(ShapePaintersTest, SmallDiscsArePixelPatterns)
     EXPECT_EQ(CountNonBackground(), 6);
 }
 
+// The circle outline takes a short way to the full one-pixel arc (a small disc below two pixels); every
+// pixel must be the arc outline's, at odd zooms, across the buffer's edges and in XOR mode (where a pixel drawn twice
+// would vanish).
+TEST_F(ShapePaintersTest, CircleOutlineIsTheFullArcOutline)
+{
+    for (double Zoom : { 1.0 / Mil, 0.37 / Mil, 2.6 / Mil })
+        for (TDrawMode Mode : { dm_Copy, dm_Xor })
+            for (TCoord X : { 20 * Mil, 1 * Mil, 39 * Mil + 7'000 })
+                for (TCoord R : { TCoord { 14'000 }, 25'000, 3 * Mil + 5'000, 9 * Mil, 31 * Mil }) {
+                    SCOPED_TRACE(testing::Message() << Zoom << " " << int(Mode) << " " << X << " " << R);
+                    SetBoardZoom(Zoom);
+                    SetDrawMode(Mode);
+                    SelectLayerColor(12);
+                    Clear(RGB(0, 0, 128));
+                    if (BoardToScreenLength(R) <= 1)
+                        FillCircle(X, RowY(12), R);
+                    else
+                        DrawWideArcOutline(X, RowY(12), 0, 360, R, 0);
+                    const std::vector<ColorRef> Arc = Pixels();
+                    Clear(RGB(0, 0, 128));
+                    DrawCircleOutline(X, RowY(12), R);
+                    EXPECT_EQ(Pixels(), Arc);
+                }
+    SetBoardZoom(1.0 / Mil);
+}
+
 TEST_F(ShapePaintersTest, WideLinesHaveRoundEnds)
 {
     SetDrawMode(dm_Copy);
