@@ -452,6 +452,27 @@ TCoord GetPadCorner4Y(const TPad* P, int Layer, TCoord Margin)
     return SaturatingAdd(P->Y, -std::int64_t(Round(C.R * std::sin(C.U - C.A))));
 }
 
+void GetPadCorners(const TPad* P, int Layer, TCoord Margin, TCoord (&X)[4], TCoord (&Y)[4])
+{
+    if (!P) {
+        std::fill(std::begin(X), std::end(X), 0);
+        std::fill(std::begin(Y), std::end(Y), 0);
+        return;
+    }
+    // One set of terms and each sine and cosine once; the corners pair up as opposite points.
+    const auto C = CornerTerms(P, Layer, Margin);
+    const std::int64_t S1 = Round(C.R * std::sin(C.T + C.A)), C1 = Round(C.R * std::cos(C.T + C.A));
+    const std::int64_t C2 = Round(C.R * std::cos(C.U - C.A)), S2 = Round(C.R * std::sin(C.U - C.A));
+    X[0] = SaturatingAdd(P->X, -S1);
+    Y[0] = SaturatingAdd(P->Y, -C1);
+    X[1] = SaturatingAdd(P->X, -C2);
+    Y[1] = SaturatingAdd(P->Y, S2);
+    X[2] = SaturatingAdd(P->X, S1);
+    Y[2] = SaturatingAdd(P->Y, C1);
+    X[3] = SaturatingAdd(P->X, C2);
+    Y[3] = SaturatingAdd(P->Y, -S2);
+}
+
 void SetArcStartAngle(TArc* A, double Angle)
 {
     if (A && ReduceArcAngle(Angle))

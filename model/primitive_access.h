@@ -191,6 +191,8 @@ TCoord GetPadCorner3X(const TPad* P, int Layer, TCoord Margin);
 TCoord GetPadCorner3Y(const TPad* P, int Layer, TCoord Margin);
 TCoord GetPadCorner4X(const TPad* P, int Layer, TCoord Margin);
 TCoord GetPadCorner4Y(const TPad* P, int Layer, TCoord Margin);
+// The four corners at once, each as GetPadCorner1X .. GetPadCorner4Y answers it.
+void GetPadCorners(const TPad* P, int Layer, TCoord Margin, TCoord (&X)[4], TCoord (&Y)[4]);
 
 // Arcs: the angles stay in 0..360 (360 stays 360); non-finite angles are refused.
 inline double GetArcStartAngle(const TArc* A)

@@ -156,14 +156,12 @@ void PadShape(TPad* Pad, TLayer Layer, TCoord Grow, bool Filled)
         return;
     }
     if (Shape == ShapeRectangle) {
-        const TCoord X1 = GetPadCorner1X(Pad, Layer, Grow), Y1 = GetPadCorner1Y(Pad, Layer, Grow);
-        const TCoord X2 = GetPadCorner2X(Pad, Layer, Grow), Y2 = GetPadCorner2Y(Pad, Layer, Grow);
-        const TCoord X3 = GetPadCorner3X(Pad, Layer, Grow), Y3 = GetPadCorner3Y(Pad, Layer, Grow);
-        const TCoord X4 = GetPadCorner4X(Pad, Layer, Grow), Y4 = GetPadCorner4Y(Pad, Layer, Grow);
+        TCoord CX[4], CY[4];
+        GetPadCorners(Pad, Layer, Grow, CX, CY);
         if (Filled)
-            FillBoardQuad(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+            FillBoardQuad(CX[0], CY[0], CX[1], CY[1], CX[2], CY[2], CX[3], CY[3]);
         else
-            DrawBoardQuadOutline(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+            DrawBoardQuadOutline(CX[0], CY[0], CX[1], CY[1], CX[2], CY[2], CX[3], CY[3]);
     } else if (HX == HY) {
         if (Filled)
             FillCircle(PX, PY, HX);

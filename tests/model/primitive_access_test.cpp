@@ -276,6 +276,41 @@ TEST_F(Accessors, PadAxisAndCorners)
     EXPECT_EQ(GetPadCorner1X(nullptr, 1, 0), 0);
 }
 
+// The painters take all four corners at once; they must be the corners the single getters answer, at
+// every rotation, margin and size, damaged values included.
+TEST_F(Accessors, PadCornersAtOnceMatchTheSingleGetters)
+{
+    TPad P;
+    P.Layer = MultiLayer;
+    P.X = 123'457;
+    P.Y = 998'000'001;
+    const TCoord Sizes[][2] = { { 100 * Mil, 50 * Mil }, { 7, 3 }, { 60 * Mil, 60 * Mil }, { 0, 20 * Mil },
+        { std::numeric_limits<TCoord>::max(), 1 } };
+    for (const auto& Size : Sizes)
+        for (double Rotation : { 0.0, 30.0, 45.0, 90.0, 135.0, 217.5, 315.0, 359.9 })
+            for (TCoord Margin : { TCoord { 0 }, Mil, TCoord { -3 * Mil } }) {
+                SCOPED_TRACE(
+                    testing::Message() << Size[0] << "x" << Size[1] << " at " << Rotation << " grown " << Margin);
+                P.MidXSize = Size[0];
+                P.MidYSize = Size[1];
+                P.Rotation = Rotation;
+                TCoord X[4], Y[4];
+                GetPadCorners(&P, 5, Margin, X, Y);
+                EXPECT_EQ(X[0], GetPadCorner1X(&P, 5, Margin));
+                EXPECT_EQ(Y[0], GetPadCorner1Y(&P, 5, Margin));
+                EXPECT_EQ(X[1], GetPadCorner2X(&P, 5, Margin));
+                EXPECT_EQ(Y[1], GetPadCorner2Y(&P, 5, Margin));
+                EXPECT_EQ(X[2], GetPadCorner3X(&P, 5, Margin));
+                EXPECT_EQ(Y[2], GetPadCorner3Y(&P, 5, Margin));
+                EXPECT_EQ(X[3], GetPadCorner4X(&P, 5, Margin));
+                EXPECT_EQ(Y[3], GetPadCorner4Y(&P, 5, Margin));
+            }
+    TCoord X[4] = { 1, 1, 1, 1 }, Y[4] = { 1, 1, 1, 1 };
+    GetPadCorners(nullptr, 1, 0, X, Y);
+    EXPECT_EQ(X[2], 0);
+    EXPECT_EQ(Y[3], 0);
+}
+
 TEST_F(Accessors, TrackDirections)
 {
     TTrack Zero;
