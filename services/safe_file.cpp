@@ -163,6 +163,11 @@ void TSafeFile::Fail(int Code)
 
 bool TSafeFile::Open(const std::string& Path)
 {
+    return OpenTemporary(Path, TakeFault(TSafeFileFault::Open));
+}
+
+bool TSafeFile::OpenTemporary(const std::string& Path, bool Faulted)
+{
     if (File || !Temporary.empty())
         Abandon();
     // Renaming over a symbolic link would replace the link and leave the file it names old.
@@ -172,12 +177,11 @@ bool TSafeFile::Open(const std::string& Path)
         Fail(io_FileNotFound);
         return false;
     }
-    Temporary = TemporaryNameFor(Target);
-    if (TakeFault(TSafeFileFault::Open)) {
+    if (Faulted) {
         Fail(io_PathNotFound);
-        Temporary.clear();
         return false;
     }
+    Temporary = TemporaryNameFor(Target);
     errno = 0;
     File = std::fopen(Temporary.c_str(), "wbx");
     if (!File) {
@@ -352,8 +356,10 @@ struct TSafeFileBatch::TWorkers {
             ++Busy;
             Hold.unlock();
             TSafeFile& File = *F->File;
+            if (!F->Path.empty())
+                File.OpenTemporary(F->Path, false);
             errno = 0;
-            if (!F->Content.empty()
+            if (File.File && !F->Content.empty()
                 && std::fwrite(F->Content.data(), 1, F->Content.size(), File.File) != F->Content.size())
                 File.Fail(IOResultFromErrno(errno));
             std::string().swap(F->Content);
@@ -398,10 +404,35 @@ void TSafeFileBatch::Add(std::unique_ptr<TSafeFile> F, std::string Content)
     // A write fault is taken here, where the caller would have written.
     if (!Content.empty() && F->File && !F->ErrorCode && TakeFault(TSafeFileFault::Write))
         F->Fail(io_WriteError);
-    Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content) }));
+    Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content), {} }));
     TEntry* Raw = Files.back().get();
     if (Raw->File->File && !Raw->File->ErrorCode)
         Workers->Push(Raw);
+}
+
+void TSafeFileBatch::Add(const std::string& Path, std::string Content)
+{
+    auto F = std::make_unique<TSafeFile>();
+    // The faults a test injects are taken here, in the order the files are handed over.
+    const bool Faulted = TakeFault(TSafeFileFault::Open);
+    if (Faulted || (!Content.empty() && TakeFault(TSafeFileFault::Write))) {
+        F->Target = Path;
+        F->Fail(Faulted ? io_PathNotFound : io_WriteError);
+        Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), {}, {} }));
+        return;
+    }
+    Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content), Path }));
+    Workers->Push(Files.back().get());
+}
+
+int TSafeFileBatch::CheckCreatable(const std::string& Path)
+{
+    if (Path.empty())
+        return io_FileNotFound;
+    errno = 0;
+    if (::access(DirectoryOf(FollowLinks(Path)).c_str(), W_OK | X_OK) != 0)
+        return IOResultFromErrno(errno);
+    return 0;
 }
 
 std::size_t TSafeFileBatch::Size() const

@@ -81,6 +81,8 @@ private:
     void Fail(int Code);
     // Flushes, syncs and closes the temporary file; false (with the code kept) on failure.
     bool SyncAndClose();
+    // Open, with the injected fault already taken (or not) on the caller's thread.
+    bool OpenTemporary(const std::string& Path, bool Faulted);
 
     std::FILE* File = nullptr;
     std::string Target;
@@ -109,6 +111,11 @@ public:
     // Takes over an open file, and Content to write into it after what it holds already; the write
     // and the sync happen on a worker (a failure of either, or an earlier one, fails the commit).
     void Add(std::unique_ptr<TSafeFile> File, std::string Content = {});
+    // Content for a file that replaces Path; the temporary file is made on a worker too, so a file
+    // that cannot be made fails the commit. CheckCreatable answers beforehand whether the directory
+    // Path names (links followed) takes new files: 0 or the I/O code.
+    void Add(const std::string& Path, std::string Content);
+    static int CheckCreatable(const std::string& Path);
     std::size_t Size() const;
     // True when every file is in place; the batch is then empty again.
     bool Commit();
@@ -122,6 +129,7 @@ private:
     struct TEntry {
         std::unique_ptr<TSafeFile> File;
         std::string Content;
+        std::string Path; // to open on the worker; empty when the file came open
     };
     void WaitForSyncs();
     std::vector<std::unique_ptr<TEntry>> Files;

@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -417,8 +416,19 @@ bool LoadApertureFile(const std::string& FileName)
 
 bool SaveApertureFile(const std::string& FileName, TSafeFileBatch* Batch)
 {
-    auto Owned = std::make_unique<TSafeFile>();
-    TSafeFile& F = *Owned;
+    if (Batch) {
+        if (const int Code = TSafeFileBatch::CheckCreatable(FileName)) {
+            SetIOResult(Code);
+            CheckIOResult();
+            return false;
+        }
+        std::string Text;
+        for (const TAperture& A : ApertureTable)
+            Text += FormatApertureLine(A) + "\r\n";
+        Batch->Add(FileName, std::move(Text));
+        return true;
+    }
+    TSafeFile F;
     if (!F.Open(FileName)) {
         SetIOResult(F.IOCode() ? F.IOCode() : io_AccessDenied);
         CheckIOResult();
@@ -426,10 +436,6 @@ bool SaveApertureFile(const std::string& FileName, TSafeFileBatch* Batch)
     }
     for (const TAperture& A : ApertureTable)
         F.WriteLine(FormatApertureLine(A));
-    if (Batch) {
-        Batch->Add(std::move(Owned));
-        return true;
-    }
     if (!F.Commit()) {
         SetIOResult(F.IOCode() ? F.IOCode() : io_WriteError);
         CheckIOResult();

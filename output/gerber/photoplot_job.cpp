@@ -45,7 +45,7 @@ void OpenFile(const std::string& Name)
 {
     SetPlotFileName(Name);
     Run.OpenName = Name;
-    Run.FileOpen = OpenGerberOutput(Name);
+    Run.FileOpen = OpenGerberOutput(Name, Run.Batch);
     if (!Run.FileOpen) {
         Run.Result->Failed.push_back(Name);
         AbortRequested = true;
@@ -63,7 +63,7 @@ void EndFile()
     // The file is written whole at its end; a write error is reported once, by the commit.
     const bool WasAborted = AbortRequested;
     AbortRequested = false;
-    if (EndGerberFile(Run.Batch))
+    if (EndGerberFile())
         Run.Finished.push_back(Run.OpenName);
     else
         Run.Result->Failed.push_back(Run.OpenName);

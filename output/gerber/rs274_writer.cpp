@@ -21,6 +21,7 @@ namespace {
 std::string Text;
 std::unique_ptr<TSafeFile> File;
 std::string FileName;
+TSafeFileBatch* Batch = nullptr; // the batch that makes the open file
 
 void Line(const std::string& L)
 {
@@ -99,13 +100,23 @@ void PlotArc(const char* G, TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I
 
 } // namespace
 
-bool OpenGerberOutput(const std::string& Name)
+bool OpenGerberOutput(const std::string& Name, TSafeFileBatch* InBatch)
 {
     Text.clear();
     File.reset();
     FileName = Name;
+    Batch = nullptr;
     if (Name.empty())
         return true;
+    if (InBatch) {
+        if (const int Code = TSafeFileBatch::CheckCreatable(Name)) {
+            SetIOResult(Code);
+            CheckIOResult();
+            return false;
+        }
+        Batch = InBatch;
+        return true;
+    }
     File = std::make_unique<TSafeFile>();
     if (!File->Open(Name)) {
         SetIOResult(File->IOCode() ? File->IOCode() : io_AccessDenied);
@@ -210,17 +221,18 @@ void EndDrawing()
     GerberWriter.LastDOperation = 2;
 }
 
-bool EndGerberFile(TSafeFileBatch* Batch)
+bool EndGerberFile()
 {
     EndDrawing();
     Line("M02*");
-    if (!File)
-        return FileName.empty();
     if (Batch) {
-        Batch->Add(std::move(File), std::move(Text));
+        Batch->Add(FileName, std::move(Text));
         Text.clear();
+        Batch = nullptr;
         return true;
     }
+    if (!File)
+        return FileName.empty();
     File->Write(Text);
     const bool Ok = File->Commit();
     if (!Ok) {
@@ -233,6 +245,7 @@ bool EndGerberFile(TSafeFileBatch* Batch)
 
 void AbandonGerberOutput()
 {
+    Batch = nullptr;
     if (File)
         File->Abandon();
     File.reset();

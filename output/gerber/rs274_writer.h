@@ -23,8 +23,9 @@ struct TGerberWriterState {
 extern TGerberWriterState GerberWriter;
 
 // Creates the file (written in full when it ends, so an old file survives a failed run). With an
-// empty name the text is only kept in memory, for GerberOutputText().
-bool OpenGerberOutput(const std::string& FileName);
+// empty name the text is only kept in memory, for GerberOutputText(). With a batch only the directory
+// is checked now, and the finished text goes to the batch, which makes the file.
+bool OpenGerberOutput(const std::string& FileName, TSafeFileBatch* Batch = nullptr);
 // The text written since the file was opened.
 const std::string& GerberOutputText();
 void WriteGerberHeader();
@@ -38,8 +39,8 @@ void PlotArcCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
 void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
 void EndDrawing();
 // "M02*", then the file is written and closed; a write error is reported once (CheckIOResult) and
-// sets AbortRequested. False when the file could not be written. With a batch the finished file is
+// sets AbortRequested. False when the file could not be written. A file opened with a batch is
 // handed to it instead, and its commit reports the errors.
-bool EndGerberFile(TSafeFileBatch* Batch = nullptr);
+bool EndGerberFile();
 // Drops an open file without writing it (a run that ended before the file's end).
 void AbandonGerberOutput();

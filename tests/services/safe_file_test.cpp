@@ -187,6 +187,7 @@ TEST_F(SafeFileTest, ABatchReplacesItsFilesOnlyWhenEveryOneIsComplete)
     auto Last = std::make_unique<TSafeFile>(Second);
     Last->Write("new ");
     Batch.Add(std::move(Last), "second.txt"); // written after what the file holds
+    Batch.Add((Dir / "made.txt").string(), "made by the batch");
     EXPECT_EQ(Read(Target), "old"); // nothing changes before the commit
     EXPECT_FALSE(fs::exists(Fresh));
     EXPECT_TRUE(Batch.Commit());
@@ -194,33 +195,41 @@ TEST_F(SafeFileTest, ABatchReplacesItsFilesOnlyWhenEveryOneIsComplete)
     EXPECT_EQ(Read(Fresh), "new fresh.txt");
     EXPECT_EQ(Read(Target), "new board.pcb");
     EXPECT_EQ(Read(Second), "new second.txt");
-    EXPECT_EQ(FileCount(), 3) << "a temporary or kept file was left behind";
+    EXPECT_EQ(Read((Dir / "made.txt").string()), "made by the batch");
+    EXPECT_EQ(FileCount(), 4) << "a temporary or kept file was left behind";
+    EXPECT_EQ(TSafeFileBatch::CheckCreatable((Dir / "made.txt").string()), 0);
+    EXPECT_NE(TSafeFileBatch::CheckCreatable((Dir / "no" / "such.txt").string()), 0);
 }
 
 TEST_F(SafeFileTest, AFailureInTheMiddleOfABatchLeavesEveryOldFileInPlaceAndNamesTheFile)
 {
     const std::string Second = (Dir / "second.txt").string(), Fresh = (Dir / "fresh.txt").string();
-    // The files go in as Fresh (no old file), Target, Second; Skip lets that many files pass the step.
+    // The files go in as Fresh (no old file), Target, Second, the last made by the batch itself; Skip lets
+    // that many files pass the step.
     struct TCase {
         TSafeFileFault Fault;
         int Skip;
         std::string Failing;
     };
     const TCase Cases[] = {
-        { TSafeFileFault::Write, 1, Target }, { TSafeFileFault::Flush, 1, Target },
+        { TSafeFileFault::Write, 1, Target },
+        { TSafeFileFault::Flush, 1, Target },
         { TSafeFileFault::Rename, 1, Target }, // Fresh was already in place
         { TSafeFileFault::Rename, 2, Second }, // Fresh and Target were already replaced
+        { TSafeFileFault::Open, 2, Second },
+        { TSafeFileFault::Write, 2, Second },
     };
     for (const TCase& C : Cases) {
         Write(Target, "old");
         Write(Second, "old second");
         InjectSafeFileFault(C.Fault, C.Skip);
         TSafeFileBatch Batch;
-        for (const std::string& Path : { Fresh, Target, Second }) {
+        for (const std::string& Path : { Fresh, Target }) {
             auto File = std::make_unique<TSafeFile>(Path);
             File->Write("new");
             Batch.Add(std::move(File));
         }
+        Batch.Add(Second, "new");
         EXPECT_FALSE(Batch.Commit());
         ASSERT_EQ(Batch.Failures().size(), 1u) << C.Failing;
         EXPECT_EQ(Batch.Failures()[0].Path, C.Failing);
