@@ -373,6 +373,14 @@ TCoord GetPadAxisEndY(const TPad* P, int Layer)
 {
     return PadAxis(P, Layer).Y2;
 }
+void GetPadAxis(const TPad* P, int Layer, TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& Y2)
+{
+    const TAxis A = PadAxis(P, Layer);
+    X1 = A.X1;
+    Y1 = A.Y1;
+    X2 = A.X2;
+    Y2 = A.Y2;
+}
 TCoord GetPadAxisWidth(const TPad* P, int Layer)
 {
     return P ? std::min(GetPadXSizeOnLayer(P, Layer), GetPadYSizeOnLayer(P, Layer)) : 0;

@@ -183,6 +183,8 @@ TCoord GetPadAxisStartY(const TPad* P, int Layer);
 TCoord GetPadAxisEndX(const TPad* P, int Layer);
 TCoord GetPadAxisEndY(const TPad* P, int Layer);
 TCoord GetPadAxisWidth(const TPad* P, int Layer);
+// Both ends of the axis at once, each as GetPadAxisStartX .. GetPadAxisEndY answers it.
+void GetPadAxis(const TPad* P, int Layer, TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& Y2);
 TCoord GetPadCorner1X(const TPad* P, int Layer, TCoord Margin);
 TCoord GetPadCorner1Y(const TPad* P, int Layer, TCoord Margin);
 TCoord GetPadCorner2X(const TPad* P, int Layer, TCoord Margin);

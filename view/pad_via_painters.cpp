@@ -169,8 +169,8 @@ void PadShape(TPad* Pad, TLayer Layer, TCoord Grow, bool Filled)
             DrawCircleOutline(PX, PY, HX);
     } else {
         const TCoord W = ClampCoord(GetPadAxisWidth(Pad, Layer) + 2 * std::int64_t { Grow });
-        const TCoord X1 = GetPadAxisStartX(Pad, Layer), Y1 = GetPadAxisStartY(Pad, Layer);
-        const TCoord X2 = GetPadAxisEndX(Pad, Layer), Y2 = GetPadAxisEndY(Pad, Layer);
+        TCoord X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+        GetPadAxis(Pad, Layer, X1, Y1, X2, Y2);
         if (Filled)
             DrawWideLine(X1, Y1, X2, Y2, W);
         else

@@ -276,9 +276,9 @@ TEST_F(Accessors, PadAxisAndCorners)
     EXPECT_EQ(GetPadCorner1X(nullptr, 1, 0), 0);
 }
 
-// The painters take all four corners at once; they must be the corners the single getters answer, at
+// The painters take all four corners (and both axis ends) at once; they must be what the single getters answer, at
 // every rotation, margin and size, damaged values included.
-TEST_F(Accessors, PadCornersAtOnceMatchTheSingleGetters)
+TEST_F(Accessors, PadCornersAndAxisAtOnceMatchTheSingleGetters)
 {
     TPad P;
     P.Layer = MultiLayer;
@@ -304,6 +304,12 @@ TEST_F(Accessors, PadCornersAtOnceMatchTheSingleGetters)
                 EXPECT_EQ(Y[2], GetPadCorner3Y(&P, 5, Margin));
                 EXPECT_EQ(X[3], GetPadCorner4X(&P, 5, Margin));
                 EXPECT_EQ(Y[3], GetPadCorner4Y(&P, 5, Margin));
+                TCoord AX1 = 0, AY1 = 0, AX2 = 0, AY2 = 0;
+                GetPadAxis(&P, 5, AX1, AY1, AX2, AY2);
+                EXPECT_EQ(AX1, GetPadAxisStartX(&P, 5));
+                EXPECT_EQ(AY1, GetPadAxisStartY(&P, 5));
+                EXPECT_EQ(AX2, GetPadAxisEndX(&P, 5));
+                EXPECT_EQ(AY2, GetPadAxisEndY(&P, 5));
             }
     TCoord X[4] = { 1, 1, 1, 1 }, Y[4] = { 1, 1, 1, 1 };
     GetPadCorners(nullptr, 1, 0, X, Y);
