@@ -324,21 +324,25 @@ bool ReplaceFileContent(const std::string& Path, std::string_view Content)
 }
 
 // A few threads sync the files handed over: syncs of separate files then share the journal's commits
-// instead of waiting for one each.
+// instead of waiting for one each. They also free the old files once the new ones are in place.
 struct TSafeFileBatch::TWorkers {
     static constexpr unsigned MaxThreads = 4;
+    struct TJob {
+        TEntry* Entry = nullptr;
+        std::string Unlink; // a name to remove, when Entry is none
+    };
     std::mutex Lock;
     std::condition_variable Work, Done;
-    std::deque<TEntry*> Queue;
+    std::deque<TJob> Queue;
     std::size_t Busy = 0;
     bool Stopping = false;
     std::vector<std::thread> Threads;
 
-    void Push(TEntry* F)
+    void Push(TJob Job)
     {
         {
             std::lock_guard<std::mutex> Hold(Lock);
-            Queue.push_back(F);
+            Queue.push_back(std::move(Job));
             if (Threads.size() < MaxThreads && Threads.size() < Queue.size() + Busy)
                 Threads.emplace_back([this] { Run(); });
         }
@@ -351,24 +355,32 @@ struct TSafeFileBatch::TWorkers {
             Work.wait(Hold, [this] { return Stopping || !Queue.empty(); });
             if (Queue.empty())
                 return;
-            TEntry* F = Queue.front();
+            TJob Job = std::move(Queue.front());
             Queue.pop_front();
             ++Busy;
             Hold.unlock();
-            TSafeFile& File = *F->File;
-            if (!F->Path.empty())
-                File.OpenTemporary(F->Path, false);
-            errno = 0;
-            if (File.File && !F->Content.empty()
-                && std::fwrite(F->Content.data(), 1, F->Content.size(), File.File) != F->Content.size())
-                File.Fail(IOResultFromErrno(errno));
-            std::string().swap(F->Content);
-            File.SyncAndClose();
+            if (Job.Entry)
+                Sync(*Job.Entry);
+            else
+                ::unlink(Job.Unlink.c_str());
             Hold.lock();
             --Busy;
             if (Queue.empty() && Busy == 0)
                 Done.notify_all();
         }
+    }
+    static void Sync(TEntry& Entry)
+    {
+        TEntry* F = &Entry;
+        TSafeFile& File = *F->File;
+        if (!F->Path.empty())
+            File.OpenTemporary(F->Path, false);
+        errno = 0;
+        if (File.File && !F->Content.empty()
+            && std::fwrite(F->Content.data(), 1, F->Content.size(), File.File) != F->Content.size())
+            File.Fail(IOResultFromErrno(errno));
+        std::string().swap(F->Content);
+        File.SyncAndClose();
     }
     void Wait()
     {
@@ -407,7 +419,7 @@ void TSafeFileBatch::Add(std::unique_ptr<TSafeFile> F, std::string Content)
     Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content), {} }));
     TEntry* Raw = Files.back().get();
     if (Raw->File->File && !Raw->File->ErrorCode)
-        Workers->Push(Raw);
+        Workers->Push({ Raw, {} });
 }
 
 void TSafeFileBatch::Add(const std::string& Path, std::string Content)
@@ -422,7 +434,7 @@ void TSafeFileBatch::Add(const std::string& Path, std::string Content)
         return;
     }
     Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content), Path }));
-    Workers->Push(Files.back().get());
+    Workers->Push({ Files.back().get(), {} });
 }
 
 int TSafeFileBatch::CheckCreatable(const std::string& Path)
@@ -511,9 +523,10 @@ bool TSafeFileBatch::Commit()
         Abandon();
         return false;
     }
-    for (const std::string& K : Kept)
+    for (std::string& K : Kept)
         if (!K.empty())
-            ::unlink(K.c_str());
+            Workers->Push({ nullptr, std::move(K) });
+    WaitForSyncs();
     Reached(TSafeFileStep::Replaced);
     for (const std::string& D : Directories)
         SyncDirectory(D + "/.");

@@ -104,8 +104,21 @@ void CollectStrokeShape(TCoord, TCoord, TCoord, TCoord, TCoord Width)
     AddRound(std::max(Width, MinStrokeWidth), true);
 }
 
+bool HasShape(TCoord X, TCoord Y, int Shape, bool Drawn, TCoord ReliefWidth, TCoord ReliefGap, int ReliefEntries)
+{
+    for (const TApertureShape& E : ShapeList)
+        if (E.XSize == X && E.YSize == Y && E.Shape == Shape && E.ReliefEntries == ReliefEntries
+            && E.ReliefWidth == ReliefWidth && E.ReliefGap == ReliefGap && (E.Drawn != 0) == Drawn)
+            return true;
+    return false;
+}
+
 void CollectString(TStringPrim* S)
 {
+    // Every stroke of a string has its line width: once that shape is listed, rendering adds nothing.
+    const TCoord W = std::max(S->LineWidth, MinStrokeWidth);
+    if (HasShape(W, W, ak_Rounded, true, 0, 0, 0))
+        return;
     DrawStrokeString(S->Text, S->X, S->Y, S->Height, S->LineWidth, S->Rotation, S->Mirrored != 0, S->Font);
 }
 
@@ -211,10 +224,8 @@ int ShapeCount()
 void AddApertureShape(
     TCoord X, TCoord Y, int Shape, bool Drawn, TCoord ReliefWidth, TCoord ReliefGap, int ReliefEntries)
 {
-    for (const TApertureShape& E : ShapeList)
-        if (E.XSize == X && E.YSize == Y && E.Shape == Shape && E.ReliefEntries == ReliefEntries
-            && E.ReliefWidth == ReliefWidth && E.ReliefGap == ReliefGap && (E.Drawn != 0) == Drawn)
-            return;
+    if (HasShape(X, Y, Shape, Drawn, ReliefWidth, ReliefGap, ReliefEntries))
+        return;
     if (ShapeCount() >= MaxApertureShapes) {
         ++DroppedShapeCount;
         return;
