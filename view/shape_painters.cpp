@@ -3,6 +3,7 @@
 
 #include "model/board.h"
 #include "model/geometry.h"
+#include "platform/gdi.h"
 #include "services/rounding.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
@@ -43,6 +44,26 @@ void ScreenPointOnCircle(double X, double Y, double Angle, double R, std::int32_
     PointOnCircle(X, Y, R, Angle, QX, QY);
     PX = Round(QX);
     PY = Round(2 * Y - QY);
+}
+
+// The centre and its four neighbours. The middle row is one run of the brush over the pixels of it that
+// lie in the client rectangle, as single pixels would be: each pixel is drawn once, so every raster
+// operation gives what five single pixels give.
+void FillPixelCross(std::int32_t X, std::int32_t Y)
+{
+    if (Y >= BoardClientRect.Top && Y < BoardClientRect.Bottom) {
+        const std::int64_t X1 = std::max<std::int64_t>(std::int64_t { X } - 1, BoardClientRect.Left);
+        const std::int64_t X2 = std::min<std::int64_t>(std::int64_t { X } + 1, BoardClientRect.Right - 1);
+        if (X1 <= X2) {
+            AcquireDrawingContext(dk_Brush);
+            Rectangle(GetDrawingContext(), static_cast<int>(X1), Y, static_cast<int>(X2 + 1), Y + 1);
+            ReleaseDrawingContext();
+        }
+    }
+    if (Y > INT32_MIN)
+        DrawPixel(X, Y - 1);
+    if (Y < INT32_MAX)
+        DrawPixel(X, Y + 1);
 }
 
 void DrawScreenEndCap(std::int32_t X, std::int32_t Y, double Angle, double R, std::int32_t H)
@@ -248,11 +269,7 @@ void FillCircle(TCoord X, TCoord Y, TCoord R)
     if (Radius <= 0) {
         DrawPixel(X, Y);
     } else if (Radius == 1) {
-        DrawPixel(X, Y);
-        DrawPixel(X - 1, Y);
-        DrawPixel(X + 1, Y);
-        DrawPixel(X, Y - 1);
-        DrawPixel(X, Y + 1);
+        FillPixelCross(X, Y);
     } else {
         FillScreenDisc(X, Y, Radius);
     }

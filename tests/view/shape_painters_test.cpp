@@ -21,6 +21,26 @@ TEST_F(ShapePaintersTest, SmallDiscsArePixelPatterns)
     EXPECT_EQ(CountNonBackground(), 6);
 }
 
+// A disc of one pixel radius is its centre and four neighbours, drawn partly as a run; at the buffer's
+// edges and in XOR mode it must leave exactly the pixels of five single ones.
+TEST_F(ShapePaintersTest, OnePixelDiscIsFiveSinglePixelsAtEveryEdge)
+{
+    for (TDrawMode Mode : { dm_Copy, dm_Xor })
+        for (auto [X, Y] : { std::pair { 0, 0 }, { 39, 29 }, { -1, 5 }, { 40, 5 }, { 7, -1 }, { 7, 30 }, { 20, 14 } }) {
+            SCOPED_TRACE(testing::Message() << int(Mode) << " at " << X << "," << Y);
+            SetDrawMode(Mode);
+            SelectLayerColor(12);
+            Clear(RGB(0, 0, 128));
+            for (auto [DX, DY] : { std::pair { 0, 0 }, { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } })
+                DrawPixel(X + DX, Y + DY);
+            const std::vector<ColorRef> Single = Pixels();
+            Clear(RGB(0, 0, 128));
+            // The pixel (X, Y) is the board point X mil across, Height - Y mil up.
+            FillCircle(X * Mil, (Height - Y) * Mil, Mil);
+            EXPECT_EQ(Pixels(), Single);
+        }
+}
+
 // The circle outline takes a short way to the full one-pixel arc (a small disc below two pixels); every
 // pixel must be the arc outline's, at odd zooms, across the buffer's edges and in XOR mode (where a pixel drawn twice
 // would vanish).
