@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -52,6 +53,8 @@ struct TJob {
     TDrillJobResult& Result;
     TDrillGrid Grid;
     TSafeFile Report;
+    // The programs wait here, syncing, and replace their old files together at the end of the job.
+    TSafeFileBatch Programs;
     std::array<std::uint8_t, 9> LayerPairUsed {};
     std::int32_t Expected = 0;
     int CurrentPair = 0;
@@ -62,6 +65,20 @@ struct TJob {
     std::string DrlName;
 
     void Line(const std::string& Text) { Report.WriteLine(Text); }
+    std::vector<std::string> Finished; // the programs handed to the batch
+
+    // Every finished program replaces its old file, or (when one cannot) none does.
+    void CommitPrograms()
+    {
+        if (Programs.Commit()) {
+            Result.Written.insert(Result.Written.end(), Finished.begin(), Finished.end());
+        } else {
+            for (const TSafeFileBatch::TFailure& F : Programs.Failures())
+                Result.Failed.push_back(F.Path);
+            Result.Aborted = true;
+        }
+        Finished.clear();
+    }
 
     bool Matches(TCoord HoleSize) const { return MilToUnits(UnitsToWholeMil(HoleSize)) == CurrentToolSize; }
 
@@ -210,7 +227,8 @@ struct TJob {
         const std::string AsciiName = DrillAsciiName(DrlName, Pair);
         const std::string EiaName = DrillEiaName(DrlName, Pair);
         ChangeProgressTitle(GetStringText(ProgressTitleText) + " " + AsciiName);
-        TSafeFile Ascii(AsciiName), Eia(EiaName);
+        auto AsciiFile = std::make_unique<TSafeFile>(AsciiName), EiaFile = std::make_unique<TSafeFile>(EiaName);
+        TSafeFile &Ascii = *AsciiFile, &Eia = *EiaFile;
         W.AsciiFile = &Ascii;
         W.EiaFile = &Eia;
         WriteUnitsCode();
@@ -247,12 +265,13 @@ struct TJob {
         WriteProgramEnd();
         W.AsciiFile = nullptr;
         W.EiaFile = nullptr;
-        for (TSafeFile* F : { &Ascii, &Eia }) {
-            const std::string Name = F == &Ascii ? AsciiName : EiaName;
-            if (!F->Failed() && F->Commit())
-                Result.Written.push_back(Name);
-            else {
-                F->Abandon();
+        for (auto* F : { &AsciiFile, &EiaFile }) {
+            const std::string Name = F == &AsciiFile ? AsciiName : EiaName;
+            if (!(*F)->Failed() && (*F)->IsOpen()) {
+                Programs.Add(std::move(*F));
+                Finished.push_back(Name);
+            } else {
+                (*F)->Abandon();
                 Result.Failed.push_back(Name);
                 AbortRequested = true;
             }
@@ -337,6 +356,7 @@ TDrillJobResult RunNcDrillJob(const std::string& ChosenName)
         Job.Line("");
         Job.Line("Total Processing Time : " + FormatTimeOfDay(Elapsed));
     }
+    Job.CommitPrograms();
     Result.ReportWritten = !Job.Report.Failed() && Job.Report.Commit();
     if (!Result.ReportWritten)
         Job.Report.Abandon();

@@ -278,6 +278,24 @@ TEST_F(DrillTest, AFailedWriteKeepsTheOldFileAndNamesIt)
     EXPECT_EQ(ReadFile(Path("FAIL.DRR")), "old");
 }
 
+TEST_F(DrillTest, AProgramThatCannotReplaceItsOldFileLeavesEveryOldProgram)
+{
+    MakeFixture();
+    const char* Programs[] = { "TXT", "DRL", "TX3", "DR3" };
+    for (const char* Ext : Programs)
+        std::ofstream(Path(std::string("KEEP.") + Ext)) << "old " << Ext;
+    // The programs take their names in the order written; the third cannot.
+    InjectSafeFileFault(TSafeFileFault::Rename, 2);
+    TDrillJobResult R = RunNcDrillJob(Path("KEEP.DRL"));
+    InjectSafeFileFault(TSafeFileFault::None);
+    EXPECT_FALSE(R.Complete());
+    EXPECT_TRUE(R.Written.empty());
+    ASSERT_EQ(R.Failed.size(), 1u);
+    EXPECT_EQ(R.Failed[0], Path("KEEP.TX3"));
+    for (const char* Ext : Programs)
+        EXPECT_EQ(ReadFile(Path(std::string("KEEP.") + Ext)), std::string("old ") + Ext);
+}
+
 // gerbv, told the format (inches, two integer digits, trailing zeros suppressed), reads as many holes per
 // tool as the report lists, where they are.
 TEST_F(DrillTest, GerbvReadsTheAsciiFileWithTheReportsHoleCounts)
