@@ -344,8 +344,9 @@ void PaintComponentPasses()
         PadPass(Set.TopSide, PaintTopSidePads);
     if (Current >= FirstPlaneLayer && Current <= LastPlaneLayer && IsAnyPlaneVisible())
         PadPass(Set.Pads, PaintMultiLayerCurrentPlane);
+    BeginPadPass();
     if (IsLayerVisible(PadHoleSlot))
-        PadPass(Set.Pads, PaintHoleNormal);
+        PadPass(Set.Pads, PaintPadHoleInPass);
     PadPass(Set.PlaneMarks, PaintPadPlaneConnection);
     if (Current >= TopPasteLayer && Current <= BottomSolderLayer)
         PadPass(Set.Pads, PaintPadOnCurrentMask);
@@ -355,10 +356,10 @@ void PaintComponentPasses()
             const auto Last = Set.Pads.begin() + static_cast<std::ptrdiff_t>(Set.PadStart[I + 1]);
             for (auto It = First; It != Last && !AbortRequested; ++It)
                 if ((*It)->Layer != Current)
-                    PaintPadLabels(*It, dm_Normal);
+                    PaintPadLabelsInPass(*It);
             for (auto It = First; It != Last && !AbortRequested; ++It)
                 if ((*It)->Layer == Current)
-                    PaintPadLabels(*It, dm_Normal);
+                    PaintPadLabelsInPass(*It);
         }
     }
 }

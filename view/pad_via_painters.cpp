@@ -15,7 +15,9 @@
 #include "view/view_transform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -398,6 +400,101 @@ void PaintPadLabels(TPad* Pad, TDrawMode Mode)
     SetDrawMode(Mode);
     if (!LabelsOn() || (Mode != dm_Copy && Mode != dm_Normal) || !IsPadLabelled(Pad))
         return;
+    DrawPadLabels(Pad);
+}
+
+namespace {
+
+// The settings the hole and label painters test for every pad, read once for a pass: none of them changes
+// while a repaint runs. A pixel threshold on a length becomes the smallest length over it, since the
+// conversion to pixels never decreases with the length.
+struct TPadPassSettings {
+    bool Shown = false;
+    bool Culls = false;
+    std::array<bool, LastDisplaySlot + 1> Visible {};
+    TCoord PX1 = 0, PY1 = 0, PX2 = 0, PY2 = 0;
+    bool HolesDrawn = false;
+    std::int64_t MinHole = 0;
+    bool Labels = false;
+    std::int64_t MinLabelX = 0, MinLabelY = 0;
+};
+
+TPadPassSettings PassSettings;
+
+// The smallest length whose pixel length exceeds Pixels; beyond every length when none does.
+std::int64_t SmallestLengthOver(std::int32_t Pixels)
+{
+    if (BoardToScreenLength(std::numeric_limits<TCoord>::max()) <= Pixels)
+        return std::int64_t { std::numeric_limits<TCoord>::max() } + 1;
+    std::int64_t Lo = std::numeric_limits<TCoord>::min(), Hi = std::numeric_limits<TCoord>::max();
+    if (BoardToScreenLength(static_cast<TCoord>(Lo)) > Pixels)
+        return Lo;
+    while (Hi - Lo > 1) {
+        const std::int64_t Mid = Lo + (Hi - Lo) / 2;
+        if (BoardToScreenLength(static_cast<TCoord>(Mid)) > Pixels)
+            Hi = Mid;
+        else
+            Lo = Mid;
+    }
+    return Hi;
+}
+
+// PassPadGates with the pass's settings.
+bool PassPadGatesInPass(const TPad* Pad)
+{
+    const TPadPassSettings& S = PassSettings;
+    if (!Pad || IsPadVirtual(Pad) || !IsDisplaySlot(Pad->Layer) || !S.Visible[static_cast<std::size_t>(Pad->Layer)])
+        return false;
+    CallRepaintPoll();
+    if (!S.Culls)
+        return true;
+    const std::int64_t M = std::max(GetPadXSizeOnOwnLayer(Pad) / 2, GetPadYSizeOnOwnLayer(Pad) / 2);
+    return Pad->X + M >= S.PX1 && Pad->X - M <= S.PX2 && Pad->Y + M >= S.PY1 && Pad->Y - M <= S.PY2;
+}
+
+} // namespace
+
+void BeginPadPass()
+{
+    TPadPassSettings& S = PassSettings;
+    S.Shown = PadMode() != dm_Hidden;
+    S.Culls = Culls();
+    for (int Slot = 0; Slot <= LastDisplaySlot; ++Slot)
+        S.Visible[static_cast<std::size_t>(Slot)] = IsLayerVisible(Slot);
+    S.PX1 = GetBoardPaintX1();
+    S.PY1 = GetBoardPaintY1();
+    S.PX2 = GetBoardPaintX2();
+    S.PY2 = GetBoardPaintY2();
+    S.HolesDrawn = PadMode() == dm_Final && IsLayerVisible(PadHoleSlot);
+    S.MinHole = S.HolesDrawn ? SmallestLengthOver(5) : 0;
+    S.Labels = LabelsOn();
+    S.MinLabelX = S.Labels ? SmallestLengthOver(20) : 0;
+    S.MinLabelY = S.Labels ? SmallestLengthOver(10) : 0;
+}
+
+void PaintPadHoleInPass(TPad* Pad)
+{
+    if (!PassSettings.Shown || !PassPadGatesInPass(Pad))
+        return;
+    SetDrawMode(dm_Normal);
+    if (PassSettings.HolesDrawn && Pad->HoleSize >= PassSettings.MinHole) {
+        SelectLayerColor(PadHoleSlot);
+        FillCircle(Pad->X, Pad->Y, Pad->HoleSize / 2);
+    }
+}
+
+void PaintPadLabelsInPass(TPad* Pad)
+{
+    if (!PassSettings.Shown || !PassPadGatesInPass(Pad))
+        return;
+    SetDrawMode(dm_Normal);
+    if (PassSettings.Labels && GetPadXSizeOnOwnLayer(Pad) >= PassSettings.MinLabelX
+        && GetPadYSizeOnOwnLayer(Pad) >= PassSettings.MinLabelY)
+        DrawPadLabels(Pad);
+}
+
+void DrawPadLabels(TPad* Pad)
+{
     const TNet* Net = GetPrimitiveNet(Pad);
     TCoord NameY = Pad->Y, NetY = Pad->Y;
     const double Zoom = GetBoardZoom();
