@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -458,22 +459,30 @@ std::int32_t GerberDisplayDecimals()
 std::int32_t GerberCoordinate(TCoord V)
 {
     // The conversion goes through the records' real precision and is asked for the same points again
-    // and again (every plot, every pass): the last answers are kept by value, scale and unit.
+    // and again (every plot, every pass): the answers are kept by value for the scale and unit last used,
+    // in a table large enough to hold a plot's points until the next plot asks for them again.
     struct TKept {
         TCoord V = 0;
-        std::int32_t Scale = 0;
-        bool Imperial = false;
         std::int32_t G = 0;
     };
-    static std::array<TKept, 4096> Kept {};
+    constexpr TCoord Empty = std::numeric_limits<TCoord>::min(); // marks a free slot; never kept
+    static std::vector<TKept> Kept;
+    static std::int32_t KeptScale = 0;
+    static bool KeptImperial = false;
     const std::int32_t Scale = GetGerberCoordinateScale();
     const bool Imperial = IsBoardImperialUnits();
-    TKept& K = Kept[(static_cast<std::uint32_t>(V) * 2654435761u) >> 20];
-    if (K.Scale == Scale && K.V == V && K.Imperial == Imperial)
+    if (Kept.empty() || Scale != KeptScale || Imperial != KeptImperial) {
+        Kept.assign(std::size_t { 1 } << 16, TKept { Empty, 0 });
+        KeptScale = Scale;
+        KeptImperial = Imperial;
+    }
+    TKept& K = Kept[(static_cast<std::uint32_t>(V) * 2654435761u) >> 16];
+    if (K.V == V && V != Empty)
         return K.G;
     const double S = Scale;
     const std::int32_t G = SaturateToInt32(Imperial ? UnitsToMil(V) * S : UnitsToMm(V) * 1000.0 * S);
-    K = { V, Scale, Imperial, G };
+    if (V != Empty)
+        K = { V, G };
     return G;
 }
 

@@ -9,9 +9,11 @@
 #include "services/safe_file.h"
 #include "services/services.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 std::int32_t CurrentDCode = 0;
 TGerberWriterState GerberWriter;
@@ -23,7 +25,7 @@ std::unique_ptr<TSafeFile> File;
 std::string FileName;
 TSafeFileBatch* Batch = nullptr; // the batch that makes the open file
 
-void Line(const std::string& L)
+void Line(std::string_view L)
 {
     Text += L;
     Text += "\r\n";
@@ -34,22 +36,30 @@ bool SameOutputPoint(TCoord X, TCoord Y)
     return PlotX(X) == PlotX(GerberWriter.PenX) && PlotY(Y) == PlotY(GerberWriter.PenY);
 }
 
-void AppendNumber(std::string& S, char Axis, std::int32_t V)
+// Axis and the number at To; the end of what was written.
+char* PutNumber(char* To, char Axis, std::int32_t V)
 {
-    char Digits[16];
-    const auto [End, Ec] = std::to_chars(Digits, Digits + sizeof Digits, V);
-    S += Axis;
-    S.append(Digits, End);
+    *To++ = Axis;
+    return std::to_chars(To, To + 11, V).ptr;
 }
 
-// X and Y as far as they differ from the pen, appended to S.
-void AppendEndPoint(std::string& S, TCoord X, TCoord Y)
+// X and Y as far as they differ from the pen, then Tail, appended to S in one piece.
+void AppendEndPoint(std::string& S, TCoord X, TCoord Y, std::string_view Tail = {})
 {
+    char Block[64];
+    char* At = Block;
     const TCoord OX = PlotX(X), OY = PlotY(Y);
     if (OX != PlotX(GerberWriter.PenX))
-        AppendNumber(S, 'X', GerberCoordinate(OX));
+        At = PutNumber(At, 'X', GerberCoordinate(OX));
     if (OY != PlotY(GerberWriter.PenY))
-        AppendNumber(S, 'Y', GerberCoordinate(OY));
+        At = PutNumber(At, 'Y', GerberCoordinate(OY));
+    const std::size_t Room = sizeof Block - static_cast<std::size_t>(At - Block);
+    if (Tail.size() <= Room) {
+        At = std::copy(Tail.begin(), Tail.end(), At);
+        Tail = {};
+    }
+    S.append(Block, At);
+    S.append(Tail);
 }
 
 std::string EndPoint(TCoord X, TCoord Y)
@@ -67,8 +77,7 @@ void WriteXY(TCoord X, TCoord Y, const char* Operation)
         Line("G01*");
         GerberWriter.Circular = false;
     }
-    AppendEndPoint(Text, X, Y);
-    Text += Operation;
+    AppendEndPoint(Text, X, Y, Operation);
     GerberWriter.PenX = X;
     GerberWriter.PenY = Y;
 }
@@ -103,6 +112,8 @@ void PlotArc(const char* G, TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I
 bool OpenGerberOutput(const std::string& Name, TSafeFileBatch* InBatch)
 {
     Text.clear();
+    // Most plots run to some hundred kilobytes: room for them from the start.
+    Text.reserve(256 * 1024);
     File.reset();
     FileName = Name;
     Batch = nullptr;
