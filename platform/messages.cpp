@@ -186,6 +186,11 @@ bool PeekMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_
     return Take(msg, window, idMin, idMax, (remove & PM_REMOVE) != 0);
 }
 
+bool PeekQueuedMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_t idMax, unsigned remove)
+{
+    return Take(msg, window, idMin, idMax, (remove & PM_REMOVE) != 0);
+}
+
 bool PeekMessageIf(Message& msg, bool (*wanted)(const Message& msg))
 {
     PumpToolkit();

@@ -208,6 +208,9 @@ bool GetMessage(Message& msg, HWindow window = 0, std::uint32_t idMin = 0, std::
 // the filter, without waiting. WM_PAINT and WM_TIMER come only when no other
 // message passes; a paint stays pending until the window is validated.
 bool PeekMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_t idMax, unsigned remove);
+// The same without first taking in the window system's pending input: for a caller that looks at the
+// queue several times in a row right after a PeekMessage.
+bool PeekQueuedMessage(Message& msg, HWindow window, std::uint32_t idMin, std::uint32_t idMax, unsigned remove);
 // Takes the first waiting message that wanted accepts, leaving every other one where it is in the
 // queue; paint, timers and quit are not offered.
 bool PeekMessageIf(Message& msg, bool (*wanted)(const Message& msg));

@@ -46,11 +46,16 @@ void TakeKey()
     DeferKeyMessage(Msg.window, Msg.id, Msg.wparam, Msg.lparam);
 }
 
-void ForwardMouseMove()
+// The window system's input is taken into the queue once per poll, by the first look; the others
+// read the queue as it then stands.
+void ForwardMouseMove(bool Pumped)
 {
     const HWindow Board = static_cast<HWindow>(GetBoardWindow());
     Message Msg;
-    if (Board && PeekMessage(Msg, Board, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE))
+    if (!Board)
+        return;
+    if (Pumped ? PeekQueuedMessage(Msg, Board, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)
+               : PeekMessage(Msg, Board, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE))
         SendMessage(Msg.window, Msg.id, Msg.wparam, Msg.lparam);
 }
 
@@ -58,8 +63,8 @@ void ForwardMouseMove()
 void LookForClick()
 {
     Message Msg;
-    if (PeekMessage(Msg, 0, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE)
-        || PeekMessage(Msg, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE))
+    if (PeekQueuedMessage(Msg, 0, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE)
+        || PeekQueuedMessage(Msg, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE))
         AbortRequested = true;
 }
 
@@ -84,7 +89,7 @@ void PollRepaintInterrupt()
     RepaintPollCounter = 0;
     if (RepaintInterruptEnabled)
         TakeKey();
-    ForwardMouseMove();
+    ForwardMouseMove(RepaintInterruptEnabled);
     if (RepaintInterruptEnabled)
         LookForClick();
 }
