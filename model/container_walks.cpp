@@ -2,7 +2,6 @@
 #include "model/containers.h"
 
 #include "model/container_detail.h"
-#include "model/track_window_index.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -147,34 +146,6 @@ void ForEachTrackInWindow(TTrackProc Proc, TCoord X1, TCoord Y1, TCoord X2, TCoo
     }
     if (!AbortRequested)
         WalkOverflowTracks(Proc, Layer);
-}
-
-void ForEachTrackNearWindow(TTrackProc Proc, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, int Layer, TCoord Margin)
-{
-    if (!CurrentBoard || !IsBoardLayer(Layer))
-        return;
-    WalkTrackLayer = static_cast<std::int16_t>(Layer);
-    if (IsSignalLayer(Layer)) {
-        int XFirst, XLast, YFirst, YLast;
-        WindowBuckets(X1, X2, XFirst, XLast);
-        WindowBuckets(Y1, Y2, YFirst, YLast);
-        const struct {
-            TTrackListKind Kind;
-            int First, Last;
-        } Passes[]
-            = { { tl_Vertical, XFirst, XLast }, { tl_Diagonal, XFirst, XLast }, { tl_Horizontal, YFirst, YLast } };
-        for (const auto& Pass : Passes)
-            for (int Bucket = Pass.First; Bucket <= Pass.Last; ++Bucket) {
-                WalkTrackBucket = static_cast<std::int16_t>(Bucket);
-                if (AbortRequested)
-                    return;
-                WalkTrackLayer = static_cast<std::int16_t>(Layer);
-                WalkTrackTableList(Proc, Pass.Kind, Bucket, Layer);
-            }
-    }
-    if (!AbortRequested)
-        WalkOverflowTracksNear(
-            Proc, Layer, std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2), Margin);
 }
 
 void ForEachViaOnLayer(TViaProc Proc, int)

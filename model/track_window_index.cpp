@@ -1,8 +1,10 @@
-// The window index over the unbucketed track lists: per layer, a grid of cells over the list's extent,
-// each cell holding (in list order) the tracks whose widened line crosses it.
+// The window index over the track lists: per layer, for the unbucketed list a grid of cells over its
+// extent, each cell holding (in list order) the tracks whose widened line crosses it; for the bucketed
+// lists a copy of each list in order with every track's extent across the bucket's axis.
 #include "model/track_window_index.h"
 
 #include "model/board.h"
+#include "model/container_detail.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -162,6 +164,113 @@ void WalkKept(
     I.InUse = false;
 }
 
+// A bucketed track and its extent, grown by its width, along the axis its bucket does not split: X for
+// the horizontal lists (bucketed by Y), Y for the vertical and diagonal ones (bucketed by X).
+struct TKeptTrack {
+    TTrack* Track;
+    std::int64_t Low, High;
+};
+
+constexpr TTrackListKind BucketedKinds[] = { tl_Horizontal, tl_Vertical, tl_Diagonal };
+
+struct TBucketIndex {
+    const TBoard* Board = nullptr;
+    std::uint64_t Generation = 0;
+    bool Built = false;
+    bool InUse = false;
+    // Per kind (horizontal, vertical, diagonal) the first entry of every bucket and one past the last.
+    std::array<std::vector<std::uint32_t>, 3> Start;
+    std::vector<TKeptTrack> Entries;
+};
+
+std::array<TBucketIndex, LastSignalLayer + 1> BucketIndexes;
+
+void BuildBuckets(TBucketIndex& B, int Layer)
+{
+    B.Board = CurrentBoard;
+    B.Generation = TrackListGeneration;
+    B.Entries.clear();
+    for (std::size_t K = 0; K < 3; ++K) {
+        B.Start[K].assign(TrackBucketCount + 1, 0);
+        for (int Bucket = 0; Bucket < TrackBucketCount; ++Bucket) {
+            B.Start[K][static_cast<std::size_t>(Bucket)] = static_cast<std::uint32_t>(B.Entries.size());
+            TTrack** Head = container_detail::TrackTableHead(BucketedKinds[K], Bucket, Layer);
+            for (TTrack* T = Head ? *Head : nullptr; T; T = static_cast<TTrack*>(T->Next)) {
+                const std::int64_t R = Reach(T);
+                const bool AlongX = BucketedKinds[K] == tl_Horizontal;
+                const std::int64_t A = AlongX ? T->X1 : T->Y1, Z = AlongX ? T->X2 : T->Y2;
+                B.Entries.push_back({ T, std::min(A, Z) - R, std::max(A, Z) + R });
+            }
+        }
+        B.Start[K][TrackBucketCount] = static_cast<std::uint32_t>(B.Entries.size());
+    }
+    B.Built = B.Entries.size() < UINT32_MAX;
+}
+
+// Each range widened by one bucket on each side and clamped, as the coarse window walk takes it.
+void WindowBuckets(TCoord C1, TCoord C2, int& First, int& Last)
+{
+    std::int32_t B1 = CoordToBucket(C1), B2 = CoordToBucket(C2);
+    if (B1 > B2)
+        std::swap(B1, B2);
+    First = std::clamp(B1 - 1, 0, TrackBucketCount - 1);
+    Last = std::clamp(B2 + 1, 0, TrackBucketCount - 1);
+}
+
+void WalkBucketedNear(TTrackProc& Proc, int Layer, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Margin)
+{
+    TBucketIndex& B = BucketIndexes[static_cast<std::size_t>(Layer)];
+    const bool Kept = !B.InUse;
+    if (Kept && (B.Board != CurrentBoard || B.Generation != TrackListGeneration || !B.Built))
+        BuildBuckets(B, Layer);
+    int XFirst, XLast, YFirst, YLast;
+    WindowBuckets(X1, X2, XFirst, XLast);
+    WindowBuckets(Y1, Y2, YFirst, YLast);
+    const std::int64_t M = std::max<std::int64_t>(Margin, 0);
+    const std::int64_t WX1 = std::min(X1, X2), WX2 = std::max(X1, X2), WY1 = std::min(Y1, Y2), WY2 = std::max(Y1, Y2);
+    // The coarse walk's order: vertical, diagonal, then horizontal lists.
+    const struct {
+        std::size_t Kind;
+        int First, Last;
+        std::int64_t Low, High;
+    } Passes[] = { { 1, XFirst, XLast, WY1 - M, WY2 + M }, { 2, XFirst, XLast, WY1 - M, WY2 + M },
+        { 0, YFirst, YLast, WX1 - M, WX2 + M } };
+    if (Kept)
+        B.InUse = true;
+    for (const auto& Pass : Passes)
+        for (int Bucket = Pass.First; Bucket <= Pass.Last; ++Bucket) {
+            WalkTrackBucket = static_cast<std::int16_t>(Bucket);
+            if (AbortRequested) {
+                if (Kept)
+                    B.InUse = false;
+                return;
+            }
+            WalkTrackLayer = static_cast<std::int16_t>(Layer);
+            WalkTrackList = BucketedKinds[Pass.Kind];
+            if (!Kept) {
+                TTrack** Head = container_detail::TrackTableHead(BucketedKinds[Pass.Kind], Bucket, Layer);
+                for (TTrack* T = Head ? *Head : nullptr; T && !AbortRequested;) {
+                    TTrack* Next = static_cast<TTrack*>(T->Next);
+                    if (NearWindow(T, WX1, WY1, WX2, WY2, Margin))
+                        Proc(T);
+                    T = Next;
+                }
+                continue;
+            }
+            const std::uint32_t E1 = B.Start[Pass.Kind][static_cast<std::size_t>(Bucket)];
+            const std::uint32_t E2 = B.Start[Pass.Kind][static_cast<std::size_t>(Bucket) + 1];
+            for (std::uint32_t E = E1; E < E2 && !AbortRequested; ++E) {
+                const TKeptTrack& K = B.Entries[E];
+                if (K.High < Pass.Low || K.Low > Pass.High)
+                    continue;
+                if (NearWindow(K.Track, WX1, WY1, WX2, WY2, Margin))
+                    Proc(K.Track);
+            }
+        }
+    if (Kept)
+        B.InUse = false;
+}
+
 } // namespace
 
 bool SegmentMeetsRect(
@@ -238,4 +347,16 @@ void WalkOverflowTracksNear(
         }
     }
     I.InUse = false;
+}
+
+void ForEachTrackNearWindow(TTrackProc Proc, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, int Layer, TCoord Margin)
+{
+    if (!CurrentBoard || !IsBoardLayer(Layer))
+        return;
+    WalkTrackLayer = static_cast<std::int16_t>(Layer);
+    if (IsSignalLayer(Layer))
+        WalkBucketedNear(Proc, Layer, X1, Y1, X2, Y2, Margin);
+    if (!AbortRequested)
+        WalkOverflowTracksNear(
+            Proc, Layer, std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2), Margin);
 }

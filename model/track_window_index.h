@@ -1,6 +1,7 @@
-// A window index over the layers' unbucketed track lists (long, slanted or wide tracks, and every track
-// of a layer that is not a signal layer). The bucketed window walk visits those lists whole whatever the
-// window; the index hands a window walk only the tracks whose line may come near it, in list order.
+// A window index over the layers' track lists. The coarse window walk visits the unbucketed lists (long,
+// slanted or wide tracks, and every track of a layer that is not a signal layer) whole whatever the
+// window, and each bucket it takes over the board's whole height or width; the index hands a window walk
+// only the tracks whose line may come near the window, in the walk's order.
 #pragma once
 
 #include "model/containers.h"
@@ -19,8 +20,9 @@ inline void NoteTrackListChange()
 bool SegmentMeetsRect(
     TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, std::int64_t RX1, std::int64_t RY1, std::int64_t RX2, std::int64_t RY2);
 
-// ForEachTrackInWindow's tracks in its order, except that of the unbucketed list only the tracks whose
-// segment meets the window grown on every side by Margin plus the track's own width are visited.
+// ForEachTrackInWindow's tracks in its order, less those whose segment misses the window grown on every
+// side by Margin plus the track's own width. The callback may unlink or free the track it is handed,
+// and no other.
 void ForEachTrackNearWindow(TTrackProc Proc, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, int Layer, TCoord Margin);
 
 // The unbucketed part of that walk: the layer's overflow list, through the index when the window is

@@ -1,12 +1,11 @@
-// The window walk over the track lists with the index of long and slanted tracks: through random
-// inserts, moves, deletes, re-indexes and a board freed and made again, it visits exactly the tracks
-// and the order that the coarse window walk visits, less the unbucketed tracks whose line stays away.
+// The window walk over the track lists through the window index: through random inserts, moves,
+// deletes, re-indexes and a new board, it visits exactly the tracks and the order that the coarse
+// window walk visits, less the tracks whose line stays away from the window.
 #include "model/track_window_index.h"
 
 #include "tests/model/model_fixture.h"
 
 #include <random>
-#include <set>
 #include <vector>
 
 namespace {
@@ -95,16 +94,11 @@ TEST_F(TrackWindowIndex, WindowWalkMatchesTheCoarseWalkThroughRandomEdits)
             const TCoord X1 = Uniform(-Size / 2, Span), Y1 = Uniform(-Size / 2, Span);
             const TCoord X2 = X1 + Size, Y2 = Y1 + Uniform(0, Size);
             const TCoord Margin = Uniform(0, 2'000'000);
-            std::set<const TTrack*> Unbucketed;
-            for (const TTrack* T = CurrentBoard->TrackLists[static_cast<std::size_t>(Layer)]; T;
-                 T = static_cast<const TTrack*>(T->Next))
-                Unbucketed.insert(T);
             std::vector<TTrack*> Expected, Got;
             ForEachTrackInWindow(
                 [&](TTrack* T) {
                     const std::int64_t R = std::int64_t { T->Width < 0 ? -T->Width : T->Width } + Margin;
-                    if (!Unbucketed.count(T)
-                        || SegmentMeetsRect(T->X1, T->Y1, T->X2, T->Y2, X1 - R, Y1 - R, X2 + R, Y2 + R))
+                    if (SegmentMeetsRect(T->X1, T->Y1, T->X2, T->Y2, X1 - R, Y1 - R, X2 + R, Y2 + R))
                         Expected.push_back(T);
                     else
                         ++Skipped;
