@@ -333,18 +333,18 @@ void PaintComponentPasses()
     if (AbortRequested)
         return;
     GatherComponentPads(Set);
+    BeginPadPass();
     if (Current != BottomLayer)
-        PadPass(Set.BottomSide, PaintBottomSidePads);
+        PadPass(Set.BottomSide, PaintBottomSidePadsInPass);
     if (Current != TopLayer)
-        PadPass(Set.TopSide, PaintTopSidePads);
-    PadPass(Set.Other, PaintOtherPads);
+        PadPass(Set.TopSide, PaintTopSidePadsInPass);
+    PadPass(Set.Other, PaintOtherPadsInPass);
     if (Current == BottomLayer)
-        PadPass(Set.BottomSide, PaintBottomSidePads);
+        PadPass(Set.BottomSide, PaintBottomSidePadsInPass);
     if (Current == TopLayer)
-        PadPass(Set.TopSide, PaintTopSidePads);
+        PadPass(Set.TopSide, PaintTopSidePadsInPass);
     if (Current >= FirstPlaneLayer && Current <= LastPlaneLayer && IsAnyPlaneVisible())
         PadPass(Set.Pads, PaintMultiLayerCurrentPlane);
-    BeginPadPass();
     if (IsLayerVisible(PadHoleSlot))
         PadPass(Set.Pads, PaintPadHoleInPass);
     PadPass(Set.PlaneMarks, PaintPadPlaneConnection);

@@ -286,13 +286,12 @@ void DrawReliefRing(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord SpokeWid
     }
 }
 
-void PaintPadOnOwnLayer(TPad* Pad, TDrawMode Mode)
+namespace {
+
+// The copy image of a pad that passed its gates, in the mode already set. Wide: the smaller half size is
+// more than a pixel; Final: the pad display mode is Final.
+void PaintPadOwnShape(TPad* Pad, TDrawMode Mode, bool Wide, bool Final)
 {
-    if (!PassPadGates(Pad))
-        return;
-    SetDrawMode(Mode);
-    const TCoord HX = GetPadXSizeOnOwnLayer(Pad) / 2, HY = GetPadYSizeOnOwnLayer(Pad) / 2;
-    const bool Wide = BoardToScreenLength(std::min(HX, HY)) > 1;
     const TLayer Layer = Pad->Layer;
     if (IsPadDrcMarkVisible(Pad)) {
         if (Wide) {
@@ -319,11 +318,22 @@ void PaintPadOnOwnLayer(TPad* Pad, TDrawMode Mode)
         // Erasing a labelled pad fills its shape (grown by a unit) so the label inside goes too.
         if (Mode == dm_Erase && LabelsOn() && IsPadLabelled(Pad))
             FillPadShape(Pad, Layer, 1);
-        else if (PadMode() == dm_Final)
+        else if (Final)
             FillPadShape(Pad, Layer, 0);
         else
             OutlinePadShape(Pad, Layer, 0);
     }
+}
+
+} // namespace
+
+void PaintPadOnOwnLayer(TPad* Pad, TDrawMode Mode)
+{
+    if (!PassPadGates(Pad))
+        return;
+    SetDrawMode(Mode);
+    const TCoord HX = GetPadXSizeOnOwnLayer(Pad) / 2, HY = GetPadYSizeOnOwnLayer(Pad) / 2;
+    PaintPadOwnShape(Pad, Mode, BoardToScreenLength(std::min(HX, HY)) > 1, PadMode() == dm_Final);
 }
 
 void PaintPadOnLayer(TPad* Pad, TLayer Layer)
@@ -417,6 +427,9 @@ struct TPadPassSettings {
     std::int64_t MinHole = 0;
     bool Labels = false;
     std::int64_t MinLabelX = 0, MinLabelY = 0;
+    bool Final = false;
+    std::int64_t MinWide = 0;
+    TLayer Current = 0;
 };
 
 TPadPassSettings PassSettings;
@@ -470,6 +483,55 @@ void BeginPadPass()
     S.Labels = LabelsOn();
     S.MinLabelX = S.Labels ? SmallestLengthOver(20) : 0;
     S.MinLabelY = S.Labels ? SmallestLengthOver(10) : 0;
+    S.Final = PadMode() == dm_Final;
+    S.MinWide = SmallestLengthOver(1);
+    S.Current = GetCurrentLayer();
+}
+
+void PaintPadOnOwnLayerInPass(TPad* Pad)
+{
+    if (!PassSettings.Shown || !PassPadGatesInPass(Pad))
+        return;
+    SetDrawMode(dm_Normal);
+    const TCoord HX = GetPadXSizeOnOwnLayer(Pad) / 2, HY = GetPadYSizeOnOwnLayer(Pad) / 2;
+    PaintPadOwnShape(Pad, dm_Normal, std::min(HX, HY) >= PassSettings.MinWide, PassSettings.Final);
+}
+
+void PaintBottomSidePadsInPass(TPad* Pad)
+{
+    if (!Pad)
+        return;
+    SetDrawMode(dm_Normal);
+    if (Pad->Layer == BottomLayer) {
+        PaintPadOnOwnLayerInPass(Pad);
+    } else if (Pad->Layer == MultiLayer && PassSettings.Visible[BottomLayer]) {
+        const TPadSide Bottom = BottomSide(Pad);
+        if (!(Bottom == MidSide(Pad)) && (PassSettings.Current != TopLayer || !(Bottom == TopSide(Pad))))
+            PaintPadOnLayer(Pad, BottomLayer);
+    }
+}
+
+void PaintTopSidePadsInPass(TPad* Pad)
+{
+    if (!Pad)
+        return;
+    SetDrawMode(dm_Normal);
+    if (Pad->Layer == TopLayer) {
+        PaintPadOnOwnLayerInPass(Pad);
+    } else if (Pad->Layer == MultiLayer && PassSettings.Visible[TopLayer]) {
+        const TPadSide Top = TopSide(Pad);
+        if (!(Top == MidSide(Pad)) && (PassSettings.Current == TopLayer || !(Top == BottomSide(Pad))))
+            PaintPadOnLayer(Pad, TopLayer);
+    }
+}
+
+void PaintOtherPadsInPass(TPad* Pad)
+{
+    if (!Pad)
+        return;
+    if ((Pad->Layer == MultiLayer && PassSettings.Visible[MultiLayer])
+        || (Pad->Layer != MultiLayer && Pad->Layer != TopLayer && Pad->Layer != BottomLayer))
+        PaintPadOnOwnLayerInPass(Pad);
 }
 
 void PaintPadHoleInPass(TPad* Pad)

@@ -18,12 +18,18 @@ void PaintPadPlaneConnection(TPad* Pad);
 void PaintPadLabels(TPad* Pad, TDrawMode Mode);
 // The designator and net name, in the colour left current, without the painter's tests.
 void DrawPadLabels(TPad* Pad);
-// The hole and label passes of a repaint, in dm_Normal: BeginPadPass reads the settings that the painters
-// test for every pad (display mode, layer visibility, zoom, paint rectangle), and the pass painters then
-// do what PaintPadHole and PaintPadLabels would, with the same interruption polls.
+// The pad passes of a repaint, in dm_Normal: BeginPadPass reads the settings that the painters test for
+// every pad (display mode, layer visibility, current layer, zoom, paint rectangle), and the pass painters
+// then do what PaintPadHole and PaintPadLabels would, with the same interruption polls.
 void BeginPadPass();
 void PaintPadHoleInPass(TPad* Pad);
 void PaintPadLabelsInPass(TPad* Pad);
+// The same for the own-layer image and the side passes, as PaintPadOnOwnLayer(Pad, dm_Normal),
+// PaintBottomSidePads, PaintTopSidePads and PaintOtherPads.
+void PaintPadOnOwnLayerInPass(TPad* Pad);
+void PaintBottomSidePadsInPass(TPad* Pad);
+void PaintTopSidePadsInPass(TPad* Pad);
+void PaintOtherPadsInPass(TPad* Pad);
 
 // The side passes of the layer pass, in dm_Normal.
 void PaintTopSidePads(TPad* Pad);

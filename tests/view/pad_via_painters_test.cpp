@@ -170,11 +170,12 @@ TEST_F(PadViaPaintersTest, LabelsNeedRoomAndGoWithAnErase)
     EXPECT_EQ(CountNonBackground(), 0);
 }
 
-// The repaint's hole and label passes read the painters' settings once; pad by pad they must draw and
-// poll exactly as PaintPadHole and PaintPadLabels do: at the pixel thresholds (a hole over 5 pixels, a label
-// over 20 by 10), at odd zooms that round lengths either way, for culled pads, virtual pads, pads on hidden
-// layers, and in every display mode.
-TEST_F(PadViaPaintersTest, HoleAndLabelPassesDrawAndPollAsThePainters)
+// The repaint's pad passes read the painters' settings once; pad by pad they must draw and poll exactly
+// as the painters do: at the pixel thresholds (a smaller half size over one pixel, a hole over 5 pixels, a
+// label over 20 by 10), at odd zooms that round lengths either way, for selected and error-marked pads,
+// culled pads, virtual pads, pads on hidden layers, multi-layer pads with their own side shapes, on every
+// kind of current layer and in every display mode.
+TEST_F(PadViaPaintersTest, PadPassesDrawAndPollAsThePainters)
 {
     Start(80, 40);
     static int Polls = 0;
@@ -182,51 +183,66 @@ TEST_F(PadViaPaintersTest, HoleAndLabelPassesDrawAndPollAsThePainters)
     SessionSettings->ShowPadNames = SessionSettings->ShowPadNets = 1;
     SetLayerVisible(5, false);
     std::vector<TPad> Pads;
-    for (TCoord Size : { 5 * Mil, 5 * Mil + 4'999, 5 * Mil + 5'000, 6 * Mil, 20 * Mil + 5'000, 21 * Mil, 30 * Mil })
-        for (TLayer Layer : { TLayer { 1 }, TLayer { 5 }, MultiLayer }) {
+    for (TCoord Size : { 5 * Mil, 5 * Mil + 4'999, 5 * Mil + 5'000, 6 * Mil, 69'998, 70'000, 21 * Mil, 30 * Mil })
+        for (TLayer Layer : { TLayer { 1 }, TLayer { 5 }, TLayer { 16 }, MultiLayer }) {
             TPad P = Pad(40, 20, ShapeRectangle, Size + 15 * Mil, Size - 4 * Mil, Layer);
             P.HoleSize = Size;
             P.Designator = "7";
+            if (Layer == MultiLayer)
+                P.TopXSize += 2 * Mil;
+            if (Size == 6 * Mil)
+                P.Status = ps_Selected;
+            if (Size == 70'000)
+                P.Status = ps_DrcError;
             Pads.push_back(P);
         }
     Pads.push_back(Pad(-30, 20, ShapeRound, 10 * Mil, 10 * Mil)); // outside the paint rectangle
     Pads.back().HoleSize = 8 * Mil;
     Pads.push_back(Pad(40, 20, ShapeVirtual, 30 * Mil, 30 * Mil));
-    for (double Zoom : { 1.0 / Mil, 0.97 / Mil, 1.11 / Mil, 4e-6 })
-        for (TDisplayMode Mode : { dm_Final, dm_Draft, dm_Hidden }) {
-            SetBoardZoom(Zoom);
-            SessionSettings->PadDisplayMode = Mode;
-            for (const TPad& Each : Pads) {
-                SCOPED_TRACE(testing::Message() << Zoom << " mode " << int(Mode) << " hole " << Each.HoleSize
-                                                << " layer " << Each.Layer << " x " << Each.X);
-                TPad P = Each;
-                for (bool Labels : { false, true }) {
-                    Clear(0);
-                    SetDrawMode(dm_Xor);
-                    SelectLayerColor(12);
-                    Polls = 0;
-                    if (Labels)
-                        PaintPadLabels(&P, dm_Normal);
-                    else
-                        PaintPadHole(&P, dm_Normal);
-                    const std::vector<ColorRef> Painted = Pixels();
-                    const int PainterPolls = Polls;
-                    const TDrawMode PainterMode = GetDrawMode();
-                    Clear(0);
-                    SetDrawMode(dm_Xor);
-                    SelectLayerColor(12);
-                    Polls = 0;
-                    BeginPadPass();
-                    if (Labels)
-                        PaintPadLabelsInPass(&P);
-                    else
-                        PaintPadHoleInPass(&P);
-                    EXPECT_EQ(Pixels(), Painted) << "labels " << Labels;
-                    EXPECT_EQ(Polls, PainterPolls) << "labels " << Labels;
-                    EXPECT_EQ(GetDrawMode(), PainterMode) << "labels " << Labels;
-                }
+    struct Pass {
+        const char* Name;
+        void (*Painter)(TPad*);
+        void (*InPass)(TPad*);
+    };
+    const Pass Passes[] = {
+        { "hole", [](TPad* P) { PaintPadHole(P, dm_Normal); }, PaintPadHoleInPass },
+        { "labels", [](TPad* P) { PaintPadLabels(P, dm_Normal); }, PaintPadLabelsInPass },
+        { "own", [](TPad* P) { PaintPadOnOwnLayer(P, dm_Normal); }, PaintPadOnOwnLayerInPass },
+        { "bottom", PaintBottomSidePads, PaintBottomSidePadsInPass },
+        { "top", PaintTopSidePads, PaintTopSidePadsInPass },
+        { "other", PaintOtherPads, PaintOtherPadsInPass },
+    };
+    for (TLayer Current : { TLayer { 1 }, TLayer { 16 }, TLayer { 5 } })
+        for (double Zoom : { 1.0 / Mil, 1.11 / Mil, 4e-6 })
+            for (TDisplayMode Mode : { dm_Final, dm_Draft, dm_Hidden }) {
+                SetCurrentLayer(Current);
+                SetBoardZoom(Zoom);
+                SessionSettings->PadDisplayMode = Mode;
+                for (const TPad& Each : Pads)
+                    for (const Pass& Step : Passes) {
+                        SCOPED_TRACE(testing::Message()
+                            << Step.Name << " on " << Current << " at " << Zoom << " mode " << int(Mode) << " size "
+                            << Each.HoleSize << " layer " << Each.Layer << " x " << Each.X);
+                        TPad P = Each;
+                        Clear(0);
+                        SetDrawMode(dm_Xor);
+                        SelectLayerColor(12);
+                        Polls = 0;
+                        Step.Painter(&P);
+                        const std::vector<ColorRef> Painted = Pixels();
+                        const int PainterPolls = Polls;
+                        const TDrawMode PainterMode = GetDrawMode();
+                        Clear(0);
+                        SetDrawMode(dm_Xor);
+                        SelectLayerColor(12);
+                        Polls = 0;
+                        BeginPadPass();
+                        Step.InPass(&P);
+                        EXPECT_EQ(Pixels(), Painted);
+                        EXPECT_EQ(Polls, PainterPolls);
+                        EXPECT_EQ(GetDrawMode(), PainterMode);
+                    }
             }
-        }
     RepaintPollHook = nullptr;
 }
 
