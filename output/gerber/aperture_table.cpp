@@ -471,6 +471,10 @@ std::int32_t GerberCoordinate(TCoord V)
     static bool KeptImperial = false;
     const std::int32_t Scale = GetGerberCoordinateScale();
     const bool Imperial = IsBoardImperialUnits();
+    // Whole mils (the 2:3 inch format): the mil value is rounded to three decimals first, which carries
+    // into the whole mils only from .9995 up; below .999 the answer is the units' whole mils.
+    if (Scale == 1 && Imperial && V % UnitsPerMil > -999 * 10 && V % UnitsPerMil < 999 * 10)
+        return V / UnitsPerMil;
     if (Kept.empty() || Scale != KeptScale || Imperial != KeptImperial) {
         Kept.assign(std::size_t { 1 } << 16, TKept { Empty, 0 });
         KeptScale = Scale;

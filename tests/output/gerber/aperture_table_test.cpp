@@ -8,9 +8,11 @@
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
+#include "services/rounding.h"
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -226,6 +228,30 @@ TEST_F(ApertureTest, GerberNumbersFollowTheFormatAndTheUnit)
     EXPECT_EQ(GerberCoordinate(MmToUnits(1)), 100000);
     EXPECT_EQ(GerberToCoord(100000), MmToUnits(1));
     EXPECT_EQ(GerberDisplayDecimals(), 5);
+}
+
+// The mil value rounded to three decimals, times the scale, cut to a whole number: whatever shortcut or
+// kept answer gives the number, it is this one, on both sides of zero and next to every whole mil.
+TEST_F(ApertureTest, GerberNumbersAreTheMilsOfTheRecordsPrecision)
+{
+    const auto Expected = [](TCoord V, double Scale) { return SaturateToInt32(UnitsToMil(V) * Scale); };
+    std::vector<TCoord> Values;
+    for (TCoord V = -60'000; V <= 60'000; ++V)
+        Values.push_back(V);
+    std::uint32_t Seed = 12345;
+    for (int I = 0; I < 200'000; ++I) {
+        Seed = Seed * 1664525u + 1013904223u;
+        const TCoord Near = static_cast<TCoord>(Seed % 200'000u) * UnitsPerMil - 1'000'000'000;
+        Values.push_back(Near + static_cast<TCoord>(Seed >> 20) % 21 - 10); // around a whole mil
+        Values.push_back(static_cast<TCoord>(Seed)); // anywhere
+    }
+    for (const int Digits : { 3, 4, 5 }) {
+        SetGerberDecimalDigits(Digits);
+        const double Scale = GetGerberCoordinateScale();
+        for (int Pass = 0; Pass < 2; ++Pass) // computed, then kept
+            for (const TCoord V : Values)
+                ASSERT_EQ(GerberCoordinate(V), Expected(V, Scale)) << V << " with " << Digits << " digits";
+    }
 }
 
 TEST_F(ApertureTest, EmbeddedDefinitionsNameEveryTemplate)
