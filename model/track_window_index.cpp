@@ -22,6 +22,8 @@ __extension__ typedef __int128 TWide;
 // Shorter lists are walked whole: the grid would not pay for itself.
 constexpr std::size_t MinIndexedTracks = 32;
 constexpr int MaxGridSide = 32;
+// How many tracks ahead a walk over a kept list fetches the records.
+constexpr std::size_t PrefetchAhead = 8;
 
 struct TLayerIndex {
     const TBoard* Board = nullptr;
@@ -151,12 +153,11 @@ void WalkWhole(
 void WalkKept(
     TLayerIndex& I, TTrackProc& Proc, std::int64_t X1, std::int64_t Y1, std::int64_t X2, std::int64_t Y2, TCoord Margin)
 {
-    constexpr std::size_t Ahead = 8;
     const std::size_t N = I.Tracks.size();
     I.InUse = true;
     for (std::size_t K = 0; K < N && !AbortRequested; ++K) {
-        if (K + Ahead < N)
-            __builtin_prefetch(I.Tracks[K + Ahead]);
+        if (K + PrefetchAhead < N)
+            __builtin_prefetch(I.Tracks[K + PrefetchAhead]);
         TTrack* T = I.Tracks[K];
         if (NearWindow(T, X1, Y1, X2, Y2, Margin))
             Proc(T);
@@ -260,6 +261,9 @@ void WalkBucketedNear(TTrackProc& Proc, int Layer, TCoord X1, TCoord Y1, TCoord 
             const std::uint32_t E1 = B.Start[Pass.Kind][static_cast<std::size_t>(Bucket)];
             const std::uint32_t E2 = B.Start[Pass.Kind][static_cast<std::size_t>(Bucket) + 1];
             for (std::uint32_t E = E1; E < E2 && !AbortRequested; ++E) {
+                // The records are scattered: fetched a few ahead, their reads overlap.
+                if (E + PrefetchAhead < B.Entries.size())
+                    __builtin_prefetch(B.Entries[E + PrefetchAhead].Track);
                 const TKeptTrack& K = B.Entries[E];
                 if (K.High < Pass.Low || K.Low > Pass.High)
                     continue;
