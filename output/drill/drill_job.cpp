@@ -30,10 +30,18 @@ constexpr int ReportTitleText = 237;
 // The board's free vias, free pads and components by bucket. The job only reads the board, so the
 // records stay in their containers and no other handler can see the board half taken apart.
 struct TDrillGrid {
+    // A drilled hole of the bucket as the walk meets it: each tool's pass looks at these, not the records.
+    struct THole {
+        TCoord X = 0, Y = 0;
+        TCoord ToolSize = 0; // the hole size in whole mils, in units
+        int Pair = 0;
+    };
     struct TBucket {
         std::vector<TVia*> Vias;
         std::vector<TPad*> Pads;
         std::vector<TComponent*> Components;
+        std::vector<THole> Holes; // filled on the first pass over the bucket
+        bool HolesKnown = false;
     };
     std::vector<TBucket> Buckets = std::vector<TBucket>(DrillGridSize * DrillGridSize);
     TBucket& At(int IX, int IY) { return Buckets[static_cast<std::size_t>(IY * DrillGridSize + IX)]; }
@@ -79,8 +87,6 @@ struct TJob {
         }
         Finished.clear();
     }
-
-    bool Matches(TCoord HoleSize) const { return MilToUnits(UnitsToWholeMil(HoleSize)) == CurrentToolSize; }
 
     TCoord RelX(TCoord X) const { return static_cast<TCoord>(std::int64_t(X) - GetBoardOriginX()); }
     TCoord RelY(TCoord Y) const { return static_cast<TCoord>(std::int64_t(Y) - GetBoardOriginY()); }
@@ -139,26 +145,37 @@ struct TJob {
                 DrillWriter.Tools[static_cast<std::size_t>(Size)].ToolNumber = ++Number;
     }
 
+    // The bucket's holes in walk order: free vias, free pads (through holes), then each component's pads
+    // and vias.
+    void KnowHoles(TDrillGrid::TBucket& B)
+    {
+        if (B.HolesKnown)
+            return;
+        B.HolesKnown = true;
+        auto Add = [&B](TCoord X, TCoord Y, TCoord HoleSize, int Pair) {
+            if (HoleSize > 0)
+                B.Holes.push_back({ X, Y, MilToUnits(UnitsToWholeMil(HoleSize)), Pair });
+        };
+        for (TVia* V : B.Vias)
+            Add(V->X, V->Y, V->HoleSize, PairOf(V));
+        for (TPad* P : B.Pads)
+            Add(P->X, P->Y, P->HoleSize, 0);
+        for (TComponent* C : B.Components) {
+            for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+                Add(P->X, P->Y, P->HoleSize, 0);
+            for (TVia* V = C->ViaList; V; V = static_cast<TVia*>(V->Next))
+                Add(V->X, V->Y, V->HoleSize, PairOf(V));
+        }
+    }
+
     // The current tool's holes of one bucket, in walk order, to Take.
     template <typename Take>
     void BucketHoles(TDrillGrid::TBucket& B, Take Emit)
     {
-        for (TVia* V : B.Vias)
-            if (PairOf(V) == CurrentPair && V->HoleSize > 0 && Matches(V->HoleSize))
-                Emit(V->X, V->Y);
-        if (CurrentPair == 0)
-            for (TPad* P : B.Pads)
-                if (P->HoleSize > 0 && Matches(P->HoleSize))
-                    Emit(P->X, P->Y);
-        for (TComponent* C : B.Components) {
-            if (CurrentPair == 0)
-                for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
-                    if (P->HoleSize > 0 && Matches(P->HoleSize))
-                        Emit(P->X, P->Y);
-            for (TVia* V = C->ViaList; V; V = static_cast<TVia*>(V->Next))
-                if (PairOf(V) == CurrentPair && V->HoleSize > 0 && Matches(V->HoleSize))
-                    Emit(V->X, V->Y);
-        }
+        KnowHoles(B);
+        for (const TDrillGrid::THole& H : B.Holes)
+            if (H.Pair == CurrentPair && H.ToolSize == CurrentToolSize)
+                Emit(H.X, H.Y);
     }
 
     void WriteBucket(TDrillGrid::TBucket& B)

@@ -635,6 +635,15 @@ void PlotFill(TFill* F)
 
 void PlotString(TStringPrim* S)
 {
+    // Every stroke has the string's line width, so its shape is known before the text is rendered: a
+    // string of another aperture is not rendered only to learn that (one without the shape in the list
+    // is, so that its first stroke reports it).
+    if (S->Index == 0) {
+        const TCoord W = std::max(S->LineWidth, MinStrokeWidth);
+        const int Found = FindApertureShape(W, W, ak_Rounded);
+        if (Found > 0)
+            S->Index = static_cast<std::int16_t>(Found);
+    }
     if (IsOtherApertureEntry(S->Index))
         return;
     PollAbort();
