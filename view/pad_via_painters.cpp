@@ -760,8 +760,12 @@ void PaintVias()
             ForEachViaInWindow([&](TVia* V) { Painter(V); }, X1, Y1, X2, Y2, MultiLayer);
     };
     Walk([](TVia* V) { PaintViaDisc(V, dm_Normal); });
-    Walk([](TVia* V) { PaintViaPlaneClearance(V); });
-    Walk([](TVia* V) { PaintViaTopMask(V); });
+    // The plane and top-mask painters neither draw nor poll away from their layers: no walk there.
+    const TLayer Current = GetCurrentLayer();
+    if (Current >= FirstPlaneLayer && Current <= LastPlaneLayer)
+        Walk([](TVia* V) { PaintViaPlaneClearance(V); });
+    if (Current == TopSolderLayer && IsLayerVisible(TopSolderLayer))
+        Walk([](TVia* V) { PaintViaTopMask(V); });
     if (GetCurrentLayer() == BottomSolderLayer && IsLayerVisible(BottomSolderLayer))
         Walk([](TVia* V) { PaintViaBottomMask(V); });
     if (IsLayerVisible(ViaHoleSlot))

@@ -173,6 +173,36 @@ TEST_F(RendererTest, CurrentLayerIsPaintedOverTheOthersAndPadsAndViasOverThat)
     }
 }
 
+// The via pass shows a via's top solder mask opening only with that mask current, and its plane clearance
+// only with a plane current, above the via bodies and below the holes.
+TEST_F(RendererTest, ViaMaskAndPlaneImagesFollowTheCurrentLayer)
+{
+    ShowOnly({ 1, 16, 21, 24, 34 });
+    SetLayerVisible(ViaHoleSlot, true);
+    TVia V;
+    V.Layer = MultiLayer;
+    V.X = 20 * Mil;
+    V.Y = RowY(15);
+    V.Diameter = 6 * Mil;
+    V.HoleSize = 4 * Mil;
+    V.SolderMaskExpansion = 3 * Mil;
+    V.PlaneClearance = 5 * Mil;
+    AddVia(V);
+    struct Case {
+        TLayer Current;
+        ColorRef Ring; // five pixels from the centre: beyond the body, inside the mask and plane images
+    };
+    for (const Case& C : { Case { 1, RGB(0, 0, 0) }, Case { 21, GetLayerColor(21) }, Case { 24, GetLayerColor(24) },
+             Case { 22, RGB(0, 0, 0) } }) {
+        SCOPED_TRACE(C.Current);
+        SetCurrentLayer(C.Current);
+        Clear(0);
+        RepaintBoard();
+        EXPECT_EQ(Pixel(25, 15), C.Ring);
+        EXPECT_EQ(Pixel(20, 15), GetLayerColor(ViaHoleSlot));
+    }
+}
+
 TEST_F(RendererTest, HiddenKindsGetNoPassAndAnEmptyBoardPaintsOnlyTheGrids)
 {
     ShowOnly({ 1 });
