@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -641,16 +642,23 @@ void ClippedSegment(Target& t, Point a, Point b, W&& write)
     const long long u = xMajor ? first : minor(first), v = xMajor ? minor(first) : first;
     int x = static_cast<int>(a.x + sx * u), y = static_cast<int>(a.y + sy * v);
     long long err = dx * (1 + v) - dy * (1 + u);
+    // Both coordinates move one way only, and the first and last steps lie inside the clip: so does
+    // every step between, and the walk goes by a pointer into the rows without a test per pixel.
+    std::uint32_t* p = t.Row(y) + x;
+    const std::ptrdiff_t rowStep = sy * static_cast<std::ptrdiff_t>(t.bytesPerLine / 4);
     for (long long k = first; k <= last; ++k) {
-        checked(x, y);
+        assert(x >= left && x <= right && y >= top && y <= bottom);
+        write(*p);
         const long long e2 = 2 * err;
         if (e2 >= -dy) {
             err -= dy;
             x += sx;
+            p += sx;
         }
         if (e2 <= dx) {
             err += dx;
             y += sy;
+            p += rowStep;
         }
     }
 }
