@@ -60,7 +60,7 @@ struct TJob {
     }
     TDrillJobResult& Result;
     TDrillGrid Grid;
-    TSafeFile Report;
+    std::unique_ptr<TSafeFile> Report = std::make_unique<TSafeFile>();
     // The programs wait here, syncing, and replace their old files together at the end of the job.
     TSafeFileBatch Programs;
     std::array<std::uint8_t, 9> LayerPairUsed {};
@@ -72,18 +72,23 @@ struct TJob {
     bool Imperial = true;
     std::string DrlName;
 
-    void Line(const std::string& Text) { Report.WriteLine(Text); }
+    void Line(const std::string& Text) { Report->WriteLine(Text); }
     std::vector<std::string> Finished; // the programs handed to the batch
 
-    // Every finished program replaces its old file, or (when one cannot) none does.
-    void CommitPrograms()
+    // Every finished program and the report replace their old files, or (when one cannot) none does.
+    void CommitFiles()
     {
+        const std::string ReportPath = Report->TargetPath();
+        Programs.Add(std::move(Report));
         if (Programs.Commit()) {
             Result.Written.insert(Result.Written.end(), Finished.begin(), Finished.end());
+            Result.ReportWritten = true;
         } else {
             for (const TSafeFileBatch::TFailure& F : Programs.Failures())
-                Result.Failed.push_back(F.Path);
-            Result.Aborted = true;
+                if (F.Path != ReportPath) {
+                    Result.Failed.push_back(F.Path);
+                    Result.Aborted = true;
+                }
         }
         Finished.clear();
     }
@@ -321,7 +326,7 @@ TDrillJobResult RunNcDrillJob(const std::string& ChosenName)
     Result.ReportName = SetFileExtension(Job.DrlName, "DRR");
     TTimeOfDay Start;
     GetTimeOfDay(Start);
-    Job.Report.Open(Result.ReportName);
+    Job.Report->Open(Result.ReportName);
     Job.Collect();
     const bool AnyTool
         = std::any_of(W.Tools.begin(), W.Tools.end(), [](const TDrillTool& T) { return T.HoleCount > 0; });
@@ -373,10 +378,7 @@ TDrillJobResult RunNcDrillJob(const std::string& ChosenName)
         Job.Line("");
         Job.Line("Total Processing Time : " + FormatTimeOfDay(Elapsed));
     }
-    Job.CommitPrograms();
-    Result.ReportWritten = !Job.Report.Failed() && Job.Report.Commit();
-    if (!Result.ReportWritten)
-        Job.Report.Abandon();
+    Job.CommitFiles();
     Result.HoleCount = Job.GrandHoleCount;
     Result.DuplicateCount = W.DuplicateCount;
     return Result;
