@@ -37,6 +37,7 @@ struct TLayerIndex {
     int NX = 0, NY = 0;
     std::vector<std::uint32_t> CellStart, CellItems;
     std::vector<std::uint64_t> Hits;
+    std::vector<std::uint32_t> Order; // the hits of one walk, in list order
 };
 
 std::array<TLayerIndex, LastLayer + 1> Indexes;
@@ -338,17 +339,18 @@ void WalkOverflowTracksNear(
             }
         }
     // In list order; the bits are cleared as they are read, so the next walk starts from none.
+    I.Order.clear();
+    for (std::size_t W = 0; W < I.Hits.size(); ++W)
+        for (; I.Hits[W]; I.Hits[W] &= I.Hits[W] - 1)
+            I.Order.push_back(
+                static_cast<std::uint32_t>(W * 64 + static_cast<std::size_t>(__builtin_ctzll(I.Hits[W]))));
     I.InUse = true;
-    for (std::size_t W = 0; W < I.Hits.size(); ++W) {
-        while (I.Hits[W]) {
-            const int Bit = __builtin_ctzll(I.Hits[W]);
-            I.Hits[W] &= I.Hits[W] - 1;
-            if (AbortRequested)
-                continue;
-            TTrack* T = I.Tracks[W * 64 + static_cast<std::size_t>(Bit)];
-            if (NearWindow(T, X1, Y1, X2, Y2, Margin))
-                Proc(T);
-        }
+    for (std::size_t K = 0; K < I.Order.size() && !AbortRequested; ++K) {
+        if (K + PrefetchAhead < I.Order.size())
+            __builtin_prefetch(I.Tracks[I.Order[K + PrefetchAhead]]);
+        TTrack* T = I.Tracks[I.Order[K]];
+        if (NearWindow(T, X1, Y1, X2, Y2, Margin))
+            Proc(T);
     }
     I.InUse = false;
 }
