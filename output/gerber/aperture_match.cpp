@@ -106,10 +106,20 @@ void CollectStrokeShape(TCoord, TCoord, TCoord, TCoord, TCoord Width)
 
 bool HasShape(TCoord X, TCoord Y, int Shape, bool Drawn, TCoord ReliefWidth, TCoord ReliefGap, int ReliefEntries)
 {
-    for (const TApertureShape& E : ShapeList)
-        if (E.XSize == X && E.YSize == Y && E.Shape == Shape && E.ReliefEntries == ReliefEntries
-            && E.ReliefWidth == ReliefWidth && E.ReliefGap == ReliefGap && (E.Drawn != 0) == Drawn)
+    const auto Same = [&](const TApertureShape& E) {
+        return E.XSize == X && E.YSize == Y && E.Shape == Shape && E.ReliefEntries == ReliefEntries
+            && E.ReliefWidth == ReliefWidth && E.ReliefGap == ReliefGap && (E.Drawn != 0) == Drawn;
+    };
+    // Runs of records share a shape (the tracks of a routed board one width): the entry found last is
+    // looked at first.
+    static std::size_t Last = 0;
+    if (Last < ShapeList.size() && Same(ShapeList[Last]))
+        return true;
+    for (std::size_t I = 0; I < ShapeList.size(); ++I)
+        if (Same(ShapeList[I])) {
+            Last = I;
             return true;
+        }
     return false;
 }
 
