@@ -391,6 +391,17 @@ void PaintPadPlaneConnection(TPad* Pad)
     }
     const TCoord R = static_cast<TCoord>(std::clamp<std::int64_t>(
         (std::int64_t { Pad->HoleSize } + Pad->ReliefGap) / 2 + Pad->PlaneClearance, 0, BoardLimit));
+    // A mark wholly outside the paint rectangle cannot reach the part of the window being painted (a few
+    // pixels of margin cover the rounding of both to pixels); it leaves the pen as drawing it would.
+    const double Zoom = GetBoardZoom();
+    if (Zoom > 0
+        && !BoxMeetsPaint(
+            Pad->X, Pad->Y, std::int64_t { R } + Trunc(4 / Zoom) + 1, std::int64_t { R } + Trunc(4 / Zoom) + 1)) {
+        const bool Cross = Kind == 2 || (Kind == 1 && Pad->HoleSize > 0);
+        if (Cross || BoardToScreenLength(R) > 1)
+            SetPenWidth(1);
+        return;
+    }
     if (Kind == 1) {
         if (Pad->HoleSize > 0)
             DrawUprightCross(Pad->X, Pad->Y, R);

@@ -246,6 +246,29 @@ TEST_F(PadViaPaintersTest, PadPassesDrawAndPollAsThePainters)
     RepaintPollHook = nullptr;
 }
 
+// Plane-connection marks are left out only when wholly outside the paint rectangle: one whose centre lies
+// outside it but whose arm reaches in is drawn whole.
+TEST_F(PadViaPaintersTest, PlaneMarksOutsideThePaintRectangleAreLeftOut)
+{
+    SetBoardPaintArea(0, 15 * Mil, 40 * Mil, 30 * Mil); // rows 0 to 15
+    auto Mark = [&](TCoord X, int Row, TCoord Arm) {
+        TPad P = Pad(X, Row, ShapeRound, 2 * Mil, 2 * Mil, MultiLayer);
+        P.PlaneConnection = 1; // relief to the first plane: an upright cross
+        P.HoleSize = 2 * Arm;
+        P.ReliefGap = P.PlaneClearance = 0;
+        PaintPadPlaneConnection(&P);
+    };
+    SetDrawMode(dm_Normal);
+    Mark(10, 18, 5 * Mil);
+    Mark(30, 27, 2 * Mil);
+    EXPECT_EQ(Pixel(10, 13), GetLayerColor(23)) << "the arm inside the paint rectangle";
+    EXPECT_EQ(Pixel(10, 22), GetLayerColor(23)) << "and the rest of the same mark";
+    EXPECT_EQ(Pixel(30, 27), RGB(0, 0, 0)) << "a mark far outside is not drawn";
+    SetBoardPaintArea(0, 0, 40 * Mil, 30 * Mil);
+    Mark(30, 27, 2 * Mil);
+    EXPECT_EQ(Pixel(30, 27), GetLayerColor(23));
+}
+
 TEST_F(PadViaPaintersTest, ViasInEachDisplayMode)
 {
     TVia V = Via(10, 15, 14 * Mil, 6 * Mil);
