@@ -9,6 +9,7 @@
 #include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
+#include "model/track_window_index.h"
 #include "netlist/eco_log.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
@@ -425,9 +426,11 @@ void ApplyDelta(TUndoChangeKind ChangeKind, TUndoObjectKind Kind, TRecordLinks* 
         }
         break;
     case uc_WidthChanged:
-        if (Track)
+        if (Track) {
+            // In place in its list: the window index measures it again.
             AddDelta(Track->Width, D);
-        else if (Via)
+            NoteTrackListChange();
+        } else if (Via)
             AddDelta(Via->Diameter, D);
         else if (Str)
             AddDelta(Str->LineWidth, D);

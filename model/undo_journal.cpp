@@ -8,6 +8,7 @@
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
+#include "model/track_window_index.h"
 
 #include <new>
 #include <unordered_map>
@@ -434,6 +435,9 @@ bool RecordRadiusChange(TUndoObjectKind Kind, TRecordLinks* Obj, std::int32_t Ne
 }
 bool RecordWidthChange(TUndoObjectKind Kind, TRecordLinks* Obj, std::int32_t New, std::int32_t Old)
 {
+    // A track's width changes where it lies in its list; the window index must measure it again.
+    if (Kind == uo_Track)
+        NoteTrackListChange();
     return AppendDelta(Kind, Obj, uc_WidthChanged, New, Old);
 }
 bool RecordTopXSizeChange(TUndoObjectKind Kind, TRecordLinks* Obj, std::int32_t New, std::int32_t Old)

@@ -1,10 +1,12 @@
 // The window walk over the track lists through the window index: through random inserts, moves,
-// deletes, re-indexes and a new board, it visits exactly the tracks and the order that the coarse
-// window walk visits, less the tracks whose line stays away from the window.
+// deletes, width changes, re-indexes and a new board, it visits exactly the tracks and the order that
+// the coarse window walk visits, less the tracks whose line stays away from the window.
 #include "model/track_window_index.h"
 
+#include "model/undo_journal.h"
 #include "tests/model/model_fixture.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -86,33 +88,33 @@ TEST_F(TrackWindowIndex, WindowWalkMatchesTheCoarseWalkThroughRandomEdits)
         Add();
 
     int Compared = 0, Skipped = 0;
+    auto Compare = [&](const char* After, TLayer Layer, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Margin) {
+        std::vector<TTrack*> Expected, Got;
+        ForEachTrackInWindow(
+            [&](TTrack* T) {
+                const std::int64_t R = std::int64_t { T->Width < 0 ? -T->Width : T->Width } + Margin;
+                if (SegmentMeetsRect(T->X1, T->Y1, T->X2, T->Y2, X1 - R, Y1 - R, X2 + R, Y2 + R))
+                    Expected.push_back(T);
+                else
+                    ++Skipped;
+            },
+            X1, Y1, X2, Y2, Layer);
+        ForEachTrackNearWindow([&](TTrack* T) { Got.push_back(T); }, X1, Y1, X2, Y2, Layer, Margin);
+        EXPECT_EQ(Got, Expected) << "after " << After << ", layer " << Layer << ", window " << X1 << "," << Y1 << " - "
+                                 << X2 << "," << Y2 << ", margin " << Margin;
+        ++Compared;
+    };
     auto Check = [&](const char* After) {
         for (int Q = 0; Q < 6; ++Q) {
-            const TLayer Layer = Layers[Uniform(0, 2)];
             // Mostly small windows, which the index answers; now and then the whole board.
             const TCoord Size = Q == 5 ? Span : Uniform(100'000, Span / 8);
             const TCoord X1 = Uniform(-Size / 2, Span), Y1 = Uniform(-Size / 2, Span);
-            const TCoord X2 = X1 + Size, Y2 = Y1 + Uniform(0, Size);
-            const TCoord Margin = Uniform(0, 2'000'000);
-            std::vector<TTrack*> Expected, Got;
-            ForEachTrackInWindow(
-                [&](TTrack* T) {
-                    const std::int64_t R = std::int64_t { T->Width < 0 ? -T->Width : T->Width } + Margin;
-                    if (SegmentMeetsRect(T->X1, T->Y1, T->X2, T->Y2, X1 - R, Y1 - R, X2 + R, Y2 + R))
-                        Expected.push_back(T);
-                    else
-                        ++Skipped;
-                },
-                X1, Y1, X2, Y2, Layer);
-            ForEachTrackNearWindow([&](TTrack* T) { Got.push_back(T); }, X1, Y1, X2, Y2, Layer, Margin);
-            ASSERT_EQ(Got, Expected) << "after " << After << ", layer " << Layer << ", window " << X1 << "," << Y1
-                                     << " - " << X2 << "," << Y2 << ", margin " << Margin;
-            ++Compared;
+            Compare(After, Layers[Uniform(0, 2)], X1, Y1, X1 + Size, Y1 + Uniform(0, Size), Uniform(0, 2'000'000));
         }
     };
     Check("the first inserts");
     for (int Step = 0; Step < 150; ++Step) {
-        switch (Uniform(0, 9)) {
+        switch (Uniform(0, 10)) {
         case 0:
         case 1:
         case 2:
@@ -149,6 +151,19 @@ TEST_F(TrackWindowIndex, WindowWalkMatchesTheCoarseWalkThroughRandomEdits)
             ReindexTracks();
             Check("a re-index");
             break;
+        case 9: {
+            // A width changed where the track lies, as the global edit does it.
+            TTrack* T = Linked[Pick()];
+            BeginUndoGroup("Change Width");
+            const TCoord Old = T->Width, New = Old + Uniform(2, 4'000'000);
+            RecordWidthChange(uo_Track, T, New, Old);
+            T->Width = New;
+            Check("a width changed in place");
+            // A window beyond the old reach of its right end, within the new.
+            const TCoord EX = std::max(T->X1, T->X2), EY = T->X1 > T->X2 ? T->Y1 : T->Y2, D = Old + (New - Old) / 2;
+            Compare("a track widened in place", T->Layer, EX + D, EY, EX + D + 10, EY + 10, 0);
+            break;
+        }
         default: {
             // A walk whose callback deletes the track it is handed.
             const TLayer Layer = Layers[Uniform(0, 2)];
