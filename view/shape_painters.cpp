@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -73,34 +74,105 @@ void DrawScreenEndCap(std::int32_t X, std::int32_t Y, double Angle, double R, st
     DrawScreenArc(PX, PY, 0, 360, H);
 }
 
+// A small band's spans overlap where its octants meet, and a pixel may be covered many times. Outside XOR
+// mode such a band gathers its pixels (clipped as the spans would be) and draws each once, row by row:
+// every other mode leaves a pixel as one stroke over it leaves it.
+constexpr std::int32_t GatheredBandRadius = 8;
+
+struct TBandPixels {
+    bool Gathering = false;
+    // Upward row in the high half, column in the low half: both lie in the client area, so not negative.
+    std::vector<std::uint64_t> Keys;
+};
+
+TBandPixels BandPixels;
+
+void GatherHorizontalSpan(std::int32_t X1, std::int32_t X2, std::int32_t Y)
+{
+    if (X1 > X2)
+        std::swap(X1, X2);
+    if (X2 < 0 || X1 > GetClientRight() || Y < 0 || Y > GetClientBottom())
+        return;
+    X1 = std::max(X1, 0);
+    X2 = std::min(X2, GetClientRight());
+    for (std::int32_t X = X1; X <= X2; ++X)
+        BandPixels.Keys.push_back(std::uint64_t(std::uint32_t(Y)) << 32 | std::uint32_t(X));
+}
+
+void GatherVerticalSpan(std::int32_t X, std::int32_t Y1, std::int32_t Y2)
+{
+    if (Y1 > Y2)
+        std::swap(Y1, Y2);
+    if (Y2 < 0 || Y1 > GetClientBottom() || X < 0 || X > GetClientRight())
+        return;
+    Y1 = std::max(Y1, 0);
+    Y2 = std::min(Y2, GetClientBottom());
+    for (std::int32_t Y = Y1; Y <= Y2; ++Y)
+        BandPixels.Keys.push_back(std::uint64_t(std::uint32_t(Y)) << 32 | std::uint32_t(X));
+}
+
+void BandHorizontalSpan(std::int32_t X1, std::int32_t X2, std::int32_t Y)
+{
+    if (BandPixels.Gathering)
+        GatherHorizontalSpan(X1, X2, Y);
+    else
+        DrawHorizontalSpan(X1, X2, Y);
+}
+
+void BandVerticalSpan(std::int32_t X, std::int32_t Y1, std::int32_t Y2)
+{
+    if (BandPixels.Gathering)
+        GatherVerticalSpan(X, Y1, Y2);
+    else
+        DrawVerticalSpan(X, Y1, Y2);
+}
+
+// The gathered pixels, each once, as runs along the rows.
+void DrawGatheredBand()
+{
+    std::vector<std::uint64_t>& K = BandPixels.Keys;
+    std::sort(K.begin(), K.end());
+    K.erase(std::unique(K.begin(), K.end()), K.end());
+    for (std::size_t I = 0; I < K.size();) {
+        const std::uint32_t Row = std::uint32_t(K[I] >> 32);
+        const std::uint32_t First = std::uint32_t(K[I]);
+        std::size_t J = I + 1;
+        while (J < K.size() && K[J] == K[J - 1] + 1 && std::uint32_t(K[J] >> 32) == Row)
+            ++J;
+        const std::uint32_t Last = std::uint32_t(K[J - 1]);
+        DrawHorizontalLine(std::int32_t(First), std::int32_t(Last), FlipScreenY(std::int32_t(Row)));
+        I = J;
+    }
+}
+
 // The spans of one octant at row offset X between the column offsets A and B, reflected from the
 // first octant (horizontal spans there) into octant Octant.
 void OctantSpan(int Octant, std::int32_t CX, std::int32_t CY, std::int32_t X, std::int32_t A, std::int32_t B)
 {
     switch (Octant) {
     case 1:
-        DrawHorizontalSpan(CX + A, CX + B, CY + X);
+        BandHorizontalSpan(CX + A, CX + B, CY + X);
         break;
     case 2:
-        DrawVerticalSpan(CX + X, CY + A, CY + B);
+        BandVerticalSpan(CX + X, CY + A, CY + B);
         break;
     case 3:
-        DrawVerticalSpan(CX - X, CY + A, CY + B);
+        BandVerticalSpan(CX - X, CY + A, CY + B);
         break;
     case 4:
-        DrawHorizontalSpan(CX - A, CX - B, CY + X);
+        BandHorizontalSpan(CX - A, CX - B, CY + X);
         break;
     case 5:
-        DrawHorizontalSpan(CX - A, CX - B, CY - X);
+        BandHorizontalSpan(CX - A, CX - B, CY - X);
         break;
     case 6:
-        DrawVerticalSpan(CX - X, CY - A, CY - B);
+        BandVerticalSpan(CX - X, CY - A, CY - B);
         break;
     case 7:
-        DrawVerticalSpan(CX + X, CY - A, CY - B);
+        BandVerticalSpan(CX + X, CY - A, CY - B);
         break;
     case 8:
-        DrawHorizontalSpan(CX + A, CX + B, CY - X);
+        BandHorizontalSpan(CX + A, CX + B, CY - X);
         break;
     default:
         break;
@@ -673,11 +745,20 @@ void FillArcBand(std::int32_t CX, std::int32_t CY, double Start, double End, std
         return;
     Start = NormalizedArcAngle(Start);
     End = NormalizedArcAngle(End);
+    const bool Gather = ROuter <= GatheredBandRadius && !BandPixels.Gathering && !InXorMode();
+    if (Gather) {
+        BandPixels.Gathering = true;
+        BandPixels.Keys.clear();
+    }
     if (Start < End) {
         FillArcBandPart(CX, CY, Start, End, RInner, ROuter);
     } else {
         FillArcBandPart(CX, CY, Start, 360, RInner, ROuter);
         FillArcBandPart(CX, CY, 0, End, RInner, ROuter);
+    }
+    if (Gather) {
+        BandPixels.Gathering = false;
+        DrawGatheredBand();
     }
 }
 
