@@ -23,7 +23,14 @@ __extension__ typedef __int128 TWide;
 constexpr std::size_t MinIndexedTracks = 32;
 constexpr int MaxGridSide = 32;
 // How many tracks ahead a walk over a kept list fetches the records.
-constexpr std::size_t PrefetchAhead = 8;
+constexpr std::size_t PrefetchAhead = 16;
+
+// A track record spans two cache lines: both are asked for.
+inline void Prefetch(const TTrack* T)
+{
+    __builtin_prefetch(T);
+    __builtin_prefetch(&T->Polygon);
+}
 
 struct TLayerIndex {
     const TBoard* Board = nullptr;
@@ -158,7 +165,7 @@ void WalkKept(
     I.InUse = true;
     for (std::size_t K = 0; K < N && !AbortRequested; ++K) {
         if (K + PrefetchAhead < N)
-            __builtin_prefetch(I.Tracks[K + PrefetchAhead]);
+            Prefetch(I.Tracks[K + PrefetchAhead]);
         TTrack* T = I.Tracks[K];
         if (NearWindow(T, X1, Y1, X2, Y2, Margin))
             Proc(T);
@@ -264,7 +271,7 @@ void WalkBucketedNear(TTrackProc& Proc, int Layer, TCoord X1, TCoord Y1, TCoord 
             for (std::uint32_t E = E1; E < E2 && !AbortRequested; ++E) {
                 // The records are scattered: fetched a few ahead, their reads overlap.
                 if (E + PrefetchAhead < B.Entries.size())
-                    __builtin_prefetch(B.Entries[E + PrefetchAhead].Track);
+                    Prefetch(B.Entries[E + PrefetchAhead].Track);
                 const TKeptTrack& K = B.Entries[E];
                 if (K.High < Pass.Low || K.Low > Pass.High)
                     continue;
@@ -347,7 +354,7 @@ void WalkOverflowTracksNear(
     I.InUse = true;
     for (std::size_t K = 0; K < I.Order.size() && !AbortRequested; ++K) {
         if (K + PrefetchAhead < I.Order.size())
-            __builtin_prefetch(I.Tracks[I.Order[K + PrefetchAhead]]);
+            Prefetch(I.Tracks[I.Order[K + PrefetchAhead]]);
         TTrack* T = I.Tracks[I.Order[K]];
         if (NearWindow(T, X1, Y1, X2, Y2, Margin))
             Proc(T);
