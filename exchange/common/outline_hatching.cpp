@@ -14,6 +14,8 @@ namespace {
 using TBigPoint = std::pair<TBig, TBig>;
 
 constexpr TBig HatchMinSpacing = 10 * UnitsPerMil;
+// A file's hatch pitch below a mil is no hatch a board can carry, and would make millions of lines.
+constexpr TBig HatchFinestSpacing = UnitsPerMil;
 
 struct TEdge {
     TBig AX, AY, BX, BY; // A is the left end (the lower end of a vertical edge)
@@ -94,7 +96,7 @@ void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THat
             F->Net = Target.Net;
         return;
     }
-    const TBig Spacing = Target.Spacing > 0 ? Target.Spacing : HatchMinSpacing;
+    const TBig Spacing = Target.Spacing > 0 ? std::max<TBig>(Target.Spacing, HatchFinestSpacing) : HatchMinSpacing;
     const TBig Width = Spacing + 4;
 
     // Edges, with a horizontal edge's right end raised by one unit together with the end of the edge
@@ -129,8 +131,20 @@ void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THat
     if (YBottom == YMin)
         YBottom += Spacing;
 
+    // Scan lines above or below the board would only be dropped: count them, one track each, unmade.
+    const TBig YLast = YBottom - Spacing;
+    if (YTop > BoardLimit && YTop >= YLast) {
+        const TBig Off = std::min((YTop - BoardLimit + Spacing - 1) / Spacing, (YTop - YLast) / Spacing + 1);
+        Result.Skipped += static_cast<std::int32_t>(std::min<TBig>(Off, INT32_MAX - Result.Skipped));
+        YTop -= Off * Spacing;
+    }
     std::vector<TCrossing> Crossings;
-    for (TBig Y = YTop; Y >= YBottom - Spacing; Y -= Spacing) {
+    for (TBig Y = YTop; Y >= YLast; Y -= Spacing) {
+        if (Y < 0) {
+            const TBig Off = (Y - YLast) / Spacing + 1;
+            Result.Skipped += static_cast<std::int32_t>(std::min<TBig>(Off, INT32_MAX - Result.Skipped));
+            break;
+        }
         Crossings.clear();
         for (const TEdge& E : Edges) {
             const TBig Low = std::min(E.AY, E.BY), High = std::max(E.AY, E.BY);

@@ -18,7 +18,7 @@ struct TOutlineVertex {
 // lie on multiples of Grid (the routing grid), Spacing apart.
 struct THatchTarget {
     TLayer Layer = 1;
-    TCoord Spacing = 0; // 0 or less: 10 mil
+    TCoord Spacing = 0; // 0 or less: 10 mil; never finer than a mil
     TCoord Grid = 0; // 0 or less: the scan lines start from the outline's own extent
     TNet* Net = nullptr; // given to every track and fill
     TPolygon* Polygon = nullptr; // owner of every track

@@ -167,6 +167,21 @@ TEST_F(OutlineHatchingTest, NoSpacingMeansTenMilAndOffBoardTracksAreCountedNotMa
     EXPECT_EQ(O.Inserted, 0);
 }
 
+TEST_F(OutlineHatchingTest, APitchFinerThanAMilIsHatchedAtAMilAndLinesBelowTheBoardAreCountedUnmade)
+{
+    // A pitch of ten units from a damaged file would lay 20,000 lines across this diamond.
+    const TImportResult Fine = Hatch(Outline({ { 100, 0 }, { 200, 100 }, { 100, 200 }, { 0, 100 } }), 10, 0);
+    EXPECT_GE(Fine.Inserted, 190);
+    EXPECT_LE(Fine.Inserted, 201);
+
+    // Reaching 100,000 mil below the board: its 10,000 lines there are counted, only the top ones made.
+    const TImportResult Deep = Hatch(Outline({ { 50, 100 }, { 100, -100'000 }, { 0, -100'000 } }));
+    EXPECT_GE(Deep.Skipped, 9'990);
+    EXPECT_LE(Deep.Skipped, 10'010);
+    EXPECT_GE(Deep.Inserted, 8);
+    EXPECT_LE(Deep.Inserted, 11);
+}
+
 TEST_F(OutlineHatchingTest, AnOutlineOfManyCornersIsHatchedWhole)
 {
     // A 2,000-corner circle: more corners and edges than any fixed work buffer would hold.
