@@ -62,10 +62,41 @@ void AddPadShapeOnLayer(const TPad* P, int Layer)
         AddRound(std::min(X, Y), true);
 }
 
+// What the pad shapes on every layer depend on, apart from the pad's place.
+struct TPadShapeKey {
+    int Layer = 0;
+    TCoord Sizes[7] {};
+    std::int16_t Shapes[3] {};
+    int PlaneConnection = 0;
+    double Rotation = 0;
+    TCoord Expansions[3] {};
+    TCoord ReliefWidth = 0, ReliefGap = 0;
+    int ReliefEntries = 0;
+    bool operator==(const TPadShapeKey&) const = default;
+};
+TPadShapeKey LastPadKey;
+bool HaveLastPad = false;
+
+TPadShapeKey PadShapeKey(const TPad* P)
+{
+    return { P->Layer,
+        { P->TopXSize, P->TopYSize, P->MidXSize, P->MidYSize, P->BottomXSize, P->BottomYSize, P->HoleSize },
+        { P->TopShape, P->MidShape, P->BottomShape }, P->PlaneConnection, P->Rotation,
+        { P->SolderMaskExpansion, P->PasteMaskExpansion, P->PlaneClearance }, P->ReliefWidth, P->ReliefGap,
+        P->ReliefEntries };
+}
+
 void CollectPad(TPad* P)
 {
     if (IsPadVirtual(P))
         return;
+    // The pads of a footprint mostly present the same shapes: a pad like the one before adds nothing,
+    // as long as the list took all that one's shapes (it was not full).
+    const TPadShapeKey Key = PadShapeKey(P);
+    if (HaveLastPad && Key == LastPadKey && ShapeCount() < MaxApertureShapes)
+        return;
+    LastPadKey = Key;
+    HaveLastPad = true;
     AddPadShapeOnLayer(P, 1);
     AddPadShapeOnLayer(P, 2);
     AddPadShapeOnLayer(P, 16);
@@ -257,6 +288,7 @@ void CollectApertureShapes(bool DrawFills, bool Recount)
     if (Recount)
         CountPrimitives();
     ShapeList.clear();
+    HaveLastPad = false;
     DroppedShapeCount = 0;
     CollectingDrawnFills = DrawFills;
     ForEachArc([](TArc* A) {
