@@ -7,6 +7,9 @@
 #include "model/factory.h"
 #include "view/layer_stepping.h"
 #include "view/redraw.h"
+#include "view/renderer.h"
+
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,59 @@ TEST_F(ComponentPainterTest, MultiLayerTopShapeLiesOverTheMidShapeOnlyWithTheTop
     DrawComponent(Comp);
     EXPECT_EQ(Pixel(10, 15), Silver) << "mid shape over the top shape";
     EXPECT_EQ(Pixel(7, 12), Red) << "the larger top shape shows round it";
+}
+
+// The repaint gathers each component's pads anew: pads moved, turned to another layer or side, added or
+// deleted since the last repaint show exactly as on a component built afresh with the same pads.
+TEST_F(ComponentPainterTest, PadEditsShowInTheNextRepaintAsOnAFreshComponent)
+{
+    ComponentPad(MultiLayer, 4, 5, 2, 4);
+    TPad* Moved = ComponentPad(1, 10, 10, 3, 3);
+    TPad* Turned = ComponentPad(1, 14, 20, 2, 2);
+    TPad* Deleted = ComponentPad(16, 6, 25, 4, 4);
+    for (TLayer Current : { TLayer { 1 }, TLayer { 16 } }) {
+        SCOPED_TRACE(Current);
+        SetCurrentLayer(Current);
+        Clear(0);
+        RepaintBoard();
+    }
+    Moved->X = 16 * Mil;
+    Moved->Y = RowY(4);
+    Turned->Layer = 16;
+    FlipPadSide(Moved);
+    UnlinkComponentPad(Deleted, Comp);
+    FreePad(Deleted);
+    ComponentPad(MultiLayer, 8, 27, 3, 5);
+    std::vector<std::vector<ColorRef>> Edited;
+    for (TLayer Current : { TLayer { 1 }, TLayer { 16 } }) {
+        SetCurrentLayer(Current);
+        Clear(0);
+        RepaintBoard();
+        Edited.push_back(Pixels());
+    }
+    // The same pads on a new component, in the same list order.
+    std::vector<TPad> Pads;
+    for (TRecordLinks* R = Comp->PadList; R; R = R->Next)
+        Pads.push_back(*static_cast<TPad*>(R));
+    UnlinkComponent(Comp);
+    FreeComponentWithContents(Comp);
+    TComponent C;
+    C.Layer = 1;
+    C.X2 = 20 * Mil;
+    C.Y2 = 30 * Mil;
+    Comp = AddComponent(C);
+    for (auto It = Pads.rbegin(); It != Pads.rend(); ++It) {
+        TPad P = *It;
+        P.Next = P.Prev = nullptr;
+        P.Component = nullptr;
+        InsertComponentPad(NewPad(P), Comp);
+    }
+    for (std::size_t I = 0; I < 2; ++I) {
+        SetCurrentLayer(I == 0 ? 1 : 16);
+        Clear(0);
+        RepaintBoard();
+        EXPECT_EQ(Pixels(), Edited[I]) << "current layer " << (I == 0 ? 1 : 16);
+    }
 }
 
 TEST_F(ComponentPainterTest, HiddenMultiLayerSkipsMultiLayerPads)
