@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -40,7 +41,20 @@ void BM_PhotoplotSharedBoard(benchmark::State& State)
     GetGerberOptions()->EmbeddedApertures = 1;
     // The board is some 21 by 20 inches: a film of 26 inches square holds it with its border.
     GetGerberOptions()->FilmSizeX = GetGerberOptions()->FilmSizeY = 26'000 * 10'000;
-    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "kdx-bench-gerber";
+    // KDX_PHOTOPLOT_KEEP=<dir> keeps the files for comparing outputs between builds;
+    // KDX_PHOTOPLOT_FORM=separate|panel|arcs picks the other forms of output.
+    const char* Keep = std::getenv("KDX_PHOTOPLOT_KEEP");
+    if (const char* Form = std::getenv("KDX_PHOTOPLOT_FORM")) {
+        const std::string F = Form;
+        if (F == "separate")
+            GetGerberOptions()->EmbeddedApertures = 0;
+        else if (F == "panel")
+            GetGerberOptions()->Panelize = 1;
+        else if (F == "arcs")
+            GetGerberOptions()->SoftwareArcs = 0;
+    }
+    const std::filesystem::path Dir
+        = Keep ? std::filesystem::path(Keep) : std::filesystem::temp_directory_path() / "kdx-bench-gerber";
     std::filesystem::create_directories(Dir);
     CreateApertureListFromBoard();
     UpdateBoardExtents();
@@ -66,7 +80,8 @@ void BM_PhotoplotSharedBoard(benchmark::State& State)
     State.counters["files"] = static_cast<double>(Files);
     State.counters["apertures"] = ApertureCount();
     State.counters["shapes"] = ShapeCount();
-    std::filesystem::remove_all(Dir);
+    if (!Keep)
+        std::filesystem::remove_all(Dir);
 }
 
 } // namespace

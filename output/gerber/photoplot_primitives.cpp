@@ -20,9 +20,11 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 TCoord ChordStep = 10 * UnitsPerMil;
 
@@ -99,33 +101,76 @@ double Sweep(double Start, double End)
     return S;
 }
 
-void PlotChordArc(TCoord CX, TCoord CY, TCoord R, double Start, double End, bool CCW, int N)
+// The points of an arc about the origin: a point about (CX, CY) is CX + DX rounded, the very sum the
+// circle routine forms, so the same few arcs (a drill symbol's circle, a pad's caps) are worked out
+// once instead of once per hole.
+struct TArcOffsets {
+    TCoord R = 0;
+    double Start = 0, End = 0;
+    int Chords = 0;
+    double SX = 0, SY = 0, EX = 0, EY = 0;
+    // The chord points from each end (counter-clockwise from Start, clockwise from End), when asked.
+    std::vector<double> FromStart, FromEnd;
+};
+constexpr std::size_t KeptArcs = 16;
+std::array<TArcOffsets, KeptArcs> ArcOffsets;
+std::size_t NextArcSlot = 0;
+
+TArcOffsets& OffsetsOf(TCoord R, double Start, double End, int Chords)
+{
+    for (TArcOffsets& O : ArcOffsets)
+        if (O.R == R && O.Start == Start && O.End == End && O.Chords == Chords && R != 0)
+            return O;
+    TArcOffsets& O = ArcOffsets[NextArcSlot];
+    NextArcSlot = (NextArcSlot + 1) % KeptArcs;
+    O.R = R;
+    O.Start = Start;
+    O.End = End;
+    O.Chords = Chords;
+    PointOnCircle(0, 0, R, Start, O.SX, O.SY);
+    PointOnCircle(0, 0, R, End, O.EX, O.EY);
+    O.FromStart.clear();
+    O.FromEnd.clear();
+    return O;
+}
+
+void ChordOffsets(std::vector<double>& Out, TCoord R, double Start, double End, bool CCW, int N)
 {
     const int Chords = 3 * std::max(N, 1);
     const double Step = Sweep(Start, End) / Chords;
     double A = CCW ? Start : End;
-    TCoord X = 0, Y = 0;
-    PointAt(CX, CY, R, A, X, Y);
-    PlotMoveTo(X, Y);
+    Out.resize(2 * static_cast<std::size_t>(Chords + 1));
+    PointOnCircle(0, 0, R, A, Out[0], Out[1]);
     for (int I = 1; I <= Chords; ++I) {
         A += CCW ? Step : -Step;
-        PointAt(CX, CY, R, I == Chords ? (CCW ? End : Start) : A, X, Y);
-        PlotDrawTo(X, Y);
+        const std::size_t K = 2 * static_cast<std::size_t>(I);
+        PointOnCircle(0, 0, R, I == Chords ? (CCW ? End : Start) : A, Out[K], Out[K + 1]);
     }
+}
+
+void PlotChordArc(TArcOffsets& O, TCoord CX, TCoord CY, bool CCW, int N)
+{
+    std::vector<double>& P = CCW ? O.FromStart : O.FromEnd;
+    if (P.empty())
+        ChordOffsets(P, O.R, O.Start, O.End, CCW, N);
+    const double X = CX, Y = CY;
+    PlotMoveTo(Round(X + P[0]), Round(Y + P[1]));
+    for (std::size_t K = 2; K < P.size(); K += 2)
+        PlotDrawTo(Round(X + P[K]), Round(Y + P[K + 1]));
 }
 
 // The circular piece from Start to End about (CX, CY), from whichever end is nearer the pen.
 void WriteArc(TCoord CX, TCoord CY, TCoord R, double Start, double End, int Chords)
 {
-    TCoord SX = 0, SY = 0, EX = 0, EY = 0;
-    PointAt(CX, CY, R, Start, SX, SY);
-    PointAt(CX, CY, R, End, EX, EY);
+    TArcOffsets& O = OffsetsOf(R, Start, End, Chords);
+    const double DX = CX, DY = CY;
+    const TCoord SX = Round(DX + O.SX), SY = Round(DY + O.SY), EX = Round(DX + O.EX), EY = Round(DY + O.EY);
     const double ToEnd = std::hypot(double(EX) - GerberWriter.PenX, double(EY) - GerberWriter.PenY);
     const double ToStart = std::hypot(double(SX) - GerberWriter.PenX, double(SY) - GerberWriter.PenY);
     const bool CCW = ToEnd > ToStart;
     const TGerberOptions* G = GetGerberOptions();
     if (G && G->SoftwareArcs) {
-        PlotChordArc(CX, CY, R, Start, End, CCW, Chords);
+        PlotChordArc(O, CX, CY, CCW, Chords);
         return;
     }
     // A mirrored plot writes the mirror image: PlotX mirrors the points, the sense turns over.
