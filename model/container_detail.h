@@ -5,6 +5,10 @@
 #include "model/containers.h"
 #include "services/services.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 namespace container_detail {
 
 template <class T>
@@ -47,6 +51,16 @@ inline TTrack** TrackTableHead(TTrackListKind Kind, int Bucket, int Layer)
     if (!T || Bucket < 0 || Bucket >= TrackBucketCount || !IsSignalLayer(Layer))
         return nullptr;
     return &(*T)[static_cast<std::size_t>(Bucket)][static_cast<std::size_t>(Layer)];
+}
+
+// Each range widened by one bucket on each side and clamped, as the window walks take it.
+inline void WindowBuckets(TCoord C1, TCoord C2, int& First, int& Last)
+{
+    std::int32_t B1 = CoordToBucket(C1), B2 = CoordToBucket(C2);
+    if (B1 > B2)
+        std::swap(B1, B2);
+    First = std::clamp(B1 - 1, 0, TrackBucketCount - 1);
+    Last = std::clamp(B2 + 1, 0, TrackBucketCount - 1);
 }
 
 } // namespace container_detail

@@ -76,16 +76,6 @@ void WalkOverflowTracks(TTrackProc& Proc, int Layer)
     WalkList(CurrentBoard->TrackLists[static_cast<std::size_t>(Layer)], Proc);
 }
 
-// Each range widened by one bucket on each side and clamped to 0..511.
-void WindowBuckets(TCoord C1, TCoord C2, int& First, int& Last)
-{
-    std::int32_t B1 = CoordToBucket(C1), B2 = CoordToBucket(C2);
-    if (B1 > B2)
-        std::swap(B1, B2);
-    First = std::clamp(B1 - 1, 0, TrackBucketCount - 1);
-    Last = std::clamp(B2 + 1, 0, TrackBucketCount - 1);
-}
-
 template <class T, class F>
 void WalkLayerList(std::array<T*, LastLayer + 1>& Lists, int Layer, std::int16_t* Cache, F& Proc)
 {

@@ -216,16 +216,6 @@ void BuildBuckets(TBucketIndex& B, int Layer)
     B.Built = B.Entries.size() < UINT32_MAX;
 }
 
-// Each range widened by one bucket on each side and clamped, as the coarse window walk takes it.
-void WindowBuckets(TCoord C1, TCoord C2, int& First, int& Last)
-{
-    std::int32_t B1 = CoordToBucket(C1), B2 = CoordToBucket(C2);
-    if (B1 > B2)
-        std::swap(B1, B2);
-    First = std::clamp(B1 - 1, 0, TrackBucketCount - 1);
-    Last = std::clamp(B2 + 1, 0, TrackBucketCount - 1);
-}
-
 void WalkBucketedNear(TTrackProc& Proc, int Layer, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Margin)
 {
     TBucketIndex& B = BucketIndexes[static_cast<std::size_t>(Layer)];
@@ -233,8 +223,8 @@ void WalkBucketedNear(TTrackProc& Proc, int Layer, TCoord X1, TCoord Y1, TCoord 
     if (Kept && (B.Board != CurrentBoard || B.Generation != TrackListGeneration || !B.Built))
         BuildBuckets(B, Layer);
     int XFirst, XLast, YFirst, YLast;
-    WindowBuckets(X1, X2, XFirst, XLast);
-    WindowBuckets(Y1, Y2, YFirst, YLast);
+    container_detail::WindowBuckets(X1, X2, XFirst, XLast);
+    container_detail::WindowBuckets(Y1, Y2, YFirst, YLast);
     const std::int64_t M = std::max<std::int64_t>(Margin, 0);
     const std::int64_t WX1 = std::min(X1, X2), WX2 = std::max(X1, X2), WY1 = std::min(Y1, Y2), WY2 = std::max(Y1, Y2);
     // The coarse walk's order: vertical, diagonal, then horizontal lists.
