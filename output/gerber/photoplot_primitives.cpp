@@ -153,10 +153,14 @@ void PlotChordArc(TArcOffsets& O, TCoord CX, TCoord CY, bool CCW, int N)
     std::vector<double>& P = CCW ? O.FromStart : O.FromEnd;
     if (P.empty())
         ChordOffsets(P, O.R, O.Start, O.End, CCW, N);
+    static std::vector<TCoord> Points;
+    Points.resize(P.size());
     const double X = CX, Y = CY;
-    PlotMoveTo(Round(X + P[0]), Round(Y + P[1]));
-    for (std::size_t K = 2; K < P.size(); K += 2)
-        PlotDrawTo(Round(X + P[K]), Round(Y + P[K + 1]));
+    for (std::size_t K = 0; K < P.size(); K += 2) {
+        Points[K] = Round(X + P[K]);
+        Points[K + 1] = Round(Y + P[K + 1]);
+    }
+    PlotPath(Points.data(), Points.size() / 2);
 }
 
 // The circular piece from Start to End about (CX, CY), from whichever end is nearer the pen.

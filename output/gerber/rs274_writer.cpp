@@ -196,8 +196,46 @@ void PlotDrawTo(TCoord X, TCoord Y)
 
 void PlotFlash(TCoord X, TCoord Y)
 {
-    PlotMoveTo(X, Y);
-    Line("D03*");
+    SelectAperture(CurrentDCode);
+    if (SameOutputPoint(X, Y)) {
+        Line("D03*");
+        return;
+    }
+    WriteXY(X, Y, "D02*\r\nD03*\r\n");
+    GerberWriter.LastDOperation = 2;
+}
+
+void PlotPath(const TCoord* XY, std::size_t Points)
+{
+    if (Points == 0)
+        return;
+    PlotMoveTo(XY[0], XY[1]);
+    // The selection is in force now, and the pen's plotted place is carried along.
+    TCoord PX = PlotX(GerberWriter.PenX), PY = PlotY(GerberWriter.PenY);
+    for (std::size_t I = 1; I < Points; ++I) {
+        const TCoord X = XY[2 * I], Y = XY[2 * I + 1];
+        const TCoord OX = PlotX(X), OY = PlotY(Y);
+        if (OX == PX && OY == PY)
+            continue;
+        if (GerberWriter.Circular) {
+            Line("G01*");
+            GerberWriter.Circular = false;
+        }
+        char Block[40];
+        char* At = Block;
+        if (OX != PX)
+            At = PutNumber(At, 'X', GerberCoordinate(OX));
+        if (OY != PY)
+            At = PutNumber(At, 'Y', GerberCoordinate(OY));
+        constexpr std::string_view Draw = "D01*\r\n";
+        At = std::copy(Draw.begin(), Draw.end(), At);
+        Text.append(Block, At);
+        GerberWriter.PenX = X;
+        GerberWriter.PenY = Y;
+        GerberWriter.LastDOperation = 1;
+        PX = OX;
+        PY = OY;
+    }
 }
 
 void PlotArcCCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J)

@@ -5,6 +5,7 @@
 
 #include "model/model_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,9 @@ void SelectAperture(std::int32_t D);
 void PlotMoveTo(TCoord X, TCoord Y);
 void PlotDrawTo(TCoord X, TCoord Y);
 void PlotFlash(TCoord X, TCoord Y);
+// A move to the first of Points (X, Y pairs), then draws through the others: the blocks of
+// PlotMoveTo and PlotDrawTo point by point.
+void PlotPath(const TCoord* XY, std::size_t Points);
 // I, J: the centre's offset from the start, in board units.
 void PlotArcCCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
 void PlotArcCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);

@@ -156,6 +156,23 @@ TEST_F(GerberWriterTest, ModalStateKeepsRepeatedWordsOut)
                 EndDrawing();
             },
             "D10* X3D01* D03* D02*" },
+        { "a path after an arc: one G01, points that plot alike written once",
+            [] {
+                CurrentDCode = 10;
+                PlotArcCCW(M(100), 0, 0, M(100), M(-100), 0);
+                const TCoord P[] = { 0, M(100), 0, M(100), M(4), M(100), M(4), M(100), M(4), M(9) };
+                PlotPath(P, 5);
+                PlotFlash(M(4), M(9));
+            },
+            "D10* X100D02* G75* G03*X0Y100I-100D01* G01* X4D01* Y9D01* D03*" },
+        { "a path starting away from the pen moves there first, a flash moves and flashes",
+            [] {
+                CurrentDCode = 11;
+                const TCoord P[] = { M(2), M(3), M(2), M(8) };
+                PlotPath(P, 2);
+                PlotFlash(M(6), M(8));
+            },
+            "D11* X2Y3D02* Y8D01* X6D02* D03*" },
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
