@@ -3,6 +3,7 @@
 
 #include "model/board.h"
 #include "model/settings_records.h"
+#include "model/units.h"
 #include "output/gerber/aperture_table.h"
 #include "output/walk/plot_walk.h"
 #include "services/rounding.h"
@@ -36,6 +37,17 @@ bool SameOutputPoint(TCoord X, TCoord Y)
     return PlotX(X) == PlotX(GerberWriter.PenX) && PlotY(Y) == PlotY(GerberWriter.PenY);
 }
 
+// The 2:3 inch format at scale 1, as the header found it: most numbers are then the whole mils of
+// the units, worked out here instead of through the general conversion.
+bool WholeMils = false;
+
+std::int32_t Coordinate(TCoord V)
+{
+    if (WholeMils && V % UnitsPerMil > -999 * 10 && V % UnitsPerMil < 999 * 10)
+        return V / UnitsPerMil;
+    return GerberCoordinate(V);
+}
+
 // Axis and the number at To; the end of what was written.
 char* PutNumber(char* To, char Axis, std::int32_t V)
 {
@@ -50,9 +62,9 @@ void AppendEndPoint(std::string& S, TCoord X, TCoord Y, std::string_view Tail = 
     char* At = Block;
     const TCoord OX = PlotX(X), OY = PlotY(Y);
     if (OX != PlotX(GerberWriter.PenX))
-        At = PutNumber(At, 'X', GerberCoordinate(OX));
+        At = PutNumber(At, 'X', Coordinate(OX));
     if (OY != PlotY(GerberWriter.PenY))
-        At = PutNumber(At, 'Y', GerberCoordinate(OY));
+        At = PutNumber(At, 'Y', Coordinate(OY));
     const std::size_t Room = sizeof Block - static_cast<std::size_t>(At - Block);
     if (Tail.size() <= Room) {
         At = std::copy(Tail.begin(), Tail.end(), At);
@@ -112,6 +124,7 @@ void PlotArc(const char* G, TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I
 bool OpenGerberOutput(const std::string& Name, TSafeFileBatch* InBatch)
 {
     Text.clear();
+    WholeMils = false;
     // Most plots run to some hundred kilobytes: room for them from the start.
     Text.reserve(256 * 1024);
     File.reset();
@@ -146,6 +159,7 @@ const std::string& GerberOutputText()
 void WriteGerberHeader()
 {
     GerberWriter = TGerberWriterState {};
+    WholeMils = GetGerberCoordinateScale() == 1 && IsBoardImperialUnits();
     const std::string DD = std::to_string(GetGerberDecimalDigits());
     const TGerberOptions* G = GetGerberOptions();
     const std::string Integer = IsBoardImperialUnits() ? "2" : "5";
@@ -224,9 +238,9 @@ void PlotPath(const TCoord* XY, std::size_t Points)
         char Block[40];
         char* At = Block;
         if (OX != PX)
-            At = PutNumber(At, 'X', GerberCoordinate(OX));
+            At = PutNumber(At, 'X', Coordinate(OX));
         if (OY != PY)
-            At = PutNumber(At, 'Y', GerberCoordinate(OY));
+            At = PutNumber(At, 'Y', Coordinate(OY));
         constexpr std::string_view Draw = "D01*\r\n";
         At = std::copy(Draw.begin(), Draw.end(), At);
         Text.append(Block, At);

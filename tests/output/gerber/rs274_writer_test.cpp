@@ -173,6 +173,14 @@ TEST_F(GerberWriterTest, ModalStateKeepsRepeatedWordsOut)
                 PlotFlash(M(6), M(8));
             },
             "D11* X2Y3D02* Y8D01* X6D02* D03*" },
+        { "whole mils from the units, a hair under the next mil carrying into it",
+            [] {
+                CurrentDCode = 10;
+                PlotMoveTo(M(7) - 1, M(3) - 11);
+                const TCoord P[] = { M(7) - 1, M(3) - 11, M(-2) + 11, M(-5) + 1 };
+                PlotPath(P, 2);
+            },
+            "D10* X7Y2D02* X-1Y-5D01*" },
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
