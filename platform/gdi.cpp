@@ -1513,6 +1513,65 @@ bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, in
     return true;
 }
 
+namespace {
+// The pixels of small one-pixel arcs, kept by box size and the radials' place in the box.
+constexpr long long kArcPatternBox = 32;
+constexpr std::size_t kArcPatternsMax = 4096;
+// Places round a coordinate on a half apart (a positive one up, a negative one down, a far one
+// may lose the tiny part), so a key keeps a pattern for each of a few kinds of place.
+constexpr std::size_t kArcPlaceKinds = 4;
+using ArcPatternKey = std::array<long long, 6>;
+// A sampled coordinate so near a half that the box's place may round it the other way: the
+// pattern holds at a place only where the coordinate, computed there, rounds as it does here.
+struct ArcHalfCheck {
+    double fromCentre;
+    int rounded; // from the box's left or top
+    bool y;
+};
+struct ArcPattern {
+    std::vector<ArcHalfCheck> checks;
+    std::vector<Point> pixels; // from the box's top left, by row
+    QRect bounds; // of the pixels, from the box's top left
+};
+
+bool& ArcPatternsKept()
+{
+    static bool kept = true;
+    return kept;
+}
+
+// Adding a place of up to 2^31 moves a coordinate by less than 2^-21, far less than this margin.
+bool NearHalf(double v)
+{
+    return std::abs(v - std::floor(v) - 0.5) < 1e-6;
+}
+
+// A pattern wholly inside a plain clip, in the two common modes, is written with no test per pixel.
+void PlotPattern(Target& t, const ArcPattern& pattern, int left, int top, QRgb color, int rop)
+{
+    const QRect at = pattern.bounds.translated(left, top);
+    if (t.region || !t.clip.contains(at) || (rop != R2_COPYPEN && rop != R2_XORPEN)) {
+        for (const Point& q : pattern.pixels)
+            Plot(t, left + q.x, top + q.y, color, rop);
+        return;
+    }
+    const std::uint32_t bits = rop == R2_COPYPEN ? color | 0xFF000000u : color & 0xFFFFFFu;
+    for (const Point& q : pattern.pixels) {
+        std::uint32_t& p = t.Row(top + q.y)[left + q.x];
+        p = rop == R2_COPYPEN ? bits : p ^ bits;
+    }
+    t.spanLeft = std::min(t.spanLeft, at.left());
+    t.spanRight = std::max(t.spanRight, at.right());
+    t.spanTop = std::min(t.spanTop, at.top());
+    t.spanBottom = std::max(t.spanBottom, at.bottom());
+}
+} // namespace
+
+void NativeKeepArcPatterns(bool on)
+{
+    ArcPatternsKept() = on;
+}
+
 bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
 {
     Target t = Open(dc);
@@ -1537,6 +1596,34 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
     y3 = std::clamp(y3, -(1 << 28), 1 << 28);
     x4 = std::clamp(x4, -(1 << 28), 1 << 28);
     y4 = std::clamp(y4, -(1 << 28), 1 << 28);
+    // A small ring's pixels depend only on its box size and where the radials lie in the box, so the
+    // thousands of equal rings in a repaint share one pattern, placed at each box.
+    std::vector<ArcPattern>* kinds = nullptr;
+    if (pen->penWidth <= 1 && ArcPatternsKept() && static_cast<long long>(right) - left <= kArcPatternBox
+        && static_cast<long long>(bottom) - top <= kArcPatternBox) {
+        static std::map<ArcPatternKey, std::vector<ArcPattern>> patterns;
+        ArcPatternKey key { right - left, bottom - top, static_cast<long long>(x3) - left,
+            static_cast<long long>(y3) - top, static_cast<long long>(x4) - left, static_cast<long long>(y4) - top };
+        auto found = patterns.find(key);
+        if (found == patterns.end()) {
+            if (patterns.size() >= kArcPatternsMax)
+                patterns.clear();
+            found = patterns.emplace(key, std::vector<ArcPattern>()).first;
+        }
+        kinds = &found->second;
+        auto holds = [&](const ArcPattern& pattern) {
+            for (const ArcHalfCheck& h : pattern.checks)
+                if (std::lround((h.y ? cy : cx) + h.fromCentre) - (h.y ? top : left) != h.rounded)
+                    return false;
+            return true;
+        };
+        auto pattern = std::find_if(kinds->begin(), kinds->end(), holds);
+        if (pattern != kinds->end()) {
+            PlotPattern(t, *pattern, left, top, ToRgb(pen->color), t.dc->s.rop);
+            Close(t);
+            return true;
+        }
+    }
     const double pi = 3.14159265358979323846;
     double start = std::atan2(-(y3 - cy), x3 - cx);
     double end = std::atan2(-(y4 - cy), x4 - cx);
@@ -1545,12 +1632,14 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         sweep += 2 * pi;
     if (x3 - cx == 0 && y3 - cy == 0)
         sweep = 2 * pi;
-    auto at = [&](double phi) {
+    // The point at phi from the centre; adding the centre rounds exactly as cx + r * c, cy - r * s.
+    auto from = [&](double phi) {
         double c = std::cos(phi), s = std::sin(phi);
         double denom = std::sqrt(b * b * c * c + a * a * s * s);
         double r = denom > 0 ? a * b / denom : 0;
-        return QPointF(cx + r * c, cy - r * s);
+        return QPointF(r * c, -r * s);
     };
+    auto at = [&](double phi) { return QPointF(cx, cy) + from(phi); };
     // About a point per pixel of the curve, bounded for boxes far larger than any surface.
     int n = static_cast<int>(std::min(100000.0, std::max(8.0, std::ceil(sweep * std::max(a, b)))));
     if (pen->penWidth > 1) {
@@ -1564,25 +1653,59 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
     // Each pixel once, however the short segments meet. The lists keep their room from call to call:
     // a repaint draws thousands of small rings.
     static std::vector<Point> pts;
-    pts.clear();
-    for (int i = 0; i <= n; ++i) {
-        QPointF p = at(start + sweep * i / n);
-        Point q { static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())) };
-        if (pts.empty() || !(pts.back() == q))
-            pts.push_back(q);
-    }
+    // pattern, when given, keeps the sampled coordinates that lie near a half.
+    auto gather = [&](double ox, double oy, ArcPattern* pattern) {
+        pts.clear();
+        for (int i = 0; i <= n; ++i) {
+            QPointF d = from(start + sweep * i / n);
+            QPointF p = QPointF(ox, oy) + d;
+            Point q { static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())) };
+            if (pattern && NearHalf(p.x()))
+                pattern->checks.push_back(ArcHalfCheck { d.x(), q.x, false });
+            if (pattern && NearHalf(p.y()))
+                pattern->checks.push_back(ArcHalfCheck { d.y(), q.y, true });
+            if (pts.empty() || !(pts.back() == q))
+                pts.push_back(q);
+        }
+    };
     // The pixels gathered, then each plotted once: every pixel's result depends on it alone, so the
     // order does not matter, and a sorted list is far cheaper than a hash set per pixel.
     static std::vector<std::pair<int, int>> seen;
-    seen.clear();
     QRgb c = ToRgb(pen->color);
     auto visit = [&](int x, int y) { seen.emplace_back(y, x); };
+    auto sortSeen = [&] {
+        if (pts.size() == 1 || sweep < 2 * pi)
+            visit(pts.back().x, pts.back().y);
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    };
+    if (kinds) {
+        // Made here, with the very sums the drawing below would do, and kept from the box's corner.
+        ArcPattern made;
+        gather(cx, cy, &made);
+        for (ArcHalfCheck& h : made.checks)
+            h.rounded -= h.y ? top : left;
+        seen.clear();
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+            LinePixels(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, visit);
+        sortSeen();
+        made.pixels.reserve(seen.size());
+        for (const auto& [y, x] : seen) {
+            made.pixels.push_back(Point { x - left, y - top });
+            made.bounds |= QRect(x - left, y - top, 1, 1);
+        }
+        if (kinds->size() >= kArcPlaceKinds)
+            kinds->pop_back();
+        kinds->push_back(std::move(made));
+        PlotPattern(t, kinds->back(), left, top, c, t.dc->s.rop);
+        Close(t);
+        return true;
+    }
+    gather(cx, cy, nullptr);
+    seen.clear();
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
         ThinSegment(t, pts[i], pts[i + 1], visit);
-    if (pts.size() == 1 || sweep < 2 * pi)
-        visit(pts.back().x, pts.back().y);
-    std::sort(seen.begin(), seen.end());
-    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    sortSeen();
     for (const auto& [y, x] : seen)
         Plot(t, x, y, c, t.dc->s.rop);
     Close(t);

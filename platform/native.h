@@ -36,6 +36,8 @@ QImage* NativeBackBuffer(HWindow h);
 // A bitmap object holding a copy of the image (RGB32), and the image of a bitmap object.
 HGdiObj NativeCreateBitmap(const QImage& image);
 QImage* NativeBitmapImage(HGdiObj bitmap);
+// Whether small one-pixel arcs are drawn from kept pixel patterns (the default) or each afresh.
+void NativeKeepArcPatterns(bool on);
 QCursor NativeCursor(HCursor c);
 QIcon NativeIcon(HIcon icon);
 
