@@ -11,8 +11,8 @@
 #include "services/services.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -48,11 +48,33 @@ std::int32_t Coordinate(TCoord V)
     return GerberCoordinate(V);
 }
 
-// Axis and the number at To; the end of what was written.
+// Axis and the number at To, which has room for 16 bytes; the end of what was written. The digits are
+// made from the right, two at a time, in a scratch block and moved over in one fixed-size copy.
 char* PutNumber(char* To, char Axis, std::int32_t V)
 {
-    *To++ = Axis;
-    return std::to_chars(To, To + 11, V).ptr;
+    char Digits[32];
+    char* P = Digits + 16;
+    std::uint32_t U = V < 0 ? 0u - static_cast<std::uint32_t>(V) : static_cast<std::uint32_t>(V);
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    while (U >= 100) {
+        const std::uint32_t R = U % 100;
+        U /= 100;
+        P -= 2;
+        std::memcpy(P, Pairs + 2 * R, 2);
+    }
+    if (U >= 10) {
+        P -= 2;
+        std::memcpy(P, Pairs + 2 * U, 2);
+    } else {
+        *--P = static_cast<char>('0' + U);
+    }
+    if (V < 0)
+        *--P = '-';
+    *--P = Axis;
+    std::memcpy(To, P, 16);
+    return To + (Digits + 16 - P);
 }
 
 // X and Y as far as they differ from the pen, then Tail, appended to S in one piece.
@@ -67,10 +89,11 @@ void AppendEndPoint(std::string& S, TCoord X, TCoord Y, std::string_view Tail = 
         At = PutNumber(At, 'Y', Coordinate(OY));
     const std::size_t Room = sizeof Block - static_cast<std::size_t>(At - Block);
     if (Tail.size() <= Room) {
-        At = std::copy(Tail.begin(), Tail.end(), At);
-        Tail = {};
+        std::memcpy(At, Tail.data(), Tail.size());
+        S.append(Block, static_cast<std::size_t>(At - Block) + Tail.size());
+        return;
     }
-    S.append(Block, At);
+    S.append(Block, static_cast<std::size_t>(At - Block));
     S.append(Tail);
 }
 
@@ -241,9 +264,8 @@ void PlotPath(const TCoord* XY, std::size_t Points)
             At = PutNumber(At, 'X', Coordinate(OX));
         if (OY != PY)
             At = PutNumber(At, 'Y', Coordinate(OY));
-        constexpr std::string_view Draw = "D01*\r\n";
-        At = std::copy(Draw.begin(), Draw.end(), At);
-        Text.append(Block, At);
+        std::memcpy(At, "D01*\r\n", 6);
+        Text.append(Block, static_cast<std::size_t>(At - Block) + 6);
         GerberWriter.PenX = X;
         GerberWriter.PenY = Y;
         GerberWriter.LastDOperation = 1;
