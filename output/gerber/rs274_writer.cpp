@@ -89,7 +89,8 @@ void AppendEndPoint(std::string& S, TCoord X, TCoord Y, std::string_view Tail = 
         At = PutNumber(At, 'Y', Coordinate(OY));
     const std::size_t Room = sizeof Block - static_cast<std::size_t>(At - Block);
     if (Tail.size() <= Room) {
-        std::memcpy(At, Tail.data(), Tail.size());
+        if (!Tail.empty())
+            std::memcpy(At, Tail.data(), Tail.size());
         S.append(Block, static_cast<std::size_t>(At - Block) + Tail.size());
         return;
     }
