@@ -737,6 +737,22 @@ void PlotPad(TPad* P)
         return;
     }
     const int L = CurrentPlotLayer();
+    const double R = P->Rotation;
+    const bool Square = R == 0.0 || R == 180.0 || R == 90.0 || R == 270.0;
+    // A square-on pad whose shape an earlier pass of this plot found to be flashed needs no sizes again:
+    // the flash is at its centre.
+    if (Square && P->Index > 0) {
+        const TApertureShape* E = Entry(P->Index);
+        if (E && E->MatchKind == mk_Flash && (E->DCode == CurrentDCode || E->SecondDCode == CurrentDCode)
+            && GetPadShapeOnLayer(P, L) != ShapeRelief) {
+            CurrentEntry = P->Index;
+            LoadAperture();
+            PlotFlash(P->X, P->Y);
+            CountPlottedPad();
+            ShowPlottedPad(P);
+            return;
+        }
+    }
     TCoord XS = GetPadXSizeOnLayer(P, L), YS = GetPadYSizeOnLayer(P, L);
     if (XS <= 0 || YS <= 0)
         return;
@@ -759,8 +775,7 @@ void PlotPad(TPad* P)
         }
         return;
     }
-    const double R = P->Rotation;
-    if (R == 0.0 || R == 180.0 || R == 90.0 || R == 270.0) {
+    if (Square) {
         if (R == 90.0 || R == 270.0)
             std::swap(XS, YS);
         CurrentEntry = Resolve(P->Index, FindApertureShape(XS, YS, S));
