@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 TDrillWriter DrillWriter;
 TDrillHooks DrillHooks;
@@ -86,10 +87,15 @@ void EncodeEiaCharacter(char Ch)
 
 void WriteDrillLine(const std::string& Line)
 {
-    const std::string Text = Line.substr(0, 80);
+    const std::string_view Text = std::string_view(Line).substr(0, 80);
+    // The line's tape codes go to the file in one write, not one by one.
+    char Eia[82];
+    std::size_t N = 0;
     for (char Ch : Text)
-        EncodeEiaCharacter(Ch);
-    EncodeEiaCharacter('\r');
+        if (const std::uint8_t Code = EiaCode(Ch))
+            Eia[N++] = static_cast<char>(Code);
+    Eia[N++] = static_cast<char>(EiaCode('\r'));
+    Put(DrillWriter.EiaFile, Eia, N);
     Put(DrillWriter.AsciiFile, Text.data(), Text.size());
     Put(DrillWriter.AsciiFile, "\r\n", 2);
 }
