@@ -87,34 +87,28 @@ struct TBandPixels {
 
 TBandPixels BandPixels;
 
-void GatherHorizontalSpan(std::int32_t X1, std::int32_t X2, std::int32_t Y)
+// The pixels of a row or column run, clipped to the client area.
+void GatherRun(std::int32_t X1, std::int32_t X2, std::int32_t Y1, std::int32_t Y2)
 {
     if (X1 > X2)
         std::swap(X1, X2);
-    if (X2 < 0 || X1 > GetClientRight() || Y < 0 || Y > GetClientBottom())
+    if (Y1 > Y2)
+        std::swap(Y1, Y2);
+    if (X2 < 0 || X1 > GetClientRight() || Y2 < 0 || Y1 > GetClientBottom())
         return;
     X1 = std::max(X1, 0);
     X2 = std::min(X2, GetClientRight());
-    for (std::int32_t X = X1; X <= X2; ++X)
-        BandPixels.Keys.push_back(std::uint64_t(std::uint32_t(Y)) << 32 | std::uint32_t(X));
-}
-
-void GatherVerticalSpan(std::int32_t X, std::int32_t Y1, std::int32_t Y2)
-{
-    if (Y1 > Y2)
-        std::swap(Y1, Y2);
-    if (Y2 < 0 || Y1 > GetClientBottom() || X < 0 || X > GetClientRight())
-        return;
     Y1 = std::max(Y1, 0);
     Y2 = std::min(Y2, GetClientBottom());
     for (std::int32_t Y = Y1; Y <= Y2; ++Y)
-        BandPixels.Keys.push_back(std::uint64_t(std::uint32_t(Y)) << 32 | std::uint32_t(X));
+        for (std::int32_t X = X1; X <= X2; ++X)
+            BandPixels.Keys.push_back(std::uint64_t(std::uint32_t(Y)) << 32 | std::uint32_t(X));
 }
 
 void BandHorizontalSpan(std::int32_t X1, std::int32_t X2, std::int32_t Y)
 {
     if (BandPixels.Gathering)
-        GatherHorizontalSpan(X1, X2, Y);
+        GatherRun(X1, X2, Y, Y);
     else
         DrawHorizontalSpan(X1, X2, Y);
 }
@@ -122,7 +116,7 @@ void BandHorizontalSpan(std::int32_t X1, std::int32_t X2, std::int32_t Y)
 void BandVerticalSpan(std::int32_t X, std::int32_t Y1, std::int32_t Y2)
 {
     if (BandPixels.Gathering)
-        GatherVerticalSpan(X, Y1, Y2);
+        GatherRun(X, X, Y1, Y2);
     else
         DrawVerticalSpan(X, Y1, Y2);
 }
