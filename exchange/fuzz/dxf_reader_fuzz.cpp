@@ -1,34 +1,22 @@
 // libFuzzer target of the DXF reader: the input is the drawing, read into a fresh board.
-#include "exchange/dxf/dxf_import.h"
-#include "model/board.h"
-#include "model/factory.h"
-#include "model/session_settings.h"
-#include "model/settings_records.h"
-#include "model/undo_journal.h"
-#include "services/services.h"
+#include "exchange/fuzz/fresh_board_fuzz.h"
 
-#include <cstddef>
-#include <cstdint>
+#include "exchange/dxf/dxf_import.h"
+#include "model/undo_journal.h"
+
 #include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
+    StartFuzzModel();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    TBoard* Board = NewBoard();
-    if (!Board)
-        return 0;
-    AbortRequested = false;
-    BeginUndoGroup("Import DXF");
-    ReadDxfText(std::string_view(reinterpret_cast<const char*>(Data), Size));
-    DisposeBoard(Board);
-    CurrentBoard = nullptr;
+    ReadIntoFreshBoard(Data, Size, [](std::string_view Text) {
+        BeginUndoGroup("Import DXF");
+        ReadDxfText(Text);
+    });
     return 0;
 }

@@ -1,32 +1,18 @@
 // libFuzzer target of the Tango reader: the input is one Tango board file, read into a fresh board.
-#include "exchange/tango/tango_import.h"
-#include "model/board.h"
-#include "model/factory.h"
-#include "model/session_settings.h"
-#include "model/settings_records.h"
-#include "services/services.h"
+#include "exchange/fuzz/fresh_board_fuzz.h"
 
-#include <cstddef>
-#include <cstdint>
+#include "exchange/tango/tango_import.h"
+
 #include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
+    StartFuzzModel();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    TBoard* Board = NewBoard();
-    if (!Board)
-        return 0;
-    AbortRequested = false;
-    ImportTangoText(std::string_view(reinterpret_cast<const char*>(Data), Size));
-    DisposeBoard(Board);
-    CurrentBoard = nullptr;
+    ReadIntoFreshBoard(Data, Size, [](std::string_view Text) { ImportTangoText(Text); });
     return 0;
 }
