@@ -26,15 +26,79 @@ std::unique_ptr<TSafeFile> File;
 std::string FileName;
 TSafeFileBatch* Batch = nullptr; // the batch that makes the open file
 
+// Blocks are made in a small staging area and go to Text a few kilobytes at a time, so a block costs
+// a few stores instead of a string append.
+constexpr std::size_t StageSize = 16 * 1024;
+constexpr std::size_t MaxBlock = 128; // the most one block of a move, draw or arc takes
+char Stage[StageSize];
+char* At = Stage;
+
+void FlushStage()
+{
+    Text.append(Stage, static_cast<std::size_t>(At - Stage));
+    At = Stage;
+}
+
+// Room for one block at At.
+char* Room()
+{
+    if (At > Stage + StageSize - MaxBlock)
+        FlushStage();
+    return At;
+}
+
+void Put(std::string_view S)
+{
+    if (S.size() > MaxBlock) {
+        FlushStage();
+        Text += S;
+        return;
+    }
+    std::memcpy(Room(), S.data(), S.size());
+    At += S.size();
+}
+
 void Line(std::string_view L)
 {
-    Text += L;
-    Text += "\r\n";
+    Put(L);
+    Put("\r\n");
+}
+
+template <std::size_t N>
+char* PutText(char* To, const char (&S)[N])
+{
+    std::memcpy(To, S, N - 1);
+    return To + N - 1;
+}
+
+// PlotX and PlotY as they stand for the call being written, taken once per call instead of for every
+// coordinate: the offset is read back through PlotX(0) and PlotY(0).
+struct TPlotMap {
+    bool Mirror = false;
+    std::int64_t MirrorSum = 0;
+    std::uint32_t OffX = 0, OffY = 0;
+    TCoord X(TCoord V) const
+    {
+        if (Mirror)
+            V = static_cast<TCoord>(MirrorSum - static_cast<std::int64_t>(V));
+        return static_cast<TCoord>(static_cast<std::uint32_t>(V) + OffX);
+    }
+    TCoord Y(TCoord V) const { return static_cast<TCoord>(static_cast<std::uint32_t>(V) + OffY); }
+};
+TPlotMap Map;
+
+void SyncMap()
+{
+    Map.Mirror = PlotMirrorActive && CurrentBoard;
+    Map.MirrorSum = Map.Mirror ? static_cast<std::int64_t>(CurrentBoard->ExtentX1) + CurrentBoard->ExtentX2 : 0;
+    const std::uint32_t MirrorZero = Map.Mirror ? static_cast<std::uint32_t>(static_cast<TCoord>(Map.MirrorSum)) : 0;
+    Map.OffX = static_cast<std::uint32_t>(PlotX(0)) - MirrorZero;
+    Map.OffY = static_cast<std::uint32_t>(PlotY(0));
 }
 
 bool SameOutputPoint(TCoord X, TCoord Y)
 {
-    return PlotX(X) == PlotX(GerberWriter.PenX) && PlotY(Y) == PlotY(GerberWriter.PenY);
+    return Map.X(X) == Map.X(GerberWriter.PenX) && Map.Y(Y) == Map.Y(GerberWriter.PenY);
 }
 
 // The 2:3 inch format at scale 1, as the header found it: most numbers are then the whole mils of
@@ -77,43 +141,32 @@ char* PutNumber(char* To, char Axis, std::int32_t V)
     return To + (Digits + 16 - P);
 }
 
-// X and Y as far as they differ from the pen, then Tail, appended to S in one piece.
-void AppendEndPoint(std::string& S, TCoord X, TCoord Y, std::string_view Tail = {})
+// X and Y of the plotted point (OX, OY) as far as they differ from the pen, at To.
+char* PutEndPoint(char* To, TCoord OX, TCoord OY)
 {
-    char Block[64];
-    char* At = Block;
-    const TCoord OX = PlotX(X), OY = PlotY(Y);
-    if (OX != PlotX(GerberWriter.PenX))
-        At = PutNumber(At, 'X', Coordinate(OX));
-    if (OY != PlotY(GerberWriter.PenY))
-        At = PutNumber(At, 'Y', Coordinate(OY));
-    const std::size_t Room = sizeof Block - static_cast<std::size_t>(At - Block);
-    if (Tail.size() <= Room) {
-        if (!Tail.empty())
-            std::memcpy(At, Tail.data(), Tail.size());
-        S.append(Block, static_cast<std::size_t>(At - Block) + Tail.size());
-        return;
-    }
-    S.append(Block, static_cast<std::size_t>(At - Block));
-    S.append(Tail);
+    if (OX != Map.X(GerberWriter.PenX))
+        To = PutNumber(To, 'X', Coordinate(OX));
+    if (OY != Map.Y(GerberWriter.PenY))
+        To = PutNumber(To, 'Y', Coordinate(OY));
+    return To;
 }
 
-std::string EndPoint(TCoord X, TCoord Y)
+// Circular interpolation stays in force until G01: a straight stroke after an arc must say so.
+void LeaveCircular()
 {
-    std::string S;
-    AppendEndPoint(S, X, Y);
-    return S;
-}
-
-// One straight move or draw to (X, Y), ending with the D-operation's block.
-void WriteXY(TCoord X, TCoord Y, const char* Operation)
-{
-    // Circular interpolation stays in force until G01: a straight stroke after an arc must say so.
     if (GerberWriter.Circular) {
         Line("G01*");
         GerberWriter.Circular = false;
     }
-    AppendEndPoint(Text, X, Y, Operation);
+}
+
+// One straight move or draw to (X, Y), ending with the D-operation's block; the map is in step.
+template <std::size_t N>
+void WriteXY(TCoord X, TCoord Y, const char (&Operation)[N])
+{
+    LeaveCircular();
+    char* To = PutEndPoint(Room(), Map.X(X), Map.Y(Y));
+    At = PutText(To, Operation);
     GerberWriter.PenX = X;
     GerberWriter.PenY = Y;
 }
@@ -123,20 +176,60 @@ double Distance(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     return std::hypot(static_cast<double>(X1) - X2, static_cast<double>(Y1) - Y2);
 }
 
-void PlotArc(const char* G, TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J)
+// Whether (X1, Y1) lies farther from the pen than (X2, Y2), as the two distances compare: the squares
+// decide where they differ by more than the rounding of the distances could hide, the distances
+// themselves elsewhere.
+bool Farther(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 {
-    PlotMoveTo(SX, SY);
+    const std::int64_t DX1 = static_cast<std::int64_t>(X1) - PX, DY1 = static_cast<std::int64_t>(Y1) - PY;
+    const std::int64_t DX2 = static_cast<std::int64_t>(X2) - PX, DY2 = static_cast<std::int64_t>(Y2) - PY;
+    constexpr std::int64_t Reach = std::int64_t { 1 } << 31;
+    if (DX1 > -Reach && DX1 < Reach && DY1 > -Reach && DY1 < Reach && DX2 > -Reach && DX2 < Reach && DY2 > -Reach
+        && DY2 < Reach) {
+        const std::int64_t S1 = DX1 * DX1 + DY1 * DY1, S2 = DX2 * DX2 + DY2 * DY2;
+        const std::int64_t Margin = (std::max(S1, S2) >> 48) + 1;
+        if (S1 - S2 > Margin)
+            return true;
+        if (S2 - S1 > Margin)
+            return false;
+    }
+    return Distance(PX, PY, X1, Y1) > Distance(PX, PY, X2, Y2);
+}
+
+void MoveTo(TCoord X, TCoord Y)
+{
+    SelectAperture(CurrentDCode);
+    if (SameOutputPoint(X, Y))
+        return;
+    WriteXY(X, Y, "D02*\r\n");
+    GerberWriter.LastDOperation = 2;
+}
+
+void DrawTo(TCoord X, TCoord Y)
+{
+    SelectAperture(CurrentDCode);
+    if (SameOutputPoint(X, Y))
+        return;
+    WriteXY(X, Y, "D01*\r\n");
+    GerberWriter.LastDOperation = 1;
+}
+
+void PlotArc(const char (&G)[5], TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J)
+{
+    SyncMap();
+    MoveTo(SX, SY);
     SelectAperture(CurrentDCode);
     if (!GerberWriter.MultiQuadrant) {
         Line("G75*");
         GerberWriter.MultiQuadrant = true;
     }
-    std::string S = std::string(G) + EndPoint(EX, EY);
+    char* To = PutText(Room(), G);
+    To = PutEndPoint(To, Map.X(EX), Map.Y(EY));
     if (I != 0)
-        S += "I" + std::to_string(GerberCoordinate(PlotMirrorActive ? -I : I));
+        To = PutNumber(To, 'I', GerberCoordinate(PlotMirrorActive ? -I : I));
     if (J != 0)
-        S += "J" + std::to_string(GerberCoordinate(J));
-    Line(S + "D01*");
+        To = PutNumber(To, 'J', GerberCoordinate(J));
+    At = PutText(To, "D01*\r\n");
     GerberWriter.PenX = EX;
     GerberWriter.PenY = EY;
     GerberWriter.Circular = true;
@@ -148,6 +241,7 @@ void PlotArc(const char* G, TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I
 bool OpenGerberOutput(const std::string& Name, TSafeFileBatch* InBatch)
 {
     Text.clear();
+    At = Stage;
     WholeMils = false;
     // Most plots run to some hundred kilobytes: room for them from the start.
     Text.reserve(256 * 1024);
@@ -177,6 +271,7 @@ bool OpenGerberOutput(const std::string& Name, TSafeFileBatch* InBatch)
 
 const std::string& GerberOutputText()
 {
+    FlushStage();
     return Text;
 }
 
@@ -193,7 +288,7 @@ void WriteGerberHeader()
         Line("%FSLAX" + Integer + DD + "Y" + Integer + DD + "*%");
         Line("%MO" + Unit + "*%");
         Line("G01*");
-        Text += EmbeddedApertureText();
+        Put(EmbeddedApertureText());
     } else {
         Line("*%FSLX" + Integer + DD + "Y" + Integer + DD + "%*");
         Line("*MO" + Unit + "*");
@@ -216,24 +311,19 @@ void SelectAperture(std::int32_t D)
 
 void PlotMoveTo(TCoord X, TCoord Y)
 {
-    SelectAperture(CurrentDCode);
-    if (SameOutputPoint(X, Y))
-        return;
-    WriteXY(X, Y, "D02*\r\n");
-    GerberWriter.LastDOperation = 2;
+    SyncMap();
+    MoveTo(X, Y);
 }
 
 void PlotDrawTo(TCoord X, TCoord Y)
 {
-    SelectAperture(CurrentDCode);
-    if (SameOutputPoint(X, Y))
-        return;
-    WriteXY(X, Y, "D01*\r\n");
-    GerberWriter.LastDOperation = 1;
+    SyncMap();
+    DrawTo(X, Y);
 }
 
 void PlotFlash(TCoord X, TCoord Y)
 {
+    SyncMap();
     SelectAperture(CurrentDCode);
     if (SameOutputPoint(X, Y)) {
         Line("D03*");
@@ -247,26 +337,22 @@ void PlotPath(const TCoord* XY, std::size_t Points)
 {
     if (Points == 0)
         return;
-    PlotMoveTo(XY[0], XY[1]);
+    SyncMap();
+    MoveTo(XY[0], XY[1]);
     // The selection is in force now, and the pen's plotted place is carried along.
-    TCoord PX = PlotX(GerberWriter.PenX), PY = PlotY(GerberWriter.PenY);
+    TCoord PX = Map.X(GerberWriter.PenX), PY = Map.Y(GerberWriter.PenY);
     for (std::size_t I = 1; I < Points; ++I) {
         const TCoord X = XY[2 * I], Y = XY[2 * I + 1];
-        const TCoord OX = PlotX(X), OY = PlotY(Y);
+        const TCoord OX = Map.X(X), OY = Map.Y(Y);
         if (OX == PX && OY == PY)
             continue;
-        if (GerberWriter.Circular) {
-            Line("G01*");
-            GerberWriter.Circular = false;
-        }
-        char Block[40];
-        char* At = Block;
+        LeaveCircular();
+        char* To = Room();
         if (OX != PX)
-            At = PutNumber(At, 'X', Coordinate(OX));
+            To = PutNumber(To, 'X', Coordinate(OX));
         if (OY != PY)
-            At = PutNumber(At, 'Y', Coordinate(OY));
-        std::memcpy(At, "D01*\r\n", 6);
-        Text.append(Block, static_cast<std::size_t>(At - Block) + 6);
+            To = PutNumber(To, 'Y', Coordinate(OY));
+        At = PutText(To, "D01*\r\n");
         GerberWriter.PenX = X;
         GerberWriter.PenY = Y;
         GerberWriter.LastDOperation = 1;
@@ -290,14 +376,15 @@ void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     const TCoord PX = GerberWriter.PenX, PY = GerberWriter.PenY;
     const bool FirstAtPen = X1 == PX && Y1 == PY;
     const bool SecondAtPen = X2 == PX && Y2 == PY;
-    if (SecondAtPen || (!FirstAtPen && Distance(PX, PY, X1, Y1) > Distance(PX, PY, X2, Y2))) {
+    if (SecondAtPen || (!FirstAtPen && Farther(PX, PY, X1, Y1, X2, Y2))) {
         std::swap(X1, X2);
         std::swap(Y1, Y2);
     }
-    PlotMoveTo(X1, Y1);
+    SyncMap();
+    MoveTo(X1, Y1);
     if (X1 == X2 && Y1 == Y2)
         X2 += Round(10000.0 / GetGerberCoordinateScale());
-    PlotDrawTo(X2, Y2);
+    DrawTo(X2, Y2);
 }
 
 void EndDrawing()
@@ -311,6 +398,7 @@ bool EndGerberFile()
 {
     EndDrawing();
     Line("M02*");
+    FlushStage();
     if (Batch) {
         Batch->Add(FileName, std::move(Text));
         Text.clear();
@@ -331,6 +419,7 @@ bool EndGerberFile()
 
 void AbandonGerberOutput()
 {
+    At = Stage;
     Batch = nullptr;
     if (File)
         File->Abandon();
