@@ -48,17 +48,32 @@ bool IsOtherApertureEntry(int Index)
     return E && E->DCode != CurrentDCode && E->SecondDCode != CurrentDCode;
 }
 
+// The table entry of the D-code last loaded, kept while the table stays where it was: a pass asks for
+// its one D-code at every record.
+struct TLoaded {
+    const TAperture* Entry = nullptr;
+    const TAperture* Base = nullptr;
+    std::size_t Size = 0;
+};
+TLoaded Loaded;
+
 void LoadAperture()
 {
-    if (const TAperture* A = FindAperture(CurrentDCode))
-        Current = *A;
+    const TAperture* Base = ApertureTable.data();
+    const std::size_t Size = ApertureTable.size();
+    if (!Loaded.Entry || Loaded.Entry->DCode != CurrentDCode || Loaded.Base != Base || Loaded.Size != Size)
+        Loaded = { FindAperture(CurrentDCode), Base, Size };
+    if (Loaded.Entry)
+        Current = *Loaded.Entry;
 }
 
 // Index when set, else the lookup, cached in Index.
-int Resolve(std::int16_t& Index, int Found)
+template <class TFind>
+int Resolve(std::int16_t& Index, TFind Find)
 {
     if (Index > 0)
         return Index;
+    const int Found = Find();
     if (Found > 0)
         Index = static_cast<std::int16_t>(Found);
     return Found;
@@ -101,6 +116,35 @@ double Sweep(double Start, double End)
     return S;
 }
 
+// Round(C + D) for a whole C is C + Round(D) wherever D's fraction lies clear of a half by more than the
+// sum's own rounding (under 2^-22 inside the 32-bit range): such offsets are kept whole, and a point
+// about any centre is then one integer sum.
+struct TWholeOffsets {
+    std::vector<TCoord> D;
+    bool Whole = false;
+    TCoord Reach = 0; // the largest offset's size
+    void From(const double* P, std::size_t N)
+    {
+        D.resize(N);
+        Whole = true;
+        Reach = 0;
+        for (std::size_t K = 0; K < N; ++K) {
+            const double F = P[K] - std::floor(P[K]);
+            if (!(std::abs(P[K]) < 1e9) || std::abs(F - 0.5) < 1.0 / (1 << 20))
+                Whole = false;
+            D[K] = Whole ? Round(P[K]) : 0;
+            Reach = std::max(Reach, D[K] < 0 ? -D[K] : D[K]);
+        }
+    }
+    // Whether C + D stays inside the range where the sums above hold, for both coordinates.
+    bool Fits(TCoord CX, TCoord CY) const
+    {
+        constexpr std::int64_t Limit = std::int64_t { 1 } << 30;
+        return Whole && std::abs(static_cast<std::int64_t>(CX)) + Reach < Limit
+            && std::abs(static_cast<std::int64_t>(CY)) + Reach < Limit;
+    }
+};
+
 // The points of an arc about the origin: a point about (CX, CY) is CX + DX rounded, the very sum the
 // circle routine forms, so the same few arcs (a drill symbol's circle, a pad's caps) are worked out
 // once instead of once per hole.
@@ -108,27 +152,40 @@ struct TArcOffsets {
     TCoord R = 0;
     double Start = 0, End = 0;
     int Chords = 0;
-    double SX = 0, SY = 0, EX = 0, EY = 0;
+    double Ends[4] = {}; // start X, Y, end X, Y
+    TWholeOffsets WholeEnds;
     // The chord points from each end (counter-clockwise from Start, clockwise from End), when asked.
     std::vector<double> FromStart, FromEnd;
+    TWholeOffsets WholeFromStart, WholeFromEnd;
 };
 constexpr std::size_t KeptArcs = 16;
 std::array<TArcOffsets, KeptArcs> ArcOffsets;
 std::size_t NextArcSlot = 0;
+std::size_t LastArcSlot = 0;
 
 TArcOffsets& OffsetsOf(TCoord R, double Start, double End, int Chords)
 {
-    for (TArcOffsets& O : ArcOffsets)
-        if (O.R == R && O.Start == Start && O.End == End && O.Chords == Chords && R != 0)
-            return O;
+    auto Same = [&](const TArcOffsets& O) {
+        return O.R == R && O.Start == Start && O.End == End && O.Chords == Chords && R != 0;
+    };
+    // Holes of one size come in runs: the arc found last is looked at first.
+    if (Same(ArcOffsets[LastArcSlot]))
+        return ArcOffsets[LastArcSlot];
+    for (std::size_t I = 0; I < KeptArcs; ++I)
+        if (Same(ArcOffsets[I])) {
+            LastArcSlot = I;
+            return ArcOffsets[I];
+        }
+    LastArcSlot = NextArcSlot;
     TArcOffsets& O = ArcOffsets[NextArcSlot];
     NextArcSlot = (NextArcSlot + 1) % KeptArcs;
     O.R = R;
     O.Start = Start;
     O.End = End;
     O.Chords = Chords;
-    PointOnCircle(0, 0, R, Start, O.SX, O.SY);
-    PointOnCircle(0, 0, R, End, O.EX, O.EY);
+    PointOnCircle(0, 0, R, Start, O.Ends[0], O.Ends[1]);
+    PointOnCircle(0, 0, R, End, O.Ends[2], O.Ends[3]);
+    O.WholeEnds.From(O.Ends, 4);
     O.FromStart.clear();
     O.FromEnd.clear();
     return O;
@@ -151,14 +208,24 @@ void ChordOffsets(std::vector<double>& Out, TCoord R, double Start, double End, 
 void PlotChordArc(TArcOffsets& O, TCoord CX, TCoord CY, bool CCW, int N)
 {
     std::vector<double>& P = CCW ? O.FromStart : O.FromEnd;
-    if (P.empty())
+    TWholeOffsets& W = CCW ? O.WholeFromStart : O.WholeFromEnd;
+    if (P.empty()) {
         ChordOffsets(P, O.R, O.Start, O.End, CCW, N);
+        W.From(P.data(), P.size());
+    }
     static std::vector<TCoord> Points;
     Points.resize(P.size());
-    const double X = CX, Y = CY;
-    for (std::size_t K = 0; K < P.size(); K += 2) {
-        Points[K] = Round(X + P[K]);
-        Points[K + 1] = Round(Y + P[K + 1]);
+    if (W.Fits(CX, CY)) {
+        for (std::size_t K = 0; K < P.size(); K += 2) {
+            Points[K] = CX + W.D[K];
+            Points[K + 1] = CY + W.D[K + 1];
+        }
+    } else {
+        const double X = CX, Y = CY;
+        for (std::size_t K = 0; K < P.size(); K += 2) {
+            Points[K] = Round(X + P[K]);
+            Points[K + 1] = Round(Y + P[K + 1]);
+        }
     }
     PlotPath(Points.data(), Points.size() / 2);
 }
@@ -167,11 +234,20 @@ void PlotChordArc(TArcOffsets& O, TCoord CX, TCoord CY, bool CCW, int N)
 void WriteArc(TCoord CX, TCoord CY, TCoord R, double Start, double End, int Chords)
 {
     TArcOffsets& O = OffsetsOf(R, Start, End, Chords);
-    const double DX = CX, DY = CY;
-    const TCoord SX = Round(DX + O.SX), SY = Round(DY + O.SY), EX = Round(DX + O.EX), EY = Round(DY + O.EY);
-    const double ToEnd = std::hypot(double(EX) - GerberWriter.PenX, double(EY) - GerberWriter.PenY);
-    const double ToStart = std::hypot(double(SX) - GerberWriter.PenX, double(SY) - GerberWriter.PenY);
-    const bool CCW = ToEnd > ToStart;
+    TCoord SX = 0, SY = 0, EX = 0, EY = 0;
+    if (O.WholeEnds.Fits(CX, CY)) {
+        SX = CX + O.WholeEnds.D[0];
+        SY = CY + O.WholeEnds.D[1];
+        EX = CX + O.WholeEnds.D[2];
+        EY = CY + O.WholeEnds.D[3];
+    } else {
+        const double DX = CX, DY = CY;
+        SX = Round(DX + O.Ends[0]);
+        SY = Round(DY + O.Ends[1]);
+        EX = Round(DX + O.Ends[2]);
+        EY = Round(DY + O.Ends[3]);
+    }
+    const bool CCW = IsFartherFromPoint(GerberWriter.PenX, GerberWriter.PenY, EX, EY, SX, SY);
     const TGerberOptions* G = GetGerberOptions();
     if (G && G->SoftwareArcs) {
         PlotChordArc(O, CX, CY, CCW, Chords);
@@ -210,7 +286,7 @@ void PlotCapArc(TCoord CX, TCoord CY, TCoord R, double Start, double End, int N)
 void PlotStringStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width)
 {
     const TCoord W = std::max(Width, MinStrokeWidth);
-    const int I = Resolve(CurrentString->Index, FindApertureShape(W, W, ak_Rounded));
+    const int I = Resolve(CurrentString->Index, [W] { return FindApertureShape(W, W, ak_Rounded); });
     if (I <= 0) {
         ReportMatchFailure("String", W, W, ak_Rounded);
         return;
@@ -601,7 +677,7 @@ const TApertureShape* RoundStrokeEntry(std::int16_t& Index, TCoord Width, const 
     if (IsOtherApertureEntry(Index))
         return nullptr;
     PollAbort();
-    CurrentEntry = Resolve(Index, FindApertureShape(Width, Width, ak_Rounded));
+    CurrentEntry = Resolve(Index, [Width] { return FindApertureShape(Width, Width, ak_Rounded); });
     if (CurrentEntry <= 0) {
         ReportMatchFailure(What, Width, Width, ak_Rounded);
         return nullptr;
@@ -649,7 +725,7 @@ void PlotFill(TFill* F)
     PollAbort();
     const TCoord X1 = std::min(F->X1, F->X2), X2 = std::max(F->X1, F->X2);
     const TCoord Y1 = std::min(F->Y1, F->Y2), Y2 = std::max(F->Y1, F->Y2);
-    CurrentEntry = Resolve(F->Index, FindApertureShape(X2 - X1, Y2 - Y1, ak_Rectangular));
+    CurrentEntry = Resolve(F->Index, [&] { return FindApertureShape(X2 - X1, Y2 - Y1, ak_Rectangular); });
     if (CurrentEntry <= 0) {
         ReportMatchFailure("Fill", X2 - X1, Y2 - Y1, ak_Rectangular);
         return;
@@ -760,10 +836,10 @@ void PlotPad(TPad* P)
     // Only a failed match names the pad.
     auto Where = [P] { return "Pad at " + FormatCoord(P->X) + "," + FormatCoord(P->Y); };
     if (S == ShapeRelief) {
-        int Found = FindReliefShape(XS, P->ReliefGap, P->ReliefWidth, P->ReliefEntries);
-        if (Found <= 0)
-            Found = FindApertureShape(P->ReliefGap, P->ReliefGap, ak_Rounded);
-        CurrentEntry = Resolve(P->Index, Found);
+        CurrentEntry = Resolve(P->Index, [&] {
+            const int Found = FindReliefShape(XS, P->ReliefGap, P->ReliefWidth, P->ReliefEntries);
+            return Found > 0 ? Found : FindApertureShape(P->ReliefGap, P->ReliefGap, ak_Rounded);
+        });
         if (CurrentEntry <= 0) {
             ReportMatchFailure("Relief", XS, XS, ak_Relief);
             return;
@@ -778,7 +854,7 @@ void PlotPad(TPad* P)
     if (Square) {
         if (R == 90.0 || R == 270.0)
             std::swap(XS, YS);
-        CurrentEntry = Resolve(P->Index, FindApertureShape(XS, YS, S));
+        CurrentEntry = Resolve(P->Index, [&] { return FindApertureShape(XS, YS, S); });
         if (CurrentEntry <= 0) {
             ReportMatchFailure(Where(), XS, YS, S);
             return;
@@ -813,7 +889,7 @@ void PlotPad(TPad* P)
     const TCoord Min = std::min(XS, YS);
     const int LookShape = S == ShapeOctagon ? ak_Octagonal : ak_Rounded;
     const TCoord Look = S == ShapeRectangle ? std::min(XS / 4, YS / 4) : Min;
-    CurrentEntry = Resolve(P->Index, FindApertureShape(Look, Look, LookShape));
+    CurrentEntry = Resolve(P->Index, [&] { return FindApertureShape(Look, Look, LookShape); });
     if (CurrentEntry <= 0) {
         ReportMatchFailure(Where(), Look, Look, LookShape);
         return;
@@ -864,7 +940,7 @@ void PlotVia(TVia* V)
     const TCoord Size = GetViaSizeOnLayer(V, Plane ? pc_FirstPlane : PlotCodeLayer(Code));
     if (Size <= 0)
         return;
-    CurrentEntry = Resolve(V->Index, FindApertureShape(Size, Size, ak_Rounded));
+    CurrentEntry = Resolve(V->Index, [Size] { return FindApertureShape(Size, Size, ak_Rounded); });
     if (CurrentEntry <= 0) {
         ReportMatchFailure(Plane ? "Via Power Plane Clearance" : "Via", Size, Size, ak_Rounded);
         return;

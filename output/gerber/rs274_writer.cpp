@@ -179,7 +179,9 @@ double Distance(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 // Whether (X1, Y1) lies farther from the pen than (X2, Y2), as the two distances compare: the squares
 // decide where they differ by more than the rounding of the distances could hide, the distances
 // themselves elsewhere.
-bool Farther(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+} // namespace
+
+bool IsFartherFromPoint(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 {
     const std::int64_t DX1 = static_cast<std::int64_t>(X1) - PX, DY1 = static_cast<std::int64_t>(Y1) - PY;
     const std::int64_t DX2 = static_cast<std::int64_t>(X2) - PX, DY2 = static_cast<std::int64_t>(Y2) - PY;
@@ -195,6 +197,8 @@ bool Farther(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     }
     return Distance(PX, PY, X1, Y1) > Distance(PX, PY, X2, Y2);
 }
+
+namespace {
 
 void MoveTo(TCoord X, TCoord Y)
 {
@@ -376,7 +380,7 @@ void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     const TCoord PX = GerberWriter.PenX, PY = GerberWriter.PenY;
     const bool FirstAtPen = X1 == PX && Y1 == PY;
     const bool SecondAtPen = X2 == PX && Y2 == PY;
-    if (SecondAtPen || (!FirstAtPen && Farther(PX, PY, X1, Y1, X2, Y2))) {
+    if (SecondAtPen || (!FirstAtPen && IsFartherFromPoint(PX, PY, X1, Y1, X2, Y2))) {
         std::swap(X1, X2);
         std::swap(Y1, Y2);
     }

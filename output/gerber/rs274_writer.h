@@ -41,6 +41,9 @@ void PlotPath(const TCoord* XY, std::size_t Points);
 void PlotArcCCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
 void PlotArcCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
 void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+// Whether (X1, Y1) lies farther from (PX, PY) than (X2, Y2), as their distances in doubles compare:
+// which end of a stroke or arc is written first.
+bool IsFartherFromPoint(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
 void EndDrawing();
 // "M02*", then the file is written and closed; a write error is reported once (CheckIOResult) and
 // sets AbortRequested. False when the file could not be written. A file opened with a batch is
