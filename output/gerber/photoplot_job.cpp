@@ -150,8 +150,17 @@ void CallAllAfresh(const std::vector<TPlotItem>& Items)
     }
 }
 
-// For each D-code of the passes after the first, the positions of the records that pass must see.
-std::array<std::vector<std::uint32_t>, LastApertureDCode + 1> PassItems;
+// A record a later pass must see: its position, and for a pad or via that is one flash at its place
+// (PlottedAsFlash) that place and its shape entry, so the pass writes it without going back to the record.
+struct TPassItem {
+    std::uint32_t Position;
+    bool Flash;
+    std::int16_t Entry;
+    TCoord X, Y;
+};
+
+// For each D-code of the passes after the first, the records that pass must see.
+std::array<std::vector<TPassItem>, LastApertureDCode + 1> PassItems;
 
 // Which later passes the record just handed on in the first pass must see.
 void SortForLaterPasses(const TPlotItem& C, std::uint32_t Position, const std::vector<int>& Later)
@@ -159,20 +168,42 @@ void SortForLaterPasses(const TPlotItem& C, std::uint32_t Position, const std::v
     const int I = C.Record->Index;
     if (I > 0 && I <= ShapeCount()) {
         const TApertureShape& E = ShapeList[static_cast<std::size_t>(I - 1)];
+        TPassItem P { Position, false, 0, 0, 0 };
+        bool SecondToo = true;
+        if (PlottedAsFlash && PlottedFlashEntry == I && C.Kind == TPlotItemKind::Pad) {
+            const TPad* Pad = static_cast<const TPad*>(C.Record);
+            P = { Position, true, static_cast<std::int16_t>(I), Pad->X, Pad->Y };
+        } else if (PlottedAsFlash && PlottedFlashEntry == I && C.Kind == TPlotItemKind::Via) {
+            const TVia* Via = static_cast<const TVia*>(C.Record);
+            P = { Position, true, static_cast<std::int16_t>(I), Via->X, Via->Y };
+            SecondToo = false; // a via writes in its first D-code's pass only
+        }
         if (E.DCode >= FirstApertureDCode && E.DCode <= LastApertureDCode)
-            PassItems[static_cast<std::size_t>(E.DCode)].push_back(Position);
-        if (E.SecondDCode != E.DCode && E.SecondDCode >= FirstApertureDCode && E.SecondDCode <= LastApertureDCode)
-            PassItems[static_cast<std::size_t>(E.SecondDCode)].push_back(Position);
+            PassItems[static_cast<std::size_t>(E.DCode)].push_back(P);
+        if (SecondToo && E.SecondDCode != E.DCode && E.SecondDCode >= FirstApertureDCode
+            && E.SecondDCode <= LastApertureDCode)
+            PassItems[static_cast<std::size_t>(E.SecondDCode)].push_back(P);
         return;
     }
     const int Only = C.Kind == TPlotItemKind::Pad ? PassOfUncachedPad(static_cast<const TPad*>(C.Record))
         : C.Kind == TPlotItemKind::Via            ? PassOfUncachedVia(static_cast<const TVia*>(C.Record))
                                                   : 0;
+    const TPassItem P { Position, false, 0, 0, 0 };
     if (Only > 0 && Only <= LastApertureDCode)
-        PassItems[static_cast<std::size_t>(Only)].push_back(Position);
+        PassItems[static_cast<std::size_t>(Only)].push_back(P);
     else if (Only == 0)
         for (int D : Later)
-            PassItems[static_cast<std::size_t>(D)].push_back(Position);
+            PassItems[static_cast<std::size_t>(D)].push_back(P);
+}
+
+void CallLater(const TPlotItem& C, const TPassItem& P)
+{
+    if (!P.Flash)
+        Call(C);
+    else if (C.Kind == TPlotItemKind::Pad)
+        FlashPlottedPad(static_cast<TPad*>(C.Record), P.X, P.Y, P.Entry);
+    else
+        FlashPlottedVia(static_cast<TVia*>(C.Record), P.X, P.Y, P.Entry);
 }
 
 void PlotOneCode(int Code, bool Panelize, bool Embedded)
@@ -199,7 +230,7 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
     for (int D = FirstApertureDCode; D <= LastApertureDCode; ++D)
         if (UsedDCodes[static_cast<std::size_t>(D)] && !(DrillDrawing && D == DrillDrawingDCode))
             Passes.push_back(D);
-    for (std::vector<std::uint32_t>& P : PassItems)
+    for (std::vector<TPassItem>& P : PassItems)
         P.clear();
     for (std::size_t N = 0; N < Passes.size() && !AbortRequested; ++N) {
         const int D = Passes[N];
@@ -218,11 +249,11 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
                 SortForLaterPasses(Items[I], static_cast<std::uint32_t>(I), Later);
             }
         } else {
-            const std::vector<std::uint32_t>& Take = PassItems[static_cast<std::size_t>(D)];
+            const std::vector<TPassItem>& Take = PassItems[static_cast<std::size_t>(D)];
             for (std::size_t K = 0; K < Take.size() && !AbortRequested; ++K) {
-                if (K + FetchAhead < Take.size())
-                    Prefetch(Items[Take[K + FetchAhead]].Record);
-                Call(Items[Take[K]]);
+                if (K + FetchAhead < Take.size() && !Take[K + FetchAhead].Flash)
+                    Prefetch(Items[Take[K + FetchAhead].Position].Record);
+                CallLater(Items[Take[K].Position], Take[K]);
             }
         }
         if (DrillDrawing)

@@ -27,6 +27,8 @@
 #include <vector>
 
 TCoord ChordStep = 10 * UnitsPerMil;
+bool PlottedAsFlash = false;
+int PlottedFlashEntry = 0;
 
 namespace {
 
@@ -788,6 +790,7 @@ void PlotString(TStringPrim* S)
 
 void PlotPad(TPad* P)
 {
+    PlottedAsFlash = false;
     if (IsPadVirtual(P) || IsOtherApertureEntry(P->Index))
         return;
     PollAbort();
@@ -860,6 +863,8 @@ void PlotPad(TPad* P)
             return;
         }
         const TApertureShape* E = Entry(CurrentEntry);
+        PlottedAsFlash = E->MatchKind == mk_Flash;
+        PlottedFlashEntry = CurrentEntry;
         if (E->DCode != CurrentDCode && E->SecondDCode != CurrentDCode)
             return;
         LoadAperture();
@@ -913,6 +918,7 @@ void PlotPad(TPad* P)
 
 void PlotVia(TVia* V)
 {
+    PlottedAsFlash = false;
     if (IsOtherApertureEntry(V->Index))
         return;
     PollAbort();
@@ -946,6 +952,8 @@ void PlotVia(TVia* V)
         return;
     }
     const TApertureShape* E = Entry(CurrentEntry);
+    PlottedAsFlash = E->MatchKind == mk_Flash;
+    PlottedFlashEntry = CurrentEntry;
     if (E->DCode != CurrentDCode)
         return;
     CountPlottedVia();
@@ -954,6 +962,24 @@ void PlotVia(TVia* V)
         PlotFlash(V->X, V->Y);
     else
         PaintStroke(V->X, V->Y, V->X, V->Y, Size);
+    ShowPlottedVia(V);
+}
+
+void FlashPlottedPad(TPad* P, TCoord X, TCoord Y, int Entry)
+{
+    CurrentEntry = Entry;
+    LoadAperture();
+    PlotFlash(X, Y);
+    CountPlottedPad();
+    ShowPlottedPad(P);
+}
+
+void FlashPlottedVia(TVia* V, TCoord X, TCoord Y, int Entry)
+{
+    CurrentEntry = Entry;
+    CountPlottedVia();
+    LoadAperture();
+    PlotFlash(X, Y);
     ShowPlottedVia(V);
 }
 

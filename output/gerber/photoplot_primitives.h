@@ -22,6 +22,14 @@ void PlotVia(TVia* V);
 int PassOfUncachedPad(const TPad* P);
 int PassOfUncachedVia(const TVia* V);
 
+// Set by PlotPad and PlotVia when the record just handed to them is, in this plot, one flash at its
+// place with its shape entry's aperture (PlottedFlashEntry) in each pass of that entry's D-codes.
+extern bool PlottedAsFlash;
+extern int PlottedFlashEntry;
+// What PlotPad and PlotVia write for such a record in one of those passes, without looking at it again.
+void FlashPlottedPad(TPad* P, TCoord X, TCoord Y, int Entry);
+void FlashPlottedVia(TVia* V, TCoord X, TCoord Y, int Entry);
+
 // "Failed To Match ..." once per run, then AbortRequested.
 void ReportMatchFailure(const std::string& What, TCoord XSize, TCoord YSize, int Shape);
 void PaintStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width);

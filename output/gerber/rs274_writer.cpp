@@ -112,33 +112,37 @@ std::int32_t Coordinate(TCoord V)
     return GerberCoordinate(V);
 }
 
-// Axis and the number at To, which has room for 16 bytes; the end of what was written. The digits are
-// made from the right, two at a time, in a scratch block and moved over in one fixed-size copy.
-char* PutNumber(char* To, char Axis, std::int32_t V)
+// Axis and the number at To; the end of what was written. The digits are counted first and then
+// made from the right, two at a time, straight into place (a scratch copy would be read back before
+// its small stores had landed).
+inline char* PutNumber(char* To, char Axis, std::int32_t V)
 {
-    char Digits[32];
-    char* P = Digits + 16;
-    std::uint32_t U = V < 0 ? 0u - static_cast<std::uint32_t>(V) : static_cast<std::uint32_t>(V);
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
+    *To++ = Axis;
+    std::uint32_t U = static_cast<std::uint32_t>(V);
+    if (V < 0) {
+        U = 0u - U;
+        *To++ = '-';
+    }
+    const int Digits = U < 10000 ? (U < 100 ? (U < 10 ? 1 : 2) : (U < 1000 ? 3 : 4))
+        : U < 1000000            ? (U < 100000 ? 5 : 6)
+        : U < 100000000          ? (U < 10000000 ? 7 : 8)
+                                 : (U < 1000000000 ? 9 : 10);
+    char* const End = To + Digits;
+    char* P = End;
     while (U >= 100) {
         const std::uint32_t R = U % 100;
         U /= 100;
         P -= 2;
         std::memcpy(P, Pairs + 2 * R, 2);
     }
-    if (U >= 10) {
-        P -= 2;
-        std::memcpy(P, Pairs + 2 * U, 2);
-    } else {
-        *--P = static_cast<char>('0' + U);
-    }
-    if (V < 0)
-        *--P = '-';
-    *--P = Axis;
-    std::memcpy(To, P, 16);
-    return To + (Digits + 16 - P);
+    if (U >= 10)
+        std::memcpy(P - 2, Pairs + 2 * U, 2);
+    else
+        P[-1] = static_cast<char>('0' + U);
+    return End;
 }
 
 // X and Y of the plotted point (OX, OY) as far as they differ from the pen, at To.
