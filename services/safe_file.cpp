@@ -7,12 +7,16 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <pthread.h>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -323,86 +327,119 @@ bool ReplaceFileContent(const std::string& Path, std::string_view Content)
     return false;
 }
 
-// A few threads sync the files handed over: syncs of separate files then share the journal's commits
-// instead of waiting for one each. They also free the old files once the new ones are in place.
-struct TSafeFileBatch::TWorkers {
-    static constexpr unsigned MaxThreads = 4;
+// A few threads, kept for the whole program, make, write and sync the files batches hand over: syncs
+// of separate files then share the journal's commits instead of waiting for one each, and no run pays
+// for starting threads. They also free the old files once the new ones are in place and sync the
+// directories.
+struct TSafeFileSyncPool {
+    static constexpr unsigned MaxThreads = 8;
+    enum class TKind : std::uint8_t { Sync, Unlink, SyncDirectory };
     struct TJob {
-        TEntry* Entry = nullptr;
-        std::string Unlink; // a name to remove, when Entry is none
+        std::size_t* Pending = nullptr; // the batch's count of unfinished jobs, guarded by Lock
+        TKind Kind = TKind::Sync;
+        TSafeFileBatch::TEntry* Entry = nullptr;
+        std::string Path;
     };
-    std::mutex Lock;
-    std::condition_variable Work, Done;
-    std::deque<TJob> Queue;
-    std::size_t Busy = 0;
-    bool Stopping = false;
-    std::vector<std::thread> Threads;
+    struct TState {
+        std::mutex Lock;
+        std::condition_variable Work, Done;
+        std::deque<TJob> Queue;
+        std::size_t Idle = 0;
+        bool Stopping = false;
+        std::vector<std::thread> Threads;
+    };
+    // A forked child has none of its parent's threads, and its copies of their lock and conditions still
+    // count them: the child lets that state go (taking over the jobs not started) and begins its own.
+    TState* S = new TState;
 
-    void Push(TJob Job)
+    static TSafeFileSyncPool& Get()
+    {
+        static TSafeFileSyncPool Pool;
+        return Pool;
+    }
+    TSafeFileSyncPool()
+    {
+        ::pthread_atfork([] { Get().S->Lock.lock(); }, [] { Get().S->Lock.unlock(); },
+            [] {
+                TSafeFileSyncPool& P = Get();
+                TState* Fresh = new TState;
+                Fresh->Queue = std::move(P.S->Queue);
+                P.S = Fresh;
+            });
+    }
+    // The threads finish every job handed over, then end with the program.
+    ~TSafeFileSyncPool()
     {
         {
-            std::lock_guard<std::mutex> Hold(Lock);
-            Queue.push_back(std::move(Job));
-            if (Threads.size() < MaxThreads && Threads.size() < Queue.size() + Busy)
-                Threads.emplace_back([this] { Run(); });
+            std::lock_guard<std::mutex> Hold(S->Lock);
+            S->Stopping = true;
         }
-        Work.notify_one();
-    }
-    void Run()
-    {
-        std::unique_lock<std::mutex> Hold(Lock);
-        for (;;) {
-            Work.wait(Hold, [this] { return Stopping || !Queue.empty(); });
-            if (Queue.empty())
-                return;
-            TJob Job = std::move(Queue.front());
-            Queue.pop_front();
-            ++Busy;
-            Hold.unlock();
-            if (Job.Entry)
-                Sync(*Job.Entry);
-            else
-                ::unlink(Job.Unlink.c_str());
-            Hold.lock();
-            --Busy;
-            if (Queue.empty() && Busy == 0)
-                Done.notify_all();
-        }
-    }
-    static void Sync(TEntry& Entry)
-    {
-        TEntry* F = &Entry;
-        TSafeFile& File = *F->File;
-        if (!F->Path.empty())
-            File.OpenTemporary(F->Path, false);
-        errno = 0;
-        if (File.File && !F->Content.empty()
-            && std::fwrite(F->Content.data(), 1, F->Content.size(), File.File) != F->Content.size())
-            File.Fail(IOResultFromErrno(errno));
-        std::string().swap(F->Content);
-        File.SyncAndClose();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> Hold(Lock);
-        Done.wait(Hold, [this] { return Queue.empty() && Busy == 0; });
-    }
-    ~TWorkers()
-    {
-        {
-            std::lock_guard<std::mutex> Hold(Lock);
-            Stopping = true;
-        }
-        Work.notify_all();
-        for (std::thread& T : Threads)
+        S->Work.notify_all();
+        for (std::thread& T : S->Threads)
             T.join();
+        delete S;
+    }
+    void Push(std::size_t& Pending, TKind Kind, TSafeFileBatch::TEntry* Entry, std::string Path = {})
+    {
+        TState& St = *S;
+        {
+            std::lock_guard<std::mutex> Hold(St.Lock);
+            ++Pending;
+            St.Queue.push_back({ &Pending, Kind, Entry, std::move(Path) });
+            if (St.Idle < St.Queue.size() && St.Threads.size() < MaxThreads)
+                St.Threads.emplace_back([&St] { Run(St); });
+        }
+        St.Work.notify_one();
+    }
+    static void Run(TState& St)
+    {
+        std::unique_lock<std::mutex> Hold(St.Lock);
+        for (;;) {
+            ++St.Idle;
+            St.Work.wait(Hold, [&St] { return St.Stopping || !St.Queue.empty(); });
+            --St.Idle;
+            if (St.Queue.empty())
+                return;
+            TJob Job = std::move(St.Queue.front());
+            St.Queue.pop_front();
+            Hold.unlock();
+            if (Job.Kind == TKind::Sync)
+                Sync(*Job.Entry);
+            else if (Job.Kind == TKind::Unlink)
+                ::unlink(Job.Path.c_str());
+            else
+                SyncDirectory(Job.Path);
+            Hold.lock();
+            if (--*Job.Pending == 0)
+                St.Done.notify_all();
+        }
+    }
+    void Wait(const std::size_t& Pending)
+    {
+        TState& St = *S;
+        std::unique_lock<std::mutex> Hold(St.Lock);
+        St.Done.wait(Hold, [&Pending] { return Pending == 0; });
+    }
+    // The new file also takes the old one's permissions here, so they reach the disk with it.
+    static void Sync(TSafeFileBatch::TEntry& Entry)
+    {
+        TSafeFile& File = *Entry.File;
+        if (!Entry.Path.empty())
+            File.OpenTemporary(Entry.Path, false);
+        errno = 0;
+        if (File.File && !Entry.Content.empty()
+            && std::fwrite(Entry.Content.data(), 1, Entry.Content.size(), File.File) != Entry.Content.size())
+            File.Fail(IOResultFromErrno(errno));
+        std::string().swap(Entry.Content);
+        struct stat Old;
+        Entry.TargetIsFile = File.File && ::stat(File.Target.c_str(), &Old) == 0 && S_ISREG(Old.st_mode);
+        if (Entry.TargetIsFile)
+            ::fchmod(::fileno(File.File), Old.st_mode & 07777);
+        File.SyncAndClose();
     }
 };
 
-TSafeFileBatch::TSafeFileBatch()
-    : Workers(std::make_unique<TWorkers>())
-{
-}
+TSafeFileBatch::TSafeFileBatch() = default;
 
 TSafeFileBatch::~TSafeFileBatch()
 {
@@ -419,7 +456,7 @@ void TSafeFileBatch::Add(std::unique_ptr<TSafeFile> F, std::string Content)
     Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content), {} }));
     TEntry* Raw = Files.back().get();
     if (Raw->File->File && !Raw->File->ErrorCode)
-        Workers->Push({ Raw, {} });
+        TSafeFileSyncPool::Get().Push(Pending, TSafeFileSyncPool::TKind::Sync, Raw);
 }
 
 void TSafeFileBatch::Add(const std::string& Path, std::string Content)
@@ -434,7 +471,7 @@ void TSafeFileBatch::Add(const std::string& Path, std::string Content)
         return;
     }
     Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content), Path }));
-    Workers->Push({ Files.back().get(), {} });
+    TSafeFileSyncPool::Get().Push(Pending, TSafeFileSyncPool::TKind::Sync, Files.back().get());
 }
 
 int TSafeFileBatch::CheckCreatable(const std::string& Path)
@@ -454,7 +491,8 @@ std::size_t TSafeFileBatch::Size() const
 
 void TSafeFileBatch::WaitForSyncs()
 {
-    Workers->Wait();
+    if (Pending)
+        TSafeFileSyncPool::Get().Wait(Pending);
 }
 
 bool TSafeFileBatch::Commit()
@@ -476,27 +514,35 @@ bool TSafeFileBatch::Commit()
     }
     Reached(TSafeFileStep::Synced);
 
-    namespace fs = std::filesystem;
-    // Each old target keeps a second name until every new file is in place, so a failed rename can
-    // put back the ones replaced before it.
+    // Each old target keeps a name until every new file is in place, so a failed rename can put back the
+    // ones replaced before it: the new file trades names with it in one step where the file system can,
+    // else the old file gets a second link (or a copy) before the rename.
     std::vector<std::string> Kept(Files.size());
     std::size_t Replaced = 0;
     for (; Replaced < Files.size(); ++Replaced) {
-        TSafeFile& F = *Files[Replaced]->File;
-        std::error_code Error;
-        const auto Status = fs::status(F.Target, Error);
-        const bool HadTarget = !Error && fs::is_regular_file(Status);
+        TEntry& E = *Files[Replaced];
+        TSafeFile& F = *E.File;
         int Code = 0;
-        if (HadTarget) {
-            fs::permissions(F.Temporary, Status.permissions(), Error);
-            Kept[Replaced] = TemporaryNameFor(F.Target);
-            if (::link(F.Target.c_str(), Kept[Replaced].c_str()) != 0)
-                Code = CopyWhole(F.Target, Kept[Replaced]);
-            if (Code)
-                Kept[Replaced].clear();
+        bool Done = false;
+        errno = 0;
+        if (TakeFault(TSafeFileFault::Rename)) {
+            Code = io_AccessDenied;
+        } else if (E.TargetIsFile) {
+            if (::renameat2(AT_FDCWD, F.Temporary.c_str(), AT_FDCWD, F.Target.c_str(), RENAME_EXCHANGE) == 0) {
+                Kept[Replaced] = std::move(F.Temporary);
+                Done = true;
+            } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+                Kept[Replaced] = TemporaryNameFor(F.Target);
+                if (::link(F.Target.c_str(), Kept[Replaced].c_str()) != 0)
+                    Code = CopyWhole(F.Target, Kept[Replaced]);
+                if (Code)
+                    Kept[Replaced].clear();
+            } else if (errno != ENOENT) {
+                Code = IOResultFromErrno(errno);
+            }
         }
         errno = 0;
-        if (!Code && (TakeFault(TSafeFileFault::Rename) || std::rename(F.Temporary.c_str(), F.Target.c_str()) != 0))
+        if (!Code && !Done && std::rename(F.Temporary.c_str(), F.Target.c_str()) != 0)
             Code = errno ? IOResultFromErrno(errno) : io_AccessDenied;
         if (Code) {
             F.Fail(Code);
@@ -523,13 +569,15 @@ bool TSafeFileBatch::Commit()
         Abandon();
         return false;
     }
+    Reached(TSafeFileStep::Replaced);
+    // The old files go while the renames reach the disk.
+    TSafeFileSyncPool& Pool = TSafeFileSyncPool::Get();
     for (std::string& K : Kept)
         if (!K.empty())
-            Workers->Push({ nullptr, std::move(K) });
-    WaitForSyncs();
-    Reached(TSafeFileStep::Replaced);
+            Pool.Push(Pending, TSafeFileSyncPool::TKind::Unlink, nullptr, std::move(K));
     for (const std::string& D : Directories)
-        SyncDirectory(D + "/.");
+        Pool.Push(Pending, TSafeFileSyncPool::TKind::SyncDirectory, nullptr, D + "/.");
+    WaitForSyncs();
     Reached(TSafeFileStep::DirectorySynced);
     Files.clear();
     return true;

@@ -78,6 +78,7 @@ public:
 
 private:
     friend class TSafeFileBatch;
+    friend struct TSafeFileSyncPool;
     void Fail(int Code);
     // Flushes, syncs and closes the temporary file; false (with the code kept) on failure.
     bool SyncAndClose();
@@ -91,8 +92,9 @@ private:
 };
 
 // Several replacements that stand or fall together. Each file handed over is
-// flushed and synced at once on a worker thread, so the syncs overlap each other
-// and the caller's further work. Commit waits for them and, only when every file
+// flushed and synced at once on a worker thread (the workers serve every batch and
+// last as long as the program), so the syncs overlap each other and the caller's
+// further work. Commit waits for them and, only when every file
 // is complete, renames each over its target in the order handed over; when a
 // rename fails, the targets already replaced get their old files back (a target
 // that did not exist is removed again). So after a failed commit every target is
@@ -125,15 +127,16 @@ public:
     const std::vector<TFailure>& Failures() const { return FailureList; }
 
 private:
-    struct TWorkers;
+    friend struct TSafeFileSyncPool;
     struct TEntry {
         std::unique_ptr<TSafeFile> File;
         std::string Content;
         std::string Path; // to open on the worker; empty when the file came open
+        bool TargetIsFile = false; // the target was a regular file when the worker synced
     };
     void WaitForSyncs();
     std::vector<std::unique_ptr<TEntry>> Files;
-    std::unique_ptr<TWorkers> Workers;
+    std::size_t Pending = 0; // jobs handed to the workers and not yet done
     std::vector<TFailure> FailureList;
 };
 

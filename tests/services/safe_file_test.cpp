@@ -240,3 +240,60 @@ TEST_F(SafeFileTest, AFailureInTheMiddleOfABatchLeavesEveryOldFileInPlaceAndName
         EXPECT_EQ(FileCount(), 2) << "a temporary or kept file was left behind";
     }
 }
+
+TEST_F(SafeFileTest, ABatchKeepsEachOldFilesPermissionsAndLeavesATargetThatIsNoFileAlone)
+{
+    const std::string Private = (Dir / "private.txt").string(), Fresh = (Dir / "fresh.txt").string();
+    Write(Private, "old private");
+    fs::permissions(Target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(Private, fs::perms::owner_read | fs::perms::owner_write);
+    {
+        TSafeFileBatch Batch;
+        for (const std::string& Path : { Target, Private, Fresh })
+            Batch.Add(Path, "new");
+        ASSERT_TRUE(Batch.Commit());
+    }
+    EXPECT_EQ(Read(Target), "new");
+    EXPECT_EQ(Read(Private), "new");
+    EXPECT_EQ(fs::status(Target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(Private).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(FileCount(), 3) << "an old file was left behind";
+
+    // A directory in a target's place is not traded for the new file: the batch fails and undoes the rest.
+    const fs::path Folder = Dir / "folder";
+    fs::create_directory(Folder);
+    Write((Folder / "inside").string(), "kept");
+    TSafeFileBatch Batch;
+    Batch.Add(Target, "newer");
+    Batch.Add(Folder.string(), "not a folder");
+    EXPECT_FALSE(Batch.Commit());
+    ASSERT_EQ(Batch.Failures().size(), 1u);
+    EXPECT_EQ(Batch.Failures()[0].Path, Folder.string());
+    EXPECT_EQ(Read(Target), "new");
+    EXPECT_TRUE(fs::is_directory(Folder));
+    EXPECT_EQ(Read((Folder / "inside").string()), "kept");
+    EXPECT_EQ(FileCount(), 4) << "a temporary or kept file was left behind";
+}
+
+TEST_F(SafeFileTest, BatchesAfterEachOtherAndInAForkedChildAllComplete)
+{
+    // The workers outlive a batch; a forked child, which has none of them, must still get its files written.
+    for (int Run = 0; Run < 3; ++Run) {
+        TSafeFileBatch Batch;
+        for (int N = 0; N < 12; ++N)
+            Batch.Add((Dir / ("run" + std::to_string(N) + ".txt")).string(), "run " + std::to_string(Run));
+        ASSERT_TRUE(Batch.Commit()) << Run;
+    }
+    EXPECT_EQ(Read((Dir / "run11.txt").string()), "run 2");
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            TSafeFileBatch Batch;
+            for (int N = 0; N < 12; ++N)
+                Batch.Add((Dir / ("child" + std::to_string(N) + ".txt")).string(), "child");
+            std::_Exit(Batch.Commit() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Read((Dir / "child11.txt").string()), "child");
+    EXPECT_EQ(FileCount(), 25);
+}
