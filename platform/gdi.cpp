@@ -726,6 +726,14 @@ void StrokePolyline(Target& t, const Point* pts, int count, GdiObject* pen, int 
     WideStroke(t, path, pen, rop);
 }
 
+// The inclusive pixel span about the centre cx of a row of the given half width.
+bool SpanOfHalf(double cx, double half, int& x1, int& x2)
+{
+    x1 = static_cast<int>(std::ceil(cx - half - 0.5));
+    x2 = static_cast<int>(std::floor(cx + half - 0.5));
+    return x1 <= x2;
+}
+
 // The inclusive pixel span of the ellipse inscribed in [l, r) x [t, b) on row y.
 bool EllipseSpan(double l, double t, double r, double b, int y, int& x1, int& x2)
 {
@@ -737,9 +745,44 @@ bool EllipseSpan(double l, double t, double r, double b, int y, int& x1, int& x2
     if (dy <= -1.0 || dy >= 1.0)
         return false;
     double half = a * std::sqrt(1.0 - dy * dy);
-    x1 = static_cast<int>(std::ceil(cx - half - 0.5));
-    x2 = static_cast<int>(std::floor(cx + half - 0.5));
-    return x1 <= x2;
+    return SpanOfHalf(cx, half, x1, x2);
+}
+
+// The half widths of the rows of an ellipse box of one size, negative on a row without a span. A row's
+// half width depends on the box's size alone: its distance from the centre, y + 0.5 - cy, is exact for
+// any whole-pixel box (a multiple of a half well below 2^52), so the same division and root give it at
+// every place. The span itself is worked out from it and the centre as EllipseSpan does.
+struct EllipseRows {
+    std::vector<double> half;
+    // The span on row y of the box [l, l + w) x [t, t + h).
+    bool Span(int l, int t, int r, int y, int& x1, int& x2) const
+    {
+        const double h = half[static_cast<std::size_t>(y - t)];
+        return h >= 0 && SpanOfHalf((static_cast<double>(l) + r) / 2.0, h, x1, x2);
+    }
+};
+constexpr int kEllipseRowsBox = 512;
+constexpr std::size_t kEllipseRowsMax = 4096;
+
+const EllipseRows* RowsOfEllipse(int w, int h)
+{
+    if (w <= 0 || h <= 0 || w > kEllipseRowsBox || h > kEllipseRowsBox)
+        return nullptr;
+    static std::map<std::pair<int, int>, EllipseRows> kept;
+    auto found = kept.find({ w, h });
+    if (found != kept.end())
+        return &found->second;
+    if (kept.size() >= kEllipseRowsMax)
+        kept.clear();
+    EllipseRows& e = kept[{ w, h }];
+    e.half.assign(static_cast<std::size_t>(h), -1.0);
+    const double a = w / 2.0, bb = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+        const double dy = (y + 0.5 - bb) / bb;
+        if (dy > -1.0 && dy < 1.0)
+            e.half[static_cast<std::size_t>(y)] = a * std::sqrt(1.0 - dy * dy);
+    }
+    return &e;
 }
 
 bool RoundRectSpan(int l, int t, int r, int b, int cw, int ch, int y, int& x1, int& x2)
@@ -763,14 +806,74 @@ bool RoundRectSpan(int l, int t, int r, int b, int cw, int ch, int y, int& x1, i
     return x1 <= x2;
 }
 
+// Rows of one colour written straight into the rows of the image, without a region: the clip taken
+// once and the written bounds merged once. Each row gets what ClippedSpan would write on it.
+struct RowFill {
+    Target& t;
+    int left, right;
+    std::uint32_t color;
+    int rop;
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    RowFill(Target& target, std::uint32_t c, int r)
+        : t(target)
+        , left(target.clip.left())
+        , right(target.clip.right())
+        , color(c)
+        , rop(r)
+    {
+    }
+    // y lies in the clip's rows.
+    void Row(int y, int x1, int x2)
+    {
+        x1 = std::max(x1, left);
+        x2 = std::min(x2, right);
+        if (x1 > x2)
+            return;
+        std::uint32_t* line = t.Row(y);
+        if (rop == R2_COPYPEN) {
+            std::fill(line + x1, line + x2 + 1, color | 0xFF000000u);
+        } else if (rop == R2_XORPEN) {
+            const std::uint32_t bits = color & 0xFFFFFFu;
+            for (int x = x1; x <= x2; ++x)
+                line[x] ^= bits;
+        } else {
+            for (int x = x1; x <= x2; ++x)
+                line[x] = Rop(rop, color, line[x]);
+        }
+        minX = std::min(minX, x1);
+        maxX = std::max(maxX, x2);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    ~RowFill()
+    {
+        if (minX > maxX)
+            return;
+        t.spanLeft = std::min(t.spanLeft, minX);
+        t.spanRight = std::max(t.spanRight, maxX);
+        t.spanTop = std::min(t.spanTop, minY);
+        t.spanBottom = std::max(t.spanBottom, maxY);
+    }
+};
+
 // A closed shape given by its row spans: the ring of pen width w inside the
 // outline in the pen colour, the rest in the brush colour.
 template <class Outer, class Inner>
-void FillSpans(Target& t, int top, int bottom, Outer&& outer, Inner&& inner, DcRecord* dc)
+void FillSpans(Target& t, int top, int bottom, Outer&& outer, Inner&& inner, GdiObject* pen, GdiObject* brush)
 {
-    GdiObject* pen = CurrentPen(dc);
-    GdiObject* brush = CurrentBrush(dc);
-    int rop = dc->s.rop;
+    const int rop = t.dc->s.rop;
+    // The brush alone (nearly every filled shape of a repaint): its rows go straight into the image.
+    if (!pen && !t.region) {
+        if (!brush || rop == R2_NOP)
+            return;
+        RowFill fill(t, ToRgb(brush->color), rop);
+        for (int y = FirstRow(t, top); y < EndRow(t, bottom); ++y) {
+            int ox1, ox2;
+            if (outer(y, ox1, ox2))
+                fill.Row(y, ox1, ox2);
+        }
+        return;
+    }
     for (int y = FirstRow(t, top); y < EndRow(t, bottom); ++y) {
         int ox1, ox2;
         if (!outer(y, ox1, ox2))
@@ -1445,15 +1548,10 @@ bool Polygon(HDc dc, const Point* points, int count)
 
 // Boxes.
 
-bool Rectangle(HDc dc, int left, int top, int right, int bottom)
+namespace {
+void BoxInto(Target& t, int left, int top, int right, int bottom, GdiObject* pen, GdiObject* brush)
 {
-    Target t = Open(dc);
-    if (!t.dc)
-        return false;
-    if (!t)
-        return true;
     OrderBox(left, top, right, bottom);
-    GdiObject* pen = CurrentPen(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
     auto outer = [&](int y, int& x1, int& x2) {
         x1 = left;
@@ -1467,7 +1565,33 @@ bool Rectangle(HDc dc, int left, int top, int right, int bottom)
         x2 = right - 1 - w;
         return true;
     };
-    FillSpans(t, top, bottom, outer, inner, t.dc);
+    FillSpans(t, top, bottom, outer, inner, pen, brush);
+}
+} // namespace
+
+bool Rectangle(HDc dc, int left, int top, int right, int bottom)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    BoxInto(t, left, top, right, bottom, CurrentPen(t.dc), CurrentBrush(t.dc));
+    Close(t);
+    return true;
+}
+
+bool Rectangles(HDc dc, const Rect* boxes, int count)
+{
+    Target t = Open(dc);
+    if (!t.dc || (!boxes && count > 0))
+        return false;
+    if (!t)
+        return true;
+    GdiObject* pen = CurrentPen(t.dc);
+    GdiObject* brush = CurrentBrush(t.dc);
+    for (int i = 0; i < count; ++i)
+        BoxInto(t, boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom, pen, brush);
     Close(t);
     return true;
 }
@@ -1481,11 +1605,17 @@ bool Ellipse(HDc dc, int left, int top, int right, int bottom)
         return true;
     OrderBox(left, top, right, bottom);
     GdiObject* pen = CurrentPen(t.dc);
+    GdiObject* brush = CurrentBrush(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
-    auto outer = [&](int y, int& x1, int& x2) { return EllipseSpan(left, top, right, bottom, y, x1, x2); };
     auto inner
         = [&](int y, int& x1, int& x2) { return EllipseSpan(left + w, top + w, right - w, bottom - w, y, x1, x2); };
-    FillSpans(t, top, bottom, outer, inner, t.dc);
+    if (const EllipseRows* kept = pen ? nullptr : RowsOfEllipse(right - left, bottom - top)) {
+        auto outer = [&](int y, int& x1, int& x2) { return kept->Span(left, top, right, y, x1, x2); };
+        FillSpans(t, top, bottom, outer, inner, pen, brush);
+    } else {
+        auto outer = [&](int y, int& x1, int& x2) { return EllipseSpan(left, top, right, bottom, y, x1, x2); };
+        FillSpans(t, top, bottom, outer, inner, pen, brush);
+    }
     Close(t);
     return true;
 }
@@ -1501,14 +1631,36 @@ bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, in
     cornerW = std::min(std::abs(static_cast<long long>(cornerW)), 1LL << 28);
     cornerH = std::min(std::abs(static_cast<long long>(cornerH)), 1LL << 28);
     GdiObject* pen = CurrentPen(t.dc);
+    GdiObject* brush = CurrentBrush(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
-    auto outer
-        = [&](int y, int& x1, int& x2) { return RoundRectSpan(left, top, right, bottom, cornerW, cornerH, y, x1, x2); };
     auto inner = [&](int y, int& x1, int& x2) {
         return RoundRectSpan(left + w, top + w, right - w, bottom - w, std::max(0, cornerW - 2 * w),
             std::max(0, cornerH - 2 * w), y, x1, x2);
     };
-    FillSpans(t, top, bottom, outer, inner, t.dc);
+    // The brush alone: RoundRectSpan with the corner rows' half widths kept by corner size.
+    const int cw = std::min(cornerW, right - left), ch = std::min(cornerH, bottom - top);
+    if (const EllipseRows* corner = !pen && cw > 0 && ch > 0 ? RowsOfEllipse(cw, ch) : nullptr) {
+        const int half = ch / 2;
+        auto outer = [&](int y, int& x1, int& x2) {
+            if (y >= top + half && y < bottom - (ch - half)) {
+                x1 = left;
+                x2 = right - 1;
+                return true;
+            }
+            int ex1, ex2;
+            if (!corner->Span(left, y < top + half ? top : bottom - ch, left + cw, y, ex1, ex2))
+                return false;
+            x1 = ex1;
+            x2 = left + right - 1 - ex1;
+            return x1 <= x2;
+        };
+        FillSpans(t, top, bottom, outer, inner, pen, brush);
+    } else {
+        auto outer = [&](int y, int& x1, int& x2) {
+            return RoundRectSpan(left, top, right, bottom, cornerW, cornerH, y, x1, x2);
+        };
+        FillSpans(t, top, bottom, outer, inner, pen, brush);
+    }
     Close(t);
     return true;
 }

@@ -157,6 +157,8 @@ bool Polygon(HDc dc, const Point* points, int count);
 // Boxes exclude their right and bottom edge; a null pen draws no outline and a
 // hollow brush no interior.
 bool Rectangle(HDc dc, int left, int top, int right, int bottom);
+// Rectangle for each box in turn, through the surface opened once.
+bool Rectangles(HDc dc, const Rect* boxes, int count);
 bool Ellipse(HDc dc, int left, int top, int right, int bottom);
 bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, int cornerH);
 // The arc of the ellipse in the box, counter-clockwise on screen from the radial

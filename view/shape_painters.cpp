@@ -49,22 +49,29 @@ void ScreenPointOnCircle(double X, double Y, double Angle, double R, std::int32_
 
 // The centre and its four neighbours. The middle row is one run of the brush over the pixels of it that
 // lie in the client rectangle, as single pixels would be: each pixel is drawn once, so every raster
-// operation gives what five single pixels give.
+// operation gives what five single pixels give. The row and the two pixels above and below it (each only
+// inside the client rectangle, as DrawPixel draws it) go to the window system in one call.
 void FillPixelCross(std::int32_t X, std::int32_t Y)
 {
-    if (Y >= BoardClientRect.Top && Y < BoardClientRect.Bottom) {
-        const std::int64_t X1 = std::max<std::int64_t>(std::int64_t { X } - 1, BoardClientRect.Left);
-        const std::int64_t X2 = std::min<std::int64_t>(std::int64_t { X } + 1, BoardClientRect.Right - 1);
-        if (X1 <= X2) {
-            AcquireDrawingContext(dk_Brush);
-            Rectangle(GetDrawingContext(), static_cast<int>(X1), Y, static_cast<int>(X2 + 1), Y + 1);
-            ReleaseDrawingContext();
-        }
+    const TClientRect& C = BoardClientRect;
+    Rect Boxes[3];
+    int Count = 0;
+    if (Y >= C.Top && Y < C.Bottom) {
+        const std::int64_t X1 = std::max<std::int64_t>(std::int64_t { X } - 1, C.Left);
+        const std::int64_t X2 = std::min<std::int64_t>(std::int64_t { X } + 1, C.Right - 1);
+        if (X1 <= X2)
+            Boxes[Count++] = { static_cast<int>(X1), Y, static_cast<int>(X2 + 1), Y + 1 };
     }
-    if (Y > INT32_MIN)
-        DrawPixel(X, Y - 1);
-    if (Y < INT32_MAX)
-        DrawPixel(X, Y + 1);
+    const bool ColumnIn = X >= C.Left && X < C.Right;
+    if (ColumnIn && Y > INT32_MIN && Y - 1 >= C.Top && Y - 1 < C.Bottom)
+        Boxes[Count++] = { X, Y - 1, X + 1, Y };
+    if (ColumnIn && Y < INT32_MAX && Y + 1 >= C.Top && Y + 1 < C.Bottom)
+        Boxes[Count++] = { X, Y + 1, X + 1, Y + 2 };
+    if (Count == 0)
+        return;
+    AcquireDrawingContext(dk_Brush);
+    Rectangles(GetDrawingContext(), Boxes, Count);
+    ReleaseDrawingContext();
 }
 
 void DrawScreenEndCap(std::int32_t X, std::int32_t Y, double Angle, double R, std::int32_t H)
