@@ -139,7 +139,7 @@ void EnsureStock()
 // thousands of times. Map nodes stay where they are until erased, and every erase forgets its entry.
 template <class H, class R>
 struct LookupCache {
-    static constexpr std::size_t Size = 8;
+    static constexpr std::size_t Size = 64;
     std::array<std::pair<H, R*>, Size> entries {};
     R* Find(H h) const
     {
