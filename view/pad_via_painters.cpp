@@ -105,15 +105,26 @@ bool PassPadGates(TPad* Pad)
     return true;
 }
 
-void PadShape(TPad* Pad, TLayer Layer, TCoord Grow, bool Filled)
+// A pad's X and Y sizes on its own layer, when the caller has them already.
+struct TOwnSizes {
+    TCoord X = 0, Y = 0;
+};
+
+TOwnSizes OwnSizes(const TPad* Pad)
+{
+    return { GetPadXSizeOnOwnLayer(Pad), GetPadYSizeOnOwnLayer(Pad) };
+}
+
+void PadShape(TPad* Pad, TLayer Layer, TCoord Grow, bool Filled, const TOwnSizes* Own = nullptr)
 {
     if (!Pad)
         return;
     if (Layer == MultiLayer && SessionSettings && SessionSettings->MultiLayerInCurrentColor
         && IsSignalLayer(GetCurrentLayer()))
         Layer = GetCurrentLayer();
-    const TCoord HX = ClampCoord(GetPadXSizeOnLayer(Pad, Layer) / 2 + std::int64_t { Grow });
-    const TCoord HY = ClampCoord(GetPadYSizeOnLayer(Pad, Layer) / 2 + std::int64_t { Grow });
+    const bool Known = Own && Layer == Pad->Layer;
+    const TCoord HX = ClampCoord((Known ? Own->X : GetPadXSizeOnLayer(Pad, Layer)) / 2 + std::int64_t { Grow });
+    const TCoord HY = ClampCoord((Known ? Own->Y : GetPadYSizeOnLayer(Pad, Layer)) / 2 + std::int64_t { Grow });
     if (HX <= 0 || HY <= 0)
         return;
     const std::int64_t X = Pad->X, Y = Pad->Y;
@@ -290,9 +301,11 @@ namespace {
 
 // The copy image of a pad that passed its gates, in the mode already set. Wide: the smaller half size is
 // more than a pixel; Final: the pad display mode is Final.
-void PaintPadOwnShape(TPad* Pad, TDrawMode Mode, bool Wide, bool Final)
+void PaintPadOwnShape(TPad* Pad, TDrawMode Mode, bool Wide, bool Final, const TOwnSizes& Own)
 {
     const TLayer Layer = Pad->Layer;
+    auto FillPadShape = [&](TPad* P, TLayer L, TCoord Grow) { PadShape(P, L, Grow, true, &Own); };
+    auto OutlinePadShape = [&](TPad* P, TLayer L, TCoord Grow) { PadShape(P, L, Grow, false, &Own); };
     if (IsPadDrcMarkVisible(Pad)) {
         if (Wide) {
             SelectLayerColor(Layer);
@@ -332,8 +345,9 @@ void PaintPadOnOwnLayer(TPad* Pad, TDrawMode Mode)
     if (!PassPadGates(Pad))
         return;
     SetDrawMode(Mode);
-    const TCoord HX = GetPadXSizeOnOwnLayer(Pad) / 2, HY = GetPadYSizeOnOwnLayer(Pad) / 2;
-    PaintPadOwnShape(Pad, Mode, BoardToScreenLength(std::min(HX, HY)) > 1, PadMode() == dm_Final);
+    const TOwnSizes Own = OwnSizes(Pad);
+    const TCoord HX = Own.X / 2, HY = Own.Y / 2;
+    PaintPadOwnShape(Pad, Mode, BoardToScreenLength(std::min(HX, HY)) > 1, PadMode() == dm_Final, Own);
 }
 
 void PaintPadOnLayer(TPad* Pad, TLayer Layer)
@@ -463,8 +477,8 @@ std::int64_t SmallestLengthOver(std::int32_t Pixels)
     return Hi;
 }
 
-// PassPadGates with the pass's settings.
-bool PassPadGatesInPass(const TPad* Pad)
+// PassPadGates with the pass's settings; Own: the pad's own-layer sizes when culling took them.
+bool PassPadGatesInPass(const TPad* Pad, TOwnSizes& Own)
 {
     const TPadPassSettings& S = PassSettings;
     if (!Pad || IsPadVirtual(Pad) || !IsDisplaySlot(Pad->Layer) || !S.Visible[static_cast<std::size_t>(Pad->Layer)])
@@ -472,7 +486,8 @@ bool PassPadGatesInPass(const TPad* Pad)
     CallRepaintPoll();
     if (!S.Culls)
         return true;
-    const std::int64_t M = std::max(GetPadXSizeOnOwnLayer(Pad) / 2, GetPadYSizeOnOwnLayer(Pad) / 2);
+    Own = OwnSizes(Pad);
+    const std::int64_t M = std::max(Own.X / 2, Own.Y / 2);
     return Pad->X + M >= S.PX1 && Pad->X - M <= S.PX2 && Pad->Y + M >= S.PY1 && Pad->Y - M <= S.PY2;
 }
 
@@ -501,11 +516,14 @@ void BeginPadPass()
 
 void PaintPadOnOwnLayerInPass(TPad* Pad)
 {
-    if (!PassSettings.Shown || !PassPadGatesInPass(Pad))
+    TOwnSizes Own;
+    if (!PassSettings.Shown || !PassPadGatesInPass(Pad, Own))
         return;
     SetDrawMode(dm_Normal);
-    const TCoord HX = GetPadXSizeOnOwnLayer(Pad) / 2, HY = GetPadYSizeOnOwnLayer(Pad) / 2;
-    PaintPadOwnShape(Pad, dm_Normal, std::min(HX, HY) >= PassSettings.MinWide, PassSettings.Final);
+    if (!PassSettings.Culls)
+        Own = OwnSizes(Pad);
+    const TCoord HX = Own.X / 2, HY = Own.Y / 2;
+    PaintPadOwnShape(Pad, dm_Normal, std::min(HX, HY) >= PassSettings.MinWide, PassSettings.Final, Own);
 }
 
 void PaintBottomSidePadsInPass(TPad* Pad)
@@ -547,7 +565,8 @@ void PaintOtherPadsInPass(TPad* Pad)
 
 void PaintPadHoleInPass(TPad* Pad)
 {
-    if (!PassSettings.Shown || !PassPadGatesInPass(Pad))
+    TOwnSizes Own;
+    if (!PassSettings.Shown || !PassPadGatesInPass(Pad, Own))
         return;
     SetDrawMode(dm_Normal);
     if (PassSettings.HolesDrawn && Pad->HoleSize >= PassSettings.MinHole) {
@@ -558,11 +577,13 @@ void PaintPadHoleInPass(TPad* Pad)
 
 void PaintPadLabelsInPass(TPad* Pad)
 {
-    if (!PassSettings.Shown || !PassPadGatesInPass(Pad))
+    TOwnSizes Own;
+    if (!PassSettings.Shown || !PassPadGatesInPass(Pad, Own))
         return;
     SetDrawMode(dm_Normal);
-    if (PassSettings.Labels && GetPadXSizeOnOwnLayer(Pad) >= PassSettings.MinLabelX
-        && GetPadYSizeOnOwnLayer(Pad) >= PassSettings.MinLabelY)
+    if (PassSettings.Labels && !PassSettings.Culls)
+        Own = OwnSizes(Pad);
+    if (PassSettings.Labels && Own.X >= PassSettings.MinLabelX && Own.Y >= PassSettings.MinLabelY)
         DrawPadLabels(Pad);
 }
 
