@@ -41,7 +41,9 @@ bool StrokeDrawn = false;
 
 const TApertureShape* Entry(int Index)
 {
-    return Index > 0 && Index <= ShapeCount() ? &ShapeList[static_cast<std::size_t>(Index - 1)] : nullptr;
+    return Index > 0 && static_cast<std::size_t>(Index) <= ShapeList.size()
+        ? &ShapeList[static_cast<std::size_t>(Index - 1)]
+        : nullptr;
 }
 
 bool IsOtherApertureEntry(int Index)

@@ -155,6 +155,13 @@ char* PutEndPoint(char* To, TCoord OX, TCoord OY)
     return To;
 }
 
+// The selection of CurrentDCode, asked before every block and almost always in force already.
+inline void SelectCurrentAperture()
+{
+    if (CurrentDCode != GerberWriter.SelectedDCode)
+        SelectAperture(CurrentDCode);
+}
+
 // Circular interpolation stays in force until G01: a straight stroke after an arc must say so.
 void LeaveCircular()
 {
@@ -206,7 +213,7 @@ namespace {
 
 void MoveTo(TCoord X, TCoord Y)
 {
-    SelectAperture(CurrentDCode);
+    SelectCurrentAperture();
     if (SameOutputPoint(X, Y))
         return;
     WriteXY(X, Y, "D02*\r\n");
@@ -215,7 +222,7 @@ void MoveTo(TCoord X, TCoord Y)
 
 void DrawTo(TCoord X, TCoord Y)
 {
-    SelectAperture(CurrentDCode);
+    SelectCurrentAperture();
     if (SameOutputPoint(X, Y))
         return;
     WriteXY(X, Y, "D01*\r\n");
@@ -226,7 +233,7 @@ void PlotArc(const char (&G)[5], TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCo
 {
     SyncMap();
     MoveTo(SX, SY);
-    SelectAperture(CurrentDCode);
+    SelectCurrentAperture();
     if (!GerberWriter.MultiQuadrant) {
         Line("G75*");
         GerberWriter.MultiQuadrant = true;
@@ -332,7 +339,7 @@ void PlotDrawTo(TCoord X, TCoord Y)
 void PlotFlash(TCoord X, TCoord Y)
 {
     SyncMap();
-    SelectAperture(CurrentDCode);
+    SelectCurrentAperture();
     if (SameOutputPoint(X, Y)) {
         Line("D03*");
         return;
