@@ -5,14 +5,17 @@
 #include "model/containers.h"
 #include "model/geometry.h"
 #include "model/primitive_access.h"
+#include "model/record_gather.h"
 #include "model/status_word.h"
 #include "services/rounding.h"
+#include "services/services.h"
 #include "services/text_helpers.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 TExtentsHooks ExtentsHooks;
 
@@ -341,10 +344,25 @@ void SetComponentSideFromTexts(TComponent* C)
 
 namespace {
 
+// The tracks and vias, the most of a board, gathered first: their lists are read with the misses overlapped.
+template <class T>
+void AddGathered(const std::vector<TRecordLinks*>& Records, void (*Add)(const T*))
+{
+    for (std::size_t I = 0; I < Records.size() && !AbortRequested; ++I) {
+        FetchRecordAhead(Records, I);
+        Add(static_cast<const T*>(Records[I]));
+    }
+}
+
 void AddFreePrimitives()
 {
-    ForEachTrack([](TTrack* T) { TrackExtents(T); });
-    ForEachVia([](TVia* V) { ViaExtents(V); });
+    static thread_local std::vector<TRecordLinks*> Records;
+    Records.clear();
+    GatherTracks(Records);
+    AddGathered<TTrack>(Records, TrackExtents);
+    Records.clear();
+    GatherVias(Records);
+    AddGathered<TVia>(Records, ViaExtents);
     ForEachFill([](TFill* F) { FillExtents(F); });
     ForEachArc([](TArc* A) { ArcExtents(A); });
     ForEachPad([](TPad* P) { PadExtents(P); });

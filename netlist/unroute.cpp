@@ -5,6 +5,7 @@
 #include "model/containers.h"
 #include "model/delete_matching.h"
 #include "model/primitive_access.h"
+#include "model/record_gather.h"
 #include "model/redraw_hooks.h"
 #include "model/session_settings.h"
 #include "model/status_word.h"
@@ -369,17 +370,32 @@ struct TDuplicateScratch {
 // For each record, the later ones of its list that duplicate it leave the board: grouped by the first
 // record they duplicate, in list order, as a pairwise walk would take them. Sorting by a hash keeps a
 // long bucket of hatch pieces from costing the square of its length.
+// The lists' records are gathered first (their misses overlap); List is the next list's range there.
+struct TGatheredLists {
+    std::vector<TRecordLinks*> Records;
+    std::vector<std::uint32_t> Ends;
+    std::size_t List = 0;
+};
+
 template <class T>
-void TreatList(TDuplicateScratch& Scratch, T* Head, std::uint64_t (*HashOf)(const T*), bool (*Same)(const T*, const T*),
-    void (*Unlink)(T*), T*& Removed)
+void TreatList(TDuplicateScratch& Scratch, TGatheredLists& Lists, std::uint64_t (*HashOf)(const T*),
+    bool (*Same)(const T*, const T*), void (*Unlink)(T*), T*& Removed)
 {
     std::vector<TListEntry>& Entries = Scratch.Entries;
     std::vector<TDuplicate>& Duplicates = Scratch.Duplicates;
     Entries.clear();
     Duplicates.clear();
+    const std::size_t Begin = Lists.List == 0 ? 0 : Lists.Ends[Lists.List - 1], End = Lists.Ends[Lists.List];
+    ++Lists.List;
+    StepProgress();
+    // No list of fewer than two records holds a duplicate.
+    if (End - Begin < 2)
+        return;
     std::uint32_t Index = 0;
-    for (T* R = Head; R; R = static_cast<T*>(R->Next))
-        Entries.push_back({ HashOf(R), Index++, R });
+    for (std::size_t I = Begin; I < End; ++I) {
+        FetchRecordAhead(Lists.Records, I);
+        Entries.push_back({ HashOf(static_cast<const T*>(Lists.Records[I])), Index++, Lists.Records[I] });
+    }
     std::sort(Entries.begin(), Entries.end(), [](const TListEntry& A, const TListEntry& B) {
         return A.Hash != B.Hash ? A.Hash < B.Hash : A.Index < B.Index;
     });
@@ -407,7 +423,6 @@ void TreatList(TDuplicateScratch& Scratch, T* Head, std::uint64_t (*HashOf)(cons
         Unlink(Later);
         Push(Removed, Later);
     }
-    StepProgress();
 }
 
 template <class T>
@@ -437,18 +452,38 @@ void RemoveDuplicatePrimitives()
     RemovedVias = nullptr;
     RemovedArcs = nullptr;
     TDuplicateScratch Scratch;
+    // Every list in the order it is treated; a duplicate's unlinking changes only its own list.
+    std::vector<TRecordLinks*> Heads;
     for (int L = FirstLayer; L <= LastLayer; ++L) {
         if (IsSignalLayer(L))
-            for (int B = 0; B < TrackBucketCount && !AbortRequested; ++B) {
-                TreatList(Scratch, GetHorizontalTrackList(B, L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
-                TreatList(Scratch, GetVerticalTrackList(B, L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
-                TreatList(Scratch, GetDiagonalTrackList(B, L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+            for (int B = 0; B < TrackBucketCount; ++B) {
+                Heads.push_back(GetHorizontalTrackList(B, L));
+                Heads.push_back(GetVerticalTrackList(B, L));
+                Heads.push_back(GetDiagonalTrackList(B, L));
             }
-        TreatList(Scratch, GetBoardTrackList(L), HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
-        TreatList(Scratch, GetBoardArcList(L), HashArc, SameArc, UnlinkArc, RemovedArcs);
+        Heads.push_back(GetBoardTrackList(L));
+        Heads.push_back(GetBoardArcList(L));
+    }
+    for (int B = 0; B < TrackBucketCount; ++B)
+        Heads.push_back(GetBoardViaList(B));
+    TGatheredLists Lists;
+    GatherListRecords(Heads, Lists.Records, &Lists.Ends);
+    for (int L = FirstLayer; L <= LastLayer; ++L) {
+        if (IsSignalLayer(L))
+            for (int B = 0; B < TrackBucketCount; ++B) {
+                if (AbortRequested) {
+                    Lists.List += 3;
+                    continue;
+                }
+                TreatList(Scratch, Lists, HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+                TreatList(Scratch, Lists, HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+                TreatList(Scratch, Lists, HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+            }
+        TreatList(Scratch, Lists, HashTrack, SameTrack, UnlinkTrack, RemovedTracks);
+        TreatList(Scratch, Lists, HashArc, SameArc, UnlinkArc, RemovedArcs);
     }
     for (int B = 0; B < TrackBucketCount && !AbortRequested; ++B)
-        TreatList(Scratch, GetBoardViaList(B), HashVia, SameVia, UnlinkVia, RemovedVias);
+        TreatList(Scratch, Lists, HashVia, SameVia, UnlinkVia, RemovedVias);
     EndProgress();
 }
 

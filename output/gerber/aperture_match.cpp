@@ -6,6 +6,7 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
+#include "model/record_gather.h"
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 std::vector<TApertureShape> ShapeList;
 std::int32_t DroppedShapeCount = 0;
@@ -255,6 +257,15 @@ std::string ShapeText(const TApertureShape& E)
     return ApertureShapeName(E.Shape) + " " + FormatCoord(E.XSize) + " x " + FormatCoord(E.YSize);
 }
 
+template <class T>
+void CollectGathered(const std::vector<TRecordLinks*>& Records, std::size_t Begin, std::size_t End, void (*Collect)(T*))
+{
+    for (std::size_t I = Begin; I < End && !AbortRequested; ++I) {
+        FetchRecordAhead(Records, I);
+        Collect(static_cast<T*>(Records[I]));
+    }
+}
+
 } // namespace
 
 int ShapeCount()
@@ -303,25 +314,38 @@ void CollectApertureShapes(bool DrawFills, bool Recount)
         StepProgress();
         CollectPad(P);
     });
-    ForEachTrack([](TTrack* T) {
+    // Tracks, vias and the components' records, the most of a board, are read gathered.
+    static thread_local std::vector<TRecordLinks*> Records;
+    Records.clear();
+    GatherTracks(Records);
+    CollectGathered<TTrack>(Records, 0, Records.size(), [](TTrack* T) {
         StepProgress();
         AddRound(T->Width, true);
     });
-    ForEachVia([](TVia* V) {
+    Records.clear();
+    GatherVias(Records);
+    CollectGathered<TVia>(Records, 0, Records.size(), [](TVia* V) {
         StepProgress();
         CollectVia(V);
     });
     const TLineProc Saved = StrokeLineProc;
     StrokeLineProc = CollectStrokeShape;
-    ForEachComponent([](TComponent* C) {
-        ForEachPrimitiveOfComponent(
-            C, [](TArc* A) { AddRound(A->Width, true); }, [](TFill* F) { CollectFill(F, false); }, CollectPad,
-            CollectString, [](TTrack* T) { AddRound(T->Width, true); }, CollectVia);
+    static thread_local TGatheredComponents Owned;
+    GatherComponents(Owned);
+    for (std::size_t I = 0; I < Owned.Components.size() && !AbortRequested; ++I) {
+        TComponent* C = Owned.Components[I];
+        const std::vector<TRecordLinks*>& R = Owned.Records;
+        CollectGathered<TArc>(R, Owned.Begin(I, 0), Owned.End(I, 0), [](TArc* A) { AddRound(A->Width, true); });
+        CollectGathered<TFill>(R, Owned.Begin(I, 1), Owned.End(I, 1), [](TFill* F) { CollectFill(F, false); });
+        CollectGathered(R, Owned.Begin(I, 2), Owned.End(I, 2), CollectPad);
+        CollectGathered(R, Owned.Begin(I, 3), Owned.End(I, 3), CollectString);
+        CollectGathered<TTrack>(R, Owned.Begin(I, 4), Owned.End(I, 4), [](TTrack* T) { AddRound(T->Width, true); });
+        CollectGathered(R, Owned.Begin(I, 5), Owned.End(I, 5), CollectVia);
         if (C->CommentString && IsComponentCommentShown(C))
             CollectString(C->CommentString);
         if (C->DesignatorString && IsComponentDesignatorShown(C))
             CollectString(C->DesignatorString);
-    });
+    }
     ForEachString([](TStringPrim* S) {
         StepProgress();
         CollectString(S);

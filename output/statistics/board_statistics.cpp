@@ -4,8 +4,11 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
+#include "model/record_gather.h"
 #include "model/status_word.h"
 #include "services/services.h"
+
+#include <vector>
 
 TBoardStatistics BoardStatistics;
 
@@ -65,6 +68,15 @@ void CountString(TStringPrim* S)
     CountError(S);
 }
 
+template <class T>
+void CountGathered(const std::vector<TRecordLinks*>& Records, std::size_t Begin, std::size_t End, void (*Count)(T*))
+{
+    for (std::size_t I = Begin; I < End && !AbortRequested; ++I) {
+        FetchRecordAhead(Records, I);
+        Count(static_cast<T*>(Records[I]));
+    }
+}
+
 } // namespace
 
 void CountPrimitives()
@@ -77,8 +89,14 @@ void CountPrimitives()
         if (IsConnectionRouted(C))
             ++BoardStatistics.RoutedConnectionCount;
     });
-    ForEachTrack(CountTrack);
-    ForEachVia(CountVia);
+    // Tracks, vias and the components' records, the most of a board, are read gathered.
+    static thread_local std::vector<TRecordLinks*> Records;
+    Records.clear();
+    GatherTracks(Records);
+    CountGathered(Records, 0, Records.size(), CountTrack);
+    Records.clear();
+    GatherVias(Records);
+    CountGathered(Records, 0, Records.size(), CountVia);
     ForEachFill(CountFill);
     ForEachFill([](TFill* F) {
         if ((F->X1 != F->X2 || F->Y1 != F->Y2) && F->Layer == KeepOutLayer)
@@ -87,15 +105,17 @@ void CountPrimitives()
     ForEachPad(CountPad);
     ForEachString(CountString);
     ForEachArc(CountArc);
-    ForEachComponent([](TComponent* C) {
+    static thread_local TGatheredComponents Owned;
+    GatherComponents(Owned);
+    for (std::size_t C = 0; C < Owned.Components.size() && !AbortRequested; ++C) {
         ++BoardStatistics.ComponentCount;
-        ForEachArcInList(CountArc, C->ArcList);
-        ForEachFillInList(CountFill, C->FillList);
-        ForEachPadInList(CountPad, C->PadList);
-        ForEachStringInList(CountString, C->StringList);
-        ForEachTrackInList(CountTrack, C->TrackList);
-        ForEachViaInList(CountVia, C->ViaList);
-    });
+        CountGathered(Owned.Records, Owned.Begin(C, 0), Owned.End(C, 0), CountArc);
+        CountGathered(Owned.Records, Owned.Begin(C, 1), Owned.End(C, 1), CountFill);
+        CountGathered(Owned.Records, Owned.Begin(C, 2), Owned.End(C, 2), CountPad);
+        CountGathered(Owned.Records, Owned.Begin(C, 3), Owned.End(C, 3), CountString);
+        CountGathered(Owned.Records, Owned.Begin(C, 4), Owned.End(C, 4), CountTrack);
+        CountGathered(Owned.Records, Owned.Begin(C, 5), Owned.End(C, 5), CountVia);
+    }
     ForEachNet([](TNet*) { ++BoardStatistics.NetCount; });
 }
 
