@@ -1516,6 +1516,23 @@ bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool
     return true;
 }
 
+bool LineBatch(HDc dc, const Point* ends, int count)
+{
+    Target t = Open(dc);
+    if (!t.dc || (count > 0 && !ends))
+        return false;
+    if (count <= 0)
+        return true;
+    t.dc->s.pos = ends[2 * count - 1];
+    if (!t)
+        return true;
+    if (GdiObject* pen = CurrentPen(t.dc))
+        for (int k = 0; k < count; ++k)
+            StrokePolyline(t, ends + 2 * k, 2, pen, t.dc->s.rop);
+    Close(t);
+    return true;
+}
+
 bool Polygon(HDc dc, const Point* points, int count)
 {
     Target t = Open(dc);

@@ -153,6 +153,10 @@ bool Polyline(HDc dc, const Point* points, int count);
 // acrossX, else along y: the pixels of MoveTo and LineTo line after line, walked once where the lines
 // cannot meet one another. The current position ends at the last line's end.
 bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool acrossX);
+// Count lines, line K from ends[2K] to ends[2K + 1], with the pen and raster operation of the moment: the
+// pixels of MoveTo and LineTo for each in turn, through the surface opened once. The current position
+// ends at the last line's end.
+bool LineBatch(HDc dc, const Point* ends, int count);
 bool Polygon(HDc dc, const Point* points, int count);
 // Boxes exclude their right and bottom edge; a null pen draws no outline and a
 // hollow brush no interior.

@@ -42,6 +42,20 @@ struct TDrawingLayerState {
 
 TDrawingLayerState L;
 
+// The kept lines of a line batch and what they are drawn with: what the pen and the raster operation
+// were made from when the first was kept.
+constexpr int BatchLines = 256;
+struct TLineBatch {
+    int Depth = 0;
+    int Count = 0;
+    TColorRef Color = 0;
+    std::int32_t Width = 0;
+    TWriteMode Mode = wr_Copy;
+    bool Transparent = false, Dithered = false;
+    std::array<Point, 2 * BatchLines> Ends {};
+};
+TLineBatch Batch;
+
 // Shapes whose box lies this far outside the client rectangle cannot show; larger coordinates would
 // only cost the rasteriser time (and overflow its fixed-point range).
 constexpr std::int32_t ShapeLimit = 1 << 20;
@@ -276,12 +290,14 @@ void InitDrawingLayer()
 {
     FreeDrawingObjects();
     L = TDrawingLayerState {};
+    Batch.Depth = Batch.Count = 0;
     L.NullPen = GetStockObject(NULL_PEN);
     L.NullBrush = GetStockObject(NULL_BRUSH);
 }
 
 void FreeDrawingObjects()
 {
+    FlushLineBatch();
     if (L.Context) {
         SelectObject(L.Context, L.NullPen);
         SelectObject(L.Context, L.NullBrush);
@@ -298,6 +314,7 @@ void FreeDrawingObjects()
 
 void InstallDrawingContext(HDc Context)
 {
+    FlushLineBatch();
     if (L.Context && L.ContextTakenHere)
         ReleaseDrawingContext();
     ResetDrawingCache();
@@ -310,6 +327,7 @@ void InstallDrawingContext(HDc Context)
 
 void RemoveDrawingContext()
 {
+    FlushLineBatch();
     if (!L.ContextInstalled)
         return;
     ResetDrawingCache();
@@ -329,6 +347,7 @@ bool HasDrawingContext()
 
 void AcquireDrawingContext(int Kind)
 {
+    FlushLineBatch();
     if (!L.Context) {
         L.ContextWindow = static_cast<HWindow>(GetBoardWindow());
         L.Context = GetDC(L.ContextWindow);
@@ -372,6 +391,7 @@ void ReleaseDrawingContext()
 
 void ResetDrawingCache()
 {
+    FlushLineBatch();
     L.AppliedRop = -1;
     L.SelectionKind = 0;
     if (L.Context) {
@@ -454,9 +474,51 @@ void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
     const std::int32_t Margin = ScreenClipMargin + L.PenWidth;
     if (!BoxInside(X1, Y1, X2, Y2, Margin) && !ClipScreenLine(X1, Y1, X2, Y2, Margin))
         return;
+    if (Batch.Depth > 0 && L.ContextInstalled) {
+        const TColorRef Color = EffectiveColor();
+        const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
+        const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
+        if (Batch.Count > 0
+            && (Color != Batch.Color || L.PenWidth != Batch.Width || L.WriteMode != Batch.Mode
+                || Transparent != Batch.Transparent || Dithered != Batch.Dithered))
+            FlushLineBatch();
+        if (Batch.Count == 0) {
+            AcquireDrawingContext(dk_Pen);
+            Batch.Color = Color;
+            Batch.Width = L.PenWidth;
+            Batch.Mode = L.WriteMode;
+            Batch.Transparent = Transparent;
+            Batch.Dithered = Dithered;
+        }
+        Batch.Ends[static_cast<std::size_t>(2 * Batch.Count)] = Point { X1, Y1 };
+        Batch.Ends[static_cast<std::size_t>(2 * Batch.Count + 1)] = Point { X2, Y2 };
+        if (++Batch.Count == BatchLines)
+            FlushLineBatch();
+        return;
+    }
     AcquireDrawingContext(dk_Pen);
     MoveTo(L.Context, X1, Y1);
     LineTo(L.Context, X2, Y2);
+    ReleaseDrawingContext();
+}
+
+void BeginLineBatch()
+{
+    ++Batch.Depth;
+}
+
+void EndLineBatch()
+{
+    if (Batch.Depth > 0 && --Batch.Depth == 0)
+        FlushLineBatch();
+}
+
+void FlushLineBatch()
+{
+    if (Batch.Count == 0)
+        return;
+    const int Count = std::exchange(Batch.Count, 0);
+    LineBatch(L.Context, Batch.Ends.data(), Count);
     ReleaseDrawingContext();
 }
 

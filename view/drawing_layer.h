@@ -47,6 +47,14 @@ void AcquireDrawingContext(int Kind);
 void ReleaseDrawingContext();
 void ResetDrawingCache();
 
+// Between these (they nest) the lines DrawLine would hand the window system one by one into an installed
+// context are kept and handed on together, through one call, just before any other shape is drawn, the
+// pen or raster mode they need changes, the repaint poll looks at the queue, or the outermost batch ends:
+// the same lines, with the same pens, in the same order.
+void BeginLineBatch();
+void EndLineBatch();
+void FlushLineBatch();
+
 void SetWriteMode(TWriteMode Mode);
 TWriteMode GetWriteMode();
 void SetPenColor(TColorRef Color);

@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "platform/messages.h"
 #include "services/services.h"
+#include "view/drawing_layer.h"
 
 bool RepaintActive = false;
 bool RepaintInterruptEnabled = true;
@@ -87,6 +88,8 @@ void PollRepaintInterrupt()
     if (++RepaintPollCounter <= PollInterval)
         return;
     RepaintPollCounter = 0;
+    // What a handler of the queue draws lands on the lines drawn so far.
+    FlushLineBatch();
     if (RepaintInterruptEnabled)
         TakeKey();
     ForwardMouseMove(RepaintInterruptEnabled);

@@ -1,12 +1,14 @@
 // Painters of tracks, arcs, fills, strings and connections.
 #include "view/primitive_painters.h"
 
+#include "graphics/line_procs.h"
 #include "model/board.h"
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/status_word.h"
 #include "services/rounding.h"
+#include "view/drawing_layer.h"
 #include "view/paint_rules.h"
 #include "view/shape_painters.h"
 #include "view/stroke_font.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 std::string (*SpecialStringExpander)(const std::string& Text, TLayer Layer) = nullptr;
 
@@ -79,6 +82,32 @@ double DistanceTo(double X1, double Y1, double X2, double Y2)
     return std::hypot(X2 - X1, Y2 - Y1);
 }
 
+// DrawWideLine, with the road it takes for a width of a pixel or less (nearly every track of a board
+// seen whole) taken straight: the line ordered and clipped, drawn with a one-pixel pen.
+void DrawTrackLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
+{
+    const TScreenTransform T = CurrentScreenTransform();
+    if ((!ThinStrokes && T.Length(W) > 1) || GetDrawMode() == dm_Xor) {
+        DrawWideLine(X1, Y1, X2, Y2, W);
+        return;
+    }
+    // BoardToScreenLineOrdered with the margin of a one-pixel pen.
+    T.Point(X1, Y1);
+    T.Point(X2, Y2);
+    if (X1 == X2 && Y1 > Y2) {
+        std::swap(Y1, Y2);
+    } else if (Y1 == Y2 && X1 > X2) {
+        std::swap(X1, X2);
+    } else if (X1 > X2) {
+        std::swap(X1, X2);
+        std::swap(Y1, Y2);
+    }
+    if (!ClipScreenLine(X1, Y1, X2, Y2, ScreenClipMargin + 1))
+        return;
+    SetPenWidth(1);
+    DrawLine(X1, Y1, X2, Y2);
+}
+
 } // namespace
 
 void PaintTrack(TTrack* Track, TDrawMode Mode)
@@ -118,9 +147,9 @@ void PaintTrack(TTrack* Track, TDrawMode Mode)
     } else {
         SelectLayerColor(Track->Layer);
         if (TrackMode(Track) == dm_Final)
-            DrawWideLine(X1, Y1, X2, Y2, W);
+            DrawTrackLine(X1, Y1, X2, Y2, W);
         else if (W <= DraftThreshold())
-            DrawWideLine(X1, Y1, X2, Y2, 1);
+            DrawTrackLine(X1, Y1, X2, Y2, 1);
         else
             DrawWideLineOutline(X1, Y1, X2, Y2, W);
     }
@@ -131,7 +160,7 @@ void PaintTrackFast(TTrack* Track)
     if (!Track || TrackMode(Track) == dm_Hidden || IsTrackDrcMarkVisible(Track) || IsPrimitiveSelected(Track))
         return;
     CallRepaintPoll();
-    DrawWideLine(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width);
+    DrawTrackLine(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width);
 }
 
 void PaintTrackOutlineFast(TTrack* Track)
@@ -190,9 +219,9 @@ void PaintPassTrack(const TTrackPass& Pass, TTrack* Track)
     SetDrawMode(dm_Normal);
     SelectLayerColor(Pass.Layer);
     if (Mode == dm_Final)
-        DrawWideLine(X1, Y1, X2, Y2, W);
+        DrawTrackLine(X1, Y1, X2, Y2, W);
     else if (W <= Pass.DraftThreshold)
-        DrawWideLine(X1, Y1, X2, Y2, 1);
+        DrawTrackLine(X1, Y1, X2, Y2, 1);
     else
         DrawWideLineOutline(X1, Y1, X2, Y2, W);
 }

@@ -75,39 +75,12 @@ void ViewExtentAtZoom(double& W, double& H)
 
 } // namespace
 
-namespace {
-
-// Round for the length conversions, without a library call per value: adding and taking away 1.5 x 2^52
-// rounds a double of magnitude below 2^51 to an integer, halves to even, exactly as nearbyint does in the
-// default rounding mode. Anything larger (or not a number) takes the general routine.
-inline std::int32_t RoundLength(double X)
-{
-    if (!(std::fabs(X) < 2147483647.0))
-        return Round(X);
-    constexpr double Shift = 6755399441055744.0;
-    return static_cast<std::int32_t>((X + Shift) - Shift);
-}
-
-inline std::int32_t ScaleLength(TCoord U, double Zoom)
-{
-    return RoundLength(static_cast<double>(static_cast<long double>(U) * Zoom));
-}
-
-// Differences of two board values can exceed 32 bits only for values beyond the board; saturate.
-inline TCoord Offset(std::int64_t V, std::int64_t Origin)
-{
-    const std::int64_t D = V - Origin;
-    return static_cast<TCoord>(std::clamp<std::int64_t>(D, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
-
 std::int32_t BoardToScreenLength(TCoord U)
 {
     double Zoom = GetBoardZoom();
     if (Zoom <= 0)
         return U;
-    return ScaleLength(U, Zoom);
+    return ScaleToScreen(U, Zoom);
 }
 
 TCoord ScreenToBoardLength(std::int32_t P)
@@ -124,16 +97,21 @@ std::int32_t FlipScreenY(std::int32_t V)
     return GetClientTop() + GetClientBottom() - V;
 }
 
+TScreenTransform CurrentScreenTransform()
+{
+    const TBoard* B = CurrentBoard;
+    TScreenTransform T;
+    T.Zoom = B ? B->View.Zoom : 0.0;
+    T.ViewX = B ? B->ViewX1 : 0;
+    T.ViewY = B ? B->ViewY1 : 0;
+    T.FlipY = BoardClientRect.Top + BoardClientRect.Bottom;
+    return T;
+}
+
 void BoardToScreenPoint(std::int32_t& X, std::int32_t& Y)
 {
     // The view read once for both values; the same sums as BoardToScreenLength and FlipScreenY.
-    const TBoard* B = CurrentBoard;
-    const double Zoom = B ? B->View.Zoom : 0.0;
-    const std::int64_t VX = B ? B->ViewX1 : 0, VY = B ? B->ViewY1 : 0;
-    const TCoord DX = Offset(X, VX), DY = Offset(Y, VY);
-    const std::int32_t SX = Zoom > 0 ? ScaleLength(DX, Zoom) : DX, SY = Zoom > 0 ? ScaleLength(DY, Zoom) : DY;
-    X = SX;
-    Y = BoardClientRect.Top + BoardClientRect.Bottom - SY;
+    CurrentScreenTransform().Point(X, Y);
 }
 
 void BoardToScreenSegment(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2)
@@ -200,10 +178,13 @@ bool ClipScreenLine(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::i
 {
     // The window follows the real client rectangle (a fixed -100..2000 window cut lines on large
     // screens), and a segment that misses it is dropped instead of collapsing onto an edge.
-    const std::int32_t XMin = GetClientLeft() - Margin, XMax = GetClientRight() + Margin;
-    const std::int32_t YMin = GetClientTop() - Margin, YMax = GetClientBottom() + Margin;
+    const std::int32_t XMin = BoardClientRect.Left - Margin, XMax = BoardClientRect.Right + Margin;
+    const std::int32_t YMin = BoardClientRect.Top - Margin, YMax = BoardClientRect.Bottom + Margin;
     if ((X1 < XMin && X2 < XMin) || (X1 > XMax && X2 > XMax) || (Y1 < YMin && Y2 < YMin) || (Y1 > YMax && Y2 > YMax))
         return false;
+    // Both ends inside: no step below moves either.
+    if (X1 >= XMin && X1 <= XMax && X2 >= XMin && X2 <= XMax && Y1 >= YMin && Y1 <= YMax && Y2 >= YMin && Y2 <= YMax)
+        return true;
     std::int64_t A1 = X1, B1 = Y1, A2 = X2, B2 = Y2;
     // First end onto the window, each step reading what the steps before it left.
     if (A1 < XMin) {

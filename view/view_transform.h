@@ -2,7 +2,10 @@
 #pragma once
 
 #include "model/model_types.h"
+#include "services/rounding.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // Pixels beyond the client rectangle that a clipped line or clamped rectangle may still reach, so round
@@ -10,6 +13,51 @@
 constexpr std::int32_t ScreenClipMargin = 100;
 
 std::int32_t BoardToScreenLength(TCoord U);
+
+// Round for the length conversions, without a library call per value: adding and taking away 1.5 x 2^52
+// rounds a double of magnitude below 2^51 to an integer, halves to even, exactly as nearbyint does in the
+// default rounding mode. Anything larger (or not a number) takes the general routine.
+inline std::int32_t RoundToPixel(double X)
+{
+    if (!(std::fabs(X) < 2147483647.0))
+        return Round(X);
+    constexpr double Shift = 6755399441055744.0;
+    return static_cast<std::int32_t>((X + Shift) - Shift);
+}
+
+// Round(U x Zoom) with the product taken in extended precision. The plain double product lies within
+// about one unit in its last place of the extended product rounded to double, and below 2^30 that unit is
+// at most 2^-23: where the double product lies farther than 2^-20 from a half, both round to the same
+// integer, and the extended product is needed only near a half.
+inline std::int32_t ScaleToScreen(TCoord U, double Zoom)
+{
+    const double P = static_cast<double>(U) * Zoom;
+    if (std::fabs(P) < 1073741824.0) {
+        constexpr double Shift = 6755399441055744.0;
+        const double R = (P + Shift) - Shift;
+        if (std::fabs(P - R) < 0.5 - 0x1p-20)
+            return static_cast<std::int32_t>(R);
+    }
+    return RoundToPixel(static_cast<double>(static_cast<long double>(U) * Zoom));
+}
+
+// The view's placement read once, for painters that convert many values in a row: the same sums as
+// BoardToScreenLength and BoardToScreenPoint.
+struct TScreenTransform {
+    double Zoom = 0;
+    std::int64_t ViewX = 0, ViewY = 0;
+    std::int32_t FlipY = 0; // ClientTop + ClientBottom
+    std::int32_t Length(TCoord U) const { return Zoom > 0 ? ScaleToScreen(U, Zoom) : U; }
+    void Point(std::int32_t& X, std::int32_t& Y) const
+    {
+        // Differences of two board values exceed 32 bits only for values beyond the board; saturate.
+        const TCoord DX = static_cast<TCoord>(std::clamp<std::int64_t>(X - ViewX, INT32_MIN, INT32_MAX));
+        const TCoord DY = static_cast<TCoord>(std::clamp<std::int64_t>(Y - ViewY, INT32_MIN, INT32_MAX));
+        X = Length(DX);
+        Y = FlipY - Length(DY);
+    }
+};
+TScreenTransform CurrentScreenTransform();
 TCoord ScreenToBoardLength(std::int32_t P);
 // Turns an upward pixel offset into a client Y.
 std::int32_t FlipScreenY(std::int32_t V);

@@ -251,6 +251,76 @@ TEST_F(GdiTest, LineBandDrawsWhatItsLinesDrawOneByOne)
     EXPECT_TRUE(DeleteObject(background));
 }
 
+// Lines handed on together leave what MoveTo and LineTo leave for each in turn: overlapping lines in
+// modes where the order and repeated pixels matter, wide and patterned pens, lines across the edge and
+// a clip, and the current position at the last line's end.
+TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
+{
+    const std::vector<Point> ends = {
+        { 10, 10 },
+        { 150, 90 }, // crossed by the next two
+        { 150, 10 },
+        { 10, 90 },
+        { 80, 0 },
+        { 80, 149 },
+        { 80, 30 },
+        { 80, 30 }, // no length
+        { -40, 120 },
+        { 260, 100 }, // across both sides
+        { 190, 140 },
+        { 30000, -20000 }, // far beyond the surface
+        { 20, 130 },
+        { 60, 131 },
+    };
+    struct Case {
+        int style, width, rop;
+        bool clipped;
+    };
+    const Case cases[] = {
+        { PS_SOLID, 1, R2_COPYPEN, false },
+        { PS_SOLID, 1, R2_XORPEN, false },
+        { PS_SOLID, 1, R2_NOTXORPEN, true },
+        { PS_SOLID, 1, R2_MERGEPEN, true },
+        { PS_SOLID, 4, R2_XORPEN, false },
+        { PS_DOT, 1, R2_XORPEN, true },
+    };
+    HGdiObj background = CreateSolidBrush(RGB(10, 40, 200));
+    Rect all { 0, 0, 200, 150 };
+    Rect stripe { 0, 50, 200, 90 };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " width " << c.width << " mode " << c.rop
+                                        << (c.clipped ? " clipped" : ""));
+        HGdiObj pen = CreatePen(c.style, c.width, RGB(200, 120, 7));
+        SelectObject(dc, pen);
+        auto prepare = [&]() {
+            SetROP2(dc, R2_COPYPEN);
+            FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+            FillRect(dc, stripe, background);
+            SetROP2(dc, c.rop);
+        };
+        const int saved = SaveDC(dc);
+        if (c.clipped)
+            IntersectClipRect(dc, 25, 15, 170, 120);
+        prepare();
+        for (std::size_t k = 0; k < ends.size(); k += 2) {
+            MoveTo(dc, ends[k].x, ends[k].y);
+            LineTo(dc, ends[k + 1].x, ends[k + 1].y);
+        }
+        const std::vector<ColorRef> oneByOne = Snapshot();
+        prepare();
+        MoveTo(dc, 0, 0);
+        EXPECT_TRUE(LineBatch(dc, ends.data(), static_cast<int>(ends.size() / 2)));
+        EXPECT_EQ(Snapshot(), oneByOne);
+        EXPECT_EQ(GetCurrentPosition(dc), ends.back());
+        RestoreDC(dc, saved);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        EXPECT_TRUE(DeleteObject(pen));
+    }
+    SetROP2(dc, R2_COPYPEN);
+    EXPECT_TRUE(LineBatch(dc, nullptr, 0));
+    EXPECT_TRUE(DeleteObject(background));
+}
+
 // A line cut by the clip lights exactly the pixels of the whole line that lie inside the clip, from
 // whichever side it enters or leaves, steep or shallow.
 TEST_F(GdiTest, ClippedLineLightsThePixelsOfTheWholeLineInsideTheClip)

@@ -1,6 +1,8 @@
 // The drawing layer: shape boxes, pen widths, write modes, the pen and brush cache and the colour table.
 #include "view/drawing_layer.h"
 
+#include "view/interruptible_paint.h"
+
 #include "graphics_fixture.h"
 
 namespace {
@@ -201,3 +203,73 @@ TEST_F(DrawingLayerTest, OctagonCornersFollowTheLongerSide)
 }
 
 } // namespace
+
+namespace {
+
+// Lines, colour, mode and width changes and other shapes between them, in an order where the result
+// depends on the order: XOR over copies, merges, lines crossing each other and the rectangle.
+void DrawMixedLines()
+{
+    SetDrawMode(dm_Normal);
+    SelectLayerColor(1);
+    SetPenWidth(1);
+    DrawLine(0, 0, 39, 29);
+    DrawLine(39, 0, 0, 29);
+    SelectLayerColor(16);
+    DrawLine(5, 3, 35, 3);
+    FillRectangle(10, 10, 20, 14);
+    DrawLine(12, 0, 18, 29);
+    SetDrawMode(dm_Xor);
+    SelectLayerColor(17);
+    DrawLine(0, 12, 39, 12);
+    DrawLine(2, 12, 30, 12);
+    SetPenWidth(3);
+    DrawLine(3, 25, 36, 20);
+    SetPenWidth(1);
+    DrawLine(-50, 28, 90, 1);
+    SetDrawMode(dm_Normal);
+    SessionSettings->TransparentLayers = 1;
+    SelectLayerColor(1);
+    DrawLine(0, 20, 39, 20);
+    SessionSettings->TransparentLayers = 0;
+    DrawLine(0, 21, 39, 21);
+    SetDrawMode(dm_Erase);
+    DrawLine(20, 0, 20, 29);
+}
+
+} // namespace
+
+TEST_F(DrawingLayerTest, BatchedLinesLeaveThePixelsOfLinesDrawnOneByOne)
+{
+    Clear(RGB(0, 0, 128));
+    DrawMixedLines();
+    const auto OneByOne = Pixels();
+    Clear(RGB(0, 0, 128));
+    InvalidateDrawCache();
+    BeginLineBatch();
+    BeginLineBatch();
+    DrawMixedLines();
+    EndLineBatch();
+    EndLineBatch();
+    EXPECT_EQ(Pixels(), OneByOne);
+}
+
+// The queue's handlers may draw during a repaint: when the poll looks at the queue, every line drawn
+// before it is on the surface.
+TEST_F(DrawingLayerTest, RepaintPollDrawsTheKeptLinesBeforeItLooksAtTheQueue)
+{
+    ResetRepaintInterrupt();
+    RepaintActive = true;
+    SetDrawMode(dm_Copy);
+    SelectLayerColor(1);
+    SetPenWidth(1);
+    BeginLineBatch();
+    for (int Call = 0; Call < 51; ++Call) {
+        DrawLine(Call % 40, 0, Call % 40, 1);
+        PollRepaintInterrupt();
+    }
+    EXPECT_EQ(Pixel(10, 0), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(10, 1), 0u);
+    EndLineBatch();
+    RepaintActive = false;
+}
