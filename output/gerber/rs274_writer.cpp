@@ -72,7 +72,7 @@ char* PutText(char* To, const char (&S)[N])
 }
 
 // PlotX and PlotY as they stand for the call being written, taken once per call instead of for every
-// coordinate: the offset is read back through PlotX(0) and PlotY(0).
+// coordinate.
 struct TPlotMap {
     bool Mirror = false;
     std::int64_t MirrorSum = 0;
@@ -91,9 +91,8 @@ void SyncMap()
 {
     Map.Mirror = PlotMirrorActive && CurrentBoard;
     Map.MirrorSum = Map.Mirror ? static_cast<std::int64_t>(CurrentBoard->ExtentX1) + CurrentBoard->ExtentX2 : 0;
-    const std::uint32_t MirrorZero = Map.Mirror ? static_cast<std::uint32_t>(static_cast<TCoord>(Map.MirrorSum)) : 0;
-    Map.OffX = static_cast<std::uint32_t>(PlotX(0)) - MirrorZero;
-    Map.OffY = static_cast<std::uint32_t>(PlotY(0));
+    Map.OffX = static_cast<std::uint32_t>(PlotOffsetX);
+    Map.OffY = static_cast<std::uint32_t>(PlotOffsetY);
 }
 
 bool SameOutputPoint(TCoord X, TCoord Y)
@@ -112,34 +111,61 @@ std::int32_t Coordinate(TCoord V)
     return GerberCoordinate(V);
 }
 
-// Axis and the number at To; the end of what was written. The digits are counted first and then
-// made from the right, two at a time, straight into place (a scratch copy would be read back before
-// its small stores had landed).
+// Axis and the number at To; the end of what was written. The digits go straight into place two at a
+// time, with the common sizes (up to six digits) laid out without a loop.
 inline char* PutNumber(char* To, char Axis, std::int32_t V)
 {
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
+    auto Pair = [](char* At, std::uint32_t N) { std::memcpy(At, Pairs + 2 * N, 2); };
     *To++ = Axis;
     std::uint32_t U = static_cast<std::uint32_t>(V);
     if (V < 0) {
         U = 0u - U;
         *To++ = '-';
     }
-    const int Digits = U < 10000 ? (U < 100 ? (U < 10 ? 1 : 2) : (U < 1000 ? 3 : 4))
-        : U < 1000000            ? (U < 100000 ? 5 : 6)
-        : U < 100000000          ? (U < 10000000 ? 7 : 8)
-                                 : (U < 1000000000 ? 9 : 10);
+    if (U < 100) {
+        if (U < 10) {
+            *To = static_cast<char>('0' + U);
+            return To + 1;
+        }
+        Pair(To, U);
+        return To + 2;
+    }
+    if (U < 10000) {
+        const std::uint32_t Hi = U / 100, Lo = U % 100;
+        if (Hi < 10) {
+            *To = static_cast<char>('0' + Hi);
+            Pair(To + 1, Lo);
+            return To + 3;
+        }
+        Pair(To, Hi);
+        Pair(To + 2, Lo);
+        return To + 4;
+    }
+    if (U < 1000000) {
+        const std::uint32_t Top = U / 10000, Rest = U % 10000;
+        if (Top < 10) {
+            *To++ = static_cast<char>('0' + Top);
+        } else {
+            Pair(To, Top);
+            To += 2;
+        }
+        Pair(To, Rest / 100);
+        Pair(To + 2, Rest % 100);
+        return To + 4;
+    }
+    const int Digits = U < 10000000 ? 7 : U < 100000000 ? 8 : U < 1000000000 ? 9 : 10;
     char* const End = To + Digits;
     char* P = End;
     while (U >= 100) {
-        const std::uint32_t R = U % 100;
+        Pair(P - 2, U % 100);
         U /= 100;
         P -= 2;
-        std::memcpy(P, Pairs + 2 * R, 2);
     }
     if (U >= 10)
-        std::memcpy(P - 2, Pairs + 2 * U, 2);
+        Pair(P - 2, U);
     else
         P[-1] = static_cast<char>('0' + U);
     return End;

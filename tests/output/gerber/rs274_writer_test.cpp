@@ -191,6 +191,30 @@ TEST_F(GerberWriterTest, ModalStateKeepsRepeatedWordsOut)
     }
 }
 
+// Coordinates of every length and sign, at three and five decimals (numbers up to eight digits), keep
+// all their digits.
+TEST_F(GerberWriterTest, CoordinatesKeepEveryDigit)
+{
+    const int Mils[] = { 0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 123456, 214000 };
+    for (const int Decimals : { 3, 5 }) {
+        SetGerberDecimalDigits(Decimals);
+        for (const int Mil : Mils) {
+            const std::string Scale = Decimals == 5 ? "00" : "";
+            const std::string X = Mil == 0 ? "0" : std::to_string(Mil) + Scale;
+            SCOPED_TRACE(std::to_string(Mil) + " mil at " + std::to_string(Decimals) + " decimals");
+            OpenGerberOutput("");
+            WriteGerberHeader();
+            CurrentDCode = 10;
+            PlotFlash(M(3), M(3));
+            PlotFlash(M(Mil), M(-Mil));
+            const std::string Want = Mil == 0 ? "X0Y0D02*\r\nD03*\r\n" : "X" + X + "Y-" + X + "D02*\r\nD03*\r\n";
+            const std::string Text = GerberOutputText();
+            ASSERT_GE(Text.size(), Want.size());
+            EXPECT_EQ(Text.substr(Text.size() - Want.size()), Want);
+        }
+    }
+}
+
 TEST_F(GerberWriterTest, SelectionsAndMirroredArcs)
 {
     GetGerberOptions()->UseG54 = 1;
