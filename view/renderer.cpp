@@ -3,6 +3,8 @@
 
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/fetch_ahead.h"
+#include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/status_word.h"
 #include "model/track_window_index.h"
@@ -14,6 +16,7 @@
 #include "view/paint_rules.h"
 #include "view/primitive_painters.h"
 
+#include <array>
 #include <vector>
 
 void (*RepaintPassTrace)(const char* Pass, TLayer Layer) = nullptr;
@@ -31,14 +34,6 @@ bool Shown(TDisplayMode TSessionSettings::*Field)
     return SessionDisplayMode(Field) != dm_Hidden;
 }
 
-// The thin lines of a track pass go to the window system together.
-struct TLineBatchScope {
-    TLineBatchScope() { BeginLineBatch(); }
-    ~TLineBatchScope() { EndLineBatch(); }
-    TLineBatchScope(const TLineBatchScope&) = delete;
-    TLineBatchScope& operator=(const TLineBatchScope&) = delete;
-};
-
 void PaintLayerTracks(TLayer Layer)
 {
     Trace("tracks", Layer);
@@ -48,7 +43,6 @@ void PaintLayerTracks(TLayer Layer)
     const TTrackPass Pass = BeginTrackPass(Layer);
     // Long and slanted tracks come from the window index, only those whose line passes near the window.
     const TCoord Margin = Pass.WalkMargin;
-    TLineBatchScope Batch;
     if (GetBoardZoom() > FastTrackZoom) {
         ForEachTrackNearWindow([&Pass](TTrack* T) { PaintPassTrack(Pass, T); }, X1, Y1, X2, Y2, Layer, Margin);
         return;
@@ -129,6 +123,40 @@ void PaintCurrentLayerPadImages()
         Side);
 }
 
+// The fills, arcs and strings of each layer, fetched ahead from the last repaint's walk of the layer.
+struct TLayerAhead {
+    TFetchAhead Fills, Arcs, Strings;
+};
+std::array<TLayerAhead, LastLayer + 1> LayerAhead;
+
+// Every connection of every net, as ForEachConnection visits them. The records a repaint reads here
+// (nets, connections, and the nodes and pads of the connections that may be drawn) are scattered;
+// they are fetched ahead from the last repaint's notes.
+void PaintConnections()
+{
+    static TFetchAhead Ahead;
+    Ahead.Begin();
+    ForEachNet([](TNet* Net) {
+        Ahead.Note(Net);
+        Ahead.Note(&Net->ConnectionList);
+        ForEachConnectionInList(
+            [](TConnection* C) {
+                Ahead.Note(C);
+                Ahead.Note(&C->Flags);
+                if (IsConnectionShown(C) && !IsConnectionRouted(C))
+                    for (const TNode* Node : { C->Node1, C->Node2 })
+                        if (Node) {
+                            Ahead.Note(&Node->Pad);
+                            if (Node->Pad)
+                                Ahead.Note(&Node->Pad->X);
+                        }
+                PaintConnection(C, dm_Normal);
+            },
+            Net->ConnectionList);
+    });
+    Ahead.End(!AbortRequested);
+}
+
 } // namespace
 
 void InitRenderer()
@@ -144,17 +172,47 @@ void PaintLayer(TLayer Layer)
         return;
     if (Shown(&TSessionSettings::TrackDisplayMode) && !AbortRequested)
         PaintLayerTracks(Layer);
+    TLayerAhead& Ahead = LayerAhead[Layer >= 1 && Layer <= LastLayer ? Layer : 0];
     if (Shown(&TSessionSettings::FillDisplayMode) && !AbortRequested) {
         Trace("fills", Layer);
-        ForEachFillOnLayer([](TFill* F) { PaintFill(F, dm_Normal); }, Layer);
+        TFetchAhead& A = Ahead.Fills;
+        A.Begin();
+        ForEachFillOnLayer(
+            [&A](TFill* F) {
+                A.Note(F);
+                A.Note(&F->Polygon);
+                PaintFill(F, dm_Normal);
+            },
+            Layer);
+        A.End(!AbortRequested);
     }
     if (Shown(&TSessionSettings::ArcDisplayMode) && !AbortRequested) {
         Trace("arcs", Layer);
-        ForEachArcOnLayer([](TArc* A) { PaintArc(A, dm_Normal); }, Layer);
+        TFetchAhead& A = Ahead.Arcs;
+        A.Begin();
+        ForEachArcOnLayer(
+            [&A](TArc* Arc) {
+                A.Note(Arc);
+                A.Note(&Arc->StartAngle);
+                A.Note(&Arc->Polygon);
+                PaintArc(Arc, dm_Normal);
+            },
+            Layer);
+        A.End(!AbortRequested);
     }
     if (Shown(&TSessionSettings::StringDisplayMode) && !AbortRequested) {
         Trace("strings", Layer);
-        ForEachStringOnLayer([](TStringPrim* S) { PaintString(S, dm_Normal); }, Layer);
+        TFetchAhead& A = Ahead.Strings;
+        A.Begin();
+        ForEachStringOnLayer(
+            [&A](TStringPrim* S) {
+                A.Note(S);
+                A.Note(&S->X);
+                A.Note(&S->Text);
+                PaintString(S, dm_Normal);
+            },
+            Layer);
+        A.End(!AbortRequested);
     }
     if (Shown(&TSessionSettings::PadDisplayMode) && !AbortRequested)
         PaintLayerPads(Layer);
@@ -191,7 +249,7 @@ void RepaintBoard()
     }
     if (!AbortRequested) {
         Trace("connections");
-        ForEachConnection([](TConnection* C) { PaintConnection(C, dm_Normal); });
+        PaintConnections();
     }
     if (!AbortRequested) {
         Trace("components");

@@ -7,6 +7,7 @@
 #include "model/factory.h"
 #include "platform/messages.h"
 #include "services/services.h"
+#include "tests/support/board_generator.h"
 
 #include <string>
 #include <utility>
@@ -325,3 +326,112 @@ TEST_F(RendererTest, RepaintWithInterruptionDisabledRunsToTheEnd)
 }
 
 } // namespace
+
+// The connection, fill, arc and string steps fetch ahead the records the last repaint read. Records
+// freed, moved, re-flagged or added between two repaints paint as on a board built afresh with them.
+TEST_F(RendererTest, EditsBetweenRepaintsPaintAsABoardBuiltAfresh)
+{
+    GraphicsFixture::TearDown();
+    Start(160, 120);
+    RepaintPollHook = nullptr;
+    // Ten mil a pixel; tracks, pads and vias hidden, so the picture is the four kinds of the steps.
+    constexpr TCoord Px = 10 * Mil;
+    const auto Frame = [this] {
+        SetBoardZoom(1.0 / Px);
+        SetBoardViewArea(0, 0, Width * Px, Height * Px);
+        SetBoardPaintArea(0, 0, Width * Px, Height * Px);
+    };
+    for (auto Mode :
+        { &TSessionSettings::TrackDisplayMode, &TSessionSettings::PadDisplayMode, &TSessionSettings::ViaDisplayMode })
+        SessionSettings->*Mode = dm_Hidden;
+    const auto Generate = [&] {
+        TBoardShape Shape = BoardShapeOfSize(3000);
+        Shape.Span = Width * Px;
+        Shape.Components = Shape.Polygons = Shape.FreeTracks = Shape.FreeVias = 0;
+        Shape.FreePads = 300;
+        GenerateBoard(77, Shape);
+        Frame();
+    };
+    // Every kind of edit the steps meet, chosen by position so both boards get the same ones.
+    const auto Edit = [&] {
+        int N = 0;
+        for (int L = 1; L <= LastLayer; ++L) {
+            for (TArc* A = CurrentBoard->ArcLists[static_cast<std::size_t>(L)]; A; ++N) {
+                TArc* Next = static_cast<TArc*>(A->Next);
+                if (N % 3 == 0) {
+                    UnlinkArc(A);
+                    FreeArc(A);
+                } else if (N % 3 == 1) {
+                    A->CenterX += 9 * Px;
+                    A->Radius += 2 * Px;
+                }
+                A = Next;
+            }
+            for (TFill* F = CurrentBoard->FillLists[static_cast<std::size_t>(L)]; F; ++N) {
+                TFill* Next = static_cast<TFill*>(F->Next);
+                if (N % 3 == 0) {
+                    UnlinkFill(F);
+                    FreeFill(F);
+                } else {
+                    F->Y1 -= 6 * Px;
+                    F->Y2 -= 6 * Px;
+                }
+                F = Next;
+            }
+            for (TStringPrim* S = CurrentBoard->StringLists[static_cast<std::size_t>(L)]; S; ++N) {
+                TStringPrim* Next = static_cast<TStringPrim*>(S->Next);
+                if (N % 2 == 0) {
+                    UnlinkString(S);
+                    FreeString(S);
+                }
+                S = Next;
+            }
+            TArc New;
+            New.Layer = static_cast<TLayer>(L);
+            New.CenterX = L * 4 * Px;
+            New.CenterY = 60 * Px;
+            New.Radius = 10 * Px;
+            New.Width = 2 * Px;
+            New.EndAngle = 270;
+            AddArc(New);
+        }
+        for (TNet* Net = CurrentBoard->NetList; Net; Net = static_cast<TNet*>(Net->Next)) {
+            TConnection* Prev = nullptr;
+            for (TConnection* C = Net->ConnectionList; C; ++N) {
+                TConnection* Next = static_cast<TConnection*>(C->Next);
+                if (N % 3 == 0) {
+                    if (Prev)
+                        Prev->Next = Next;
+                    else
+                        Net->ConnectionList = Next;
+                    if (Next)
+                        Next->Prev = Prev;
+                    FreeConnection(C);
+                } else {
+                    C->Flags = static_cast<std::uint8_t>(C->Flags ^ (cf_Routed | cf_Shown));
+                    Prev = C;
+                }
+                C = Next;
+            }
+        }
+    };
+    const auto Paint = [this] {
+        Clear(0);
+        RepaintBoard();
+        return Pixels();
+    };
+    Generate();
+    const std::vector<ColorRef> Before = Paint();
+    Edit();
+    const std::vector<ColorRef> Edited = Paint();
+    EXPECT_NE(Edited, Before);
+    EXPECT_EQ(Paint(), Edited);
+
+    // The steps' notes now name the first board's records, freed below.
+    DisposeBoard(Board);
+    Board = NewBoard();
+    ASSERT_NE(Board, nullptr);
+    Generate();
+    Edit();
+    EXPECT_EQ(Paint(), Edited);
+}
