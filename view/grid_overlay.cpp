@@ -5,15 +5,20 @@
 #include "model/session_settings.h"
 #include "services/rounding.h"
 #include "services/services.h"
+#include "view/drawing_layer.h"
 #include "view/pick_loop.h"
 #include "view/shape_painters.h"
 #include "view/view_transform.h"
+
+#include <vector>
 
 namespace {
 
 TOverlayPainterTable OverlayPainters {};
 
 constexpr std::int32_t MinGridPixels = 10;
+// The pixel columns of the dot grid being drawn, kept so their room is taken once.
+std::vector<std::int32_t> GridColumns;
 constexpr double MmPerUnit = 0.0254; // 0.0001 mm per unit of 1/10,000 mil
 constexpr double MetricStep = 0.025;
 
@@ -60,8 +65,21 @@ void PaintGrid(TDrawMode Mode, TLayer Slot, double Grid, bool Imperial)
     const TCoord X1 = GetBoardViewX1(), Y1 = GetBoardViewY1(), X2 = GetBoardViewX2(), Y2 = GetBoardViewY2();
     const TCoord OX = GetBoardOriginX(), OY = GetBoardOriginY();
     if (SessionSettings && SessionSettings->DotGrid) {
-        ForEachGridValue(Grid, Imperial, Y1, Y2, OY,
-            [&](TCoord Y) { ForEachGridValue(Grid, Imperial, X1, X2, OX, [&](TCoord X) { DrawBoardDot(X, Y); }); });
+        // A dot's pixel column depends on its X alone and its row on its Y alone: the columns are
+        // worked out once for the grid, each row once for its dots.
+        std::vector<std::int32_t>& Columns = GridColumns;
+        Columns.clear();
+        ForEachGridValue(Grid, Imperial, X1, X2, OX, [&](TCoord X) {
+            std::int32_t PX = X, PY = Y1;
+            BoardToScreenPoint(PX, PY);
+            Columns.push_back(PX);
+        });
+        ForEachGridValue(Grid, Imperial, Y1, Y2, OY, [&](TCoord Y) {
+            std::int32_t PX = X1, PY = Y;
+            BoardToScreenPoint(PX, PY);
+            for (const std::int32_t Column : Columns)
+                DrawPixel(Column, PY);
+        });
         return;
     }
     ForEachGridValue(Grid, Imperial, Y1, Y2, OY, [&](TCoord Y) { OutlineLineProc(X1, Y, X2, Y, 0); });
