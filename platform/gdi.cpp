@@ -823,7 +823,7 @@ struct RowFill {
     {
     }
     // y lies in the clip's rows.
-    void Row(int y, int x1, int x2)
+    [[gnu::always_inline]] void Row(int y, int x1, int x2)
     {
         x1 = std::max(x1, left);
         x2 = std::min(x2, right);
@@ -831,7 +831,14 @@ struct RowFill {
             return;
         std::uint32_t* line = t.Row(y);
         if (rop == R2_COPYPEN) {
-            std::fill(line + x1, line + x2 + 1, color | 0xFF000000u);
+            // The rows of small shapes are a few pixels long: a plain loop costs less than the set-up
+            // of a long fill.
+            const std::uint32_t c = color | 0xFF000000u;
+            if (x2 - x1 < 16)
+                for (std::uint32_t *p = line + x1, *end = line + x2 + 1; p != end; ++p)
+                    *p = c;
+            else
+                std::fill(line + x1, line + x2 + 1, c);
         } else if (rop == R2_XORPEN) {
             const std::uint32_t bits = color & 0xFFFFFFu;
             for (int x = x1; x <= x2; ++x)
@@ -1569,6 +1576,18 @@ namespace {
 void BoxInto(Target& t, int left, int top, int right, int bottom, GdiObject* pen, GdiObject* brush)
 {
     OrderBox(left, top, right, bottom);
+    // The brush alone: every row the same run, clipped once, each row's pixels from the row above.
+    if (!pen && !t.region) {
+        const int rop = t.dc->s.rop;
+        const int x1 = std::max(left, t.clip.left()), x2 = std::min(right - 1, t.clip.right());
+        const int y1 = FirstRow(t, top), y2 = EndRow(t, bottom);
+        if (!brush || rop == R2_NOP || x1 > x2 || y1 >= y2)
+            return;
+        RowFill fill(t, ToRgb(brush->color), rop);
+        for (int y = y1; y < y2; ++y)
+            fill.Row(y, x1, x2);
+        return;
+    }
     int w = pen ? std::max(1, pen->penWidth) : 0;
     auto outer = [&](int y, int& x1, int& x2) {
         x1 = left;
