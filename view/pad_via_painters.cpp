@@ -478,12 +478,21 @@ std::int64_t SmallestLengthOver(std::int32_t Pixels)
 }
 
 // PassPadGates with the pass's settings; Own: the pad's own-layer sizes when culling took them.
-bool PassPadGatesInPass(const TPad* Pad, TOwnSizes& Own)
+// The gates before the culling, and the poll; false: nothing to draw.
+bool PassPadGatesBeforeCull(const TPad* Pad)
 {
     const TPadPassSettings& S = PassSettings;
     if (!Pad || IsPadVirtual(Pad) || !IsDisplaySlot(Pad->Layer) || !S.Visible[static_cast<std::size_t>(Pad->Layer)])
         return false;
     CallRepaintPoll();
+    return true;
+}
+
+bool PassPadGatesInPass(const TPad* Pad, TOwnSizes& Own)
+{
+    const TPadPassSettings& S = PassSettings;
+    if (!PassPadGatesBeforeCull(Pad))
+        return false;
     if (!S.Culls)
         return true;
     Own = OwnSizes(Pad);
@@ -565,6 +574,13 @@ void PaintOtherPadsInPass(TPad* Pad)
 
 void PaintPadHoleInPass(TPad* Pad)
 {
+    // A hole too small to draw, with the mode already normal: the culling could change nothing, only the
+    // poll remains.
+    if (!(PassSettings.HolesDrawn && Pad && Pad->HoleSize >= PassSettings.MinHole) && GetDrawMode() == dm_Normal) {
+        if (PassSettings.Shown)
+            PassPadGatesBeforeCull(Pad);
+        return;
+    }
     TOwnSizes Own;
     if (!PassSettings.Shown || !PassPadGatesInPass(Pad, Own))
         return;
