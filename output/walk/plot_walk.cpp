@@ -6,14 +6,18 @@
 #include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/primitive_access.h"
+#include "model/record_gather.h"
 #include "model/redraw_hooks.h"
 #include "model/settings_records.h"
+#include "model/track_window_index.h"
 #include "output/walk/connection_check.h"
 #include "output/walk/travel_order.h"
 #include "services/rounding.h"
 #include "services/services.h"
 
+#include <algorithm>
 #include <bit>
+#include <vector>
 
 std::array<TTrack*, LastLayer + 1> OutputTracks {};
 std::array<TFill*, LastLayer + 1> OutputFills {};
@@ -149,14 +153,48 @@ void TakeAllVias()
     });
 }
 
+// The output tracks of each layer in their list's order while the lists are taken whole (none sorted):
+// the walks and the restore read them from here with the records fetched ahead, not by their links.
+std::array<std::vector<TRecordLinks*>, LastLayer + 1> TrackOrder;
+std::array<bool, LastLayer + 1> TrackOrderKept {};
+
+// The layer's tracks all leave its lists, each put in front of the output list in the walk's order, as
+// unlinking them one by one would leave them.
 void TakeLayerTracks(int Layer)
 {
-    ForEachTrackOnLayer(
-        [](TTrack* T) {
-            UnlinkTrack(T);
-            PushFront(OutputTracks[static_cast<std::size_t>(T->Layer)], T);
-        },
-        Layer);
+    const auto L = static_cast<std::size_t>(Layer);
+    std::vector<TRecordLinks*>& Order = TrackOrder[L];
+    Order.clear();
+    TrackOrderKept[L] = false;
+    if (!CurrentBoard || AbortRequested)
+        return;
+    GatherTracks(Order, Layer);
+    if (IsSignalLayer(Layer))
+        for (TTrackTable* T :
+            { CurrentBoard->HorizontalTrackTable, CurrentBoard->VerticalTrackTable, CurrentBoard->DiagonalTrackTable })
+            if (T)
+                for (auto& Bucket : *T)
+                    Bucket[L] = nullptr;
+    CurrentBoard->TrackLists[L] = nullptr;
+    for (TRecordLinks* R : Order)
+        PushFront(OutputTracks[L], static_cast<TTrack*>(R));
+    std::reverse(Order.begin(), Order.end());
+    TrackOrderKept[L] = true;
+    NoteTrackListChange();
+}
+
+template <class F>
+void WalkOutputTracks(std::size_t L, F Proc)
+{
+    if (!TrackOrderKept[L]) {
+        WalkList(OutputTracks[L], Proc);
+        return;
+    }
+    const std::vector<TRecordLinks*>& Order = TrackOrder[L];
+    for (std::size_t I = 0; I < Order.size() && !AbortRequested; ++I) {
+        FetchRecordAhead(Order, I);
+        Proc(static_cast<TTrack*>(Order[I]));
+    }
 }
 
 void DetachLayer(int Layer)
@@ -176,6 +214,7 @@ void DetachLayer(int Layer)
 void SortLayer(int Layer)
 {
     const auto L = static_cast<std::size_t>(Layer);
+    TrackOrderKept[L] = false;
     OutputTracks[L] = SortTracksForPlot(Layer);
     if (!AbortRequested)
         OutputFills[L] = SortFillsForPlot(Layer);
@@ -263,7 +302,7 @@ void WalkLayerPads(int Layer, bool ThroughConnection)
 void WalkLayerOthers(int Layer)
 {
     const auto L = static_cast<std::size_t>(Layer);
-    WalkList(OutputTracks[L], PlotTrackFiltered);
+    WalkOutputTracks(L, PlotTrackFiltered);
     WalkList(OutputFills[L], PlotFillFiltered);
     WalkList(OutputStrings[L], PlotStringFiltered);
     WalkList(OutputArcs[L], PlotArcFiltered);
@@ -447,6 +486,7 @@ void PrepareOutputLists(bool FinalArtwork, bool Sorted)
     if (ExcludingUnconnected())
         CheckInternalConnections();
     OutputTracks.fill(nullptr);
+    TrackOrderKept.fill(false);
     OutputFills.fill(nullptr);
     OutputArcs.fill(nullptr);
     OutputStrings.fill(nullptr);
@@ -486,6 +526,19 @@ bool RestoreOutputLists()
     ReinsertFromTail(OutputComponents, InsertComponent);
     for (int L = FirstLayer; L <= LastLayer; ++L) {
         const auto I = static_cast<std::size_t>(L);
+        if (TrackOrderKept[I]) {
+            // The kept order is the list's: the records go back as they come, fetched ahead.
+            const std::vector<TRecordLinks*>& Order = TrackOrder[I];
+            for (std::size_t K = 0; K < Order.size(); ++K) {
+                FetchRecordAhead(Order, K);
+                TTrack* T = static_cast<TTrack*>(Order[K]);
+                T->Next = T->Prev = nullptr;
+                InsertTrack(T);
+            }
+            OutputTracks[I] = nullptr;
+            TrackOrderKept[I] = false;
+            std::vector<TRecordLinks*>().swap(TrackOrder[I]);
+        }
         ReinsertFromHead(OutputTracks[I], InsertTrack);
         ReinsertFromTail(OutputFills[I], InsertFill);
         ReinsertFromTail(OutputStrings[I], InsertString);
@@ -806,7 +859,7 @@ void WalkCompositeLayer(TLayer Layer)
         return;
     const auto L = static_cast<std::size_t>(Layer);
     WalkList(OutputPads[L], PlotPadFiltered);
-    WalkList(OutputTracks[L], PlotTrackFiltered);
+    WalkOutputTracks(L, PlotTrackFiltered);
     WalkList(OutputFills[L], PlotFillFiltered);
     WalkList(OutputStrings[L], PlotStringFiltered);
     WalkList(OutputArcs[L], PlotArcFiltered);

@@ -342,6 +342,36 @@ TEST_F(PlotWalkTest, PreparedBoardIsEmptyAndBusyAndComesBackInItsOrder)
     }
 }
 
+TEST_F(PlotWalkTest, TracksOfManyListsAreHandedOnInTheOutputListsOrderAndComeBackInTheirs)
+{
+    // Horizontal, vertical, slanted and long tracks over far more bucket lists than the walks follow at once.
+    for (int I = 0; I < 120; ++I) {
+        const TCoord X = (I * 397 % 20'000) * Mil, Y = (I * 211 % 20'000) * Mil;
+        const int Form = I % 4;
+        Track(Form == 3 ? 2 : 1, X, Y, Form == 1 ? X : X + (Form == 3 ? 900 : 40) * Mil, Form == 0 ? Y : Y + 40 * Mil);
+    }
+    GetArtworkOptions()->PlotLayers[1] = GetArtworkOptions()->PlotLayers[2] = 1;
+    const auto Before = Snapshot();
+    std::vector<const void*> Expected;
+    for (int L : { 1, 2 }) {
+        std::vector<const void*> Layer;
+        ForEachTrackOnLayer([&](TTrack* T) { Layer.push_back(T); }, L);
+        Expected.insert(Expected.end(), Layer.rbegin(), Layer.rend());
+    }
+    PrepareOutputLists(true, false);
+    std::vector<const void*> Linked;
+    for (int L : { 1, 2 })
+        for (TTrack* T = OutputTracks[static_cast<std::size_t>(L)]; T; T = static_cast<TTrack*>(T->Next))
+            Linked.push_back(T);
+    EXPECT_EQ(Linked, Expected);
+    Order.clear();
+    WalkFinalPlot(1);
+    WalkFinalPlot(2);
+    EXPECT_EQ(Order, Expected);
+    RestoreOutputLists();
+    EXPECT_EQ(Snapshot(), Before);
+}
+
 TEST_F(PlotWalkTest, AbortAtAnyStepOfPreparingLeavesTheBoardAsItWas)
 {
     for (int I = 0; I < 4; ++I) {
