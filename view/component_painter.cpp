@@ -6,6 +6,7 @@
 #include "model/record_fields.h"
 #include "model/session_settings.h"
 #include "services/services.h"
+#include "view/drawing_layer.h"
 #include "view/interruptible_paint.h"
 #include "view/layer_colors.h"
 #include "view/pad_via_painters.h"
@@ -315,10 +316,23 @@ void ComponentPass(const std::vector<TComponent*>& Components, F&& Visit)
 
 } // namespace
 
+namespace {
+
+// The one-pixel lines of the passes (body tracks above all) go to the window system together.
+struct TLineBatchScope {
+    TLineBatchScope() { BeginLineBatch(); }
+    ~TLineBatchScope() { EndLineBatch(); }
+    TLineBatchScope(const TLineBatchScope&) = delete;
+    TLineBatchScope& operator=(const TLineBatchScope&) = delete;
+};
+
+} // namespace
+
 void PaintComponentPasses()
 {
     if (AbortRequested)
         return;
+    const TLineBatchScope Batch;
     const TLayer Current = GetCurrentLayer();
     TComponentPaintSet& Set = PaintSet();
     GatherComponentsInPaint(Set);
