@@ -3,6 +3,7 @@
 
 #include "model/board.h"
 #include "model/session_settings.h"
+#include "platform/gdi.h"
 #include "services/rounding.h"
 #include "services/services.h"
 #include "view/drawing_layer.h"
@@ -19,6 +20,7 @@ TOverlayPainterTable OverlayPainters {};
 constexpr std::int32_t MinGridPixels = 10;
 // The pixel columns of the dot grid being drawn, kept so their room is taken once.
 std::vector<std::int32_t> GridColumns;
+std::vector<Rect> GridBoxes;
 constexpr double MmPerUnit = 0.0254; // 0.0001 mm per unit of 1/10,000 mil
 constexpr double MetricStep = 0.025;
 
@@ -74,11 +76,23 @@ void PaintGrid(TDrawMode Mode, TLayer Slot, double Grid, bool Imperial)
             BoardToScreenPoint(PX, PY);
             Columns.push_back(PX);
         });
+        // A row's dots reach the window system in one call, each the one-pixel box DrawPixel would draw.
+        std::vector<Rect>& Boxes = GridBoxes;
+        const TClientRect& C = BoardClientRect;
         ForEachGridValue(Grid, Imperial, Y1, Y2, OY, [&](TCoord Y) {
             std::int32_t PX = X1, PY = Y;
             BoardToScreenPoint(PX, PY);
+            if (PY < C.Top || PY >= C.Bottom)
+                return;
+            Boxes.clear();
             for (const std::int32_t Column : Columns)
-                DrawPixel(Column, PY);
+                if (Column >= C.Left && Column < C.Right)
+                    Boxes.push_back({ Column, PY, Column + 1, PY + 1 });
+            if (Boxes.empty())
+                return;
+            AcquireDrawingContext(dk_Brush);
+            Rectangles(GetDrawingContext(), Boxes.data(), static_cast<int>(Boxes.size()));
+            ReleaseDrawingContext();
         });
         return;
     }

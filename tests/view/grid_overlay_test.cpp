@@ -3,6 +3,9 @@
 
 #include "graphics_fixture.h"
 
+#include "services/rounding.h"
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,6 +94,49 @@ TEST_F(GridOverlayTest, AlignToGridRoundsToTheNearestPointAndMetricGridsStayOnTh
         const double Steps = (A - Origin) * 0.0254 / 1000;
         EXPECT_NEAR(Steps, std::round(Steps), 1e-4) << V;
         EXPECT_LE(std::abs(A - V), G / 2 + 1) << V;
+    }
+}
+
+// The dot grid against one dot at a time at every grid point of the view: metric and imperial grids,
+// origins and views off the pixel grid, a view wider than the client, and XOR drawn twice.
+TEST_F(GridOverlayTest, DotGridLeavesTheDotsOfEveryGridPointInTheView)
+{
+    struct Case {
+        double Grid;
+        bool Imperial;
+        TCoord OriginX, OriginY, ViewX1, ViewY1, Spill;
+    };
+    const std::vector<Case> Cases {
+        { 10 * Mil, true, 3 * Mil, RowY(27), 0, 0, 0 },
+        { 12.7 * Mil, true, 1'234, -5'678, 4'321, 2'345, 0 },
+        { 393'700.787 * 0.3, false, 7'777, 3'333, -25'000, 12'000, 0 },
+        { 11 * Mil, true, 0, 0, -15 * Mil, -15 * Mil, 30 * Mil },
+    };
+    SessionSettings->DotGrid = 1;
+    for (const Case& C : Cases) {
+        SetBoardOrigin(C.OriginX, C.OriginY);
+        SetVisibleGrid1Imperial(C.Imperial);
+        SetVisibleGrid1(C.Grid);
+        SetBoardViewArea(C.ViewX1, C.ViewY1, C.ViewX1 + Width * Mil + C.Spill, C.ViewY1 + Height * Mil + C.Spill);
+        Clear(0);
+        SetDrawMode(dm_Normal);
+        SelectLayerColor(Grid1Slot);
+        for (TCoord Y = AlignToGrid(C.Grid, C.Imperial, GetBoardViewY1(), C.OriginY); Y <= GetBoardViewY2();
+             Y = AlignToGrid(C.Grid, C.Imperial, Round(Y + C.Grid), C.OriginY))
+            for (TCoord X = AlignToGrid(C.Grid, C.Imperial, GetBoardViewX1(), C.OriginX); X <= GetBoardViewX2();
+                 X = AlignToGrid(C.Grid, C.Imperial, Round(X + C.Grid), C.OriginX))
+                DrawBoardDot(X, Y);
+        const std::vector<ColorRef> Expected = Pixels();
+        ASSERT_GT(CountNonBackground(), 4) << C.Grid;
+        Clear(0);
+        DrawVisibleGrids();
+        EXPECT_EQ(Pixels(), Expected) << C.Grid << " " << C.ViewX1;
+        Clear(0);
+        PaintGrid(dm_Xor, Grid1Slot, C.Grid, C.Imperial);
+        EXPECT_EQ(CountNonBackground(),
+            static_cast<int>(std::count_if(Expected.begin(), Expected.end(), [](ColorRef P) { return P != 0; })));
+        PaintGrid(dm_Xor, Grid1Slot, C.Grid, C.Imperial);
+        EXPECT_EQ(CountNonBackground(), 0) << C.Grid;
     }
 }
 
