@@ -967,10 +967,10 @@ void PlotVia(TVia* V)
     ShowPlottedVia(V);
 }
 
+// A flash needs nothing of the aperture's attributes, and every procedure that does loads them itself.
 void FlashPlottedPad(TPad* P, TCoord X, TCoord Y, int Entry)
 {
     CurrentEntry = Entry;
-    LoadAperture();
     PlotFlash(X, Y);
     CountPlottedPad();
     ShowPlottedPad(P);
@@ -980,7 +980,6 @@ void FlashPlottedVia(TVia* V, TCoord X, TCoord Y, int Entry)
 {
     CurrentEntry = Entry;
     CountPlottedVia();
-    LoadAperture();
     PlotFlash(X, Y);
     ShowPlottedVia(V);
 }

@@ -213,25 +213,10 @@ double Distance(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     return std::hypot(static_cast<double>(X1) - X2, static_cast<double>(Y1) - Y2);
 }
 
-// Whether (X1, Y1) lies farther from the pen than (X2, Y2), as the two distances compare: the squares
-// decide where they differ by more than the rounding of the distances could hide, the distances
-// themselves elsewhere.
 } // namespace
 
-bool IsFartherFromPoint(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+bool IsFartherFromPointByDistance(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 {
-    const std::int64_t DX1 = static_cast<std::int64_t>(X1) - PX, DY1 = static_cast<std::int64_t>(Y1) - PY;
-    const std::int64_t DX2 = static_cast<std::int64_t>(X2) - PX, DY2 = static_cast<std::int64_t>(Y2) - PY;
-    constexpr std::int64_t Reach = std::int64_t { 1 } << 31;
-    if (DX1 > -Reach && DX1 < Reach && DY1 > -Reach && DY1 < Reach && DX2 > -Reach && DX2 < Reach && DY2 > -Reach
-        && DY2 < Reach) {
-        const std::int64_t S1 = DX1 * DX1 + DY1 * DY1, S2 = DX2 * DX2 + DY2 * DY2;
-        const std::int64_t Margin = (std::max(S1, S2) >> 48) + 1;
-        if (S1 - S2 > Margin)
-            return true;
-        if (S2 - S1 > Margin)
-            return false;
-    }
     return Distance(PX, PY, X1, Y1) > Distance(PX, PY, X2, Y2);
 }
 
@@ -380,25 +365,50 @@ void PlotPath(const TCoord* XY, std::size_t Points)
         return;
     SyncMap();
     MoveTo(XY[0], XY[1]);
-    // The selection is in force now, and the pen's plotted place is carried along.
-    TCoord PX = Map.X(GerberWriter.PenX), PY = Map.Y(GerberWriter.PenY);
+    // The selection is in force now, and the pen's place is carried along and stored at the end. The
+    // state the loop reads is copied into locals: every digit stored through a char pointer could
+    // otherwise change it, as far as the compiler can tell.
+    const TPlotMap M = Map;
+    const bool Whole = WholeMils;
+    auto Coord = [Whole](TCoord V) {
+        if (Whole && V % UnitsPerMil > -999 * 10 && V % UnitsPerMil < 999 * 10)
+            return V / UnitsPerMil;
+        return GerberCoordinate(V);
+    };
+    TCoord PX = M.X(GerberWriter.PenX), PY = M.Y(GerberWriter.PenY);
+    TCoord LastX = GerberWriter.PenX, LastY = GerberWriter.PenY;
+    bool Drawn = false;
+    char* To = At;
     for (std::size_t I = 1; I < Points; ++I) {
         const TCoord X = XY[2 * I], Y = XY[2 * I + 1];
-        const TCoord OX = Map.X(X), OY = Map.Y(Y);
+        const TCoord OX = M.X(X), OY = M.Y(Y);
         if (OX == PX && OY == PY)
             continue;
-        LeaveCircular();
-        char* To = Room();
+        if (!Drawn) {
+            LeaveCircular();
+            To = At;
+            Drawn = true;
+        }
+        if (To > Stage + StageSize - MaxBlock) {
+            At = To;
+            FlushStage();
+            To = At;
+        }
         if (OX != PX)
-            To = PutNumber(To, 'X', Coordinate(OX));
+            To = PutNumber(To, 'X', Coord(OX));
         if (OY != PY)
-            To = PutNumber(To, 'Y', Coordinate(OY));
-        At = PutText(To, "D01*\r\n");
-        GerberWriter.PenX = X;
-        GerberWriter.PenY = Y;
-        GerberWriter.LastDOperation = 1;
+            To = PutNumber(To, 'Y', Coord(OY));
+        To = PutText(To, "D01*\r\n");
+        LastX = X;
+        LastY = Y;
         PX = OX;
         PY = OY;
+    }
+    if (Drawn) {
+        At = To;
+        GerberWriter.PenX = LastX;
+        GerberWriter.PenY = LastY;
+        GerberWriter.LastDOperation = 1;
     }
 }
 

@@ -42,8 +42,26 @@ void PlotArcCCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
 void PlotArcCW(TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J);
 void PlotLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
 // Whether (X1, Y1) lies farther from (PX, PY) than (X2, Y2), as their distances in doubles compare:
-// which end of a stroke or arc is written first.
-bool IsFartherFromPoint(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+// which end of a stroke or arc is written first. The squares decide where they differ by more than
+// the rounding of the distances could hide (a few parts in 2^52), the distances themselves elsewhere.
+bool IsFartherFromPointByDistance(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+inline bool IsFartherFromPoint(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    auto Size = [](TCoord A, TCoord B) {
+        const std::int64_t D = static_cast<std::int64_t>(A) - B;
+        return static_cast<std::uint64_t>(D < 0 ? -D : D);
+    };
+    const std::uint64_t A1 = Size(X1, PX), B1 = Size(Y1, PY), A2 = Size(X2, PX), B2 = Size(Y2, PY);
+    if (((A1 | B1 | A2 | B2) >> 31) == 0) {
+        const std::uint64_t S1 = A1 * A1 + B1 * B1, S2 = A2 * A2 + B2 * B2;
+        const std::uint64_t Margin = ((S1 > S2 ? S1 : S2) >> 48) + 1;
+        if (S1 > S2 + Margin)
+            return true;
+        if (S2 > S1 + Margin)
+            return false;
+    }
+    return IsFartherFromPointByDistance(PX, PY, X1, Y1, X2, Y2);
+}
 void EndDrawing();
 // "M02*", then the file is written and closed; a write error is reported once (CheckIOResult) and
 // sets AbortRequested. False when the file could not be written. A file opened with a batch is
