@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -29,7 +30,10 @@ void BM_PhotoplotHatchedBoard(benchmark::State& State)
     }
     CurrentBoard = Hatched;
     EnableEveryPhotoplot();
-    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "kdx-bench-hatched";
+    // KDX_PHOTOPLOT_KEEP=<dir> keeps the files for comparing outputs between builds.
+    const char* Keep = std::getenv("KDX_PHOTOPLOT_KEEP");
+    const std::filesystem::path Dir
+        = Keep ? std::filesystem::path(Keep) : std::filesystem::temp_directory_path() / "kdx-bench-hatched";
     std::filesystem::create_directories(Dir);
     PrepareApertures(State);
     std::size_t Files = 0;
@@ -46,7 +50,8 @@ void BM_PhotoplotHatchedBoard(benchmark::State& State)
     State.counters["surround_arcs"] = Board.SurroundArcs;
     State.counters["signal_tracks"] = Board.RouteTracks;
     CountApertures(State, Files);
-    std::filesystem::remove_all(Dir);
+    if (!Keep)
+        std::filesystem::remove_all(Dir);
 }
 
 } // namespace
