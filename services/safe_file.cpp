@@ -333,12 +333,20 @@ bool ReplaceFileContent(const std::string& Path, std::string_view Content)
 // directories.
 struct TSafeFileSyncPool {
     static constexpr unsigned MaxThreads = 8;
-    enum class TKind : std::uint8_t { Sync, Unlink, SyncDirectory };
+    enum class TKind : std::uint8_t { Sync, Unlink, SyncDirectory, Close };
+    static constexpr int MaxHeldOldFiles = 64;
+    static inline std::atomic<int> HeldOldFiles { 0 };
+    static void CloseOld(int File)
+    {
+        ::close(File);
+        --HeldOldFiles;
+    }
     struct TJob {
         std::size_t* Pending = nullptr; // the batch's count of unfinished jobs, guarded by Lock
         TKind Kind = TKind::Sync;
         TSafeFileBatch::TEntry* Entry = nullptr;
         std::string Path;
+        int File = -1;
     };
     struct TState {
         std::mutex Lock;
@@ -347,6 +355,7 @@ struct TSafeFileSyncPool {
         std::size_t Idle = 0;
         bool Stopping = false;
         std::vector<std::thread> Threads;
+        std::size_t Background = 0; // jobs no batch waits for
     };
     // A forked child has none of its parent's threads, and its copies of their lock and conditions still
     // count them: the child lets that state go (taking over the jobs not started) and begins its own.
@@ -381,11 +390,19 @@ struct TSafeFileSyncPool {
     }
     void Push(std::size_t& Pending, TKind Kind, TSafeFileBatch::TEntry* Entry, std::string Path = {})
     {
+        Push(&Pending, Kind, Entry, std::move(Path), -1);
+    }
+    // Closing an old file whose names are gone frees its blocks, which takes a while: nobody waits for it.
+    void CloseLater(int File) { Push(nullptr, TKind::Close, nullptr, {}, File); }
+    void Push(std::size_t* Pending, TKind Kind, TSafeFileBatch::TEntry* Entry, std::string Path, int File)
+    {
         TState& St = *S;
         {
             std::lock_guard<std::mutex> Hold(St.Lock);
-            ++Pending;
-            St.Queue.push_back({ &Pending, Kind, Entry, std::move(Path) });
+            if (!Pending)
+                Pending = &St.Background;
+            ++*Pending;
+            St.Queue.push_back({ Pending, Kind, Entry, std::move(Path), File });
             if (St.Idle < St.Queue.size() && St.Threads.size() < MaxThreads)
                 St.Threads.emplace_back([&St] { Run(St); });
         }
@@ -407,6 +424,8 @@ struct TSafeFileSyncPool {
                 Sync(*Job.Entry);
             else if (Job.Kind == TKind::Unlink)
                 ::unlink(Job.Path.c_str());
+            else if (Job.Kind == TKind::Close)
+                CloseOld(Job.File);
             else
                 SyncDirectory(Job.Path);
             Hold.lock();
@@ -433,8 +452,14 @@ struct TSafeFileSyncPool {
         std::string().swap(Entry.Content);
         struct stat Old;
         Entry.TargetIsFile = File.File && ::stat(File.Target.c_str(), &Old) == 0 && S_ISREG(Old.st_mode);
-        if (Entry.TargetIsFile)
+        if (Entry.TargetIsFile) {
             ::fchmod(::fileno(File.File), Old.st_mode & 07777);
+            // A few at a time, so that a large batch leaves the process its descriptors.
+            if (HeldOldFiles.fetch_add(1) < MaxHeldOldFiles)
+                Entry.OldFile = ::open(File.Target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (Entry.OldFile < 0)
+                --HeldOldFiles;
+        }
         File.SyncAndClose();
     }
 };
@@ -579,6 +604,11 @@ bool TSafeFileBatch::Commit()
         Pool.Push(Pending, TSafeFileSyncPool::TKind::SyncDirectory, nullptr, D + "/.");
     WaitForSyncs();
     Reached(TSafeFileStep::DirectorySynced);
+    for (const auto& E : Files)
+        if (E->OldFile >= 0) {
+            Pool.CloseLater(E->OldFile);
+            E->OldFile = -1;
+        }
     Files.clear();
     return true;
 }
@@ -586,6 +616,11 @@ bool TSafeFileBatch::Commit()
 void TSafeFileBatch::Abandon()
 {
     WaitForSyncs();
+    for (const auto& F : Files)
+        if (F->OldFile >= 0) {
+            TSafeFileSyncPool::CloseOld(F->OldFile);
+            F->OldFile = -1;
+        }
     for (const auto& F : Files)
         F->File->Abandon();
     Files.clear();

@@ -133,6 +133,7 @@ private:
         std::string Content;
         std::string Path; // to open on the worker; empty when the file came open
         bool TargetIsFile = false; // the target was a regular file when the worker synced
+        int OldFile = -1; // the old target held open, so removing its last name does not free it yet
     };
     void WaitForSyncs();
     std::vector<std::unique_ptr<TEntry>> Files;

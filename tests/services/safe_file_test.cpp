@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -296,4 +297,26 @@ TEST_F(SafeFileTest, BatchesAfterEachOtherAndInAForkedChildAllComplete)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Read((Dir / "child11.txt").string()), "child");
     EXPECT_EQ(FileCount(), 25);
+}
+
+TEST_F(SafeFileTest, ABatchOfManyFilesReplacingOldOnesStaysWithinTheProcesssDescriptors)
+{
+    // The old files are held open until their blocks can go; a batch larger than the descriptor limit
+    // must still complete.
+    for (int N = 0; N < 150; ++N)
+        Write((Dir / ("many" + std::to_string(N))).string(), "old");
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            rlimit Few;
+            Few.rlim_cur = Few.rlim_max = 100;
+            ::setrlimit(RLIMIT_NOFILE, &Few);
+            TSafeFileBatch Batch;
+            for (int N = 0; N < 150; ++N)
+                Batch.Add((Dir / ("many" + std::to_string(N))).string(), "new");
+            std::_Exit(Batch.Commit() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Read((Dir / "many149").string()), "new");
+    EXPECT_EQ(FileCount(), 151) << "a temporary or kept file was left behind";
 }
