@@ -298,8 +298,10 @@ void PlotStringStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width)
     const TApertureShape* E = Entry(I);
     if (E->DCode != CurrentDCode)
         return;
+    // Every stroke of the string is written in the one pass: its aperture is loaded at the first.
+    if (!StrokeDrawn)
+        LoadAperture();
     StrokeDrawn = true;
-    LoadAperture();
     if (E->MatchKind == mk_Flash)
         PlotLine(X1, Y1, X2, Y2);
     else
@@ -796,7 +798,6 @@ void PlotPad(TPad* P)
     if (IsPadVirtual(P) || IsOtherApertureEntry(P->Index))
         return;
     PollAbort();
-    const TArtworkOptions* Art = GetArtworkOptions();
     const int Code = CurrentPlotCode;
     if (Code >= pc_DrillDrawing && Code <= pc_LastDrillDrawing) {
         if (P->HoleSize > 0 && CurrentDCode == DrillDrawingDCode) {
@@ -809,6 +810,7 @@ void PlotPad(TPad* P)
     if (Code >= pc_DrillGuide && Code <= pc_LastDrillGuide) {
         if (P->HoleSize > 0 && CurrentDCode == DrillGuideDCode) {
             CountPlottedPad();
+            const TArtworkOptions* Art = GetArtworkOptions();
             if (DrillGuideHasHole)
                 PlotFlash(P->X, P->Y);
             else
