@@ -1728,6 +1728,13 @@ bool& ArcPatternsKept()
     return kept;
 }
 
+// std::lround's result (halves away from zero) without its call: v less its whole part is exact.
+long RoundHalfAway(double v)
+{
+    const double whole = std::trunc(v);
+    return static_cast<long>(std::abs(v - whole) >= 0.5 ? whole + std::copysign(1.0, v) : whole);
+}
+
 // Adding a place of up to 2^31 moves a coordinate by less than 2^-21, far less than this margin.
 bool NearHalf(double v)
 {
@@ -1847,7 +1854,7 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         for (int i = 0; i <= n; ++i) {
             QPointF d = from(start + sweep * i / n);
             QPointF p = QPointF(ox, oy) + d;
-            Point q { static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())) };
+            Point q { static_cast<int>(RoundHalfAway(p.x())), static_cast<int>(RoundHalfAway(p.y())) };
             if (pattern && NearHalf(p.x()))
                 pattern->checks.push_back(ArcHalfCheck { d.x(), q.x, false });
             if (pattern && NearHalf(p.y()))
@@ -1890,6 +1897,17 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         return true;
     }
     gather(cx, cy, nullptr);
+    // Copy and merge give a pixel the same value however often it is drawn: their pixels go straight
+    // to the surface, unsorted.
+    if (const int rop = t.dc->s.rop; rop == R2_COPYPEN || rop == R2_MERGEPEN) {
+        auto plot = [&](int x, int y) { Plot(t, x, y, c, rop); };
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+            ThinSegment(t, pts[i], pts[i + 1], plot);
+        if (pts.size() == 1 || sweep < 2 * pi)
+            plot(pts.back().x, pts.back().y);
+        Close(t);
+        return true;
+    }
     seen.clear();
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
         ThinSegment(t, pts[i], pts[i + 1], visit);

@@ -177,6 +177,43 @@ TEST_F(GdiTest, ArcRunsCounterClockwiseFromTheFirstRadialToTheSecond)
     DeleteObject(pen);
 }
 
+// Copy and merge draw an arc's pixels as they come; XOR must hit each once. All three light the same
+// pixels, for full rings, arcs through the start angle, boxes past the surface and a single point.
+TEST_F(GdiTest, ArcLightsTheSamePixelsInCopyMergeAndXor)
+{
+    struct Case {
+        int left, top, right, bottom, x3, y3, x4, y4;
+    };
+    const std::vector<Case> cases {
+        { 10, 10, 131, 101, 70, 10, 70, 10 },
+        { 20, 5, 90, 140, 90, 30, 20, 120 },
+        { 40, 40, 180, 100, 0, 70, 200, 71 },
+        { -60, -30, 150, 170, 150, 150, -60, 0 },
+        { 50, 50, 51, 51, 50, 50, 50, 50 },
+    };
+    HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
+    HGdiObj old = SelectObject(dc, pen);
+    Rect all { 0, 0, 200, 150 };
+    for (const Case& c : cases) {
+        std::set<std::pair<int, int>> lit[3];
+        const int rops[3] = { R2_XORPEN, R2_COPYPEN, R2_MERGEPEN };
+        for (int k = 0; k < 3; ++k) {
+            FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+            SetROP2(dc, rops[k]);
+            Arc(dc, c.left, c.top, c.right, c.bottom, c.x3, c.y3, c.x4, c.y4);
+            lit[k] = Lit(0, 0, 200, 150);
+            for (auto [x, y] : lit[k])
+                EXPECT_EQ(GetPixel(dc, x, y), kRed) << rops[k] << " " << x << "," << y;
+        }
+        EXPECT_FALSE(lit[0].empty()) << c.left;
+        EXPECT_EQ(lit[1], lit[0]) << c.left;
+        EXPECT_EQ(lit[2], lit[0]) << c.left;
+    }
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 TEST_F(GdiTest, EllipseOutlineIsClosed)
 {
     HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
@@ -251,26 +288,24 @@ TEST_F(GdiTest, LineBandDrawsWhatItsLinesDrawOneByOne)
     EXPECT_TRUE(DeleteObject(background));
 }
 
-// Lines handed on together leave what MoveTo and LineTo leave for each in turn: overlapping lines in
-// modes where the order and repeated pixels matter, wide and patterned pens, lines across the edge and
-// a clip, and the current position at the last line's end.
+// Lines and bands handed on together leave what MoveTo and LineTo, or LineBand, leave for each in turn:
+// overlapping lines in modes where the order and repeated pixels matter, 45-degree lines, wide and
+// patterned pens, lines across the edge and a clip, and the current position where the last one ends.
 TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
 {
-    const std::vector<Point> ends = {
-        { 10, 10 },
-        { 150, 90 }, // crossed by the next two
-        { 150, 10 },
-        { 10, 90 },
-        { 80, 0 },
-        { 80, 149 },
-        { 80, 30 },
-        { 80, 30 }, // no length
-        { -40, 120 },
-        { 260, 100 }, // across both sides
-        { 190, 140 },
-        { 30000, -20000 }, // far beyond the surface
-        { 20, 130 },
-        { 60, 131 },
+    const std::vector<LineRun> runs = {
+        { { 10, 10 }, { 150, 90 } }, // crossed by the next two
+        { { 150, 10 }, { 10, 90 } },
+        { { 80, 0 }, { 80, 149 } },
+        { { 20, 120 }, { 120, 20 }, -1, 3, true }, // a band at 45 degrees
+        { { 30, 30 }, { 100, 100 } },
+        { { 100, 30 }, { 30, 100 }, 0, 2, false },
+        { { 80, 30 }, { 80, 30 } }, // no length
+        { { -40, 120 }, { 260, 100 } }, // across both sides
+        { { 195, 10 }, { 230, 140 }, -1, 3, true }, // a band across the edge
+        { { 190, 140 }, { 30000, -20000 } }, // far beyond the surface
+        { { 20, 130 }, { 60, 131 } },
+        { { 40, 140 }, { 150, 60 }, -1, 3, false },
     };
     struct Case {
         int style, width, rop;
@@ -281,6 +316,7 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
         { PS_SOLID, 1, R2_XORPEN, false },
         { PS_SOLID, 1, R2_NOTXORPEN, true },
         { PS_SOLID, 1, R2_MERGEPEN, true },
+        { PS_SOLID, 1, R2_NOP, false },
         { PS_SOLID, 4, R2_XORPEN, false },
         { PS_DOT, 1, R2_XORPEN, true },
     };
@@ -302,16 +338,23 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
         if (c.clipped)
             IntersectClipRect(dc, 25, 15, 170, 120);
         prepare();
-        for (std::size_t k = 0; k < ends.size(); k += 2) {
-            MoveTo(dc, ends[k].x, ends[k].y);
-            LineTo(dc, ends[k + 1].x, ends[k + 1].y);
+        for (const LineRun& r : runs) {
+            if (r.count > 0) {
+                LineBand(dc, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
+            } else {
+                MoveTo(dc, r.a.x, r.a.y);
+                LineTo(dc, r.b.x, r.b.y);
+            }
         }
         const std::vector<ColorRef> oneByOne = Snapshot();
+        const Point end = GetCurrentPosition(dc);
         prepare();
         MoveTo(dc, 0, 0);
-        EXPECT_TRUE(LineBatch(dc, ends.data(), static_cast<int>(ends.size() / 2)));
+        EXPECT_TRUE(LineBatch(dc, runs.data(), static_cast<int>(runs.size())));
         EXPECT_EQ(Snapshot(), oneByOne);
-        EXPECT_EQ(GetCurrentPosition(dc), ends.back());
+        EXPECT_EQ(GetCurrentPosition(dc), end);
+        EXPECT_TRUE(LineBatch(dc, runs.data(), 3));
+        EXPECT_EQ(GetCurrentPosition(dc), runs[2].b);
         RestoreDC(dc, saved);
         SelectObject(dc, GetStockObject(BLACK_PEN));
         EXPECT_TRUE(DeleteObject(pen));
