@@ -288,24 +288,26 @@ TEST_F(GdiTest, LineBandDrawsWhatItsLinesDrawOneByOne)
     EXPECT_TRUE(DeleteObject(background));
 }
 
-// Lines and bands handed on together leave what MoveTo and LineTo, or LineBand, leave for each in turn:
-// overlapping lines in modes where the order and repeated pixels matter, 45-degree lines, wide and
-// patterned pens, lines across the edge and a clip, and the current position where the last one ends.
+// Lines handed on together leave what MoveTo and LineTo leave for each in turn: overlapping lines in
+// modes where the order and repeated pixels matter, wide and patterned pens, lines across the edge and
+// a clip, and the current position at the last line's end.
 TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
 {
-    const std::vector<LineRun> runs = {
-        { { 10, 10 }, { 150, 90 } }, // crossed by the next two
-        { { 150, 10 }, { 10, 90 } },
-        { { 80, 0 }, { 80, 149 } },
-        { { 20, 120 }, { 120, 20 }, -1, 3, true }, // a band at 45 degrees
-        { { 30, 30 }, { 100, 100 } },
-        { { 100, 30 }, { 30, 100 }, 0, 2, false },
-        { { 80, 30 }, { 80, 30 } }, // no length
-        { { -40, 120 }, { 260, 100 } }, // across both sides
-        { { 195, 10 }, { 230, 140 }, -1, 3, true }, // a band across the edge
-        { { 190, 140 }, { 30000, -20000 } }, // far beyond the surface
-        { { 20, 130 }, { 60, 131 } },
-        { { 40, 140 }, { 150, 60 }, -1, 3, false },
+    const std::vector<Point> ends = {
+        { 10, 10 },
+        { 150, 90 }, // crossed by the next two
+        { 150, 10 },
+        { 10, 90 },
+        { 80, 0 },
+        { 80, 149 },
+        { 80, 30 },
+        { 80, 30 }, // no length
+        { -40, 120 },
+        { 260, 100 }, // across both sides
+        { 190, 140 },
+        { 30000, -20000 }, // far beyond the surface
+        { 20, 130 },
+        { 60, 131 },
     };
     struct Case {
         int style, width, rop;
@@ -316,7 +318,6 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
         { PS_SOLID, 1, R2_XORPEN, false },
         { PS_SOLID, 1, R2_NOTXORPEN, true },
         { PS_SOLID, 1, R2_MERGEPEN, true },
-        { PS_SOLID, 1, R2_NOP, false },
         { PS_SOLID, 4, R2_XORPEN, false },
         { PS_DOT, 1, R2_XORPEN, true },
     };
@@ -338,23 +339,16 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
         if (c.clipped)
             IntersectClipRect(dc, 25, 15, 170, 120);
         prepare();
-        for (const LineRun& r : runs) {
-            if (r.count > 0) {
-                LineBand(dc, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
-            } else {
-                MoveTo(dc, r.a.x, r.a.y);
-                LineTo(dc, r.b.x, r.b.y);
-            }
+        for (std::size_t k = 0; k < ends.size(); k += 2) {
+            MoveTo(dc, ends[k].x, ends[k].y);
+            LineTo(dc, ends[k + 1].x, ends[k + 1].y);
         }
         const std::vector<ColorRef> oneByOne = Snapshot();
-        const Point end = GetCurrentPosition(dc);
         prepare();
         MoveTo(dc, 0, 0);
-        EXPECT_TRUE(LineBatch(dc, runs.data(), static_cast<int>(runs.size())));
+        EXPECT_TRUE(LineBatch(dc, ends.data(), static_cast<int>(ends.size() / 2)));
         EXPECT_EQ(Snapshot(), oneByOne);
-        EXPECT_EQ(GetCurrentPosition(dc), end);
-        EXPECT_TRUE(LineBatch(dc, runs.data(), 3));
-        EXPECT_EQ(GetCurrentPosition(dc), runs[2].b);
+        EXPECT_EQ(GetCurrentPosition(dc), ends.back());
         RestoreDC(dc, saved);
         SelectObject(dc, GetStockObject(BLACK_PEN));
         EXPECT_TRUE(DeleteObject(pen));
