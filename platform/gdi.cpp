@@ -1540,6 +1540,88 @@ bool LineBatch(HDc dc, const Point* ends, int count)
     return true;
 }
 
+namespace {
+// The pixels the toolkit fills for a small polygon, kept by the corners' places from their box's top left.
+// Its aliased fill works on whole-pixel corners in fixed point, so moving every corner by whole pixels
+// moves the pixels with them; a polygon is drawn from its kept pixels only where it lies wholly inside a
+// plain clip, so no clipping could cut it differently.
+constexpr int kPolygonMaskBox = 64;
+constexpr int kPolygonMaskCorners = 16;
+constexpr std::size_t kPolygonMasksMax = 8192;
+struct PolygonMask {
+    std::vector<std::array<int, 3>> runs; // row, first and last column, from the box's top left
+    bool inBox = true; // every run lies in the box (else the polygon is always drawn afresh)
+};
+
+bool& PolygonMasksKept()
+{
+    static bool kept = true;
+    return kept;
+}
+
+void FillPolygonWithPainter(Target& t, const QPolygon& poly, ColorRef color, int rop)
+{
+    QPainter p(t.image);
+    PreparePainter(p, t, rop);
+    p.setPen(Qt::NoPen);
+    p.setBrush(RopColor(rop, color));
+    p.drawPolygon(poly, Qt::OddEvenFill);
+    p.end();
+    t.PainterDone();
+    t.touched |= poly.boundingRect() & t.clip;
+}
+
+const PolygonMask& MaskOfPolygon(const QPolygon& poly, const QRect& box)
+{
+    static std::map<std::vector<int>, PolygonMask> kept;
+    std::vector<int> key;
+    key.reserve(static_cast<std::size_t>(2 * poly.size()));
+    for (const QPoint& q : poly) {
+        key.push_back(q.x() - box.left());
+        key.push_back(q.y() - box.top());
+    }
+    auto found = kept.find(key);
+    if (found != kept.end())
+        return found->second;
+    if (kept.size() >= kPolygonMasksMax)
+        kept.clear();
+    // Drawn once by the toolkit, two pixels in from the edges of a scratch image.
+    constexpr int margin = 2;
+    QImage scratch(box.width() + 2 * margin, box.height() + 2 * margin, QImage::Format_RGB32);
+    scratch.fill(0xFF000000u);
+    {
+        QPainter p(&scratch);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(Qt::white));
+        p.drawPolygon(poly.translated(margin - box.left(), margin - box.top()), Qt::OddEvenFill);
+    }
+    PolygonMask& m = kept[key];
+    for (int y = 0; y < scratch.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width();) {
+            if (row[x] == 0xFF000000u) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < scratch.width() && row[x] != 0xFF000000u)
+                ++x;
+            m.runs.push_back({ y - margin, first - margin, x - 1 - margin });
+            m.inBox
+                = m.inBox && y >= margin && y - margin < box.height() && first >= margin && x - margin <= box.width();
+        }
+    }
+    return m;
+}
+} // namespace
+
+void NativeKeepPolygonMasks(bool on)
+{
+    PolygonMasksKept() = on;
+}
+
 bool Polygon(HDc dc, const Point* points, int count)
 {
     Target t = Open(dc);
@@ -1552,14 +1634,19 @@ bool Polygon(HDc dc, const Point* points, int count)
     for (int i = 0; i < count; ++i)
         poly << QPoint(points[i].x, points[i].y);
     if (GdiObject* brush = CurrentBrush(t.dc); brush && rop != R2_NOP) {
-        QPainter p(t.image);
-        PreparePainter(p, t, rop);
-        p.setPen(Qt::NoPen);
-        p.setBrush(RopColor(rop, brush->color));
-        p.drawPolygon(poly, Qt::OddEvenFill);
-        p.end();
-        t.PainterDone();
-        t.touched |= poly.boundingRect() & t.clip;
+        const QRect box = poly.boundingRect();
+        const PolygonMask* mask = PolygonMasksKept() && rop == R2_COPYPEN && !t.region && count <= kPolygonMaskCorners
+                && box.width() <= kPolygonMaskBox && box.height() <= kPolygonMaskBox && t.clip.contains(box)
+                && t.image->format() == QImage::Format_RGB32
+            ? &MaskOfPolygon(poly, box)
+            : nullptr;
+        if (mask && mask->inBox) {
+            RowFill fill(t, ToRgb(brush->color), rop);
+            for (const auto& run : mask->runs)
+                fill.Row(box.top() + run[0], box.left() + run[1], box.left() + run[2]);
+        } else {
+            FillPolygonWithPainter(t, poly, brush->color, rop);
+        }
     }
     if (GdiObject* pen = CurrentPen(t.dc)) {
         std::vector<Point> closed(points, points + count);

@@ -38,6 +38,8 @@ HGdiObj NativeCreateBitmap(const QImage& image);
 QImage* NativeBitmapImage(HGdiObj bitmap);
 // Whether small one-pixel arcs are drawn from kept pixel patterns (the default) or each afresh.
 void NativeKeepArcPatterns(bool on);
+// Whether small polygons filled in copy mode are drawn from kept pixels (the default) or each afresh.
+void NativeKeepPolygonMasks(bool on);
 QCursor NativeCursor(HCursor c);
 QIcon NativeIcon(HIcon icon);
 

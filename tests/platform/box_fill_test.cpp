@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,57 @@ TEST(BoxFillTest, BrushAloneLightsWhatAPenOfItsColourLightsEverywhere)
             brush);
     }
     DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+// Small polygons filled from kept pixels light what the toolkit lights drawing each afresh: quads of
+// rotated pads (45 degrees above all, whose edges run through pixel centres), octagons and odd shapes,
+// each drawn at many places so a kept shape is met again away from where it was first drawn.
+TEST(BoxFillTest, SmallPolygonsFromKeptPixelsLightWhatTheToolkitLights)
+{
+    HGdiObj brush = CreateSolidBrush(kColour);
+    std::mt19937 rng(4141);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto shapeAt = [&](int kind) {
+        std::vector<Point> corners;
+        if (kind == 0) {
+            // A rectangle of half sizes hx, hy turned by a multiple of 15 degrees, corners rounded.
+            const double a = pick(0, 23) * 15 * 3.14159265358979323846 / 180, hx = pick(1, 12) + pick(0, 1) * 0.5,
+                         hy = pick(1, 12) + pick(0, 1) * 0.5;
+            for (auto [sx, sy] : { std::pair { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } })
+                corners.push_back({ static_cast<int>(std::lround(sx * hx * std::cos(a) - sy * hy * std::sin(a))),
+                    static_cast<int>(std::lround(sx * hx * std::sin(a) + sy * hy * std::cos(a))) });
+        } else if (kind == 1) {
+            const int hx = pick(1, 14), hy = pick(1, 14), q = std::min(hx, hy) / 2;
+            corners
+                = { { -q, -hy }, { q, -hy }, { hx, -q }, { hx, q }, { q, hy }, { -q, hy }, { -hx, q }, { -hx, -q } };
+        } else {
+            for (int i = pick(3, 7); i > 0; --i)
+                corners.push_back({ pick(-10, 10), pick(-10, 10) });
+        }
+        return corners;
+    };
+    for (int i = 0; i < 1500; ++i) {
+        const std::vector<Point> shape = shapeAt(i % 3);
+        for (int place = 0; place < 6; ++place) {
+            const int dx = pick(-12, kSide + 12), dy = pick(-12, kSide + 12);
+            std::vector<Point> at = shape;
+            for (Point& q : at)
+                q = { q.x + dx, q.y + dy };
+            Surface kept, fresh;
+            for (Surface* s : { &kept, &fresh }) {
+                SelectObject(s->dc, GetStockObject(NULL_PEN));
+                SelectObject(s->dc, brush);
+                SetROP2(s->dc, place % 3 == 2 ? R2_XORPEN : R2_COPYPEN);
+            }
+            NativeKeepPolygonMasks(true);
+            Polygon(kept.dc, at.data(), static_cast<int>(at.size()));
+            NativeKeepPolygonMasks(false);
+            Polygon(fresh.dc, at.data(), static_cast<int>(at.size()));
+            NativeKeepPolygonMasks(true);
+            ASSERT_EQ(kept.Image(), fresh.Image()) << "shape " << i << " at " << dx << "," << dy;
+        }
+    }
     DeleteObject(brush);
 }
 
