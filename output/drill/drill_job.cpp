@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitives.h"
+#include "model/record_gather.h"
 #include "model/units.h"
 #include "output/drill/drill_format.h"
 #include "output/reports/report_format.h"
@@ -39,7 +40,7 @@ struct TDrillGrid {
     struct TBucket {
         std::vector<TVia*> Vias;
         std::vector<TPad*> Pads;
-        std::vector<TComponent*> Components;
+        std::vector<std::uint32_t> Components; // positions in the job's component holes
         std::vector<THole> Holes; // filled on the first pass over the bucket
         bool HolesKnown = false;
     };
@@ -60,6 +61,10 @@ struct TJob {
     }
     TDrillJobResult& Result;
     TDrillGrid Grid;
+    // Each component's drilled holes, its pads' then its vias', as the grid's buckets take them: component
+    // C's run to ComponentHoleEnds[C].
+    std::vector<TDrillGrid::THole> ComponentHoles;
+    std::vector<std::uint32_t> ComponentHoleEnds;
     std::unique_ptr<TSafeFile> Report = std::make_unique<TSafeFile>();
     // The programs wait here, syncing, and replace their old files together at the end of the job.
     TSafeFileBatch Programs;
@@ -133,17 +138,42 @@ struct TJob {
             CountHole(P->X, P->Y, P->HoleSize, 0);
             Grid.At(TDrillGrid::Index(P->X), TDrillGrid::Index(P->Y)).Pads.push_back(P);
         });
-        ForEachVia([&](TVia* V) {
+        // The vias and the components' records, the most of the holes, are read gathered.
+        std::vector<TRecordLinks*> Vias;
+        GatherVias(Vias);
+        for (std::size_t I = 0; I < Vias.size() && !AbortRequested; ++I) {
+            FetchRecordAhead(Vias, I);
+            TVia* V = static_cast<TVia*>(Vias[I]);
             CountHole(V->X, V->Y, V->HoleSize, PairOf(V));
             Grid.At(TDrillGrid::Index(V->X), TDrillGrid::Index(V->Y)).Vias.push_back(V);
-        });
-        ForEachComponent([&](TComponent* C) {
-            for (TVia* V = C->ViaList; V; V = static_cast<TVia*>(V->Next))
+        }
+        TGatheredComponents Owned;
+        GatherComponents(Owned);
+        auto Hole = [this](const TCoord X, TCoord Y, TCoord HoleSize, int Pair) {
+            if (HoleSize > 0)
+                ComponentHoles.push_back({ X, Y, MilToUnits(UnitsToWholeMil(HoleSize)), Pair });
+        };
+        for (std::size_t C = 0; C < Owned.Components.size() && !AbortRequested; ++C) {
+            const std::vector<TRecordLinks*>& R = Owned.Records;
+            for (std::size_t I = Owned.Begin(C, 5); I < Owned.End(C, 5); ++I) {
+                const TVia* V = static_cast<const TVia*>(R[I]);
                 CountHole(V->X, V->Y, V->HoleSize, PairOf(V));
-            for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+            }
+            for (std::size_t I = Owned.Begin(C, 2); I < Owned.End(C, 2); ++I) {
+                FetchRecordAhead(R, I);
+                const TPad* P = static_cast<const TPad*>(R[I]);
                 CountHole(P->X, P->Y, P->HoleSize, 0);
-            Grid.At(TDrillGrid::Index(C->RefX), TDrillGrid::Index(C->RefY)).Components.push_back(C);
-        });
+                Hole(P->X, P->Y, P->HoleSize, 0);
+            }
+            for (std::size_t I = Owned.Begin(C, 5); I < Owned.End(C, 5); ++I) {
+                const TVia* V = static_cast<const TVia*>(R[I]);
+                Hole(V->X, V->Y, V->HoleSize, PairOf(V));
+            }
+            ComponentHoleEnds.push_back(static_cast<std::uint32_t>(ComponentHoles.size()));
+            const TComponent* Comp = Owned.Components[C];
+            Grid.At(TDrillGrid::Index(Comp->RefX), TDrillGrid::Index(Comp->RefY))
+                .Components.push_back(static_cast<std::uint32_t>(C));
+        }
         std::int16_t Number = 0;
         for (int Size = 1; Size <= DrillMaxToolMil; ++Size)
             if (DrillWriter.Tools[static_cast<std::size_t>(Size)].HoleCount > 0)
@@ -165,12 +195,9 @@ struct TJob {
             Add(V->X, V->Y, V->HoleSize, PairOf(V));
         for (TPad* P : B.Pads)
             Add(P->X, P->Y, P->HoleSize, 0);
-        for (TComponent* C : B.Components) {
-            for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
-                Add(P->X, P->Y, P->HoleSize, 0);
-            for (TVia* V = C->ViaList; V; V = static_cast<TVia*>(V->Next))
-                Add(V->X, V->Y, V->HoleSize, PairOf(V));
-        }
+        for (const std::uint32_t C : B.Components)
+            B.Holes.insert(B.Holes.end(), ComponentHoles.begin() + (C == 0 ? 0 : ComponentHoleEnds[C - 1]),
+                ComponentHoles.begin() + ComponentHoleEnds[C]);
     }
 
     // The current tool's holes of one bucket, in walk order, to Take.
