@@ -881,6 +881,30 @@ void FillSpans(Target& t, int top, int bottom, Outer&& outer, Inner&& inner, Gdi
         }
         return;
     }
+    // A pen without a region: the same runs, straight into the rows.
+    if (!t.region) {
+        if (rop == R2_NOP)
+            return;
+        RowFill ring(t, ToRgb(pen->color), rop);
+        std::optional<RowFill> inside;
+        if (brush)
+            inside.emplace(t, ToRgb(brush->color), rop);
+        for (int y = FirstRow(t, top); y < EndRow(t, bottom); ++y) {
+            int ox1, ox2;
+            if (!outer(y, ox1, ox2))
+                continue;
+            int ix1, ix2;
+            if (inner(y, ix1, ix2) && ix1 <= ix2 && ix1 > ox1 && ix2 < ox2) {
+                ring.Row(y, ox1, ix1 - 1);
+                ring.Row(y, ix2 + 1, ox2);
+                if (inside)
+                    inside->Row(y, ix1, ix2);
+            } else {
+                ring.Row(y, ox1, ox2);
+            }
+        }
+        return;
+    }
     for (int y = FirstRow(t, top); y < EndRow(t, bottom); ++y) {
         int ox1, ox2;
         if (!outer(y, ox1, ox2))

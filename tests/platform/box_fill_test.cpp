@@ -113,6 +113,49 @@ TEST(BoxFillTest, BrushAloneLightsWhatAPenOfItsColourLightsEverywhere)
     DeleteObject(brush);
 }
 
+// A box drawn with a pen of width w is the ring of that width inside it in the pen's colour, and the
+// rest in the brush's colour or left alone with a hollow brush, in copy and XOR modes, wherever the
+// box lies.
+TEST(BoxFillTest, PenBoxIsARingOfThePenWidthAroundTheBrush)
+{
+    constexpr ColorRef kBrushColour = RGB(0x21, 0x43, 0x87);
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 300; ++i) {
+        const int w = pick(1, 4), left = pick(-10, kSide), top = pick(-10, kSide);
+        const int right = left + pick(1, 30), bottom = top + pick(1, 30);
+        const bool hollow = pick(0, 1) == 0;
+        const int rop = pick(0, 1) == 0 ? R2_COPYPEN : R2_XORPEN;
+        Surface s;
+        const QImage before = s.Image().copy();
+        HGdiObj pen = CreatePen(PS_SOLID, w, kColour);
+        HGdiObj brush = CreateSolidBrush(kBrushColour);
+        SelectObject(s.dc, pen);
+        SelectObject(s.dc, hollow ? GetStockObject(HOLLOW_BRUSH) : brush);
+        SetROP2(s.dc, rop);
+        Rectangle(s.dc, left, top, right, bottom);
+        const QImage& after = s.Image();
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool inBox = x >= left && x < right && y >= top && y < bottom;
+                const bool inside = x >= left + w && x < right - w && y >= top + w && y < bottom - w;
+                const QRgb was = before.pixel(x, y);
+                QRgb want = was;
+                if (inBox && !(inside && hollow)) {
+                    const ColorRef c = inside ? kBrushColour : kColour;
+                    const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+                    want = rop == R2_COPYPEN ? rgb : (was ^ rgb) | 0xFF000000u;
+                }
+                ASSERT_EQ(after.pixel(x, y), want) << "box " << left << "," << top << "-" << right << "," << bottom
+                                                   << " pen " << w << " at " << x << "," << y;
+            }
+        SelectObject(s.dc, GetStockObject(BLACK_PEN));
+        SelectObject(s.dc, GetStockObject(WHITE_BRUSH));
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
+}
+
 // Small polygons filled from kept pixels light what the toolkit lights drawing each afresh: quads of
 // rotated pads (45 degrees above all, whose edges run through pixel centres), octagons and odd shapes,
 // each drawn at many places so a kept shape is met again away from where it was first drawn.
