@@ -560,6 +560,12 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
             write(*p);
         return;
     }
+    // At 45 degrees the error term makes both steps every time.
+    if (dx == -dy) {
+        for (int n = 0; n < dx; ++n, p += sx + sy)
+            write(*p);
+        return;
+    }
     int err = dx + dy;
     // Each step moves at least one pixel along the longer axis, and the walk ends when both are done.
     for (int x = 0, y = 0; x < dx || y < -dy;) {
@@ -668,40 +674,50 @@ bool Patterned(int style)
     return style == PS_DASH || style == PS_DOT || style == PS_DASHDOT || style == PS_DASHDOTDOT;
 }
 
+// A solid one-pixel segment in one clip rectangle: each pixel written where it lies, as Plot would; the
+// area to show grows by the segment's box within the clip.
+template <class W>
+void SolidSegment(Target& t, Point a, Point b, W&& write)
+{
+    const int left = t.clip.left(), top = t.clip.top(), right = t.clip.right(), bottom = t.clip.bottom();
+    if (std::min(a.x, b.x) >= left && std::max(a.x, b.x) <= right && std::min(a.y, b.y) >= top
+        && std::max(a.y, b.y) <= bottom)
+        InsideSegment(t, a, b, write);
+    else
+        ClippedSegment(t, a, b, write);
+    const int x1 = std::max(std::min(a.x, b.x), left), x2 = std::min(std::max(a.x, b.x), right);
+    const int y1 = std::max(std::min(a.y, b.y), top), y2 = std::min(std::max(a.y, b.y), bottom);
+    if (x1 <= x2 && y1 <= y2) {
+        t.spanLeft = std::min(t.spanLeft, x1);
+        t.spanRight = std::max(t.spanRight, x2);
+        t.spanTop = std::min(t.spanTop, y1);
+        t.spanBottom = std::max(t.spanBottom, y2);
+    }
+}
+
+// Calls walk with the pixel write of a solid pen in the raster operation (none for R2_NOP).
+template <class F>
+void WithSolidWrite(QRgb c, int rop, F&& walk)
+{
+    const std::uint32_t copy = c | 0xFF000000u, bits = c & 0xFFFFFFu;
+    if (rop == R2_NOP)
+        return;
+    if (rop == R2_COPYPEN)
+        walk([copy](std::uint32_t& d) { d = copy; });
+    else if (rop == R2_XORPEN)
+        walk([bits](std::uint32_t& d) { d ^= bits; });
+    else
+        walk([rop, c](std::uint32_t& d) { d = Rop(rop, c, d); });
+}
+
 void ThinPolyline(Target& t, const Point* pts, int count, GdiObject* pen, int rop)
 {
     QRgb c = ToRgb(pen->color);
     if (!t.region && !Patterned(pen->penStyle)) {
-        // A solid line in one clip rectangle: each pixel written where it lies, as Plot would; the
-        // area to show grows by each segment's box within the clip.
-        if (rop == R2_NOP)
-            return;
-        const int left = t.clip.left(), top = t.clip.top(), right = t.clip.right(), bottom = t.clip.bottom();
-        auto walk = [&](auto&& write) {
-            for (int i = 0; i + 1 < count; ++i) {
-                const Point a = pts[i], b = pts[i + 1];
-                if (std::min(a.x, b.x) >= left && std::max(a.x, b.x) <= right && std::min(a.y, b.y) >= top
-                    && std::max(a.y, b.y) <= bottom)
-                    InsideSegment(t, a, b, write);
-                else
-                    ClippedSegment(t, a, b, write);
-                const int x1 = std::max(std::min(a.x, b.x), left), x2 = std::min(std::max(a.x, b.x), right);
-                const int y1 = std::max(std::min(a.y, b.y), top), y2 = std::min(std::max(a.y, b.y), bottom);
-                if (x1 <= x2 && y1 <= y2) {
-                    t.spanLeft = std::min(t.spanLeft, x1);
-                    t.spanRight = std::max(t.spanRight, x2);
-                    t.spanTop = std::min(t.spanTop, y1);
-                    t.spanBottom = std::max(t.spanBottom, y2);
-                }
-            }
-        };
-        const std::uint32_t copy = c | 0xFF000000u, bits = c & 0xFFFFFFu;
-        if (rop == R2_COPYPEN)
-            walk([copy](std::uint32_t& d) { d = copy; });
-        else if (rop == R2_XORPEN)
-            walk([bits](std::uint32_t& d) { d ^= bits; });
-        else
-            walk([rop, c](std::uint32_t& d) { d = Rop(rop, c, d); });
+        WithSolidWrite(c, rop, [&](auto&& write) {
+            for (int i = 0; i + 1 < count; ++i)
+                SolidSegment(t, pts[i], pts[i + 1], write);
+        });
         return;
     }
     int step = 0;
@@ -1491,22 +1507,12 @@ bool Polyline(HDc dc, const Point* points, int count)
     return true;
 }
 
-bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool acrossX)
+namespace {
+
+// The lines of LineBand in an opened surface with its pen (count > 0).
+void BandInto(Target& t, GdiObject* pen, int x1, int y1, int x2, int y2, int first, int count, bool acrossX)
 {
-    Target t = Open(dc);
-    if (!t.dc)
-        return false;
-    if (count <= 0)
-        return true;
     const int ox = acrossX ? 1 : 0, oy = acrossX ? 0 : 1, last = first + count - 1;
-    t.dc->s.pos = Point { x2 + ox * last, y2 + oy * last };
-    if (!t)
-        return true;
-    GdiObject* pen = CurrentPen(t.dc);
-    if (!pen) {
-        Close(t);
-        return true;
-    }
     const int rop = t.dc->s.rop;
     const int left = std::min(x1, x2) + ox * first, right = std::max(x1, x2) + ox * last;
     const int top = std::min(y1, y2) + oy * first, bottom = std::max(y1, y2) + oy * last;
@@ -1519,8 +1525,7 @@ bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool
             const Point pts[2] = { Point { x1 + ox * k, y1 + oy * k }, Point { x2 + ox * k, y2 + oy * k } };
             StrokePolyline(t, pts, 2, pen, rop);
         }
-        Close(t);
-        return true;
+        return;
     }
     const QRgb c = ToRgb(pen->color);
     const Point a { x1 + ox * first, y1 + oy * first }, b { x2 + ox * first, y2 + oy * first };
@@ -1543,23 +1548,75 @@ bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool
     t.spanRight = std::max(t.spanRight, right);
     t.spanTop = std::min(t.spanTop, top);
     t.spanBottom = std::max(t.spanBottom, bottom);
+}
+
+Point RunEnd(const LineRun& r)
+{
+    if (r.count <= 0)
+        return r.b;
+    const int last = r.first + r.count - 1;
+    return r.acrossX ? Point { r.b.x + last, r.b.y } : Point { r.b.x, r.b.y + last };
+}
+
+} // namespace
+
+bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool acrossX)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (count <= 0)
+        return true;
+    const int ox = acrossX ? 1 : 0, oy = acrossX ? 0 : 1, last = first + count - 1;
+    t.dc->s.pos = Point { x2 + ox * last, y2 + oy * last };
+    if (!t)
+        return true;
+    if (GdiObject* pen = CurrentPen(t.dc))
+        BandInto(t, pen, x1, y1, x2, y2, first, count, acrossX);
     Close(t);
     return true;
 }
 
-bool LineBatch(HDc dc, const Point* ends, int count)
+bool LineBatch(HDc dc, const LineRun* runs, int count)
 {
     Target t = Open(dc);
-    if (!t.dc || (count > 0 && !ends))
+    if (!t.dc || (count > 0 && !runs))
         return false;
     if (count <= 0)
         return true;
-    t.dc->s.pos = ends[2 * count - 1];
+    t.dc->s.pos = RunEnd(runs[count - 1]);
     if (!t)
         return true;
-    if (GdiObject* pen = CurrentPen(t.dc))
-        for (int k = 0; k < count; ++k)
-            StrokePolyline(t, ends + 2 * k, 2, pen, t.dc->s.rop);
+    GdiObject* pen = CurrentPen(t.dc);
+    if (!pen) {
+        Close(t);
+        return true;
+    }
+    const int rop = t.dc->s.rop;
+    auto each = [&](auto&& line) {
+        for (int k = 0; k < count; ++k) {
+            const LineRun& r = runs[k];
+            if (r.count > 0)
+                BandInto(t, pen, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
+            else
+                line(r.a, r.b);
+        }
+    };
+    if (pen->penWidth <= 1 && !t.region && !Patterned(pen->penStyle)) {
+        // The pixel write chosen once for the whole batch; bands still draw under R2_NOP as LineBand would.
+        bool walked = false;
+        WithSolidWrite(ToRgb(pen->color), rop, [&](auto&& write) {
+            walked = true;
+            each([&](Point a, Point b) { SolidSegment(t, a, b, write); });
+        });
+        if (!walked)
+            each([](Point, Point) {});
+    } else {
+        each([&](Point a, Point b) {
+            const Point pts[2] = { a, b };
+            StrokePolyline(t, pts, 2, pen, rop);
+        });
+    }
     Close(t);
     return true;
 }

@@ -153,10 +153,16 @@ bool Polyline(HDc dc, const Point* points, int count);
 // acrossX, else along y: the pixels of MoveTo and LineTo line after line, walked once where the lines
 // cannot meet one another. The current position ends at the last line's end.
 bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool acrossX);
-// Count lines, line K from ends[2K] to ends[2K + 1], with the pen and raster operation of the moment: the
-// pixels of MoveTo and LineTo for each in turn, through the surface opened once. The current position
-// ends at the last line's end.
-bool LineBatch(HDc dc, const Point* ends, int count);
+// One entry of LineBatch: the line from a to b (count 0), or the count lines of LineBand from a to b.
+struct LineRun {
+    Point a, b;
+    int first = 0, count = 0;
+    bool acrossX = false;
+};
+// Count entries with the pen and raster operation of the moment: the pixels of MoveTo and LineTo, or of
+// LineBand, for each in turn, through the surface opened once. The current position ends where the last
+// entry's ends.
+bool LineBatch(HDc dc, const LineRun* runs, int count);
 bool Polygon(HDc dc, const Point* points, int count);
 // Boxes exclude their right and bottom edge; a null pen draws no outline and a
 // hollow brush no interior.

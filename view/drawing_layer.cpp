@@ -52,7 +52,7 @@ struct TLineBatch {
     std::int32_t Width = 0;
     TWriteMode Mode = wr_Copy;
     bool Transparent = false, Dithered = false;
-    std::array<Point, 2 * BatchLines> Ends {};
+    std::array<LineRun, BatchLines> Runs {};
 };
 TLineBatch Batch;
 
@@ -75,6 +75,35 @@ int RasterOperation()
     default:
         return R2_COPYPEN;
     }
+}
+
+bool Batching()
+{
+    return Batch.Depth > 0 && L.ContextInstalled;
+}
+
+// Keeps a line or band for the batch, drawing the kept ones first when this one needs another pen or
+// raster operation.
+void KeepRun(const LineRun& Run)
+{
+    const TColorRef Color = EffectiveColor();
+    const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
+    const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
+    if (Batch.Count > 0
+        && (Color != Batch.Color || L.PenWidth != Batch.Width || L.WriteMode != Batch.Mode
+            || Transparent != Batch.Transparent || Dithered != Batch.Dithered))
+        FlushLineBatch();
+    if (Batch.Count == 0) {
+        AcquireDrawingContext(dk_Pen);
+        Batch.Color = Color;
+        Batch.Width = L.PenWidth;
+        Batch.Mode = L.WriteMode;
+        Batch.Transparent = Transparent;
+        Batch.Dithered = Dithered;
+    }
+    Batch.Runs[static_cast<std::size_t>(Batch.Count)] = Run;
+    if (++Batch.Count == BatchLines)
+        FlushLineBatch();
 }
 
 // A few pens and brushes are kept by what they were made with, so a repaint that turns between a
@@ -474,26 +503,8 @@ void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
     const std::int32_t Margin = ScreenClipMargin + L.PenWidth;
     if (!BoxInside(X1, Y1, X2, Y2, Margin) && !ClipScreenLine(X1, Y1, X2, Y2, Margin))
         return;
-    if (Batch.Depth > 0 && L.ContextInstalled) {
-        const TColorRef Color = EffectiveColor();
-        const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
-        const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
-        if (Batch.Count > 0
-            && (Color != Batch.Color || L.PenWidth != Batch.Width || L.WriteMode != Batch.Mode
-                || Transparent != Batch.Transparent || Dithered != Batch.Dithered))
-            FlushLineBatch();
-        if (Batch.Count == 0) {
-            AcquireDrawingContext(dk_Pen);
-            Batch.Color = Color;
-            Batch.Width = L.PenWidth;
-            Batch.Mode = L.WriteMode;
-            Batch.Transparent = Transparent;
-            Batch.Dithered = Dithered;
-        }
-        Batch.Ends[static_cast<std::size_t>(2 * Batch.Count)] = Point { X1, Y1 };
-        Batch.Ends[static_cast<std::size_t>(2 * Batch.Count + 1)] = Point { X2, Y2 };
-        if (++Batch.Count == BatchLines)
-            FlushLineBatch();
+    if (Batching()) {
+        KeepRun(LineRun { Point { X1, Y1 }, Point { X2, Y2 } });
         return;
     }
     AcquireDrawingContext(dk_Pen);
@@ -518,7 +529,7 @@ void FlushLineBatch()
     if (Batch.Count == 0)
         return;
     const int Count = std::exchange(Batch.Count, 0);
-    LineBatch(L.Context, Batch.Ends.data(), Count);
+    LineBatch(L.Context, Batch.Runs.data(), Count);
     ReleaseDrawingContext();
 }
 
@@ -533,6 +544,10 @@ void DrawLineBand(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_
             std::max(Y1, Y2) + OY * Last, Margin)) {
         for (std::int32_t K = First; K <= Last; ++K)
             DrawLine(X1 + OX * K, Y1 + OY * K, X2 + OX * K, Y2 + OY * K);
+        return;
+    }
+    if (Batching()) {
+        KeepRun(LineRun { Point { X1, Y1 }, Point { X2, Y2 }, First, Count, AcrossX });
         return;
     }
     AcquireDrawingContext(dk_Pen);

@@ -82,16 +82,18 @@ double DistanceTo(double X1, double Y1, double X2, double Y2)
     return std::hypot(X2 - X1, Y2 - Y1);
 }
 
-// DrawWideLine, with the road it takes for a width of a pixel or less (nearly every track of a board
-// seen whole) taken straight: the line ordered and clipped, drawn with a one-pixel pen.
+// DrawWideLine, with the roads it takes for a slanted line up to three pixels wide (nearly every track
+// of a board seen whole) taken straight: the line ordered and clipped, drawn with a one-pixel pen, alone
+// or as a band of lines side by side.
 void DrawTrackLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
 {
     const TScreenTransform T = CurrentScreenTransform();
-    if ((!ThinStrokes && T.Length(W) > 1) || GetDrawMode() == dm_Xor) {
+    const std::int32_t Width = std::max(ThinStrokes ? 1 : T.Length(W), 1);
+    if (Width > 3 || (Width > 1 && (X1 == X2 || Y1 == Y2)) || GetDrawMode() == dm_Xor) {
         DrawWideLine(X1, Y1, X2, Y2, W);
         return;
     }
-    // BoardToScreenLineOrdered with the margin of a one-pixel pen.
+    // BoardToScreenLineOrdered with the margin of the pen.
     T.Point(X1, Y1);
     T.Point(X2, Y2);
     if (X1 == X2 && Y1 > Y2) {
@@ -102,10 +104,13 @@ void DrawTrackLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
         std::swap(X1, X2);
         std::swap(Y1, Y2);
     }
-    if (!ClipScreenLine(X1, Y1, X2, Y2, ScreenClipMargin + 1))
+    if (!ClipScreenLine(X1, Y1, X2, Y2, ScreenClipMargin + Width))
         return;
     SetPenWidth(1);
-    DrawLine(X1, Y1, X2, Y2);
+    if (Width == 1)
+        DrawLine(X1, Y1, X2, Y2);
+    else
+        DrawLineBand(X1, Y1, X2, Y2, -(Width / 2), Width, std::abs(Y2 - Y1) > std::abs(X2 - X1));
 }
 
 } // namespace

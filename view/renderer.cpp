@@ -34,6 +34,14 @@ bool Shown(TDisplayMode TSessionSettings::*Field)
     return SessionDisplayMode(Field) != dm_Hidden;
 }
 
+// The thin lines of a track pass go to the window system together.
+struct TLineBatchScope {
+    TLineBatchScope() { BeginLineBatch(); }
+    ~TLineBatchScope() { EndLineBatch(); }
+    TLineBatchScope(const TLineBatchScope&) = delete;
+    TLineBatchScope& operator=(const TLineBatchScope&) = delete;
+};
+
 void PaintLayerTracks(TLayer Layer)
 {
     Trace("tracks", Layer);
@@ -43,6 +51,7 @@ void PaintLayerTracks(TLayer Layer)
     const TTrackPass Pass = BeginTrackPass(Layer);
     // Long and slanted tracks come from the window index, only those whose line passes near the window.
     const TCoord Margin = Pass.WalkMargin;
+    TLineBatchScope Batch;
     if (GetBoardZoom() > FastTrackZoom) {
         ForEachTrackNearWindow([&Pass](TTrack* T) { PaintPassTrack(Pass, T); }, X1, Y1, X2, Y2, Layer, Margin);
         return;

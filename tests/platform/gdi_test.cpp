@@ -288,26 +288,24 @@ TEST_F(GdiTest, LineBandDrawsWhatItsLinesDrawOneByOne)
     EXPECT_TRUE(DeleteObject(background));
 }
 
-// Lines handed on together leave what MoveTo and LineTo leave for each in turn: overlapping lines in
-// modes where the order and repeated pixels matter, wide and patterned pens, lines across the edge and
-// a clip, and the current position at the last line's end.
+// Lines and bands handed on together leave what MoveTo and LineTo, or LineBand, leave for each in turn:
+// overlapping lines in modes where the order and repeated pixels matter, 45-degree lines, wide and
+// patterned pens, lines across the edge and a clip, and the current position where the last one ends.
 TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
 {
-    const std::vector<Point> ends = {
-        { 10, 10 },
-        { 150, 90 }, // crossed by the next two
-        { 150, 10 },
-        { 10, 90 },
-        { 80, 0 },
-        { 80, 149 },
-        { 80, 30 },
-        { 80, 30 }, // no length
-        { -40, 120 },
-        { 260, 100 }, // across both sides
-        { 190, 140 },
-        { 30000, -20000 }, // far beyond the surface
-        { 20, 130 },
-        { 60, 131 },
+    const std::vector<LineRun> runs = {
+        { { 10, 10 }, { 150, 90 } }, // crossed by the next two
+        { { 150, 10 }, { 10, 90 } },
+        { { 80, 0 }, { 80, 149 } },
+        { { 20, 120 }, { 120, 20 }, -1, 3, true }, // a band at 45 degrees
+        { { 30, 30 }, { 100, 100 } },
+        { { 100, 30 }, { 30, 100 }, 0, 2, false },
+        { { 80, 30 }, { 80, 30 } }, // no length
+        { { -40, 120 }, { 260, 100 } }, // across both sides
+        { { 195, 10 }, { 230, 140 }, -1, 3, true }, // a band across the edge
+        { { 190, 140 }, { 30000, -20000 } }, // far beyond the surface
+        { { 20, 130 }, { 60, 131 } },
+        { { 40, 140 }, { 150, 60 }, -1, 3, false },
     };
     struct Case {
         int style, width, rop;
@@ -339,16 +337,23 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
         if (c.clipped)
             IntersectClipRect(dc, 25, 15, 170, 120);
         prepare();
-        for (std::size_t k = 0; k < ends.size(); k += 2) {
-            MoveTo(dc, ends[k].x, ends[k].y);
-            LineTo(dc, ends[k + 1].x, ends[k + 1].y);
+        for (const LineRun& r : runs) {
+            if (r.count > 0) {
+                LineBand(dc, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
+            } else {
+                MoveTo(dc, r.a.x, r.a.y);
+                LineTo(dc, r.b.x, r.b.y);
+            }
         }
         const std::vector<ColorRef> oneByOne = Snapshot();
+        const Point end = GetCurrentPosition(dc);
         prepare();
         MoveTo(dc, 0, 0);
-        EXPECT_TRUE(LineBatch(dc, ends.data(), static_cast<int>(ends.size() / 2)));
+        EXPECT_TRUE(LineBatch(dc, runs.data(), static_cast<int>(runs.size())));
         EXPECT_EQ(Snapshot(), oneByOne);
-        EXPECT_EQ(GetCurrentPosition(dc), ends.back());
+        EXPECT_EQ(GetCurrentPosition(dc), end);
+        EXPECT_TRUE(LineBatch(dc, runs.data(), 3));
+        EXPECT_EQ(GetCurrentPosition(dc), runs[2].b);
         RestoreDC(dc, saved);
         SelectObject(dc, GetStockObject(BLACK_PEN));
         EXPECT_TRUE(DeleteObject(pen));

@@ -217,12 +217,15 @@ void DrawMixedLines()
     DrawLine(39, 0, 0, 29);
     SelectLayerColor(16);
     DrawLine(5, 3, 35, 3);
+    DrawLineBand(3, 28, 30, 1, -1, 3, false);
     FillRectangle(10, 10, 20, 14);
     DrawLine(12, 0, 18, 29);
     SetDrawMode(dm_Xor);
     SelectLayerColor(17);
     DrawLine(0, 12, 39, 12);
     DrawLine(2, 12, 30, 12);
+    DrawLineBand(6, 2, 20, 27, -1, 3, true);
+    DrawLineBand(38, 2, 45, 27, 0, 2, true);
     SetPenWidth(3);
     DrawLine(3, 25, 36, 20);
     SetPenWidth(1);
