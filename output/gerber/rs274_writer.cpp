@@ -269,7 +269,8 @@ bool OpenGerberOutput(const std::string& Name, TSafeFileBatch* InBatch)
     Text.clear();
     At = Stage;
     WholeMils = false;
-    // Most plots run to some hundred kilobytes: room for them from the start.
+    // Most plots run to some hundred kilobytes: room for them from the start (the room of earlier
+    // files is kept).
     Text.reserve(256 * 1024);
     File.reset();
     FileName = Name;
@@ -451,7 +452,9 @@ bool EndGerberFile()
     Line("M02*");
     FlushStage();
     if (Batch) {
-        Batch->Add(FileName, std::move(Text));
+        // The batch gets a copy of just the file's size; the text's own room stays for the next file,
+        // so files after the first are written into memory already in use instead of fresh pages.
+        Batch->Add(FileName, std::string(Text));
         Text.clear();
         Batch = nullptr;
         return true;
