@@ -10,6 +10,7 @@
 #include "services/services.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -100,17 +101,37 @@ void WriteDrillLine(const std::string& Line)
     Put(DrillWriter.AsciiFile, "\r\n", 2);
 }
 
-std::string FormatDrillCoordinate(TCoord Value)
+namespace {
+
+// The coordinate's text after what Out holds, made in place: holes are many.
+void AppendDrillCoordinate(std::string& Out, TCoord Value)
 {
     const bool Negative = Value < 0;
     const TCoord Magnitude = Negative ? (Value == INT32_MIN ? INT32_MAX : -Value) : Value;
     std::int64_t Whole = DrillWriter.Imperial ? Round64(UnitsToMil(Magnitude)) : Round64(UnitsToMm(Magnitude) * 1000.0);
-    std::string Text = std::to_string(Whole);
-    while (Text.size() < static_cast<std::size_t>(DrillWriter.MinDigits))
-        Text.insert(Text.begin(), '0');
-    while (!Text.empty() && Text.back() == '0')
-        Text.pop_back();
-    return Negative ? "-" + Text : Text;
+    char Digits[24];
+    const std::size_t N = static_cast<std::size_t>(std::to_chars(Digits, Digits + sizeof Digits, Whole).ptr - Digits);
+    const std::size_t Lead
+        = N < static_cast<std::size_t>(DrillWriter.MinDigits) ? static_cast<std::size_t>(DrillWriter.MinDigits) - N : 0;
+    // Trailing zeros go; a zero is all zeros, so nothing is left of it.
+    std::size_t Kept = N;
+    while (Kept > 0 && Digits[Kept - 1] == '0')
+        --Kept;
+    if (Negative)
+        Out += '-';
+    if (Kept > 0) {
+        Out.append(Lead, '0');
+        Out.append(Digits, Kept);
+    }
+}
+
+} // namespace
+
+std::string FormatDrillCoordinate(TCoord Value)
+{
+    std::string Text;
+    AppendDrillCoordinate(Text, Value);
+    return Text;
 }
 
 void WriteUnitsCode()
@@ -142,16 +163,21 @@ void WriteToolSelect(int ToolNumber)
 void WriteDrillHole(TCoord X, TCoord Y)
 {
     TDrillWriter& W = DrillWriter;
-    std::string Line;
+    static thread_local std::string Line;
+    Line.clear();
+    const auto Coordinate = [](char Axis, TCoord V) {
+        Line += Axis;
+        AppendDrillCoordinate(Line, V);
+    };
     if (W.FirstHoleOfTool) {
-        Line = "X" + FormatDrillCoordinate(X) + "Y" + FormatDrillCoordinate(Y);
+        Coordinate('X', X), Coordinate('Y', Y);
         W.FirstHoleOfTool = false;
     } else if (X != W.LastX && Y != W.LastY) {
-        Line = "X" + FormatDrillCoordinate(X) + "Y" + FormatDrillCoordinate(Y);
+        Coordinate('X', X), Coordinate('Y', Y);
     } else if (Y != W.LastY) {
-        Line = "Y" + FormatDrillCoordinate(Y);
+        Coordinate('Y', Y);
     } else if (X != W.LastX) {
-        Line = "X" + FormatDrillCoordinate(X);
+        Coordinate('X', X);
     } else {
         if (W.Duplicates.size() < static_cast<std::size_t>(DrillMaxDuplicates))
             W.Duplicates.push_back({ X, Y });
