@@ -797,6 +797,33 @@ void PaintViaPlaneClearance(TVia* Via)
         DrawCircleOutline(Via->X, Via->Y, R);
 }
 
+namespace {
+
+// What the hole walk tests for every via, read once: none of it changes while the walk runs.
+struct TViaPassSettings {
+    bool Final = false, ThroughSpanVisible = false;
+    std::int64_t MinHoleRadius = 0;
+};
+
+TViaPassSettings ViaPass;
+
+// PaintViaHole(Via, dm_Normal) for the walk. In Final, a via without an error mark whose hole is too small
+// to draw, met with the mode already normal, shows nothing: only its gates and poll remain.
+void PaintViaHoleInPass(TVia* Via)
+{
+    if (ViaPass.Final && Via && Via->HoleSize / 2 < ViaPass.MinHoleRadius && !IsViaDrcMarkVisible(Via)
+        && GetDrawMode() == dm_Normal) {
+        if (IsLayerVisible(MultiLayer)
+            && (IsViaBlind(Via) ? IsAnyLayerVisible(GetViaStartLayer(Via), GetViaEndLayer(Via))
+                                : ViaPass.ThroughSpanVisible))
+            CallRepaintPoll();
+        return;
+    }
+    PaintViaHole(Via, dm_Normal);
+}
+
+} // namespace
+
 void PaintVias()
 {
     if (AbortRequested || ViaMode() == dm_Hidden)
@@ -816,6 +843,10 @@ void PaintVias()
         Walk([](TVia* V) { PaintViaTopMask(V); });
     if (GetCurrentLayer() == BottomSolderLayer && IsLayerVisible(BottomSolderLayer))
         Walk([](TVia* V) { PaintViaBottomMask(V); });
-    if (IsLayerVisible(ViaHoleSlot))
-        Walk([](TVia* V) { PaintViaHole(V, dm_Normal); });
+    if (IsLayerVisible(ViaHoleSlot)) {
+        ViaPass.Final = ViaMode() == dm_Final;
+        ViaPass.ThroughSpanVisible = IsAnyLayerVisible(TopLayer, BottomLayer);
+        ViaPass.MinHoleRadius = SmallestLengthOver(1);
+        Walk(PaintViaHoleInPass);
+    }
 }
