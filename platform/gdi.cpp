@@ -1751,9 +1751,27 @@ void BoxInto(Target& t, int left, int top, int right, int bottom, GdiObject* pen
         const int y1 = FirstRow(t, top), y2 = EndRow(t, bottom);
         if (!brush || rop == R2_NOP || x1 > x2 || y1 >= y2)
             return;
-        RowFill fill(t, ToRgb(brush->color), rop);
-        for (int y = y1; y < y2; ++y)
-            fill.Row(y, x1, x2);
+        const std::uint32_t color = ToRgb(brush->color);
+        // The first row's pointer takes the image's row length too.
+        std::uint32_t* line = t.Row(y1) + x1;
+        const qsizetype stride = t.bytesPerLine / static_cast<qsizetype>(sizeof(std::uint32_t));
+        const int n = x2 - x1 + 1;
+        for (int y = y1; y < y2; ++y, line += stride) {
+            if (rop == R2_COPYPEN) {
+                for (int k = 0; k < n; ++k)
+                    line[k] = color | 0xFF000000u;
+            } else if (rop == R2_XORPEN) {
+                for (int k = 0; k < n; ++k)
+                    line[k] ^= color & 0xFFFFFFu;
+            } else {
+                for (int k = 0; k < n; ++k)
+                    line[k] = Rop(rop, color, line[k]);
+            }
+        }
+        t.spanLeft = std::min(t.spanLeft, x1);
+        t.spanRight = std::max(t.spanRight, x2);
+        t.spanTop = std::min(t.spanTop, y1);
+        t.spanBottom = std::max(t.spanBottom, y2 - 1);
         return;
     }
     int w = pen ? std::max(1, pen->penWidth) : 0;
