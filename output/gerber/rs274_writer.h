@@ -52,6 +52,8 @@ inline bool IsFartherFromPoint(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TCoor
         return static_cast<std::uint64_t>(D < 0 ? -D : D);
     };
     const std::uint64_t A1 = Size(X1, PX), B1 = Size(Y1, PY), A2 = Size(X2, PX), B2 = Size(Y2, PY);
+    if (A1 == A2 && B1 == B2)
+        return false; // the very same distance (a full circle's two ends, say)
     if (((A1 | B1 | A2 | B2) >> 31) == 0) {
         const std::uint64_t S1 = A1 * A1 + B1 * B1, S2 = A2 * A2 + B2 * B2;
         const std::uint64_t Margin = ((S1 > S2 ? S1 : S2) >> 48) + 1;
