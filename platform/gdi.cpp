@@ -770,11 +770,23 @@ bool EllipseSpan(double l, double t, double r, double b, int y, int& x1, int& x2
 // every place. The span itself is worked out from it and the centre as EllipseSpan does.
 struct EllipseRows {
     std::vector<double> half;
+    // A row's span from the box's left, where it moves with the box by whole pixels: the row's half width
+    // is a multiple of a half (every sum then exact), or farther than 1e-6 from one, so that the centre
+    // less or plus it rounds the same way at every place (the rounding below 2^29 is under 2^-23).
+    std::vector<std::array<int, 2>> offsets;
+    std::vector<bool> moves;
     // The span on row y of the box [l, l + w) x [t, t + h).
     bool Span(int l, int t, int r, int y, int& x1, int& x2) const
     {
-        const double h = half[static_cast<std::size_t>(y - t)];
-        return h >= 0 && SpanOfHalf((static_cast<double>(l) + r) / 2.0, h, x1, x2);
+        const auto row = static_cast<std::size_t>(y - t);
+        const double h = half[row];
+        if (h < 0)
+            return false;
+        if (!moves[row])
+            return SpanOfHalf((static_cast<double>(l) + r) / 2.0, h, x1, x2);
+        x1 = l + offsets[row][0];
+        x2 = l + offsets[row][1];
+        return x1 <= x2;
     }
 };
 constexpr int kEllipseRowsBox = 512;
@@ -792,11 +804,23 @@ const EllipseRows* RowsOfEllipse(int w, int h)
         kept.clear();
     EllipseRows& e = kept[{ w, h }];
     e.half.assign(static_cast<std::size_t>(h), -1.0);
+    e.offsets.assign(static_cast<std::size_t>(h), { 0, 0 });
+    e.moves.assign(static_cast<std::size_t>(h), false);
     const double a = w / 2.0, bb = h / 2.0;
     for (int y = 0; y < h; ++y) {
         const double dy = (y + 0.5 - bb) / bb;
-        if (dy > -1.0 && dy < 1.0)
-            e.half[static_cast<std::size_t>(y)] = a * std::sqrt(1.0 - dy * dy);
+        if (!(dy > -1.0 && dy < 1.0))
+            continue;
+        const auto row = static_cast<std::size_t>(y);
+        const double half = a * std::sqrt(1.0 - dy * dy);
+        e.half[row] = half;
+        const double off = std::abs(2 * half - std::round(2 * half));
+        if (off == 0 || off > 2e-6) {
+            int x1 = 0, x2 = 0;
+            SpanOfHalf(w / 2.0, half, x1, x2);
+            e.offsets[row] = { x1, x2 };
+            e.moves[row] = true;
+        }
     }
     return &e;
 }
