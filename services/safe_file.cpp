@@ -556,14 +556,13 @@ bool TSafeFileBatch::Commit()
             if (::renameat2(AT_FDCWD, F.Temporary.c_str(), AT_FDCWD, F.Target.c_str(), RENAME_EXCHANGE) == 0) {
                 Kept[Replaced] = std::move(F.Temporary);
                 Done = true;
-            } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+            } else if (errno != ENOENT) {
+                // A file system that cannot trade names (or will not here) gets the second link.
                 Kept[Replaced] = TemporaryNameFor(F.Target);
                 if (::link(F.Target.c_str(), Kept[Replaced].c_str()) != 0)
                     Code = CopyWhole(F.Target, Kept[Replaced]);
                 if (Code)
                     Kept[Replaced].clear();
-            } else if (errno != ENOENT) {
-                Code = IOResultFromErrno(errno);
             }
         }
         errno = 0;
