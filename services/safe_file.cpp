@@ -342,7 +342,9 @@ struct TSafeFileSyncPool {
         --HeldOldFiles;
     }
     struct TJob {
-        std::size_t* Pending = nullptr; // the batch's count of unfinished jobs, guarded by Lock
+        // The batch's count of unfinished jobs, guarded by Lock; none for a job nobody waits for (closing
+        // an old file, which frees its blocks).
+        std::size_t* Pending = nullptr;
         TKind Kind = TKind::Sync;
         TSafeFileBatch::TEntry* Entry = nullptr;
         std::string Path;
@@ -392,21 +394,35 @@ struct TSafeFileSyncPool {
     {
         Push(&Pending, Kind, Entry, std::move(Path), -1);
     }
-    // Closing an old file whose names are gone frees its blocks, which takes a while: nobody waits for it.
-    void CloseLater(int File) { Push(nullptr, TKind::Close, nullptr, {}, File); }
     void Push(std::size_t* Pending, TKind Kind, TSafeFileBatch::TEntry* Entry, std::string Path, int File)
     {
+        std::vector<TJob> One;
+        One.push_back({ Pending, Kind, Entry, std::move(Path), File });
+        PushAll(One);
+    }
+    // Jobs handed over together wake the workers together: one call, not one per job.
+    void PushAll(std::vector<TJob>& Jobs)
+    {
+        if (Jobs.empty())
+            return;
         TState& St = *S;
+        const bool Several = Jobs.size() > 1;
         {
             std::lock_guard<std::mutex> Hold(St.Lock);
-            if (!Pending)
-                Pending = &St.Background;
-            ++*Pending;
-            St.Queue.push_back({ Pending, Kind, Entry, std::move(Path), File });
-            if (St.Idle < St.Queue.size() && St.Threads.size() < MaxThreads)
+            for (TJob& J : Jobs) {
+                if (!J.Pending)
+                    J.Pending = &St.Background;
+                ++*J.Pending;
+                St.Queue.push_back(std::move(J));
+            }
+            for (std::size_t Waiting = St.Idle; Waiting < St.Queue.size() && St.Threads.size() < MaxThreads; ++Waiting)
                 St.Threads.emplace_back([&St] { Run(St); });
         }
-        St.Work.notify_one();
+        Jobs.clear();
+        if (Several)
+            St.Work.notify_all();
+        else
+            St.Work.notify_one();
     }
     static void Run(TState& St)
     {
@@ -596,18 +612,22 @@ bool TSafeFileBatch::Commit()
     Reached(TSafeFileStep::Replaced);
     // The old files go while the renames reach the disk.
     TSafeFileSyncPool& Pool = TSafeFileSyncPool::Get();
+    using TKind = TSafeFileSyncPool::TKind;
+    std::vector<TSafeFileSyncPool::TJob> Jobs;
     for (std::string& K : Kept)
         if (!K.empty())
-            Pool.Push(Pending, TSafeFileSyncPool::TKind::Unlink, nullptr, std::move(K));
+            Jobs.push_back({ &Pending, TKind::Unlink, nullptr, std::move(K), -1 });
     for (const std::string& D : Directories)
-        Pool.Push(Pending, TSafeFileSyncPool::TKind::SyncDirectory, nullptr, D + "/.");
+        Jobs.push_back({ &Pending, TKind::SyncDirectory, nullptr, D + "/.", -1 });
+    Pool.PushAll(Jobs);
     WaitForSyncs();
     Reached(TSafeFileStep::DirectorySynced);
     for (const auto& E : Files)
         if (E->OldFile >= 0) {
-            Pool.CloseLater(E->OldFile);
+            Jobs.push_back({ nullptr, TKind::Close, nullptr, {}, E->OldFile });
             E->OldFile = -1;
         }
+    Pool.PushAll(Jobs);
     Files.clear();
     return true;
 }
