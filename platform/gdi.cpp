@@ -566,20 +566,26 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
             write(*p);
         return;
     }
-    int err = dx + dy;
-    // Each step moves at least one pixel along the longer axis, and the walk ends when both are done.
-    for (int x = 0, y = 0; x < dx || y < -dy;) {
-        write(*p);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            ++x;
-            p += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            ++y;
-            p += sy;
+    // The walk goes by runs along the longer axis (length l; the shorter is s, 0 < s < l). Its step k has
+    // the offset floor((2ks + l) / 2l) across, so the run at offset m ends before step ceil(l(2m + 1) / 2s);
+    // that bound grows by q or q + 1 from run to run, kept with its remainder e without a division.
+    const bool xMajor = dx > -dy;
+    const std::int64_t l = xMajor ? dx : -dy, s2 = 2 * static_cast<std::int64_t>(xMajor ? -dy : dx);
+    const std::ptrdiff_t along = xMajor ? sx : sy, across = xMajor ? sy : sx;
+    const std::int64_t q = 2 * l / s2, r = 2 * l % s2;
+    std::int64_t end = (l + s2 - 1) / s2, e = s2 * end - l;
+    for (std::int64_t k = 0;;) {
+        for (const std::int64_t stop = std::min(end, l); k < stop; ++k, p += along)
+            write(*p);
+        if (k >= l)
+            return;
+        p += across;
+        end += q;
+        if (r > e) {
+            ++end;
+            e += s2 - r;
+        } else {
+            e -= r;
         }
     }
 }
@@ -1555,19 +1561,31 @@ void BandInto(Target& t, GdiObject* pen, int x1, int y1, int x2, int y2, int fir
     const Point a { x1 + ox * first, y1 + oy * first }, b { x2 + ox * first, y2 + oy * first };
     t.Row(a.y);
     const std::ptrdiff_t across = acrossX ? 1 : static_cast<std::ptrdiff_t>(t.bytesPerLine / 4);
-    if (rop == R2_COPYPEN) {
-        const std::uint32_t copy = c | 0xFF000000u;
-        InsideSegment(t, a, b, [=](std::uint32_t& d) {
-            for (int k = 0; k < count; ++k)
-                (&d)[k * across] = copy;
-        });
-    } else {
-        const std::uint32_t bits = c | 0xFF000000u;
-        InsideSegment(t, a, b, [=](std::uint32_t& d) {
-            for (int k = 0; k < count; ++k)
-                (&d)[k * across] |= bits;
-        });
-    }
+    // The bands of two and three lines that wide tracks are drawn with get their writes spelt out.
+    auto walk = [&](auto op) {
+        if (count == 2) {
+            InsideSegment(t, a, b, [=](std::uint32_t& d) {
+                op(d);
+                op((&d)[across]);
+            });
+        } else if (count == 3) {
+            InsideSegment(t, a, b, [=](std::uint32_t& d) {
+                op(d);
+                op((&d)[across]);
+                op((&d)[2 * across]);
+            });
+        } else {
+            InsideSegment(t, a, b, [=](std::uint32_t& d) {
+                for (int k = 0; k < count; ++k)
+                    op((&d)[k * across]);
+            });
+        }
+    };
+    const std::uint32_t bits = c | 0xFF000000u;
+    if (rop == R2_COPYPEN)
+        walk([bits](std::uint32_t& d) { d = bits; });
+    else
+        walk([bits](std::uint32_t& d) { d |= bits; });
     t.spanLeft = std::min(t.spanLeft, left);
     t.spanRight = std::max(t.spanRight, right);
     t.spanTop = std::min(t.spanTop, top);

@@ -123,6 +123,53 @@ TEST_F(GdiTest, LineDrawsItsFirstPointAndLeavesItsLast)
     DeleteObject(pen);
 }
 
+// A one-pixel line lights the pixels of the error-term walk from its first point up to its last, for
+// every direction and slope: short lines to every point of a square about the start, and long shallow
+// and steep ones whose pixels come in long runs.
+TEST_F(GdiTest, LineLightsThePixelsOfTheErrorTermWalk)
+{
+    auto walk = [](int x1, int y1, int x2, int y2) {
+        std::set<std::pair<int, int>> lit;
+        const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1, dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+        for (int err = dx + dy, x = x1, y = y1; x != x2 || y != y2;) {
+            lit.insert({ x, y });
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        return lit;
+    };
+    HGdiObj pen = CreatePen(PS_SOLID, 1, kRed);
+    SelectObject(dc, pen);
+    Rect all { 0, 0, 200, 150 };
+    auto check = [&](int x1, int y1, int x2, int y2, int bx, int by, int bw, int bh) {
+        FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+        MoveTo(dc, x1, y1);
+        LineTo(dc, x2, y2);
+        EXPECT_EQ(Lit(bx, by, bx + bw, by + bh), walk(x1, y1, x2, y2)) << x1 << "," << y1 << " to " << x2 << "," << y2;
+    };
+    for (int dy = -11; dy <= 11; ++dy)
+        for (int dx = -11; dx <= 11; ++dx)
+            check(30, 30, 30 + dx, 30 + dy, 18, 18, 25, 25);
+    const std::pair<Point, Point> long_lines[] = {
+        { { 5, 7 }, { 190, 20 } },
+        { { 190, 140 }, { 2, 131 } },
+        { { 3, 140 }, { 17, 2 } },
+        { { 160, 1 }, { 157, 148 } },
+        { { 10, 10 }, { 150, 120 } },
+    };
+    for (const auto& [a, b] : long_lines)
+        check(a.x, a.y, b.x, b.y, 0, 0, 200, 150);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
 TEST_F(GdiTest, EllipseFillsTheInscribedDiscSymmetrically)
 {
     SelectObject(dc, GetStockObject(NULL_PEN));
@@ -316,7 +363,9 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
         { PS_SOLID, 1, R2_XORPEN, false },
         { PS_SOLID, 1, R2_NOTXORPEN, true },
         { PS_SOLID, 1, R2_MERGEPEN, true },
+        { PS_SOLID, 1, R2_NOP, false },
         { PS_SOLID, 4, R2_XORPEN, false },
+        { PS_SOLID, 7, R2_MERGEPEN, true },
         { PS_DOT, 1, R2_XORPEN, true },
     };
     HGdiObj background = CreateSolidBrush(RGB(10, 40, 200));
