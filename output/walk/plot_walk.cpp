@@ -807,11 +807,15 @@ void CollectFinalPlots(const std::array<bool, LastPlotCode + 1>& Wanted, TPlotIt
     CompositeMode = false;
     TCodeSet WantedSet = 0;
     TPlotItemLists Mech;
+    // Each list starts as large as the last collection made it: a plot's list is mostly as long as then,
+    // and growing it step by step would copy it over and over.
+    static std::array<std::size_t, LastPlotCode + 1> LastSizes {};
     for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code) {
         const auto I = static_cast<std::size_t>(Code);
         Lists[I].clear();
         if (!Wanted[I])
             continue;
+        Lists[I].reserve(LastSizes[I]);
         WantedSet |= TCodeSet { 1 } << Code;
         CurrentPlotCode = static_cast<TPlotCode>(Code);
         Collected = &Lists[I];
@@ -845,8 +849,10 @@ void CollectFinalPlots(const std::array<bool, LastPlotCode + 1>& Wanted, TPlotIt
         if (C->DesignatorShown && C->DesignatorString)
             Add(Codes.Own(C->DesignatorString), TPlotItemKind::String, C->DesignatorString);
     }
-    for (std::size_t I = 0; I < Lists.size(); ++I)
+    for (std::size_t I = 0; I < Lists.size(); ++I) {
         Lists[I].insert(Lists[I].end(), Mech[I].begin(), Mech[I].end());
+        LastSizes[I] = Lists[I].size();
+    }
     InstallPlotCallbacks(A, F, P, S, T, V);
     CurrentPlotCode = SavedCode;
 }
