@@ -364,6 +364,7 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
         { PS_SOLID, 1, R2_NOTXORPEN, true },
         { PS_SOLID, 1, R2_MERGEPEN, true },
         { PS_SOLID, 1, R2_NOP, false },
+        { PS_SOLID, 1, R2_NOT, true },
         { PS_SOLID, 4, R2_XORPEN, false },
         { PS_SOLID, 7, R2_MERGEPEN, true },
         { PS_DOT, 1, R2_XORPEN, true },
