@@ -342,28 +342,38 @@ TEST_F(PlotWalkTest, PreparedBoardIsEmptyAndBusyAndComesBackInItsOrder)
     }
 }
 
-TEST_F(PlotWalkTest, TracksOfManyListsAreHandedOnInTheOutputListsOrderAndComeBackInTheirs)
+TEST_F(PlotWalkTest, TracksAndViasOfManyListsAreHandedOnInTheOutputListsOrderAndComeBackInTheirs)
 {
-    // Horizontal, vertical, slanted and long tracks over far more bucket lists than the walks follow at once.
+    // Horizontal, vertical, slanted and long tracks, and vias, over far more bucket lists than the walks
+    // follow at once.
     for (int I = 0; I < 120; ++I) {
         const TCoord X = (I * 397 % 20'000) * Mil, Y = (I * 211 % 20'000) * Mil;
         const int Form = I % 4;
         Track(Form == 3 ? 2 : 1, X, Y, Form == 1 ? X : X + (Form == 3 ? 900 : 40) * Mil, Form == 0 ? Y : Y + 40 * Mil);
+        if (I % 2)
+            Via(0, X);
     }
     GetArtworkOptions()->PlotLayers[1] = GetArtworkOptions()->PlotLayers[2] = 1;
     const auto Before = Snapshot();
-    std::vector<const void*> Expected;
+    std::vector<const void*> Vias;
+    ForEachVia([&](TVia* V) { Vias.insert(Vias.begin(), V); });
+    std::vector<const void*> Expected, ExpectedTracks;
     for (int L : { 1, 2 }) {
         std::vector<const void*> Layer;
         ForEachTrackOnLayer([&](TTrack* T) { Layer.push_back(T); }, L);
+        ExpectedTracks.insert(ExpectedTracks.end(), Layer.rbegin(), Layer.rend());
         Expected.insert(Expected.end(), Layer.rbegin(), Layer.rend());
+        Expected.insert(Expected.end(), Vias.begin(), Vias.end());
     }
     PrepareOutputLists(true, false);
-    std::vector<const void*> Linked;
+    std::vector<const void*> Linked, LinkedVias;
     for (int L : { 1, 2 })
         for (TTrack* T = OutputTracks[static_cast<std::size_t>(L)]; T; T = static_cast<TTrack*>(T->Next))
             Linked.push_back(T);
-    EXPECT_EQ(Linked, Expected);
+    for (TVia* V = OutputVias; V; V = static_cast<TVia*>(V->Next))
+        LinkedVias.push_back(V);
+    EXPECT_EQ(Linked, ExpectedTracks);
+    EXPECT_EQ(LinkedVias, Vias);
     Order.clear();
     WalkFinalPlot(1);
     WalkFinalPlot(2);
