@@ -795,8 +795,9 @@ struct EllipseRows {
         return x1 <= x2;
     }
 };
-constexpr int kEllipseRowsBox = 512;
-constexpr std::size_t kEllipseRowsMax = 4096;
+constexpr int kEllipseRowsBox = 256;
+// At most a few megabytes of rows.
+constexpr std::size_t kEllipseRowsMax = 1024;
 
 const EllipseRows* RowsOfEllipse(int w, int h)
 {
@@ -1670,7 +1671,7 @@ namespace {
 // plain clip, so no clipping could cut it differently.
 constexpr int kPolygonMaskBox = 64;
 constexpr int kPolygonMaskCorners = 16;
-constexpr std::size_t kPolygonMasksMax = 8192;
+constexpr std::size_t kPolygonMasksMax = 4096;
 struct PolygonMask {
     std::vector<std::array<int, 3>> runs; // row, first and last column, from the box's top left
     bool inBox = true; // every run lies in the box (else the polygon is always drawn afresh)
