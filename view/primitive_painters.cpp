@@ -96,14 +96,7 @@ void DrawTrackLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
     // BoardToScreenLineOrdered with the margin of the pen.
     T.Point(X1, Y1);
     T.Point(X2, Y2);
-    if (X1 == X2 && Y1 > Y2) {
-        std::swap(Y1, Y2);
-    } else if (Y1 == Y2 && X1 > X2) {
-        std::swap(X1, X2);
-    } else if (X1 > X2) {
-        std::swap(X1, X2);
-        std::swap(Y1, Y2);
-    }
+    OrderScreenLine(X1, Y1, X2, Y2);
     if (!ClipScreenLine(X1, Y1, X2, Y2, ScreenClipMargin + Width))
         return;
     SetPenWidth(1);

@@ -131,7 +131,13 @@ bool BoardToScreenLineOrdered(
     std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2, std::int32_t Margin)
 {
     BoardToScreenSegment(X1, Y1, X2, Y2);
-    // The same direction whichever way round the segment is stored, so XOR images cancel exactly.
+    OrderScreenLine(X1, Y1, X2, Y2);
+    return ClipScreenLine(X1, Y1, X2, Y2, Margin);
+}
+
+// The same direction whichever way round the segment is stored, so XOR images cancel exactly.
+void OrderScreenLine(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2)
+{
     if (X1 == X2 && Y1 > Y2) {
         std::swap(Y1, Y2);
     } else if (Y1 == Y2 && X1 > X2) {
@@ -140,7 +146,6 @@ bool BoardToScreenLineOrdered(
         std::swap(X1, X2);
         std::swap(Y1, Y2);
     }
-    return ClipScreenLine(X1, Y1, X2, Y2, Margin);
 }
 
 bool BoardToScreenRect(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2)

@@ -71,6 +71,8 @@ bool BoardToScreenLineClipped(
     std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2, std::int32_t Margin = ScreenClipMargin);
 bool BoardToScreenLineOrdered(
     std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2, std::int32_t Margin = ScreenClipMargin);
+// Puts a converted segment's ends in the one order kept whichever way round it is stored.
+void OrderScreenLine(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2);
 // Orders the board corners, converts them and clamps; false when the rectangle lies wholly outside the
 // clip window (the corners are then clamped onto its edge).
 bool BoardToScreenRect(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2);

@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 
 #include "platform/native.h"
+#include "tests/platform/speckled_bitmap.h"
 
 #include <QImage>
 
@@ -23,14 +24,7 @@ struct Surface {
     HGdiObj pen = 0;
     Surface()
     {
-        QImage speckled(kSide, kSide, QImage::Format_RGB32);
-        std::uint32_t seed = 12345;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                speckled.setPixel(x, y, 0xFF000000u | (seed >> 8));
-            }
-        bitmap = NativeCreateBitmap(speckled);
+        bitmap = NewSpeckledBitmap(kSide, 12345u);
         dc = CreateCompatibleDC(0);
         SelectObject(dc, bitmap);
         pen = CreatePen(PS_SOLID, 1, RGB(0x5A, 0xC3, 0x3C));

@@ -5,6 +5,7 @@
 #include "platform/gdi.h"
 
 #include "platform/native.h"
+#include "tests/platform/speckled_bitmap.h"
 
 #include <QImage>
 
@@ -26,14 +27,7 @@ struct Surface {
     HGdiObj bitmap = 0;
     Surface()
     {
-        QImage speckled(kSide, kSide, QImage::Format_RGB32);
-        std::uint32_t seed = 777;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                speckled.setPixel(x, y, 0xFF000000u | (seed >> 8));
-            }
-        bitmap = NativeCreateBitmap(speckled);
+        bitmap = NewSpeckledBitmap(kSide, 777u);
         dc = CreateCompatibleDC(0);
         SelectObject(dc, bitmap);
     }
