@@ -65,7 +65,8 @@ void LoadAperture()
 {
     const TAperture* Base = ApertureTable.data();
     const std::size_t Size = ApertureTable.size();
-    if (!Loaded.Entry || Loaded.Entry->DCode != CurrentDCode || Loaded.Base != Base || Loaded.Size != Size)
+    // The table's place is checked before the kept entry is read: a table replaced since may have freed it.
+    if (!Loaded.Entry || Loaded.Base != Base || Loaded.Size != Size || Loaded.Entry->DCode != CurrentDCode)
         Loaded = { FindAperture(CurrentDCode), Base, Size };
     if (Loaded.Entry)
         Current = *Loaded.Entry;
