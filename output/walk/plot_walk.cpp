@@ -518,6 +518,8 @@ bool RestoreOutputLists()
 {
     if (!Prepared)
         return false;
+    // A composite walk's mode ends with its run: the next job's walks are final ones until it says not.
+    CompositeMode = false;
     const bool Aborted = AbortRequested;
     AbortRequested = false;
     TBoard* Saved = CurrentBoard;

@@ -482,6 +482,10 @@ TEST_F(PlotWalkTest, CompositeWalksTakeEnabledLayersAndViaPairs)
     EXPECT_EQ(Codes(Through), (std::set<int> { 100 + MultiLayer }));
     EXPECT_EQ(Codes(Blind2), (std::set<int> { 103, 100 + MultiLayer })) << "its pair's pass and the multi-layer";
     EXPECT_EQ(CurrentPlotLayer(), MultiLayer);
+    // The composite mode ends with the run: the next job's plot code names its layer again.
+    RestoreOutputLists();
+    CurrentPlotCode = 4;
+    EXPECT_EQ(CurrentPlotLayer(), 4);
 }
 
 } // namespace
