@@ -376,6 +376,10 @@ void ReleaseHeldInput()
         S = static_cast<std::uint16_t>(S & ~0x8000);
     simulatedButtons = Qt::NoButton;
     simulatedModifiers = Qt::NoModifier;
+    // Nor is the pointer where the last one left it.
+    QCursor::setPos(0, 0);
+    virtualPointer = lastRealPointer = QCursor::pos();
+    pointerKnown = false;
 }
 
 std::int16_t GetKeyState(int vk)
