@@ -120,6 +120,8 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
+        // Repairs an earlier test's reader left unreported are not this board's.
+        DiscardReadRepairs();
         // A fixed clock, read in UTC, for the report's date line.
         setenv("TZ", "UTC", 1);
         tzset();
