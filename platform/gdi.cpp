@@ -1836,14 +1836,8 @@ void BoxInto(Target& t, int left, int top, int right, int bottom, GdiObject* pen
 
 bool Rectangle(HDc dc, int left, int top, int right, int bottom)
 {
-    Target t = Open(dc);
-    if (!t.dc)
-        return false;
-    if (!t)
-        return true;
-    BoxInto(t, left, top, right, bottom, CurrentPen(t.dc), CurrentBrush(t.dc));
-    Close(t);
-    return true;
+    const Rect box { left, top, right, bottom };
+    return Rectangles(dc, &box, 1);
 }
 
 bool Rectangles(HDc dc, const Rect* boxes, int count)

@@ -138,6 +138,24 @@ struct TLayerAhead {
 };
 std::array<TLayerAhead, LastLayer + 1> LayerAhead;
 
+// One layer's walk of a kind: each record, and the fields its painter reads first, noted for the next
+// repaint's walk of the layer to fetch ahead.
+template <class TRecord, class TWalk, class TFields>
+void PaintLayerNotingAhead(
+    const char* Pass, TLayer Layer, TFetchAhead& A, TWalk Walk, TFields Fields, void (*Paint)(TRecord*, TDrawMode))
+{
+    Trace(Pass, Layer);
+    A.Begin();
+    Walk(
+        [&](TRecord* R) {
+            A.Note(R);
+            Fields(A, R);
+            Paint(R, dm_Normal);
+        },
+        Layer);
+    A.End(!AbortRequested);
+}
+
 // Every connection of every net, as ForEachConnection visits them. The records a repaint reads here
 // (nets, connections, and the nodes and pads of the connections that may be drawn) are scattered;
 // they are fetched ahead from the last repaint's notes.
@@ -182,47 +200,26 @@ void PaintLayer(TLayer Layer)
     if (Shown(&TSessionSettings::TrackDisplayMode) && !AbortRequested)
         PaintLayerTracks(Layer);
     TLayerAhead& Ahead = LayerAhead[Layer >= 1 && Layer <= LastLayer ? Layer : 0];
-    if (Shown(&TSessionSettings::FillDisplayMode) && !AbortRequested) {
-        Trace("fills", Layer);
-        TFetchAhead& A = Ahead.Fills;
-        A.Begin();
-        ForEachFillOnLayer(
-            [&A](TFill* F) {
-                A.Note(F);
-                A.Note(&F->Polygon);
-                PaintFill(F, dm_Normal);
-            },
-            Layer);
-        A.End(!AbortRequested);
-    }
-    if (Shown(&TSessionSettings::ArcDisplayMode) && !AbortRequested) {
-        Trace("arcs", Layer);
-        TFetchAhead& A = Ahead.Arcs;
-        A.Begin();
-        ForEachArcOnLayer(
-            [&A](TArc* Arc) {
-                A.Note(Arc);
+    if (Shown(&TSessionSettings::FillDisplayMode) && !AbortRequested)
+        PaintLayerNotingAhead(
+            "fills", Layer, Ahead.Fills, ForEachFillOnLayer, [](TFetchAhead& A, TFill* F) { A.Note(&F->Polygon); },
+            PaintFill);
+    if (Shown(&TSessionSettings::ArcDisplayMode) && !AbortRequested)
+        PaintLayerNotingAhead(
+            "arcs", Layer, Ahead.Arcs, ForEachArcOnLayer,
+            [](TFetchAhead& A, TArc* Arc) {
                 A.Note(&Arc->StartAngle);
                 A.Note(&Arc->Polygon);
-                PaintArc(Arc, dm_Normal);
             },
-            Layer);
-        A.End(!AbortRequested);
-    }
-    if (Shown(&TSessionSettings::StringDisplayMode) && !AbortRequested) {
-        Trace("strings", Layer);
-        TFetchAhead& A = Ahead.Strings;
-        A.Begin();
-        ForEachStringOnLayer(
-            [&A](TStringPrim* S) {
-                A.Note(S);
+            PaintArc);
+    if (Shown(&TSessionSettings::StringDisplayMode) && !AbortRequested)
+        PaintLayerNotingAhead(
+            "strings", Layer, Ahead.Strings, ForEachStringOnLayer,
+            [](TFetchAhead& A, TStringPrim* S) {
                 A.Note(&S->X);
                 A.Note(&S->Text);
-                PaintString(S, dm_Normal);
             },
-            Layer);
-        A.End(!AbortRequested);
-    }
+            PaintString);
     if (Shown(&TSessionSettings::PadDisplayMode) && !AbortRequested)
         PaintLayerPads(Layer);
 }

@@ -222,22 +222,25 @@ bool IsFartherFromPointByDistance(TCoord PX, TCoord PY, TCoord X1, TCoord Y1, TC
 
 namespace {
 
-void MoveTo(TCoord X, TCoord Y)
+// A move (D02) or a draw (D01) to a point, none when the pen is there already.
+template <std::size_t N>
+void PenTo(TCoord X, TCoord Y, const char (&Block)[N], int DOperation)
 {
     SelectCurrentAperture();
     if (SameOutputPoint(X, Y))
         return;
-    WriteXY(X, Y, "D02*\r\n");
-    GerberWriter.LastDOperation = 2;
+    WriteXY(X, Y, Block);
+    GerberWriter.LastDOperation = DOperation;
+}
+
+void MoveTo(TCoord X, TCoord Y)
+{
+    PenTo(X, Y, "D02*\r\n", 2);
 }
 
 void DrawTo(TCoord X, TCoord Y)
 {
-    SelectCurrentAperture();
-    if (SameOutputPoint(X, Y))
-        return;
-    WriteXY(X, Y, "D01*\r\n");
-    GerberWriter.LastDOperation = 1;
+    PenTo(X, Y, "D01*\r\n", 1);
 }
 
 void PlotArc(const char (&G)[5], TCoord SX, TCoord SY, TCoord EX, TCoord EY, TCoord I, TCoord J)
