@@ -8,6 +8,14 @@
 #include <cstddef>
 #include <vector>
 
+// Asks for the first Lines cache lines of a record, which one being handled does not wait for.
+inline void FetchLines(const void* Record, int Lines)
+{
+    const char* P = static_cast<const char*>(Record);
+    for (int L = 0; L < Lines; ++L)
+        __builtin_prefetch(P + 64 * L);
+}
+
 class TFetchAhead {
 public:
     // How many notes ahead of the walk the fetches run.

@@ -4,6 +4,7 @@
 // record unlinked or freed after the gathering is still in the array.
 #pragma once
 
+#include "model/fetch_ahead.h"
 #include "model/primitives.h"
 
 #include <cstddef>
@@ -26,11 +27,8 @@ void GatherVias(std::vector<TRecordLinks*>& Out);
 inline void FetchRecordAhead(const std::vector<TRecordLinks*>& Records, std::size_t I)
 {
     constexpr std::size_t Ahead = 8;
-    if (I + Ahead < Records.size()) {
-        const char* P = reinterpret_cast<const char*>(Records[I + Ahead]);
-        __builtin_prefetch(P);
-        __builtin_prefetch(P + 64);
-    }
+    if (I + Ahead < Records.size())
+        FetchLines(Records[I + Ahead], 2);
 }
 
 // The board's components in list order, and the records each owns: for component C (its position in

@@ -3,6 +3,7 @@
 
 #include "model/board.h"
 #include "model/extents.h"
+#include "model/fetch_ahead.h"
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "netlist/unroute.h"
@@ -108,10 +109,7 @@ TPlotItemLists PlotLists;
 constexpr std::size_t FetchAhead = 6;
 void Prefetch(const TPrimitive* R)
 {
-    const char* P = reinterpret_cast<const char*>(R);
-    __builtin_prefetch(P);
-    __builtin_prefetch(P + 64);
-    __builtin_prefetch(P + 128);
+    FetchLines(R, 3);
 }
 
 void Call(const TPlotItem& C)
