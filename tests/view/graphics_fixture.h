@@ -7,6 +7,7 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "platform/gdi.h"
+#include "services/services.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
 #include "view/paint_rules.h"
@@ -49,6 +50,8 @@ protected:
         InitShapePainters();
         InitStrokeFonts();
         RepaintPollHook = nullptr;
+        // An abort left by an earlier test would cut every walk short.
+        AbortRequested = false;
         Dc = CreateCompatibleDC(0);
         Bitmap = CreateCompatibleBitmap(Dc, W, H);
         OldBitmap = SelectObject(Dc, Bitmap);
@@ -66,6 +69,7 @@ protected:
         DeleteDC(Dc);
         DisposeBoard(Board);
         CurrentBoard = nullptr;
+        AbortRequested = false;
     }
 
     void Clear(ColorRef Color)
