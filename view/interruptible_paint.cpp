@@ -16,6 +16,21 @@ namespace {
 // Looking at the queue costs far more than one small primitive.
 constexpr std::int16_t PollInterval = 50;
 
+// Taking in the window system's input costs more still, and nobody presses keys a millisecond apart:
+// the first poll of a repaint takes it in, later ones only once the clock has moved on.
+bool PumpedThisRepaint = false;
+std::uint32_t LastPumpTick = 0;
+
+bool PumpDue()
+{
+    const std::uint32_t Now = GetTickCount();
+    if (PumpedThisRepaint && Now == LastPumpTick)
+        return false;
+    PumpedThisRepaint = true;
+    LastPumpTick = Now;
+    return true;
+}
+
 bool IsKeyPress(std::uint32_t Id)
 {
     return Id == WM_KEYDOWN || Id == WM_SYSKEYDOWN;
@@ -32,10 +47,12 @@ bool ZoomStepPossible(int Key)
     return false;
 }
 
-void TakeKey()
+void TakeKey(bool Pump)
 {
     Message Msg;
-    if (!PeekMessage(Msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) || !IsKeyPress(Msg.id))
+    const bool Taken = Pump ? PeekMessage(Msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)
+                            : PeekQueuedMessage(Msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+    if (!Taken || !IsKeyPress(Msg.id))
         return;
     const int Key = static_cast<int>(Msg.wparam & 0xFF);
     if (Key == VK_ESCAPE || Key == VK_SPACE) {
@@ -47,16 +64,16 @@ void TakeKey()
     DeferKeyMessage(Msg.window, Msg.id, Msg.wparam, Msg.lparam);
 }
 
-// The window system's input is taken into the queue once per poll, by the first look; the others
-// read the queue as it then stands.
-void ForwardMouseMove(bool Pumped)
+// The window system's input is taken into the queue at most once per poll, by the first look; the
+// others read the queue as it then stands.
+void ForwardMouseMove(bool Pump)
 {
     const HWindow Board = static_cast<HWindow>(GetBoardWindow());
     Message Msg;
     if (!Board)
         return;
-    if (Pumped ? PeekQueuedMessage(Msg, Board, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)
-               : PeekMessage(Msg, Board, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE))
+    if (Pump ? PeekMessage(Msg, Board, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)
+             : PeekQueuedMessage(Msg, Board, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE))
         SendMessage(Msg.window, Msg.id, Msg.wparam, Msg.lparam);
 }
 
@@ -90,11 +107,18 @@ void PollRepaintInterrupt()
     RepaintPollCounter = 0;
     // What a handler of the queue draws lands on the lines drawn so far.
     FlushLineBatch();
+    const bool Pump = PumpDue();
     if (RepaintInterruptEnabled)
-        TakeKey();
-    ForwardMouseMove(RepaintInterruptEnabled);
+        TakeKey(Pump);
+    ForwardMouseMove(Pump && !RepaintInterruptEnabled);
     if (RepaintInterruptEnabled)
         LookForClick();
+}
+
+void StartRepaintPolls()
+{
+    RepaintPollCounter = 0;
+    PumpedThisRepaint = false;
 }
 
 void DeferKeyMessage(HWindow Window, std::uint32_t Message, WParam WParamValue, LParam LParamValue)
@@ -119,6 +143,6 @@ void ResetRepaintInterrupt()
 {
     RepaintActive = false;
     RepaintInterruptEnabled = true;
-    RepaintPollCounter = 0;
+    StartRepaintPolls();
     DeferredKeys.Count = 0;
 }

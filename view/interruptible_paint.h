@@ -34,6 +34,8 @@ extern TDeferredKeys DeferredKeys;
 // whose step is still possible set AbortRequested; other keys are kept; mouse moves over the board
 // window are handed on at once.
 void PollRepaintInterrupt();
+// Zeroes RepaintPollCounter; the next poll takes in the window system's input whatever the clock.
+void StartRepaintPolls();
 // Appends while fewer than 20 are kept; a 21st is dropped.
 void DeferKeyMessage(HWindow Window, std::uint32_t Message, WParam WParamValue, LParam LParamValue);
 // Posts the kept keys in arrival order and empties the queue.

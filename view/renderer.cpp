@@ -233,7 +233,7 @@ void RepaintBoard()
     const bool SavedAbort = AbortRequested;
     AbortRequested = false;
     RepaintActive = true;
-    RepaintPollCounter = 0;
+    StartRepaintPolls();
 
     Trace("grids");
     DrawVisibleGrids();
