@@ -550,25 +550,14 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
     std::uint32_t* p = t.Row(a.y) + a.x;
     const std::ptrdiff_t sx = a.x < b.x ? 1 : -1;
     const std::ptrdiff_t sy = (a.y < b.y ? 1 : -1) * static_cast<std::ptrdiff_t>(t.bytesPerLine / 4);
-    // A run of n pixels from p on, a step apart, p left just past it; four writes to a turn of the loop.
-    auto run = [&p, &write](std::ptrdiff_t n, std::ptrdiff_t step) {
-        std::uint32_t* q = p;
-        for (; n >= 4; n -= 4, q += 4 * step) {
-            write(q[0]);
-            write(q[step]);
-            write(q[2 * step]);
-            write(q[3 * step]);
-        }
-        for (; n > 0; --n, q += step)
-            write(*q);
-        p = q;
-    };
     if (dy == 0) {
-        run(dx, sx);
+        for (int n = 0; n < dx; ++n, p += sx)
+            write(*p);
         return;
     }
     if (dx == 0) {
-        run(-dy, sy);
+        for (int n = 0; n < -dy; ++n, p += sy)
+            write(*p);
         return;
     }
     // At 45 degrees the error term makes both steps every time.
@@ -586,9 +575,8 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
     const std::int64_t q = 2 * l / s2, r = 2 * l % s2;
     std::int64_t end = (l + s2 - 1) / s2, e = s2 * end - l;
     for (std::int64_t k = 0;;) {
-        const std::int64_t stop = std::min(end, l);
-        run(static_cast<std::ptrdiff_t>(stop - k), along);
-        k = stop;
+        for (const std::int64_t stop = std::min(end, l); k < stop; ++k, p += along)
+            write(*p);
         if (k >= l)
             return;
         p += across;
@@ -1758,18 +1746,15 @@ void NativeKeepPolygonMasks(bool on)
     PolygonMasksKept() = on;
 }
 
-bool Polygon(HDc dc, const Point* points, int count)
+namespace {
+// Polygon's drawing in an opened surface (count >= 2).
+void PolygonInto(Target& t, const Point* points, int count, GdiObject* pen, GdiObject* brush)
 {
-    Target t = Open(dc);
-    if (!t.dc || !points || count < 2)
-        return false;
-    if (!t)
-        return true;
     int rop = t.dc->s.rop;
     QPolygon poly;
     for (int i = 0; i < count; ++i)
         poly << QPoint(points[i].x, points[i].y);
-    if (GdiObject* brush = CurrentBrush(t.dc); brush && rop != R2_NOP) {
+    if (brush && rop != R2_NOP) {
         const QRect box = poly.boundingRect();
         const PolygonMask* mask = PolygonMasksKept() && rop == R2_COPYPEN && !t.region && count <= kPolygonMaskCorners
                 && box.width() <= kPolygonMaskBox && box.height() <= kPolygonMaskBox && t.clip.contains(box)
@@ -1784,11 +1769,22 @@ bool Polygon(HDc dc, const Point* points, int count)
             FillPolygonWithPainter(t, poly, brush->color, rop);
         }
     }
-    if (GdiObject* pen = CurrentPen(t.dc)) {
+    if (pen) {
         std::vector<Point> closed(points, points + count);
         closed.push_back(points[0]);
         StrokePolyline(t, closed.data(), static_cast<int>(closed.size()), pen, rop);
     }
+}
+} // namespace
+
+bool Polygon(HDc dc, const Point* points, int count)
+{
+    Target t = Open(dc);
+    if (!t.dc || !points || count < 2)
+        return false;
+    if (!t)
+        return true;
+    PolygonInto(t, points, count, CurrentPen(t.dc), CurrentBrush(t.dc));
     Close(t);
     return true;
 }
@@ -1846,37 +1842,10 @@ void BoxInto(Target& t, int left, int top, int right, int bottom, GdiObject* pen
 }
 } // namespace
 
-bool Rectangle(HDc dc, int left, int top, int right, int bottom)
+namespace {
+void EllipseInto(Target& t, int left, int top, int right, int bottom, GdiObject* pen, GdiObject* brush)
 {
-    const Rect box { left, top, right, bottom };
-    return Rectangles(dc, &box, 1);
-}
-
-bool Rectangles(HDc dc, const Rect* boxes, int count)
-{
-    Target t = Open(dc);
-    if (!t.dc || (!boxes && count > 0))
-        return false;
-    if (!t)
-        return true;
-    GdiObject* pen = CurrentPen(t.dc);
-    GdiObject* brush = CurrentBrush(t.dc);
-    for (int i = 0; i < count; ++i)
-        BoxInto(t, boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom, pen, brush);
-    Close(t);
-    return true;
-}
-
-bool Ellipse(HDc dc, int left, int top, int right, int bottom)
-{
-    Target t = Open(dc);
-    if (!t.dc)
-        return false;
-    if (!t)
-        return true;
     OrderBox(left, top, right, bottom);
-    GdiObject* pen = CurrentPen(t.dc);
-    GdiObject* brush = CurrentBrush(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
     auto inner
         = [&](int y, int& x1, int& x2) { return EllipseSpan(left + w, top + w, right - w, bottom - w, y, x1, x2); };
@@ -1887,22 +1856,14 @@ bool Ellipse(HDc dc, int left, int top, int right, int bottom)
         auto outer = [&](int y, int& x1, int& x2) { return EllipseSpan(left, top, right, bottom, y, x1, x2); };
         FillSpans(t, top, bottom, outer, inner, pen, brush);
     }
-    Close(t);
-    return true;
 }
 
-bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, int cornerH)
+void RoundRectInto(
+    Target& t, int left, int top, int right, int bottom, int cornerW, int cornerH, GdiObject* pen, GdiObject* brush)
 {
-    Target t = Open(dc);
-    if (!t.dc)
-        return false;
-    if (!t)
-        return true;
     OrderBox(left, top, right, bottom);
     cornerW = std::min(std::abs(static_cast<long long>(cornerW)), 1LL << 28);
     cornerH = std::min(std::abs(static_cast<long long>(cornerH)), 1LL << 28);
-    GdiObject* pen = CurrentPen(t.dc);
-    GdiObject* brush = CurrentBrush(t.dc);
     int w = pen ? std::max(1, pen->penWidth) : 0;
     auto inner = [&](int y, int& x1, int& x2) {
         return RoundRectSpan(left + w, top + w, right - w, bottom - w, std::max(0, cornerW - 2 * w),
@@ -1932,8 +1893,90 @@ bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, in
         };
         FillSpans(t, top, bottom, outer, inner, pen, brush);
     }
+}
+} // namespace
+
+bool Rectangle(HDc dc, int left, int top, int right, int bottom)
+{
+    const Rect box { left, top, right, bottom };
+    return Rectangles(dc, &box, 1);
+}
+
+bool Rectangles(HDc dc, const Rect* boxes, int count)
+{
+    Target t = Open(dc);
+    if (!t.dc || (!boxes && count > 0))
+        return false;
+    if (!t)
+        return true;
+    GdiObject* pen = CurrentPen(t.dc);
+    GdiObject* brush = CurrentBrush(t.dc);
+    for (int i = 0; i < count; ++i)
+        BoxInto(t, boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom, pen, brush);
     Close(t);
     return true;
+}
+
+bool Ellipse(HDc dc, int left, int top, int right, int bottom)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    EllipseInto(t, left, top, right, bottom, CurrentPen(t.dc), CurrentBrush(t.dc));
+    Close(t);
+    return true;
+}
+
+bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, int cornerH)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    RoundRectInto(t, left, top, right, bottom, cornerW, cornerH, CurrentPen(t.dc), CurrentBrush(t.dc));
+    Close(t);
+    return true;
+}
+
+bool ShapeBatch(HDc dc, const ShapeRun* runs, int count, const Point* points)
+{
+    Target t = Open(dc);
+    if (!t.dc || (!runs && count > 0))
+        return false;
+    // A polygon without its points draws nothing, as Polygon would, and makes the answer false.
+    bool whole = true;
+    for (int i = 0; i < count; ++i)
+        if (runs[i].kind == ShapeKind::Polygon && (!points || runs[i].count < 2))
+            whole = false;
+    if (!t)
+        return whole;
+    GdiObject* penSelected = CurrentPen(t.dc);
+    GdiObject* brushSelected = CurrentBrush(t.dc);
+    for (int i = 0; i < count; ++i) {
+        const ShapeRun& r = runs[i];
+        GdiObject* pen = r.paint == ShapePaint::BrushOnly ? nullptr : penSelected;
+        GdiObject* brush = r.paint == ShapePaint::PenOnly ? nullptr : brushSelected;
+        switch (r.kind) {
+        case ShapeKind::Box:
+            BoxInto(t, r.left, r.top, r.right, r.bottom, pen, brush);
+            break;
+        case ShapeKind::Ellipse:
+            EllipseInto(t, r.left, r.top, r.right, r.bottom, pen, brush);
+            break;
+        case ShapeKind::RoundBox:
+            RoundRectInto(t, r.left, r.top, r.right, r.bottom, r.cornerW, r.cornerH, pen, brush);
+            break;
+        case ShapeKind::Polygon:
+            if (points && r.count >= 2)
+                PolygonInto(t, points + r.first, r.count, pen, brush);
+            break;
+        }
+    }
+    Close(t);
+    return whole;
 }
 
 namespace {

@@ -171,6 +171,21 @@ bool Rectangle(HDc dc, int left, int top, int right, int bottom);
 bool Rectangles(HDc dc, const Rect* boxes, int count);
 bool Ellipse(HDc dc, int left, int top, int right, int bottom);
 bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, int cornerH);
+// One entry of ShapeBatch: the box of Rectangle, Ellipse or RoundRect (with its corner), or for Polygon
+// the count points from points[first] on; drawn with the pen and brush selected, or with one of them
+// alone as if the other were the null pen or the hollow brush.
+enum class ShapeKind : std::uint8_t { Box, Ellipse, RoundBox, Polygon };
+enum class ShapePaint : std::uint8_t { PenAndBrush, PenOnly, BrushOnly };
+struct ShapeRun {
+    ShapeKind kind = ShapeKind::Box;
+    ShapePaint paint = ShapePaint::PenAndBrush;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int cornerW = 0, cornerH = 0;
+    int first = 0, count = 0;
+};
+// Count entries with the raster operation of the moment, each as the call of its kind draws it, through
+// the surface opened once.
+bool ShapeBatch(HDc dc, const ShapeRun* runs, int count, const Point* points = nullptr);
 // The arc of the ellipse in the box, counter-clockwise on screen from the radial
 // through (x3, y3) to the radial through (x4, y4); equal radials give the whole ellipse.
 bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);

@@ -56,6 +56,28 @@ struct TLineBatch {
 };
 TLineBatch Batch;
 
+// The kept shapes of a batch (boxes, ellipses, rounded boxes, polygons) with what their pen, brush and
+// raster operation were made from; when lines are kept too, both have the same.
+constexpr int BatchShapes = 256;
+constexpr int BatchShapePoints = 1024;
+constexpr int BatchPolygonCorners = 16;
+struct TShapeBatch {
+    int Count = 0;
+    int PointCount = 0;
+    TColorRef Color = 0;
+    std::int32_t Width = 0;
+    TWriteMode Mode = wr_Copy;
+    bool Transparent = false, Dithered = false;
+    // Selected in the context for them: the pen (made with Width) and the brush.
+    bool PenIn = false, BrushIn = false;
+    std::array<ShapeRun, BatchShapes> Runs {};
+    std::array<Point, BatchShapePoints> Points {};
+};
+TShapeBatch Shapes;
+
+// The kept shapes' selection: the pen and the brush of the batch's colour.
+constexpr int dk_PenAndBrush = 4;
+
 // Shapes whose box lies this far outside the client rectangle cannot show; larger coordinates would
 // only cost the rasteriser time (and overflow its fixed-point range).
 constexpr std::int32_t ShapeLimit = 1 << 20;
@@ -106,6 +128,108 @@ void KeepRun(const LineRun& Run)
         FlushLineBatch();
 }
 
+void FlushShapeBatch()
+{
+    if (Shapes.Count == 0)
+        return;
+    const int Count = std::exchange(Shapes.Count, 0);
+    Shapes.PointCount = 0;
+    ShapeBatch(L.Context, Shapes.Runs.data(), Count, Shapes.Points.data());
+    ReleaseDrawingContext();
+}
+
+bool PenKept();
+bool BrushKept();
+void MakePen();
+void MakeBrush();
+
+// Keeps a shape drawn with the pen (dk_Pen) or the brush (dk_Brush) for the batch; a polygon's corners
+// are copied. The kept shapes and lines go to the window system when either needs another colour, pen
+// width or raster operation: until then every pixel they cover gets the one raster operation with the
+// one colour once per shape or line over it, so drawing the shapes before the lines leaves what the
+// order of the calls leaves. The pen or brush a shape needs joins the one already selected when it is
+// kept (making it deletes nothing then), else everything kept is drawn first.
+void KeepShape(int Kind, ShapeRun Run, const Point* Corners = nullptr)
+{
+    Run.paint = Kind == dk_Pen ? ShapePaint::PenOnly : ShapePaint::BrushOnly;
+    const TColorRef Color = EffectiveColor();
+    const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
+    const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
+    const int N = Run.kind == ShapeKind::Polygon && Corners ? Run.count : 0;
+    auto Same = [&](TColorRef C, TWriteMode Mode, bool T, bool D) {
+        return C == Color && Mode == L.WriteMode && T == Transparent && D == Dithered;
+    };
+    if (Shapes.Count > 0
+        && (!Same(Shapes.Color, Shapes.Mode, Shapes.Transparent, Shapes.Dithered)
+            || Shapes.PointCount + N > BatchShapePoints || (Kind == dk_Pen && Shapes.PenIn && Shapes.Width != L.PenWidth)
+            || (Kind == dk_Pen && !Shapes.PenIn && !PenKept()) || (Kind == dk_Brush && !Shapes.BrushIn && !BrushKept())))
+        FlushLineBatch();
+    if (Batch.Count > 0
+        && (!Same(Batch.Color, Batch.Mode, Batch.Transparent, Batch.Dithered)
+            || (Kind == dk_Pen && Batch.Width != L.PenWidth) || (Kind == dk_Brush && !BrushKept())))
+        FlushLineBatch();
+    if (Shapes.Count == 0) {
+        if (Batch.Count > 0) {
+            // The kept lines' pen is selected.
+            Shapes.PenIn = true;
+            Shapes.BrushIn = false;
+            Shapes.Width = Batch.Width;
+        } else {
+            AcquireDrawingContext(Kind);
+            Shapes.PenIn = Kind == dk_Pen;
+            Shapes.BrushIn = Kind == dk_Brush;
+            Shapes.Width = L.PenWidth;
+        }
+        Shapes.Color = Color;
+        Shapes.Mode = L.WriteMode;
+        Shapes.Transparent = Transparent;
+        Shapes.Dithered = Dithered;
+    }
+    if (Kind == dk_Brush && !Shapes.BrushIn) {
+        MakeBrush();
+        SelectObject(L.Context, L.Brush);
+        Shapes.BrushIn = true;
+        L.SelectionKind = dk_PenAndBrush;
+    } else if (Kind == dk_Pen && !Shapes.PenIn) {
+        MakePen();
+        SelectObject(L.Context, L.Pen);
+        Shapes.PenIn = true;
+        Shapes.Width = L.PenWidth;
+        L.SelectionKind = dk_PenAndBrush;
+    }
+    if (N > 0) {
+        std::copy(Corners, Corners + N, Shapes.Points.begin() + Shapes.PointCount);
+        Run.first = Shapes.PointCount;
+        Shapes.PointCount += N;
+    }
+    Shapes.Runs[static_cast<std::size_t>(Shapes.Count)] = Run;
+    if (++Shapes.Count == BatchShapes)
+        FlushShapeBatch();
+}
+
+// One shape with the pen or the brush: kept while a batch is open, else drawn at once.
+void DrawShape(int Kind, const ShapeRun& Run, const Point* Corners = nullptr)
+{
+    if (Batching()) {
+        KeepShape(Kind, Run, Corners);
+        return;
+    }
+    AcquireDrawingContext(Kind);
+    ShapeBatch(L.Context, &Run, 1, Corners);
+    ReleaseDrawingContext();
+}
+
+ShapeRun BoxRun(ShapeKind Kind, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+{
+    ShapeRun R;
+    R.kind = Kind;
+    R.left = X1;
+    R.top = Y1;
+    R.right = X2;
+    R.bottom = Y2;
+    return R;
+}
+
 // A few pens and brushes are kept by what they were made with, so a repaint that turns between a
 // handful of colours (layer, selection, error, holes) makes each of them once.
 constexpr std::size_t KeptObjects = 16;
@@ -143,15 +267,16 @@ std::array<std::pair<TPenKey, HGdiObj>, KeptObjects> Pens {};
 std::array<std::pair<TColorRef, HGdiObj>, KeptObjects> Brushes {};
 std::size_t NextPen = 0, NextBrush = 0;
 
+TPenKey CurrentPenKey();
+
 void MakePen()
 {
-    const TPenKey K { EffectiveColor(), std::max(L.PenWidth, 1),
-        SessionSettings && SessionSettings->DitheredColors ? PS_INSIDEFRAME : PS_SOLID };
+    const TPenKey K = CurrentPenKey();
     HGdiObj Pen = Kept<TPenKey>(
         Pens, NextPen, K, [](const TPenKey& P) { return CreatePen(P.Style, P.Width, P.Color); }, L.PensMade);
     if (Pen != L.Pen) {
         L.Pen = Pen;
-        if (L.SelectionKind == dk_Pen)
+        if (L.SelectionKind == dk_Pen || L.SelectionKind == dk_PenAndBrush)
             L.SelectionKind = 0;
     }
 }
@@ -162,9 +287,34 @@ void MakeBrush()
         Brushes, NextBrush, EffectiveColor(), [](const TColorRef& C) { return CreateSolidBrush(C); }, L.BrushesMade);
     if (Brush != L.Brush) {
         L.Brush = Brush;
-        if (L.SelectionKind == dk_Brush)
+        if (L.SelectionKind == dk_Brush || L.SelectionKind == dk_PenAndBrush)
             L.SelectionKind = 0;
     }
+}
+
+// Whether MakePen or MakeBrush would find its object kept.
+TPenKey CurrentPenKey()
+{
+    return { EffectiveColor(), std::max(L.PenWidth, 1),
+        SessionSettings && SessionSettings->DitheredColors ? PS_INSIDEFRAME : PS_SOLID };
+}
+
+bool PenKept()
+{
+    const TPenKey K = CurrentPenKey();
+    for (const auto& [Held, Object] : Pens)
+        if (Object && Held == K)
+            return true;
+    return false;
+}
+
+bool BrushKept()
+{
+    const TColorRef Color = EffectiveColor();
+    for (const auto& [Held, Object] : Brushes)
+        if (Object && Held == Color)
+            return true;
+    return false;
 }
 
 bool BoxMayShow(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t Margin)
@@ -246,9 +396,7 @@ void FillPolygon(const std::vector<std::array<double, 2>>& Corners)
         Bottom = std::max(Bottom, V[1]);
     }
     if (Right - Left <= 2 && Bottom - Top <= 2) {
-        AcquireDrawingContext(dk_Brush);
-        Rectangle(L.Context, Round(Left), Round(Top), Round(Right) + 1, Round(Bottom) + 1);
-        ReleaseDrawingContext();
+        DrawShape(dk_Brush, BoxRun(ShapeKind::Box, Round(Left), Round(Top), Round(Right) + 1, Round(Bottom) + 1));
         return;
     }
     std::vector<Point> Points;
@@ -260,9 +408,17 @@ void FillPolygon(const std::vector<std::array<double, 2>>& Corners)
     }
     if (Points.size() < 3)
         return;
-    AcquireDrawingContext(dk_Brush);
-    Polygon(L.Context, Points.data(), static_cast<int>(Points.size()));
-    ReleaseDrawingContext();
+    const int N = static_cast<int>(Points.size());
+    if (N > BatchPolygonCorners || !Batching()) {
+        AcquireDrawingContext(dk_Brush);
+        Polygon(L.Context, Points.data(), N);
+        ReleaseDrawingContext();
+        return;
+    }
+    ShapeRun Run;
+    Run.kind = ShapeKind::Polygon;
+    Run.count = N;
+    KeepShape(dk_Brush, Run, Points.data());
 }
 
 void OctagonCorners(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle,
@@ -320,6 +476,7 @@ void InitDrawingLayer()
     FreeDrawingObjects();
     L = TDrawingLayerState {};
     Batch.Depth = Batch.Count = 0;
+    Shapes.Count = Shapes.PointCount = 0;
     L.NullPen = GetStockObject(NULL_PEN);
     L.NullBrush = GetStockObject(NULL_BRUSH);
 }
@@ -526,6 +683,7 @@ void EndLineBatch()
 
 void FlushLineBatch()
 {
+    FlushShapeBatch();
     if (Batch.Count == 0)
         return;
     const int Count = std::exchange(Batch.Count, 0);
@@ -585,9 +743,7 @@ void FillEllipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t
     PrepareShapeBox(X1, Y1, X2, Y2);
     if (!BoxMayShow(X1, Y1, X2, Y2, 0))
         return;
-    AcquireDrawingContext(dk_Brush);
-    Ellipse(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
-    ReleaseDrawingContext();
+    DrawShape(dk_Brush, BoxRun(ShapeKind::Ellipse, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2)));
 }
 
 void FillRectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
@@ -595,9 +751,7 @@ void FillRectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32
     PrepareShapeBox(X1, Y1, X2, Y2);
     if (!BoxMayShow(X1, Y1, X2, Y2, 0))
         return;
-    AcquireDrawingContext(dk_Brush);
-    Rectangle(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
-    ReleaseDrawingContext();
+    DrawShape(dk_Brush, BoxRun(ShapeKind::Box, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2)));
 }
 
 void DrawRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
@@ -605,9 +759,7 @@ void DrawRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int
     PrepareShapeBox(X1, Y1, X2, Y2);
     if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
         return;
-    AcquireDrawingContext(dk_Pen);
-    Rectangle(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
-    ReleaseDrawingContext();
+    DrawShape(dk_Pen, BoxRun(ShapeKind::Box, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2)));
 }
 
 void FillRoundRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
@@ -615,9 +767,9 @@ void FillRoundRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32
     PrepareShapeBox(X1, Y1, X2, Y2);
     if (!BoxMayShow(X1, Y1, X2, Y2, 0))
         return;
-    AcquireDrawingContext(dk_Brush);
-    RoundRect(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), D, D);
-    ReleaseDrawingContext();
+    ShapeRun Run = BoxRun(ShapeKind::RoundBox, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
+    Run.cornerW = Run.cornerH = D;
+    DrawShape(dk_Brush, Run);
 }
 
 void DrawRoundRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
@@ -625,9 +777,9 @@ void DrawRoundRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std
     PrepareShapeBox(X1, Y1, X2, Y2);
     if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
         return;
-    AcquireDrawingContext(dk_Pen);
-    RoundRect(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), D, D);
-    ReleaseDrawingContext();
+    ShapeRun Run = BoxRun(ShapeKind::RoundBox, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
+    Run.cornerW = Run.cornerH = D;
+    DrawShape(dk_Pen, Run);
 }
 
 void DrawFocusRectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
@@ -684,9 +836,7 @@ void FillOctagon(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t
     if (!BoxMayShow(CX - R, CY - R, CX + R, CY + R, 0))
         return;
     if (R <= 1) {
-        AcquireDrawingContext(dk_Brush);
-        Rectangle(L.Context, CX - R, CY - R, CX + R + 1, CY + R + 1);
-        ReleaseDrawingContext();
+        DrawShape(dk_Brush, BoxRun(ShapeKind::Box, CX - R, CY - R, CX + R + 1, CY + R + 1));
         return;
     }
     std::array<std::array<double, 2>, 8> C {};
@@ -721,9 +871,21 @@ void DrawPixel(std::int32_t X, std::int32_t Y)
         || Y >= BoardClientRect.Bottom)
         return;
     // A one-pixel box with the brush, so the raster operation (XOR above all) applies as to any shape.
-    AcquireDrawingContext(dk_Brush);
-    Rectangle(L.Context, X, Y, X + 1, Y + 1);
-    ReleaseDrawingContext();
+    DrawShape(dk_Brush, BoxRun(ShapeKind::Box, X, Y, X + 1, Y + 1));
+}
+
+void FillPixelBoxes(const Rect* Boxes, std::int32_t Count)
+{
+    if (Count <= 0 || !Boxes)
+        return;
+    if (!Batching()) {
+        AcquireDrawingContext(dk_Brush);
+        Rectangles(L.Context, Boxes, Count);
+        ReleaseDrawingContext();
+        return;
+    }
+    for (std::int32_t I = 0; I < Count; ++I)
+        KeepShape(dk_Brush, BoxRun(ShapeKind::Box, Boxes[I].left, Boxes[I].top, Boxes[I].right, Boxes[I].bottom));
 }
 
 void SetTextColors(TColorRef Color, bool Transparent)

@@ -50,7 +50,9 @@ void ResetDrawingCache();
 // Between these (they nest) the lines DrawLine would hand the window system one by one into an installed
 // context are kept and handed on together, through one call, just before any other shape is drawn, the
 // pen or raster mode they need changes, the repaint poll looks at the queue, or the outermost batch ends:
-// the same lines, with the same pens, in the same order.
+// the same lines, with the same pens, in the same order. The boxes, ellipses, rounded boxes and polygons
+// of the filled and outline shapes below are kept the same way, beside lines of their colour and raster
+// operation, and FlushLineBatch draws them too.
 void BeginLineBatch();
 void EndLineBatch();
 void FlushLineBatch();
@@ -93,6 +95,9 @@ void FillOctagon(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t
 void DrawOctagonOutline(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle);
 void RotateScreenPoint(std::int32_t& X, std::int32_t& Y, double Angle);
 void DrawPixel(std::int32_t X, std::int32_t Y);
+// Boxes filled with the brush as the window system fills them (right and bottom edges excluded), each as
+// DrawPixel draws its pixel.
+void FillPixelBoxes(const Rect* Boxes, std::int32_t Count);
 // In the context's text colour and background mode; SetTextColors sets both for the next texts.
 void DrawCenteredText(std::int32_t X, std::int32_t Y, std::string_view Text);
 void SetTextColors(TColorRef Color, bool Transparent);

@@ -828,6 +828,11 @@ void PaintVias()
 {
     if (AbortRequested || ViaMode() == dm_Hidden)
         return;
+    // The vias' small shapes go to the window system together.
+    struct TBatchScope {
+        TBatchScope() { BeginLineBatch(); }
+        ~TBatchScope() { EndLineBatch(); }
+    } const Batch;
     SetDrawMode(dm_Normal);
     const TCoord X1 = GetBoardPaintX1(), Y1 = GetBoardPaintY1(), X2 = GetBoardPaintX2(), Y2 = GetBoardPaintY2();
     auto Walk = [&](auto&& Painter) {

@@ -88,6 +88,8 @@ void PadWalk(const char* Pass, TLayer Layer, void (*Painter)(TPad*))
 
 void PaintLayerPads(TLayer Layer)
 {
+    // The pads' small shapes go to the window system together.
+    const TLineBatchScope Batch;
     const TLayer Current = GetCurrentLayer();
     if (Current != BottomLayer && IsLayerVisible(BottomLayer))
         PadWalk("bottom-side pads", Layer, PaintBottomSidePads);
@@ -114,6 +116,7 @@ void PaintCurrentLayerPadImages()
     const TLayer Current = GetCurrentLayer();
     if (Current < TopPasteLayer || Current > LastPlaneLayer || AbortRequested)
         return;
+    const TLineBatchScope Batch;
     Trace("multi-layer pad images", Current);
     ForEachPadOnLayer([](TPad* P) { PaintPad(P, dm_Normal); }, MultiLayer);
     TLayer Side = 0;

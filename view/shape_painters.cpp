@@ -67,11 +67,7 @@ void FillPixelCross(std::int32_t X, std::int32_t Y)
         Boxes[Count++] = { X, Y - 1, X + 1, Y };
     if (ColumnIn && Y < INT32_MAX && Y + 1 >= C.Top && Y + 1 < C.Bottom)
         Boxes[Count++] = { X, Y + 1, X + 1, Y + 2 };
-    if (Count == 0)
-        return;
-    AcquireDrawingContext(dk_Brush);
-    Rectangles(GetDrawingContext(), Boxes, Count);
-    ReleaseDrawingContext();
+    FillPixelBoxes(Boxes, Count);
 }
 
 void DrawScreenEndCap(std::int32_t X, std::int32_t Y, double Angle, double R, std::int32_t H)
