@@ -550,14 +550,25 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
     std::uint32_t* p = t.Row(a.y) + a.x;
     const std::ptrdiff_t sx = a.x < b.x ? 1 : -1;
     const std::ptrdiff_t sy = (a.y < b.y ? 1 : -1) * static_cast<std::ptrdiff_t>(t.bytesPerLine / 4);
+    // A run of n pixels from p on, a step apart, p left just past it; four writes to a turn of the loop.
+    auto run = [&p, &write](std::ptrdiff_t n, std::ptrdiff_t step) {
+        std::uint32_t* q = p;
+        for (; n >= 4; n -= 4, q += 4 * step) {
+            write(q[0]);
+            write(q[step]);
+            write(q[2 * step]);
+            write(q[3 * step]);
+        }
+        for (; n > 0; --n, q += step)
+            write(*q);
+        p = q;
+    };
     if (dy == 0) {
-        for (int n = 0; n < dx; ++n, p += sx)
-            write(*p);
+        run(dx, sx);
         return;
     }
     if (dx == 0) {
-        for (int n = 0; n < -dy; ++n, p += sy)
-            write(*p);
+        run(-dy, sy);
         return;
     }
     // At 45 degrees the error term makes both steps every time.
@@ -575,8 +586,9 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
     const std::int64_t q = 2 * l / s2, r = 2 * l % s2;
     std::int64_t end = (l + s2 - 1) / s2, e = s2 * end - l;
     for (std::int64_t k = 0;;) {
-        for (const std::int64_t stop = std::min(end, l); k < stop; ++k, p += along)
-            write(*p);
+        const std::int64_t stop = std::min(end, l);
+        run(static_cast<std::ptrdiff_t>(stop - k), along);
+        k = stop;
         if (k >= l)
             return;
         p += across;
