@@ -1613,6 +1613,9 @@ Point RunEnd(const LineRun& r)
     return r.acrossX ? Point { r.b.x + last, r.b.y } : Point { r.b.x, r.b.y + last };
 }
 
+void RoundRectInto(
+    Target& t, int left, int top, int right, int bottom, int cornerW, int cornerH, GdiObject* pen, GdiObject* brush);
+
 } // namespace
 
 bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool acrossX)
@@ -1639,7 +1642,11 @@ bool LineBatch(HDc dc, const LineRun* runs, int count)
         return false;
     if (count <= 0)
         return true;
-    t.dc->s.pos = RunEnd(runs[count - 1]);
+    for (int k = count - 1; k >= 0; --k)
+        if (!runs[k].roundBox) {
+            t.dc->s.pos = RunEnd(runs[k]);
+            break;
+        }
     if (!t)
         return true;
     GdiObject* pen = CurrentPen(t.dc);
@@ -1648,29 +1655,35 @@ bool LineBatch(HDc dc, const LineRun* runs, int count)
         return true;
     }
     const int rop = t.dc->s.rop;
-    auto each = [&](auto&& line) {
-        for (int k = 0; k < count; ++k) {
-            const LineRun& r = runs[k];
-            if (r.count > 0)
-                BandInto(t, pen, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
-            else
-                line(r.a, r.b);
+    // An entry of a colour of its own is drawn with a pen like the current one in that colour; round boxes
+    // with a solid brush of the entry's colour.
+    static GdiObject tinted, fill = [] {
+        GdiObject o;
+        o.kind = Kind::Brush;
+        return o;
+    }();
+    const bool solid = pen->penWidth <= 1 && !t.region && !Patterned(pen->penStyle);
+    for (int k = 0; k < count; ++k) {
+        const LineRun& r = runs[k];
+        GdiObject* p = pen;
+        if (r.hasColor && r.color != pen->color) {
+            tinted.penStyle = pen->penStyle;
+            tinted.penWidth = pen->penWidth;
+            tinted.color = r.color;
+            p = &tinted;
         }
-    };
-    if (pen->penWidth <= 1 && !t.region && !Patterned(pen->penStyle)) {
-        // The pixel write chosen once for the whole batch; bands still draw under R2_NOP as LineBand would.
-        bool walked = false;
-        WithSolidWrite(ToRgb(pen->color), rop, [&](auto&& write) {
-            walked = true;
-            each([&](Point a, Point b) { SolidSegment(t, a, b, write); });
-        });
-        if (!walked)
-            each([](Point, Point) {});
-    } else {
-        each([&](Point a, Point b) {
-            const Point pts[2] = { a, b };
-            StrokePolyline(t, pts, 2, pen, rop);
-        });
+        if (r.roundBox) {
+            fill.color = p->color;
+            RoundRectInto(t, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner, nullptr, &fill);
+        } else if (r.count > 0) {
+            // Bands still draw under R2_NOP, as LineBand would.
+            BandInto(t, p, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
+        } else if (solid) {
+            WithSolidWrite(ToRgb(p->color), rop, [&](auto&& write) { SolidSegment(t, r.a, r.b, write); });
+        } else {
+            const Point pts[2] = { r.a, r.b };
+            StrokePolyline(t, pts, 2, p, rop);
+        }
     }
     Close(t);
     return true;

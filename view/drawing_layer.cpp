@@ -43,12 +43,14 @@ struct TDrawingLayerState {
 TDrawingLayerState L;
 
 // The kept lines of a line batch and what they are drawn with: what the pen and the raster operation
-// were made from when the first was kept.
+// were made from when the first was kept. Lines of other colours carry their own.
 constexpr int BatchLines = 256;
+constexpr TColorRef ManyColours = 0xFFFFFFFF;
 struct TLineBatch {
     int Depth = 0;
     int Count = 0;
-    TColorRef Color = 0;
+    // The colour of the pen, and the one colour of every kept line (ManyColours once they differ).
+    TColorRef PenColor = 0, Color = 0;
     std::int32_t Width = 0;
     TWriteMode Mode = wr_Copy;
     bool Transparent = false, Dithered = false;
@@ -111,21 +113,50 @@ void KeepRun(const LineRun& Run)
     const TColorRef Color = EffectiveColor();
     const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
     const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
+    // Lines of another colour join the batch with their colour: a change of colour alone needs no pen.
     if (Batch.Count > 0
-        && (Color != Batch.Color || L.PenWidth != Batch.Width || L.WriteMode != Batch.Mode
-            || Transparent != Batch.Transparent || Dithered != Batch.Dithered))
+        && (L.PenWidth != Batch.Width || L.WriteMode != Batch.Mode || Transparent != Batch.Transparent
+            || Dithered != Batch.Dithered))
         FlushLineBatch();
     if (Batch.Count == 0) {
         AcquireDrawingContext(dk_Pen);
-        Batch.Color = Color;
+        Batch.PenColor = Batch.Color = Color;
         Batch.Width = L.PenWidth;
         Batch.Mode = L.WriteMode;
         Batch.Transparent = Transparent;
         Batch.Dithered = Dithered;
     }
+    LineRun& Kept = Batch.Runs[static_cast<std::size_t>(Batch.Count)];
+    Kept = Run;
+    Kept.color = Color;
+    Kept.hasColor = Color != Batch.PenColor;
+    if (Color != Batch.Color)
+        Batch.Color = ManyColours;
+    if (++Batch.Count == BatchLines)
+        FlushLineBatch();
+}
+
+// A round box filled with the brush joins kept lines of its mode (the wide straight tracks among the thin
+// ones of a track pass), so neither waits for the other's pen or brush; false when no such lines are
+// kept.
+bool KeepRoundBoxWithLines(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
+{
+    const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
+    const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
+    if (!Batching() || Batch.Count == 0 || L.WriteMode != Batch.Mode || Transparent != Batch.Transparent
+        || Dithered != Batch.Dithered)
+        return false;
+    LineRun Run { Point { X1, Y1 }, Point { X2, Y2 } };
+    Run.roundBox = true;
+    Run.corner = D;
+    Run.color = EffectiveColor();
+    Run.hasColor = Run.color != Batch.PenColor;
+    if (Run.color != Batch.Color)
+        Batch.Color = ManyColours;
     Batch.Runs[static_cast<std::size_t>(Batch.Count)] = Run;
     if (++Batch.Count == BatchLines)
         FlushLineBatch();
+    return true;
 }
 
 void FlushShapeBatch()
@@ -765,7 +796,7 @@ void DrawRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int
 void FillRoundRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
 {
     PrepareShapeBox(X1, Y1, X2, Y2);
-    if (!BoxMayShow(X1, Y1, X2, Y2, 0))
+    if (!BoxMayShow(X1, Y1, X2, Y2, 0) || KeepRoundBoxWithLines(Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), D))
         return;
     ShapeRun Run = BoxRun(ShapeKind::RoundBox, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
     Run.cornerW = Run.cornerH = D;

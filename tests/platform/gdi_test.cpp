@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -410,6 +411,104 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
     }
     SetROP2(dc, R2_COPYPEN);
     EXPECT_TRUE(LineBatch(dc, nullptr, 0));
+    EXPECT_TRUE(DeleteObject(background));
+}
+
+// Round boxes among the lines of a batch leave what RoundRect with no pen and a solid brush of the pen's
+// colour leaves in their turn: random capsules, boxes and lines over each other in every raster mode,
+// under a clip and in a paint context whose invalid area is two rectangles.
+TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAsRoundRectWithABrushOfThePensColour)
+{
+    std::mt19937 random(4141);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::vector<LineRun> runs;
+    for (int k = 0; k < 60; ++k) {
+        LineRun r { { any(-20, 210), any(-20, 160) }, { any(-20, 210), any(-20, 160) } };
+        const int kind = any(0, 3);
+        if (kind == 0) {
+            const int half = any(0, 4), length = any(0, 60);
+            const bool across = any(0, 1) == 1;
+            r.b = across ? Point { r.a.x + length + 2 * half + 1, r.a.y + 2 * half + 1 }
+                         : Point { r.a.x + 2 * half + 1, r.a.y + length + 2 * half + 1 };
+            r.roundBox = true;
+            r.corner = 2 * half;
+        } else if (kind == 1) {
+            r.b = { r.a.x + any(-12, 30), r.a.y + any(-12, 30) };
+            r.roundBox = true;
+            r.corner = any(-3, 12);
+        } else if (kind == 2) {
+            r.first = -1;
+            r.count = any(2, 3);
+            r.acrossX = any(0, 1) == 1;
+        }
+        runs.push_back(r);
+    }
+    const ColorRef colour = RGB(200, 120, 7);
+    HGdiObj pen = CreatePen(PS_SOLID, 1, colour);
+    HGdiObj brush = CreateSolidBrush(colour);
+    HGdiObj background = CreateSolidBrush(RGB(10, 40, 200));
+    const Rect all { 0, 0, 200, 150 }, stripe { 0, 50, 200, 90 };
+    auto oneByOne = [&](HDc d) {
+        for (const LineRun& r : runs) {
+            if (r.roundBox) {
+                SelectObject(d, GetStockObject(NULL_PEN));
+                SelectObject(d, brush);
+                RoundRect(d, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner);
+                SelectObject(d, pen);
+                SelectObject(d, GetStockObject(NULL_BRUSH));
+            } else if (r.count > 0) {
+                LineBand(d, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
+            } else {
+                MoveTo(d, r.a.x, r.a.y);
+                LineTo(d, r.b.x, r.b.y);
+            }
+        }
+    };
+    auto batched = [&](HDc d) { EXPECT_TRUE(LineBatch(d, runs.data(), static_cast<int>(runs.size()))); };
+    enum class Where { Whole, Clipped, Region };
+    const std::pair<int, Where> cases[] = { { R2_COPYPEN, Where::Whole }, { R2_XORPEN, Where::Whole },
+        { R2_NOTXORPEN, Where::Clipped }, { R2_MERGEPEN, Where::Region }, { R2_XORPEN, Where::Region },
+        { R2_NOT, Where::Clipped }, { R2_NOP, Where::Whole } };
+    for (const auto& [rop, where] : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << rop << " where " << static_cast<int>(where));
+        auto draw = [&, rop = rop, where = where](auto&& how) {
+            SetROP2(dc, R2_COPYPEN);
+            FillRect(dc, all, GetStockObject(BLACK_BRUSH));
+            FillRect(dc, stripe, background);
+            auto prepared = [&](HDc d) {
+                SetROP2(d, rop);
+                SelectObject(d, pen);
+                SelectObject(d, GetStockObject(NULL_BRUSH));
+                how(d);
+                SetROP2(d, R2_COPYPEN);
+                SelectObject(d, GetStockObject(BLACK_PEN));
+                SelectObject(d, GetStockObject(WHITE_BRUSH));
+            };
+            if (where == Where::Region) {
+                const Rect left { 10, 5, 90, 140 }, right { 120, 30, 190, 120 };
+                InvalidateRect(h, &left, false);
+                InvalidateRect(h, &right, false);
+                w->Bind(WM_PAINT, [&](Message&) {
+                    PaintInfo info;
+                    HDc pdc = BeginPaint(h, info);
+                    prepared(pdc);
+                    EndPaint(h, info);
+                });
+                UpdateWindow(h);
+                return Snapshot();
+            }
+            const int saved = SaveDC(dc);
+            if (where == Where::Clipped)
+                IntersectClipRect(dc, 25, 15, 170, 120);
+            prepared(dc);
+            RestoreDC(dc, saved);
+            return Snapshot();
+        };
+        const std::vector<ColorRef> expected = draw(oneByOne);
+        EXPECT_EQ(draw(batched), expected);
+    }
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(brush));
     EXPECT_TRUE(DeleteObject(background));
 }
 

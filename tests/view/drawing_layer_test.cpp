@@ -5,6 +5,9 @@
 
 #include "graphics_fixture.h"
 
+#include <cstdlib>
+#include <random>
+
 namespace {
 
 using DrawingLayerTest = GraphicsFixture;
@@ -255,6 +258,78 @@ TEST_F(DrawingLayerTest, BatchedLinesLeaveThePixelsOfLinesDrawnOneByOne)
     EndLineBatch();
     EndLineBatch();
     EXPECT_EQ(Pixels(), OneByOne);
+}
+
+// Random runs of lines, bands, rounded boxes and other shapes in a few colours, modes and pen widths, as
+// a track pass with its highlighted tracks draws them: batched, they leave what they leave one by one,
+// however the colours and kinds follow each other.
+TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheirOrder)
+{
+    const TLayer Slots[] = { 1, 16, 17, SelectionSlot };
+    for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << Seed);
+        auto Draw = [&] {
+            std::mt19937 Random(Seed);
+            auto Any = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Random); };
+            SetDrawMode(dm_Normal);
+            SelectLayerColor(1);
+            SetPenWidth(1);
+            for (int Step = 0; Step < 200; ++Step) {
+                const int X = Any(-4, 43), Y = Any(-4, 33), DX = Any(-20, 20), DY = Any(-20, 20);
+                switch (Any(0, 19)) {
+                case 0:
+                case 1:
+                case 2:
+                    SelectLayerColor(Slots[Any(0, 3)]);
+                    break;
+                case 3: {
+                    const int Mode = Any(0, 5);
+                    SetDrawMode(Mode == 0 ? dm_Xor : Mode == 1 ? dm_Erase : dm_Normal);
+                    SessionSettings->TransparentLayers = Mode == 2;
+                    break;
+                }
+                case 4:
+                    SetPenWidth(Any(0, 3) == 0 ? 3 : 1);
+                    break;
+                case 5:
+                case 6:
+                    DrawLineBand(X, Y, X + DX, Y + DY, -1, Any(2, 3), Any(0, 1) == 1);
+                    break;
+                case 7:
+                case 8: {
+                    const int H = Any(1, 3);
+                    if (Any(0, 1) == 1)
+                        FillRoundRect(X - H, Y - H, X + std::abs(DX) + H, Y + H, 2 * H);
+                    else
+                        FillRoundRect(X - H, Y - H, X + H, Y + std::abs(DY) + H, 2 * H);
+                    break;
+                }
+                case 9:
+                case 10:
+                    FillRectangle(X, Y, X + DX / 3, Y + DY / 3);
+                    break;
+                case 11:
+                case 12:
+                    FillEllipse(X, Y, X + DX / 3, Y + DY / 3);
+                    break;
+                default:
+                    DrawLine(X, Y, X + DX, Y + DY);
+                    break;
+                }
+            }
+            SessionSettings->TransparentLayers = 0;
+        };
+        Clear(RGB(0, 0, 128));
+        InvalidateDrawCache();
+        Draw();
+        const auto OneByOne = Pixels();
+        Clear(RGB(0, 0, 128));
+        InvalidateDrawCache();
+        BeginLineBatch();
+        Draw();
+        EndLineBatch();
+        EXPECT_EQ(Pixels(), OneByOne);
+    }
 }
 
 // The queue's handlers may draw during a repaint: when the poll looks at the queue, every line drawn
