@@ -1980,10 +1980,28 @@ bool ShapeBatch(HDc dc, const ShapeRun* runs, int count, const Point* points)
         return whole;
     GdiObject* penSelected = CurrentPen(t.dc);
     GdiObject* brushSelected = CurrentBrush(t.dc);
+    // The pen and brush of an entry of its own colour: the selected ones, in that colour.
+    static GdiObject tintPen, tintBrush;
+    if (penSelected) {
+        tintPen.kind = Kind::Pen;
+        tintPen.penStyle = penSelected->penStyle;
+        tintPen.penWidth = penSelected->penWidth;
+    }
+    tintBrush.kind = Kind::Brush;
     for (int i = 0; i < count; ++i) {
         const ShapeRun& r = runs[i];
         GdiObject* pen = r.paint == ShapePaint::BrushOnly ? nullptr : penSelected;
         GdiObject* brush = r.paint == ShapePaint::PenOnly ? nullptr : brushSelected;
+        if (r.hasColor) {
+            if (pen) {
+                tintPen.color = r.color;
+                pen = &tintPen;
+            }
+            if (brush) {
+                tintBrush.color = r.color;
+                brush = &tintBrush;
+            }
+        }
         switch (r.kind) {
         case ShapeKind::Box:
             BoxInto(t, r.left, r.top, r.right, r.bottom, pen, brush);

@@ -181,15 +181,18 @@ bool Ellipse(HDc dc, int left, int top, int right, int bottom);
 bool RoundRect(HDc dc, int left, int top, int right, int bottom, int cornerW, int cornerH);
 // One entry of ShapeBatch: the box of Rectangle, Ellipse or RoundRect (with its corner), or for Polygon
 // the count points from points[first] on; drawn with the pen and brush selected, or with one of them
-// alone as if the other were the null pen or the hollow brush.
+// alone as if the other were the null pen or the hollow brush. With hasColor the entry is drawn as with a
+// pen and brush like the selected ones in color.
 enum class ShapeKind : std::uint8_t { Box, Ellipse, RoundBox, Polygon };
 enum class ShapePaint : std::uint8_t { PenAndBrush, PenOnly, BrushOnly };
 struct ShapeRun {
     ShapeKind kind = ShapeKind::Box;
     ShapePaint paint = ShapePaint::PenAndBrush;
+    bool hasColor = false;
     int left = 0, top = 0, right = 0, bottom = 0;
     int cornerW = 0, cornerH = 0;
     int first = 0, count = 0;
+    ColorRef color = 0;
 };
 // Count entries with the raster operation of the moment, each as the call of its kind draws it, through
 // the surface opened once.

@@ -59,7 +59,7 @@ struct TLineBatch {
 TLineBatch Batch;
 
 // The kept shapes of a batch (boxes, ellipses, rounded boxes, polygons) with what their pen, brush and
-// raster operation were made from; when lines are kept too, both have the same.
+// raster operation were made from, and their one colour (MixedShapeColours once they differ).
 constexpr int BatchShapes = 256;
 constexpr int BatchShapePoints = 1024;
 constexpr int BatchPolygonCorners = 16;
@@ -70,12 +70,14 @@ struct TShapeBatch {
     std::int32_t Width = 0;
     TWriteMode Mode = wr_Copy;
     bool Transparent = false, Dithered = false;
-    // Selected in the context for them: the pen (made with Width) and the brush.
+    // Selected in the context for them: the pen (made with Width) and the brush, and their colours.
     bool PenIn = false, BrushIn = false;
+    TColorRef PenColor = 0, BrushColor = 0;
     std::array<ShapeRun, BatchShapes> Runs {};
     std::array<Point, BatchShapePoints> Points {};
 };
 TShapeBatch Shapes;
+constexpr TColorRef MixedShapeColours = 0xFFFFFFFF;
 
 // The kept shapes' selection: the pen and the brush of the batch's colour.
 constexpr int dk_PenAndBrush = 4;
@@ -175,11 +177,11 @@ void MakePen();
 void MakeBrush();
 
 // Keeps a shape drawn with the pen (dk_Pen) or the brush (dk_Brush) for the batch; a polygon's corners
-// are copied. The kept shapes and lines go to the window system when either needs another colour, pen
-// width or raster operation: until then every pixel they cover gets the one raster operation with the
-// one colour once per shape or line over it, so drawing the shapes before the lines leaves what the
-// order of the calls leaves. The pen or brush a shape needs joins the one already selected when it is
-// kept (making it deletes nothing then), else everything kept is drawn first.
+// are copied. Shapes of other colours than the pen or brush selected carry their own, so only a change of
+// raster operation or pen width, or a pen or brush the context cannot take without deleting one, draws
+// the kept ones first. Beside kept lines, whose own are drawn after them, every kept shape and line has
+// one colour: each pixel they cover then gets the one raster operation with that colour once per shape or
+// line over it, so drawing the shapes first leaves what the order of the calls leaves.
 void KeepShape(int Kind, ShapeRun Run, const Point* Corners = nullptr)
 {
     Run.paint = Kind == dk_Pen ? ShapePaint::PenOnly : ShapePaint::BrushOnly;
@@ -187,17 +189,17 @@ void KeepShape(int Kind, ShapeRun Run, const Point* Corners = nullptr)
     const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
     const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
     const int N = Run.kind == ShapeKind::Polygon && Corners ? Run.count : 0;
-    auto Same = [&](TColorRef C, TWriteMode Mode, bool T, bool D) {
-        return C == Color && Mode == L.WriteMode && T == Transparent && D == Dithered;
-    };
+    auto SameMode
+        = [&](TWriteMode Mode, bool T, bool D) { return Mode == L.WriteMode && T == Transparent && D == Dithered; };
     if (Shapes.Count > 0
-        && (!Same(Shapes.Color, Shapes.Mode, Shapes.Transparent, Shapes.Dithered)
-            || Shapes.PointCount + N > BatchShapePoints || (Kind == dk_Pen && Shapes.PenIn && Shapes.Width != L.PenWidth)
+        && (!SameMode(Shapes.Mode, Shapes.Transparent, Shapes.Dithered) || Shapes.PointCount + N > BatchShapePoints
+            || (Kind == dk_Pen && Shapes.PenIn && Shapes.Width != L.PenWidth)
             || (Kind == dk_Pen && !Shapes.PenIn && !PenKept()) || (Kind == dk_Brush && !Shapes.BrushIn && !BrushKept())))
         FlushLineBatch();
     if (Batch.Count > 0
-        && (!Same(Batch.Color, Batch.Mode, Batch.Transparent, Batch.Dithered)
-            || (Kind == dk_Pen && Batch.Width != L.PenWidth) || (Kind == dk_Brush && !BrushKept())))
+        && (!SameMode(Batch.Mode, Batch.Transparent, Batch.Dithered) || Batch.Color != Color
+            || (Shapes.Count > 0 && Shapes.Color != Color) || (Kind == dk_Pen && Batch.Width != L.PenWidth)
+            || (Kind == dk_Brush && !BrushKept())))
         FlushLineBatch();
     if (Shapes.Count == 0) {
         if (Batch.Count > 0) {
@@ -205,29 +207,37 @@ void KeepShape(int Kind, ShapeRun Run, const Point* Corners = nullptr)
             Shapes.PenIn = true;
             Shapes.BrushIn = false;
             Shapes.Width = Batch.Width;
+            Shapes.PenColor = Batch.Color;
         } else {
             AcquireDrawingContext(Kind);
             Shapes.PenIn = Kind == dk_Pen;
             Shapes.BrushIn = Kind == dk_Brush;
             Shapes.Width = L.PenWidth;
+            Shapes.PenColor = Shapes.BrushColor = Color;
         }
         Shapes.Color = Color;
         Shapes.Mode = L.WriteMode;
         Shapes.Transparent = Transparent;
         Shapes.Dithered = Dithered;
+    } else if (Shapes.Color != Color) {
+        Shapes.Color = MixedShapeColours;
     }
     if (Kind == dk_Brush && !Shapes.BrushIn) {
         MakeBrush();
         SelectObject(L.Context, L.Brush);
         Shapes.BrushIn = true;
+        Shapes.BrushColor = Color;
         L.SelectionKind = dk_PenAndBrush;
     } else if (Kind == dk_Pen && !Shapes.PenIn) {
         MakePen();
         SelectObject(L.Context, L.Pen);
         Shapes.PenIn = true;
         Shapes.Width = L.PenWidth;
+        Shapes.PenColor = Color;
         L.SelectionKind = dk_PenAndBrush;
     }
+    Run.color = Color;
+    Run.hasColor = Color != (Kind == dk_Pen ? Shapes.PenColor : Shapes.BrushColor);
     if (N > 0) {
         std::copy(Corners, Corners + N, Shapes.Points.begin() + Shapes.PointCount);
         Run.first = Shapes.PointCount;

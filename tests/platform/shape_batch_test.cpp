@@ -1,5 +1,6 @@
 // Shapes handed on together leave what Rectangle, Ellipse, RoundRect and Polygon leave one by one, each
-// with the pen, the brush or both, in every raster mode, clipped and within a paint region.
+// with the pen, the brush or both, in the selected colour or its own, in every raster mode, clipped and
+// within a paint region.
 #include "platform/gdi.h"
 
 #include "tests/platform/recording_window.h"
@@ -43,7 +44,10 @@ protected:
     HDc dc = 0;
 };
 
-// Overlapping small and large shapes of every kind, some across the edges, with every paint.
+const ColorRef kOwnColours[] = { RGB(250, 20, 120), RGB(30, 230, 220), RGB(200, 120, 7) };
+
+// Overlapping small and large shapes of every kind, some across the edges, with every paint, some in
+// colours of their own (one of them the selected pen's).
 std::vector<ShapeRun> RandomRuns(std::vector<Point>& points)
 {
     std::mt19937 random(41u);
@@ -53,6 +57,8 @@ std::vector<ShapeRun> RandomRuns(std::vector<Point>& points)
         ShapeRun r;
         r.kind = static_cast<ShapeKind>(any(0, 3));
         r.paint = static_cast<ShapePaint>(any(0, 2));
+        r.hasColor = any(0, 2) == 0;
+        r.color = kOwnColours[any(0, 2)];
         const int size = any(0, 3) == 0 ? 60 : 6;
         r.left = any(-20, kWidth + 10);
         r.top = any(-20, kHeight + 10);
@@ -88,13 +94,21 @@ TEST_F(ShapeBatchTest, DrawsWhatItsShapesDrawOneByOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.rop << " pen " << c.penWidth << " where " << c.where);
         HGdiObj pen = CreatePen(PS_SOLID, c.penWidth, RGB(200, 120, 7));
-        auto select = [&](HDc d, ShapePaint paint) {
-            SelectObject(d, paint == ShapePaint::BrushOnly ? GetStockObject(NULL_PEN) : pen);
-            SelectObject(d, paint == ShapePaint::PenOnly ? GetStockObject(NULL_BRUSH) : brush);
+        std::vector<HGdiObj> ownPens, ownBrushes;
+        for (ColorRef own : kOwnColours) {
+            ownPens.push_back(CreatePen(PS_SOLID, c.penWidth, own));
+            ownBrushes.push_back(CreateSolidBrush(own));
+        }
+        auto select = [&](HDc d, ShapePaint paint, HGdiObj p, HGdiObj b) {
+            SelectObject(d, paint == ShapePaint::BrushOnly ? GetStockObject(NULL_PEN) : p);
+            SelectObject(d, paint == ShapePaint::PenOnly ? GetStockObject(NULL_BRUSH) : b);
         };
         auto oneByOne = [&](HDc d) {
             for (const ShapeRun& r : runs) {
-                select(d, r.paint);
+                std::size_t own = 0;
+                while (r.hasColor && kOwnColours[own] != r.color)
+                    ++own;
+                select(d, r.paint, r.hasColor ? ownPens[own] : pen, r.hasColor ? ownBrushes[own] : brush);
                 switch (r.kind) {
                 case ShapeKind::Box:
                     Rectangle(d, r.left, r.top, r.right, r.bottom);
@@ -112,7 +126,7 @@ TEST_F(ShapeBatchTest, DrawsWhatItsShapesDrawOneByOne)
             }
         };
         auto batched = [&](HDc d) {
-            select(d, ShapePaint::PenAndBrush);
+            select(d, ShapePaint::PenAndBrush, pen, brush);
             EXPECT_TRUE(ShapeBatch(d, runs.data(), static_cast<int>(runs.size()), points.data()));
         };
         auto draw = [&](auto&& how) {
@@ -149,6 +163,10 @@ TEST_F(ShapeBatchTest, DrawsWhatItsShapesDrawOneByOne)
         const std::vector<ColorRef> expected = draw(oneByOne);
         EXPECT_EQ(draw(batched), expected);
         EXPECT_TRUE(DeleteObject(pen));
+        for (HGdiObj o : ownPens)
+            EXPECT_TRUE(DeleteObject(o));
+        for (HGdiObj o : ownBrushes)
+            EXPECT_TRUE(DeleteObject(o));
     }
     EXPECT_TRUE(DeleteObject(brush));
     EXPECT_TRUE(DeleteObject(background));
