@@ -584,6 +584,22 @@ void InsideSegment(Target& t, Point a, Point b, W&& write)
     const std::int64_t l = xMajor ? dx : -dy, s2 = 2 * static_cast<std::int64_t>(xMajor ? -dy : dx);
     const std::ptrdiff_t along = xMajor ? sx : sy, across = xMajor ? sy : sx;
     const std::int64_t q = 2 * l / s2, r = 2 * l % s2;
+    // Runs of a pixel or two (lines between about 20 and 70 degrees) cost more to set up than to walk:
+    // pixel by pixel, num is 2ks + l less the multiples of 2l taken so far.
+    if (q < 3) {
+        const std::int64_t l2 = 2 * l;
+        std::int64_t num = l;
+        for (std::int64_t k = 0; k < l; ++k) {
+            write(*p);
+            p += along;
+            num += s2;
+            if (num >= l2) {
+                num -= l2;
+                p += across;
+            }
+        }
+        return;
+    }
     std::int64_t end = (l + s2 - 1) / s2, e = s2 * end - l;
     for (std::int64_t k = 0;;) {
         const std::int64_t stop = std::min(end, l);
