@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -1736,20 +1737,41 @@ void FillPolygonWithPainter(Target& t, const QPolygon& poly, ColorRef color, int
     t.touched |= poly.boundingRect() & t.clip;
 }
 
-const PolygonMask& MaskOfPolygon(const QPolygon& poly, const QRect& box)
+QPolygon PolygonOf(const Point* points, int count)
 {
-    static std::map<std::vector<int>, PolygonMask> kept;
-    std::vector<int> key;
-    key.reserve(static_cast<std::size_t>(2 * poly.size()));
-    for (const QPoint& q : poly) {
-        key.push_back(q.x() - box.left());
-        key.push_back(q.y() - box.top());
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(points[i].x, points[i].y);
+    return poly;
+}
+
+// The corner count and the corners' places from the box's top left (count <= kPolygonMaskCorners).
+using PolygonMaskKey = std::array<int, 2 * kPolygonMaskCorners + 1>;
+struct PolygonMaskKeyHash {
+    std::size_t operator()(const PolygonMaskKey& key) const
+    {
+        std::size_t h = 14695981039346656037u;
+        for (int v : key)
+            h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211u;
+        return h;
+    }
+};
+
+const PolygonMask& MaskOfPolygon(const Point* points, int count, const QRect& box)
+{
+    static std::unordered_map<PolygonMaskKey, PolygonMask, PolygonMaskKeyHash> kept;
+    PolygonMaskKey key {};
+    key[0] = count;
+    for (int i = 0; i < count; ++i) {
+        key[static_cast<std::size_t>(2 * i + 1)] = points[i].x - box.left();
+        key[static_cast<std::size_t>(2 * i + 2)] = points[i].y - box.top();
     }
     auto found = kept.find(key);
     if (found != kept.end())
         return found->second;
     if (kept.size() >= kPolygonMasksMax)
         kept.clear();
+    const QPolygon poly = PolygonOf(points, count);
     // Drawn once by the toolkit, two pixels in from the edges of a scratch image.
     constexpr int margin = 2;
     QImage scratch(box.width() + 2 * margin, box.height() + 2 * margin, QImage::Format_RGB32);
@@ -1792,22 +1814,27 @@ namespace {
 void PolygonInto(Target& t, const Point* points, int count, GdiObject* pen, GdiObject* brush)
 {
     int rop = t.dc->s.rop;
-    QPolygon poly;
-    for (int i = 0; i < count; ++i)
-        poly << QPoint(points[i].x, points[i].y);
     if (brush && rop != R2_NOP) {
-        const QRect box = poly.boundingRect();
+        // The corners' bounding box, as the toolkit's polygon gives it.
+        int left = points[0].x, right = left, top = points[0].y, bottom = top;
+        for (int i = 1; i < count; ++i) {
+            left = std::min(left, points[i].x);
+            right = std::max(right, points[i].x);
+            top = std::min(top, points[i].y);
+            bottom = std::max(bottom, points[i].y);
+        }
+        const QRect box(QPoint(left, top), QPoint(right, bottom));
         const PolygonMask* mask = PolygonMasksKept() && rop == R2_COPYPEN && !t.region && count <= kPolygonMaskCorners
                 && box.width() <= kPolygonMaskBox && box.height() <= kPolygonMaskBox && t.clip.contains(box)
                 && t.image->format() == QImage::Format_RGB32
-            ? &MaskOfPolygon(poly, box)
+            ? &MaskOfPolygon(points, count, box)
             : nullptr;
         if (mask && mask->inBox) {
             RowFill fill(t, ToRgb(brush->color), rop);
             for (const auto& run : mask->runs)
                 fill.Row(box.top() + run[0], box.left() + run[1], box.left() + run[2]);
         } else {
-            FillPolygonWithPainter(t, poly, brush->color, rop);
+            FillPolygonWithPainter(t, PolygonOf(points, count), brush->color, rop);
         }
     }
     if (pen) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -418,19 +419,20 @@ std::vector<Point> ClipPolygon(const std::vector<std::array<double, 2>>& In)
     return Out;
 }
 
-bool PolygonInsideLimits(const std::vector<std::array<double, 2>>& P)
+bool PolygonInsideLimits(const std::array<double, 2>* P, std::size_t N)
 {
-    for (const auto& V : P)
-        if (std::fabs(V[0]) > 30000 || std::fabs(V[1]) > 30000)
+    for (std::size_t I = 0; I < N; ++I)
+        if (std::fabs(P[I][0]) > 30000 || std::fabs(P[I][1]) > 30000)
             return false;
     return true;
 }
 
-void FillPolygon(const std::vector<std::array<double, 2>>& Corners)
+// N corners (1 to 8).
+void FillPolygon(const std::array<double, 2>* Corners, std::size_t N)
 {
     // A polygon of a few pixels covers its box to within a pixel; the box is far cheaper to fill.
     double Left = Corners[0][0], Right = Left, Top = Corners[0][1], Bottom = Top;
-    for (const auto& V : Corners) {
+    for (const auto& V : std::span(Corners, N)) {
         Left = std::min(Left, V[0]);
         Right = std::max(Right, V[0]);
         Top = std::min(Top, V[1]);
@@ -440,26 +442,32 @@ void FillPolygon(const std::vector<std::array<double, 2>>& Corners)
         DrawShape(dk_Brush, BoxRun(ShapeKind::Box, Round(Left), Round(Top), Round(Right) + 1, Round(Bottom) + 1));
         return;
     }
-    std::vector<Point> Points;
-    if (PolygonInsideLimits(Corners)) {
-        for (const auto& V : Corners)
-            Points.push_back(Point { static_cast<int>(V[0]), static_cast<int>(V[1]) });
+    // The corners as they are when they lie within the rasteriser's range (without a list made for them),
+    // else clipped to the window.
+    std::array<Point, 8> Inside {};
+    std::vector<Point> Clipped;
+    const Point* Points = Inside.data();
+    int Count = static_cast<int>(N);
+    if (PolygonInsideLimits(Corners, N)) {
+        for (std::size_t I = 0; I < N; ++I)
+            Inside[I] = Point { static_cast<int>(Corners[I][0]), static_cast<int>(Corners[I][1]) };
     } else {
-        Points = ClipPolygon(Corners);
+        Clipped = ClipPolygon(std::vector<std::array<double, 2>>(Corners, Corners + N));
+        Points = Clipped.data();
+        Count = static_cast<int>(Clipped.size());
     }
-    if (Points.size() < 3)
+    if (Count < 3)
         return;
-    const int N = static_cast<int>(Points.size());
-    if (N > BatchPolygonCorners || !Batching()) {
+    if (Count > BatchPolygonCorners || !Batching()) {
         AcquireDrawingContext(dk_Brush);
-        Polygon(L.Context, Points.data(), N);
+        Polygon(L.Context, Points, Count);
         ReleaseDrawingContext();
         return;
     }
     ShapeRun Run;
     Run.kind = ShapeKind::Polygon;
-    Run.count = N;
-    KeepShape(dk_Brush, Run, Points.data());
+    Run.count = Count;
+    KeepShape(dk_Brush, Run, Points);
 }
 
 void OctagonCorners(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle,
@@ -865,10 +873,10 @@ void FillQuad(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
     if (!BoxMayShow(std::min({ X1, X2, X3, X4 }), std::min({ Y1, Y2, Y3, Y4 }), std::max({ X1, X2, X3, X4 }),
             std::max({ Y1, Y2, Y3, Y4 }), 0))
         return;
-    FillPolygon({ { { static_cast<double>(X1), static_cast<double>(Y1) } },
-        { { static_cast<double>(X2), static_cast<double>(Y2) } },
-        { { static_cast<double>(X3), static_cast<double>(Y3) } },
-        { { static_cast<double>(X4), static_cast<double>(Y4) } } });
+    const std::array<double, 2> Corners[4] = { { static_cast<double>(X1), static_cast<double>(Y1) },
+        { static_cast<double>(X2), static_cast<double>(Y2) }, { static_cast<double>(X3), static_cast<double>(Y3) },
+        { static_cast<double>(X4), static_cast<double>(Y4) } };
+    FillPolygon(Corners, 4);
 }
 
 void FillOctagon(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle)
@@ -882,7 +890,7 @@ void FillOctagon(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t
     }
     std::array<std::array<double, 2>, 8> C {};
     OctagonCorners(CX, CY, HX, HY, Angle, C);
-    FillPolygon(std::vector<std::array<double, 2>>(C.begin(), C.end()));
+    FillPolygon(C.data(), C.size());
 }
 
 void DrawOctagonOutline(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle)
