@@ -195,7 +195,8 @@ void KeepShape(int Kind, ShapeRun Run, const Point* Corners = nullptr)
     if (Shapes.Count > 0
         && (!SameMode(Shapes.Mode, Shapes.Transparent, Shapes.Dithered) || Shapes.PointCount + N > BatchShapePoints
             || (Kind == dk_Pen && Shapes.PenIn && Shapes.Width != L.PenWidth)
-            || (Kind == dk_Pen && !Shapes.PenIn && !PenKept()) || (Kind == dk_Brush && !Shapes.BrushIn && !BrushKept())))
+            || (Kind == dk_Pen && !Shapes.PenIn && !PenKept())
+            || (Kind == dk_Brush && !Shapes.BrushIn && !BrushKept())))
         FlushLineBatch();
     if (Batch.Count > 0
         && (!SameMode(Batch.Mode, Batch.Transparent, Batch.Dithered) || Batch.Color != Color
