@@ -12,6 +12,28 @@ namespace {
 class BatchedShapesTest : public GraphicsFixture {
 protected:
     void SetUp() override { Start(64, 48); }
+    // A failed check must not leave a repaint running or a batch open for the next test.
+    void TearDown() override
+    {
+        while (Open > 0) {
+            EndLineBatch();
+            --Open;
+        }
+        RepaintActive = false;
+        ResetRepaintInterrupt();
+        GraphicsFixture::TearDown();
+    }
+    void Begin()
+    {
+        BeginLineBatch();
+        ++Open;
+    }
+    void End()
+    {
+        EndLineBatch();
+        --Open;
+    }
+    int Open = 0;
 };
 
 // Overlapping shapes and lines in few colours, so that kept shapes and lines meet in one colour and
@@ -91,11 +113,11 @@ TEST_F(BatchedShapesTest, BatchedShapesLeaveThePixelsOfShapesDrawnOneByOne)
         const auto OneByOne = Pixels();
         Clear(RGB(0, 0, 128));
         InvalidateDrawCache();
-        BeginLineBatch();
-        BeginLineBatch();
+        Begin();
+        Begin();
         DrawMixedShapes(Seed);
-        EndLineBatch();
-        EndLineBatch();
+        End();
+        End();
         EXPECT_EQ(Pixels(), OneByOne);
     }
 }
@@ -109,7 +131,7 @@ TEST_F(BatchedShapesTest, RepaintPollDrawsTheKeptShapesBeforeItLooksAtTheQueue)
     SetDrawMode(dm_Copy);
     SelectLayerColor(1);
     SetPenWidth(1);
-    BeginLineBatch();
+    Begin();
     for (int Call = 0; Call < 51; ++Call) {
         if (Call % 2)
             DrawLine(Call, 10, Call, 11);
@@ -120,10 +142,8 @@ TEST_F(BatchedShapesTest, RepaintPollDrawsTheKeptShapesBeforeItLooksAtTheQueue)
     EXPECT_EQ(Pixel(21, 10), RGB(255, 0, 0));
     FillRectangle(60, 0, 60, 0);
     EXPECT_EQ(Pixel(60, 0), 0u);
-    EndLineBatch();
+    End();
     EXPECT_EQ(Pixel(60, 0), RGB(255, 0, 0));
-    RepaintActive = false;
-    ResetRepaintInterrupt();
 }
 
 } // namespace
