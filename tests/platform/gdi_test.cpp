@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <utility>
@@ -414,13 +415,15 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
     EXPECT_TRUE(DeleteObject(background));
 }
 
-// Round boxes among the lines of a batch leave what RoundRect with no pen and a solid brush of the pen's
-// colour leaves in their turn: random capsules, boxes and lines over each other in every raster mode,
-// under a clip and in a paint context whose invalid area is two rectangles.
-TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAsRoundRectWithABrushOfThePensColour)
+// Round boxes among the lines of a batch leave what RoundRect with no pen and a solid brush of the entry's
+// colour leaves in their turn, and entries of their own colour what a pen like the current one in that
+// colour leaves: random capsules, boxes, bands and lines over each other in every raster mode, with wide
+// and dotted pens, under a clip and in a paint context whose invalid area is two rectangles.
+TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
 {
     std::mt19937 random(4141);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const ColorRef colours[] = { RGB(200, 120, 7), RGB(30, 220, 90), RGB(255, 255, 255) };
     std::vector<LineRun> runs;
     for (int k = 0; k < 60; ++k) {
         LineRun r { { any(-20, 210), any(-20, 160) }, { any(-20, 210), any(-20, 160) } };
@@ -441,50 +444,72 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAsRoundRectWithABrushOfThePensColour)
             r.count = any(2, 3);
             r.acrossX = any(0, 1) == 1;
         }
+        const int colour = any(0, 2);
+        r.hasColor = colour > 0 || any(0, 1) == 1;
+        r.color = colours[colour];
         runs.push_back(r);
     }
-    const ColorRef colour = RGB(200, 120, 7);
-    HGdiObj pen = CreatePen(PS_SOLID, 1, colour);
-    HGdiObj brush = CreateSolidBrush(colour);
+    HGdiObj brushes[3];
+    for (int i = 0; i < 3; ++i)
+        brushes[i] = CreateSolidBrush(colours[i]);
     HGdiObj background = CreateSolidBrush(RGB(10, 40, 200));
     const Rect all { 0, 0, 200, 150 }, stripe { 0, 50, 200, 90 };
-    auto oneByOne = [&](HDc d) {
-        for (const LineRun& r : runs) {
-            if (r.roundBox) {
-                SelectObject(d, GetStockObject(NULL_PEN));
-                SelectObject(d, brush);
-                RoundRect(d, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner);
-                SelectObject(d, pen);
-                SelectObject(d, GetStockObject(NULL_BRUSH));
-            } else if (r.count > 0) {
-                LineBand(d, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
-            } else {
-                MoveTo(d, r.a.x, r.a.y);
-                LineTo(d, r.b.x, r.b.y);
-            }
-        }
-    };
-    auto batched = [&](HDc d) { EXPECT_TRUE(LineBatch(d, runs.data(), static_cast<int>(runs.size()))); };
     enum class Where { Whole, Clipped, Region };
-    const std::pair<int, Where> cases[] = { { R2_COPYPEN, Where::Whole }, { R2_XORPEN, Where::Whole },
-        { R2_NOTXORPEN, Where::Clipped }, { R2_MERGEPEN, Where::Region }, { R2_XORPEN, Where::Region },
-        { R2_NOT, Where::Clipped }, { R2_NOP, Where::Whole } };
-    for (const auto& [rop, where] : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << rop << " where " << static_cast<int>(where));
-        auto draw = [&, rop = rop, where = where](auto&& how) {
+    struct Case {
+        int rop;
+        Where where;
+        int style, width;
+    };
+    const Case cases[] = { { R2_COPYPEN, Where::Whole, PS_SOLID, 1 }, { R2_XORPEN, Where::Whole, PS_SOLID, 1 },
+        { R2_NOTXORPEN, Where::Clipped, PS_SOLID, 1 }, { R2_MERGEPEN, Where::Region, PS_SOLID, 1 },
+        { R2_XORPEN, Where::Region, PS_SOLID, 1 }, { R2_NOT, Where::Clipped, PS_SOLID, 1 },
+        { R2_NOP, Where::Whole, PS_SOLID, 1 }, { R2_COPYPEN, Where::Clipped, PS_SOLID, 3 },
+        { R2_XORPEN, Where::Whole, PS_DOT, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.rop << " where " << static_cast<int>(c.where) << " style "
+                                        << c.style << " width " << c.width);
+        HGdiObj pens[3];
+        for (int i = 0; i < 3; ++i)
+            pens[i] = CreatePen(c.style, c.width, colours[i]);
+        auto index = [&](const LineRun& r) {
+            return r.hasColor ? static_cast<int>(std::find(colours, colours + 3, r.color) - colours) : 0;
+        };
+        auto oneByOne = [&](HDc d) {
+            for (const LineRun& r : runs) {
+                const int i = index(r);
+                if (r.roundBox) {
+                    SelectObject(d, GetStockObject(NULL_PEN));
+                    SelectObject(d, brushes[i]);
+                    RoundRect(d, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner);
+                    SelectObject(d, GetStockObject(NULL_BRUSH));
+                    continue;
+                }
+                SelectObject(d, pens[i]);
+                if (r.count > 0) {
+                    LineBand(d, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
+                } else {
+                    MoveTo(d, r.a.x, r.a.y);
+                    LineTo(d, r.b.x, r.b.y);
+                }
+            }
+        };
+        auto batched = [&](HDc d) {
+            SelectObject(d, pens[0]);
+            EXPECT_TRUE(LineBatch(d, runs.data(), static_cast<int>(runs.size())));
+        };
+        auto draw = [&](auto&& how) {
             SetROP2(dc, R2_COPYPEN);
             FillRect(dc, all, GetStockObject(BLACK_BRUSH));
             FillRect(dc, stripe, background);
             auto prepared = [&](HDc d) {
-                SetROP2(d, rop);
-                SelectObject(d, pen);
+                SetROP2(d, c.rop);
                 SelectObject(d, GetStockObject(NULL_BRUSH));
                 how(d);
                 SetROP2(d, R2_COPYPEN);
                 SelectObject(d, GetStockObject(BLACK_PEN));
                 SelectObject(d, GetStockObject(WHITE_BRUSH));
             };
-            if (where == Where::Region) {
+            if (c.where == Where::Region) {
                 const Rect left { 10, 5, 90, 140 }, right { 120, 30, 190, 120 };
                 InvalidateRect(h, &left, false);
                 InvalidateRect(h, &right, false);
@@ -498,7 +523,7 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAsRoundRectWithABrushOfThePensColour)
                 return Snapshot();
             }
             const int saved = SaveDC(dc);
-            if (where == Where::Clipped)
+            if (c.where == Where::Clipped)
                 IntersectClipRect(dc, 25, 15, 170, 120);
             prepared(dc);
             RestoreDC(dc, saved);
@@ -506,9 +531,11 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAsRoundRectWithABrushOfThePensColour)
         };
         const std::vector<ColorRef> expected = draw(oneByOne);
         EXPECT_EQ(draw(batched), expected);
+        for (HGdiObj p : pens)
+            EXPECT_TRUE(DeleteObject(p));
     }
-    EXPECT_TRUE(DeleteObject(pen));
-    EXPECT_TRUE(DeleteObject(brush));
+    for (HGdiObj b : brushes)
+        EXPECT_TRUE(DeleteObject(b));
     EXPECT_TRUE(DeleteObject(background));
 }
 
