@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -124,23 +125,45 @@ void BandVerticalSpan(std::int32_t X, std::int32_t Y1, std::int32_t Y2)
         DrawVerticalSpan(X, Y1, Y2);
 }
 
-// The gathered pixels, each once, as runs along the rows.
-void DrawGatheredBand()
+// A row run of a band's pixels: the upward row and the first and last column.
+struct TBandRun {
+    std::int32_t Row, First, Last;
+};
+
+// The gathered pixels, each once, as runs along the rows, in row order.
+void GatheredBandRuns(std::vector<TBandRun>& Runs)
 {
     std::vector<std::uint64_t>& K = BandPixels.Keys;
     std::sort(K.begin(), K.end());
     K.erase(std::unique(K.begin(), K.end()), K.end());
+    Runs.clear();
     for (std::size_t I = 0; I < K.size();) {
         const std::uint32_t Row = std::uint32_t(K[I] >> 32);
         const std::uint32_t First = std::uint32_t(K[I]);
         std::size_t J = I + 1;
         while (J < K.size() && K[J] == K[J - 1] + 1 && std::uint32_t(K[J] >> 32) == Row)
             ++J;
-        const std::uint32_t Last = std::uint32_t(K[J - 1]);
-        DrawHorizontalLine(std::int32_t(First), std::int32_t(Last), FlipScreenY(std::int32_t(Row)));
+        Runs.push_back({ std::int32_t(Row), std::int32_t(First), std::int32_t(K[J - 1]) });
         I = J;
     }
 }
+
+void DrawBandRuns(const std::vector<TBandRun>& Runs, std::int32_t DX, std::int32_t DY)
+{
+    for (const TBandRun& R : Runs)
+        DrawHorizontalLine(R.First + DX, R.Last + DX, FlipScreenY(R.Row + DY));
+}
+
+// The runs of the small bands drawn whole inside the client area, from their centre, by their angles and
+// radii: the spans are worked out from the centre and only the clip to the client area depends on where
+// it lies, so a band a repaint draws many times is gathered and sorted once. At most a few thousand.
+struct TBandShape {
+    double Start, End;
+    std::int32_t RI, RO;
+    auto operator<=>(const TBandShape&) const = default;
+};
+constexpr std::size_t KeptBandsMax = 4096;
+std::map<TBandShape, std::vector<TBandRun>> KeptBands;
 
 // The spans of one octant at row offset X between the column offsets A and B, reflected from the
 // first octant (horizontal spans there) into octant Octant.
@@ -743,6 +766,16 @@ void FillArcBand(std::int32_t CX, std::int32_t CY, double Start, double End, std
     Start = NormalizedArcAngle(Start);
     End = NormalizedArcAngle(End);
     const bool Gather = ROuter <= GatheredBandRadius && !BandPixels.Gathering && !InXorMode();
+    const bool Whole = Gather && CX - ROuter >= 0 && CX + ROuter <= GetClientRight() && CY - ROuter >= 0
+        && CY + ROuter <= GetClientBottom();
+    const TBandShape Shape { Start, End, RInner, ROuter };
+    if (Whole) {
+        const auto Kept = KeptBands.find(Shape);
+        if (Kept != KeptBands.end()) {
+            DrawBandRuns(Kept->second, CX, CY);
+            return;
+        }
+    }
     if (Gather) {
         BandPixels.Gathering = true;
         BandPixels.Keys.clear();
@@ -755,7 +788,16 @@ void FillArcBand(std::int32_t CX, std::int32_t CY, double Start, double End, std
     }
     if (Gather) {
         BandPixels.Gathering = false;
-        DrawGatheredBand();
+        static std::vector<TBandRun> Runs;
+        GatheredBandRuns(Runs);
+        DrawBandRuns(Runs, 0, 0);
+        if (Whole) {
+            if (KeptBands.size() >= KeptBandsMax)
+                KeptBands.clear();
+            std::vector<TBandRun>& Kept = KeptBands[Shape];
+            for (const TBandRun& R : Runs)
+                Kept.push_back({ R.Row - CY, R.First - CX, R.Last - CX });
+        }
     }
 }
 

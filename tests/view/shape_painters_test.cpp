@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -291,6 +292,47 @@ TEST_F(ShapePaintersTest, BandAcrossZeroDegreesIsFilledInTwoParts)
     EXPECT_EQ(Inside, 0);
     EXPECT_EQ(Outside, 0);
     EXPECT_GT(CountNonBackground(), 60); // about the band's area of 70 pixels
+}
+
+// A small band lights the same pixels about its centre wherever it lies (its second drawing comes from
+// the runs kept by its shape), and across the window's edge exactly those of them inside the window.
+TEST_F(ShapePaintersTest, SmallBandIsTheSamePatternWhereverItLies)
+{
+    Start(60, 60);
+    SetDrawMode(dm_Copy);
+    SelectLayerColor(12);
+    struct Band {
+        double Start, End;
+        int RI, RO;
+    };
+    const Band Bands[] = { { 0, 360, 3, 6 }, { 10, 100, 2, 8 }, { 300, 40, 0, 5 }, { 44.5, 46, 4, 7 },
+        { 200, 210, 6, 8 }, { 90, 270, 1, 2 } };
+    // The lit pixels as offsets from the band's centre (in upward pixels).
+    auto Pattern = [&](int CX, int CY) {
+        std::set<std::pair<int, int>> Lit;
+        for (int Y = 0; Y < 60; ++Y)
+            for (int X = 0; X < 60; ++X)
+                if (Pixel(X, Y) != 0)
+                    Lit.insert({ X - CX, FlipScreenY(Y) - CY });
+        return Lit;
+    };
+    for (const Band& B : Bands) {
+        SCOPED_TRACE(testing::Message() << B.Start << " to " << B.End << " radii " << B.RI << ".." << B.RO);
+        Clear(0);
+        FillArcBand(20, 20, B.Start, B.End, B.RI, B.RO);
+        const auto First = Pattern(20, 20);
+        EXPECT_FALSE(First.empty());
+        Clear(0);
+        FillArcBand(41, 33, B.Start, B.End, B.RI, B.RO);
+        EXPECT_EQ(Pattern(41, 33), First);
+        Clear(0);
+        FillArcBand(3, 33, B.Start, B.End, B.RI, B.RO);
+        std::set<std::pair<int, int>> Inside;
+        for (const auto& [DX, DY] : First)
+            if (3 + DX >= 0)
+                Inside.insert({ DX, DY });
+        EXPECT_EQ(Pattern(3, 33), Inside);
+    }
 }
 
 TEST_F(ShapePaintersTest, FullBandMatchesTheRing)
