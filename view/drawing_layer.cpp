@@ -720,6 +720,30 @@ void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
     ReleaseDrawingContext();
 }
 
+void DrawLineInside(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+{
+    if (Batching()) {
+        KeepRun(LineRun { Point { X1, Y1 }, Point { X2, Y2 } });
+        return;
+    }
+    AcquireDrawingContext(dk_Pen);
+    MoveTo(L.Context, X1, Y1);
+    LineTo(L.Context, X2, Y2);
+    ReleaseDrawingContext();
+}
+
+void DrawLineBandInside(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t First,
+    std::int32_t Count, bool AcrossX)
+{
+    if (Batching()) {
+        KeepRun(LineRun { Point { X1, Y1 }, Point { X2, Y2 }, First, Count, AcrossX });
+        return;
+    }
+    AcquireDrawingContext(dk_Pen);
+    LineBand(L.Context, X1, Y1, X2, Y2, First, Count, AcrossX);
+    ReleaseDrawingContext();
+}
+
 void BeginLineBatch()
 {
     ++Batch.Depth;

@@ -76,6 +76,11 @@ void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
 // same as DrawLine for each in turn.
 void DrawLineBand(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t First,
     std::int32_t Count, bool AcrossX);
+// DrawLine and DrawLineBand for lines whose ends the caller has found in the client rectangle (for a
+// band, within a pixel of it), where the window's tests would leave them as they are: the same pixels.
+void DrawLineInside(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+void DrawLineBandInside(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t First,
+    std::int32_t Count, bool AcrossX);
 void DrawHorizontalLine(std::int32_t X1, std::int32_t X2, std::int32_t Y);
 void DrawVerticalLine(std::int32_t X, std::int32_t Y1, std::int32_t Y2);
 // Counter-clockwise on screen from the radial through (X3, Y3) to the one through (X4, Y4), on the

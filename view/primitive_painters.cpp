@@ -97,9 +97,21 @@ void DrawTrackLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
     T.Point(X1, Y1);
     T.Point(X2, Y2);
     OrderScreenLine(X1, Y1, X2, Y2);
+    SetPenWidth(1);
+    const bool Steep = std::abs(Y2 - Y1) > std::abs(X2 - X1);
+    // Both ends in the client rectangle (nearly every track of a whole view): the clip and the window's
+    // tests would leave the line as it is.
+    const TClientRect& C = BoardClientRect;
+    if (std::min(X1, X2) >= C.Left && std::max(X1, X2) <= C.Right && std::min(Y1, Y2) >= C.Top
+        && std::max(Y1, Y2) <= C.Bottom) {
+        if (Width == 1)
+            DrawLineInside(X1, Y1, X2, Y2);
+        else
+            DrawLineBandInside(X1, Y1, X2, Y2, -(Width / 2), Width, Steep);
+        return;
+    }
     if (!ClipScreenLine(X1, Y1, X2, Y2, ScreenClipMargin + Width))
         return;
-    SetPenWidth(1);
     if (Width == 1)
         DrawLine(X1, Y1, X2, Y2);
     else
@@ -156,6 +168,14 @@ void PaintTrack(TTrack* Track, TDrawMode Mode)
 void PaintTrackFast(TTrack* Track)
 {
     if (!Track || TrackMode(Track) == dm_Hidden || IsTrackDrcMarkVisible(Track) || IsPrimitiveSelected(Track))
+        return;
+    CallRepaintPoll();
+    DrawTrackLine(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width);
+}
+
+void PaintPassTrackFast(const TTrackPass& Pass, TTrack* Track)
+{
+    if ((Track->Polygon ? Pass.PolygonMode : Pass.FreeMode) == dm_Hidden)
         return;
     CallRepaintPoll();
     DrawTrackLine(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width);

@@ -40,6 +40,9 @@ TTrackPass BeginTrackPass(TLayer Layer);
 // PaintTrack(Track, dm_Normal) for a track of the pass's layer: a plain track is drawn without looking
 // up again what the pass holds; any other goes through PaintTrack.
 void PaintPassTrack(const TTrackPass& Pass, TTrack* Track);
+// PaintTrackFast for a track of the pass's layer that the caller has found neither error-marked nor
+// selected, with the display modes the pass holds.
+void PaintPassTrackFast(const TTrackPass& Pass, TTrack* Track);
 // Whether any pixel the fast path would draw for Track can lie in the paint rectangle.
 bool TrackReachesPaint(const TTrackPass& Pass, const TTrack* Track);
 

@@ -60,15 +60,14 @@ void PaintLayerTracks(TLayer Layer)
     // top and in walk order. They are kept from the one walk rather than found by walking again. A
     // track whose pixels cannot reach the paint rectangle (the strip a scroll uncovered) costs no pixel
     // conversion.
-    void (*const Fast)(TTrack*)
-        = SessionDisplayMode(&TSessionSettings::TrackDisplayMode) == dm_Draft ? PaintTrackOutlineFast : PaintTrackFast;
+    const bool Draft = SessionDisplayMode(&TSessionSettings::TrackDisplayMode) == dm_Draft;
     std::vector<TTrack*> Highlighted;
     ForEachTrackNearWindow(
         [&](TTrack* T) {
             if (T && (IsTrackDrcMarkVisible(T) || IsPrimitiveSelected(T)))
                 Highlighted.push_back(T);
             else if (T && TrackReachesPaint(Pass, T))
-                Fast(T);
+                Draft ? PaintTrackOutlineFast(T) : PaintPassTrackFast(Pass, T);
         },
         X1, Y1, X2, Y2, Layer, Margin);
     for (TTrack* T : Highlighted) {

@@ -332,6 +332,49 @@ TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheir
     }
 }
 
+// Lines and bands whose ends lie in the client rectangle, handed on without the window's tests, leave what
+// DrawLine and DrawLineBand leave, one by one and batched, in copy, XOR and merge.
+TEST_F(DrawingLayerTest, LinesInsideTheWindowLeaveWhatTheTestedCallsLeave)
+{
+    for (const bool Batched : { false, true }) {
+        for (const TDrawMode Mode : { dm_Normal, dm_Xor }) {
+            SCOPED_TRACE(testing::Message() << (Batched ? "batched" : "one by one") << " mode " << int(Mode));
+            auto Draw = [&](bool Inside) {
+                std::mt19937 Random(77);
+                auto Any = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Random); };
+                Clear(RGB(0, 0, 128));
+                InvalidateDrawCache();
+                if (Batched)
+                    BeginLineBatch();
+                SetDrawMode(Mode);
+                SelectLayerColor(1);
+                SetPenWidth(1);
+                for (int Step = 0; Step < 120; ++Step) {
+                    if (Step == 60) {
+                        SelectLayerColor(16);
+                        SessionSettings->TransparentLayers = 1;
+                    }
+                    const int X1 = Any(1, 38), Y1 = Any(1, 28), X2 = Any(1, 38), Y2 = Any(1, 28);
+                    const int Count = Any(1, 3);
+                    const bool AcrossX = Any(0, 1) == 1;
+                    if (Count == 1)
+                        Inside ? DrawLineInside(X1, Y1, X2, Y2) : DrawLine(X1, Y1, X2, Y2);
+                    else if (Inside)
+                        DrawLineBandInside(X1, Y1, X2, Y2, -1, Count, AcrossX);
+                    else
+                        DrawLineBand(X1, Y1, X2, Y2, -1, Count, AcrossX);
+                }
+                if (Batched)
+                    EndLineBatch();
+                SessionSettings->TransparentLayers = 0;
+                return Pixels();
+            };
+            const auto Tested = Draw(false);
+            EXPECT_EQ(Draw(true), Tested);
+        }
+    }
+}
+
 // The queue's handlers may draw during a repaint: when the poll looks at the queue, every line drawn
 // before it is on the surface.
 TEST_F(DrawingLayerTest, RepaintPollDrawsTheKeptLinesBeforeItLooksAtTheQueue)
