@@ -75,12 +75,9 @@ void ViewExtentAtZoom(double& W, double& H)
 
 } // namespace
 
-std::int32_t BoardToScreenLength(TCoord U)
+std::int32_t ScaleToScreenExactly(TCoord U, double Zoom)
 {
-    double Zoom = GetBoardZoom();
-    if (Zoom <= 0)
-        return U;
-    return ScaleToScreen(U, Zoom);
+    return RoundToPixel(static_cast<double>(static_cast<long double>(U) * Zoom));
 }
 
 TCoord ScreenToBoardLength(std::int32_t P)
@@ -95,23 +92,6 @@ TCoord ScreenToBoardLength(std::int32_t P)
 std::int32_t FlipScreenY(std::int32_t V)
 {
     return GetClientTop() + GetClientBottom() - V;
-}
-
-TScreenTransform CurrentScreenTransform()
-{
-    const TBoard* B = CurrentBoard;
-    TScreenTransform T;
-    T.Zoom = B ? B->View.Zoom : 0.0;
-    T.ViewX = B ? B->ViewX1 : 0;
-    T.ViewY = B ? B->ViewY1 : 0;
-    T.FlipY = BoardClientRect.Top + BoardClientRect.Bottom;
-    return T;
-}
-
-void BoardToScreenPoint(std::int32_t& X, std::int32_t& Y)
-{
-    // The view read once for both values; the same sums as BoardToScreenLength and FlipScreenY.
-    CurrentScreenTransform().Point(X, Y);
 }
 
 void BoardToScreenSegment(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2)

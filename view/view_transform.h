@@ -1,8 +1,10 @@
 // Board coordinates to client pixels and back, the clip, snapping and view placement.
 #pragma once
 
+#include "model/board.h"
 #include "model/model_types.h"
 #include "services/rounding.h"
+#include "view/drawing_layer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +13,6 @@
 // Pixels beyond the client rectangle that a clipped line or clamped rectangle may still reach, so round
 // pens and outlines that straddle an edge are not cut at the edge itself.
 constexpr std::int32_t ScreenClipMargin = 100;
-
-std::int32_t BoardToScreenLength(TCoord U);
 
 // Round for the length conversions, without a library call per value: adding and taking away 1.5 x 2^52
 // rounds a double of magnitude below 2^51 to an integer, halves to even, exactly as nearbyint does in the
@@ -24,6 +24,11 @@ inline std::int32_t RoundToPixel(double X)
     constexpr double Shift = 6755399441055744.0;
     return static_cast<std::int32_t>((X + Shift) - Shift);
 }
+
+// Round(U x Zoom) with the product taken in extended precision, for the values the quick test of
+// ScaleToScreen leaves (near a half, or huge); out of line, so the painters that convert inline need no
+// extended registers.
+[[gnu::noinline]] std::int32_t ScaleToScreenExactly(TCoord U, double Zoom);
 
 // Round(U x Zoom) with the product taken in extended precision. The plain double product lies within
 // about one unit in its last place of the extended product rounded to double, and below 2^30 that unit is
@@ -38,7 +43,17 @@ inline std::int32_t ScaleToScreen(TCoord U, double Zoom)
         if (std::fabs(P - R) < 0.5 - 0x1p-20)
             return static_cast<std::int32_t>(R);
     }
-    return RoundToPixel(static_cast<double>(static_cast<long double>(U) * Zoom));
+    return ScaleToScreenExactly(U, Zoom);
+}
+
+// The conversions of a board length and point, inline: the painters make hundreds of thousands of them in
+// a repaint of a whole board.
+inline std::int32_t BoardToScreenLength(TCoord U)
+{
+    const double Zoom = CurrentBoard ? CurrentBoard->View.Zoom : 0.0;
+    if (Zoom <= 0)
+        return U;
+    return ScaleToScreen(U, Zoom);
 }
 
 // The view's placement read once, for painters that convert many values in a row: the same sums as
@@ -57,12 +72,25 @@ struct TScreenTransform {
         Y = FlipY - Length(DY);
     }
 };
-TScreenTransform CurrentScreenTransform();
+inline TScreenTransform CurrentScreenTransform()
+{
+    const TBoard* B = CurrentBoard;
+    TScreenTransform T;
+    T.Zoom = B ? B->View.Zoom : 0.0;
+    T.ViewX = B ? B->ViewX1 : 0;
+    T.ViewY = B ? B->ViewY1 : 0;
+    T.FlipY = BoardClientRect.Top + BoardClientRect.Bottom;
+    return T;
+}
 TCoord ScreenToBoardLength(std::int32_t P);
 // Turns an upward pixel offset into a client Y.
 std::int32_t FlipScreenY(std::int32_t V);
 
-void BoardToScreenPoint(std::int32_t& X, std::int32_t& Y);
+// The view read once for both values; the same sums as BoardToScreenLength and FlipScreenY.
+inline void BoardToScreenPoint(std::int32_t& X, std::int32_t& Y)
+{
+    CurrentScreenTransform().Point(X, Y);
+}
 void BoardToScreenSegment(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2);
 // These answer false when nothing of the segment lies in the clip window; the ends are then unspecified.
 // Margin: how far beyond the client rectangle the clip window reaches (wide pens need more than the
