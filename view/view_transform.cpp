@@ -165,11 +165,11 @@ bool ClipScreenLine(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::i
     // screens), and a segment that misses it is dropped instead of collapsing onto an edge.
     const std::int32_t XMin = BoardClientRect.Left - Margin, XMax = BoardClientRect.Right + Margin;
     const std::int32_t YMin = BoardClientRect.Top - Margin, YMax = BoardClientRect.Bottom + Margin;
-    if ((X1 < XMin && X2 < XMin) || (X1 > XMax && X2 > XMax) || (Y1 < YMin && Y2 < YMin) || (Y1 > YMax && Y2 > YMax))
-        return false;
-    // Both ends inside: no step below moves either.
+    // Both ends inside (nearly every segment of a repaint): no step below moves either.
     if (X1 >= XMin && X1 <= XMax && X2 >= XMin && X2 <= XMax && Y1 >= YMin && Y1 <= YMax && Y2 >= YMin && Y2 <= YMax)
         return true;
+    if ((X1 < XMin && X2 < XMin) || (X1 > XMax && X2 > XMax) || (Y1 < YMin && Y2 < YMin) || (Y1 > YMax && Y2 > YMax))
+        return false;
     std::int64_t A1 = X1, B1 = Y1, A2 = X2, B2 = Y2;
     // First end onto the window, each step reading what the steps before it left.
     if (A1 < XMin) {
