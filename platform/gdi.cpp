@@ -1652,6 +1652,10 @@ bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool
     return true;
 }
 
+namespace {
+void ArcInto(Target& t, GdiObject* pen, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+} // namespace
+
 bool LineBatch(HDc dc, const LineRun* runs, int count)
 {
     Target t = Open(dc);
@@ -1660,7 +1664,7 @@ bool LineBatch(HDc dc, const LineRun* runs, int count)
     if (count <= 0)
         return true;
     for (int k = count - 1; k >= 0; --k)
-        if (!runs[k].roundBox) {
+        if (!runs[k].roundBox && !runs[k].arc) {
             t.dc->s.pos = RunEnd(runs[k]);
             break;
         }
@@ -1692,6 +1696,8 @@ bool LineBatch(HDc dc, const LineRun* runs, int count)
         if (r.roundBox) {
             fill.color = p->color;
             RoundRectInto(t, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner, nullptr, &fill);
+        } else if (r.arc) {
+            ArcInto(t, p, r.a.x, r.a.y, r.b.x, r.b.y, r.from.x, r.from.y, r.to.x, r.to.y);
         } else if (r.count > 0) {
             // Bands still draw under R2_NOP, as LineBand would.
             BandInto(t, p, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
@@ -2131,25 +2137,16 @@ void NativeKeepArcPatterns(bool on)
     ArcPatternsKept() = on;
 }
 
-bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+namespace {
+// Arc's pixels, with the given pen, on a surface opened by the caller.
+void ArcInto(Target& t, GdiObject* pen, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
 {
-    Target t = Open(dc);
-    if (!t.dc)
-        return false;
-    if (!t)
-        return true;
-    GdiObject* pen = CurrentPen(t.dc);
-    if (!pen) {
-        Close(t);
-        return true;
-    }
     OrderBox(left, top, right, bottom);
     // The pixel-centre ellipse of the box, as Ellipse's outline runs.
     double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
     double a = (right - left - 1) / 2.0, b = (bottom - top - 1) / 2.0;
     if (a < 0 || b < 0) {
-        Close(t);
-        return true;
+        return;
     }
     x3 = std::clamp(x3, -(1 << 28), 1 << 28);
     y3 = std::clamp(y3, -(1 << 28), 1 << 28);
@@ -2179,8 +2176,7 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         auto pattern = std::find_if(kinds->begin(), kinds->end(), holds);
         if (pattern != kinds->end()) {
             PlotPattern(t, *pattern, left, top, ToRgb(pen->color), t.dc->s.rop);
-            Close(t);
-            return true;
+            return;
         }
     }
     const double pi = 3.14159265358979323846;
@@ -2206,8 +2202,7 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
         for (int i = 1; i <= n; ++i)
             path.lineTo(at(start + sweep * i / n));
         WideStroke(t, path, pen, t.dc->s.rop);
-        Close(t);
-        return true;
+        return;
     }
     // Each pixel once, however the short segments meet. The lists keep their room from call to call:
     // a repaint draws thousands of small rings.
@@ -2257,8 +2252,7 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
             kinds->pop_back();
         kinds->push_back(std::move(made));
         PlotPattern(t, kinds->back(), left, top, c, t.dc->s.rop);
-        Close(t);
-        return true;
+        return;
     }
     gather(cx, cy, nullptr);
     // Copy and merge give a pixel the same value however often it is drawn: their pixels go straight
@@ -2269,8 +2263,7 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
             ThinSegment(t, pts[i], pts[i + 1], plot);
         if (pts.size() == 1 || sweep < 2 * pi)
             plot(pts.back().x, pts.back().y);
-        Close(t);
-        return true;
+        return;
     }
     seen.clear();
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
@@ -2278,6 +2271,19 @@ bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x
     sortSeen();
     for (const auto& [y, x] : seen)
         Plot(t, x, y, c, t.dc->s.rop);
+}
+
+} // namespace
+
+bool Arc(HDc dc, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    Target t = Open(dc);
+    if (!t.dc)
+        return false;
+    if (!t)
+        return true;
+    if (GdiObject* pen = CurrentPen(t.dc))
+        ArcInto(t, pen, left, top, right, bottom, x3, y3, x4, y4);
     Close(t);
     return true;
 }

@@ -807,6 +807,14 @@ void DrawArcOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int3
 {
     if (!BoxMayShow(X1, Y1, X2, Y2, L.PenWidth))
         return;
+    if (Batching()) {
+        LineRun Run { Point { Limit(X1), Limit(Y1) }, Point { Limit(X2), Limit(Y2) } };
+        Run.arc = true;
+        Run.from = Point { Limit(X3), Limit(Y3) };
+        Run.to = Point { Limit(X4), Limit(Y4) };
+        KeepRun(Run);
+        return;
+    }
     AcquireDrawingContext(dk_Pen);
     Arc(L.Context, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), Limit(X3), Limit(Y3), Limit(X4), Limit(Y4));
     ReleaseDrawingContext();

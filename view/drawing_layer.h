@@ -50,9 +50,9 @@ void ResetDrawingCache();
 // Between these (they nest) the lines DrawLine would hand the window system one by one into an installed
 // context are kept and handed on together, through one call, just before any other shape is drawn, the
 // pen or raster mode they need changes, the repaint poll looks at the queue, or the outermost batch ends:
-// the same lines, with the same pens, in the same order. The boxes, ellipses, rounded boxes and polygons
-// of the filled and outline shapes below are kept the same way, beside lines of their colour and raster
-// operation, and FlushLineBatch draws them too.
+// the same lines, with the same pens, in the same order. Arc outlines are kept among them. The boxes, ellipses, rounded
+// boxes and polygons of the filled and outline shapes below are kept the same way, beside lines of their colour and
+// raster operation, and FlushLineBatch draws them too.
 void BeginLineBatch();
 void EndLineBatch();
 void FlushLineBatch();

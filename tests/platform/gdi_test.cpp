@@ -416,9 +416,10 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
 }
 
 // Round boxes among the lines of a batch leave what RoundRect with no pen and a solid brush of the entry's
-// colour leaves in their turn, and entries of their own colour what a pen like the current one in that
-// colour leaves: random capsules, boxes, bands and lines over each other in every raster mode, with wide
-// and dotted pens, under a clip and in a paint context whose invalid area is two rectangles.
+// colour leaves in their turn, arcs what Arc leaves, and entries of their own colour what a pen like the
+// current one in that colour leaves: random capsules, boxes, rings, arcs, bands and lines over each other
+// in every raster mode, with wide and dotted pens, under a clip and in a paint context whose invalid area
+// is two rectangles.
 TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
 {
     std::mt19937 random(4141);
@@ -448,6 +449,26 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
         r.hasColor = colour > 0 || any(0, 1) == 1;
         r.color = colours[colour];
         runs.push_back(r);
+    }
+    // Arcs and whole rings (equal radials), small ones like the repaint's many marks and larger ones, at
+    // random places among the other entries.
+    std::mt19937 arcRandom(907);
+    auto anyArc = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(arcRandom); };
+    for (int k = 0; k < 40; ++k) {
+        LineRun r { { anyArc(-20, 210), anyArc(-20, 160) }, {} };
+        const int size = anyArc(0, 3) == 0 ? anyArc(10, 90) : anyArc(1, 12);
+        r.b = { r.a.x + size + anyArc(-1, 1), r.a.y + size + anyArc(-1, 1) };
+        if (anyArc(0, 4) == 0)
+            std::swap(r.a, r.b); // a box given from its far corner
+        r.arc = true;
+        const int centreX = (r.a.x + r.b.x) / 2, centreY = (r.a.y + r.b.y) / 2;
+        r.from = anyArc(0, 1) == 0 ? Point { std::max(r.a.x, r.b.x), centreY }
+                                   : Point { centreX + anyArc(-30, 30), centreY + anyArc(-30, 30) };
+        r.to = anyArc(0, 1) == 0 ? r.from : Point { centreX + anyArc(-30, 30), centreY + anyArc(-30, 30) };
+        const int colour = anyArc(0, 2);
+        r.hasColor = colour > 0 || anyArc(0, 1) == 1;
+        r.color = colours[colour];
+        runs.insert(runs.begin() + anyArc(0, static_cast<int>(runs.size())), r);
     }
     HGdiObj brushes[3];
     for (int i = 0; i < 3; ++i)
@@ -485,7 +506,9 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
                     continue;
                 }
                 SelectObject(d, pens[i]);
-                if (r.count > 0) {
+                if (r.arc) {
+                    Arc(d, r.a.x, r.a.y, r.b.x, r.b.y, r.from.x, r.from.y, r.to.x, r.to.y);
+                } else if (r.count > 0) {
                     LineBand(d, r.a.x, r.a.y, r.b.x, r.b.y, r.first, r.count, r.acrossX);
                 } else {
                     MoveTo(d, r.a.x, r.a.y);

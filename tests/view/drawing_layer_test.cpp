@@ -260,9 +260,9 @@ TEST_F(DrawingLayerTest, BatchedLinesLeaveThePixelsOfLinesDrawnOneByOne)
     EXPECT_EQ(Pixels(), OneByOne);
 }
 
-// Random runs of lines, bands, rounded boxes and other shapes in a few colours, modes and pen widths, as
-// a track pass with its highlighted tracks draws them: batched, they leave what they leave one by one,
-// however the colours and kinds follow each other.
+// Random runs of lines, bands, rounded boxes, arcs, pixels and other shapes in a few colours, modes and pen
+// widths, as a track pass with its highlighted tracks or the pads' marks draw them: batched, they leave
+// what they leave one by one, however the colours and kinds follow each other.
 TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheirOrder)
 {
     const TLayer Slots[] = { 1, 16, 17, SelectionSlot };
@@ -276,7 +276,7 @@ TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheir
             SetPenWidth(1);
             for (int Step = 0; Step < 200; ++Step) {
                 const int X = Any(-4, 43), Y = Any(-4, 33), DX = Any(-20, 20), DY = Any(-20, 20);
-                switch (Any(0, 19)) {
+                switch (Any(0, 22)) {
                 case 0:
                 case 1:
                 case 2:
@@ -312,6 +312,20 @@ TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheir
                 case 12:
                     FillEllipse(X, Y, X + DX / 3, Y + DY / 3);
                     break;
+                case 20: {
+                    // A whole ring from its right-hand point, or a part of one.
+                    const int R = Any(1, 6), EX = Any(0, 1) == 1 ? X + R : X + DX, EY = Any(0, 1) == 1 ? Y : Y + DY;
+                    DrawArcOutline(X - R, Y - R, X + R, Y + R, X + R, Y, EX, EY);
+                    break;
+                }
+                case 21:
+                    DrawPixel(X, Y);
+                    break;
+                case 22: {
+                    const Rect Boxes[] = { { X - 1, Y, X + 2, Y + 1 }, { X, Y - 1, X + 1, Y } };
+                    FillPixelBoxes(Boxes, 2);
+                    break;
+                }
                 default:
                     DrawLine(X, Y, X + DX, Y + DY);
                     break;
