@@ -1654,6 +1654,7 @@ bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool
 
 namespace {
 void ArcInto(Target& t, GdiObject* pen, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+void BoxInto(Target& t, int left, int top, int right, int bottom, GdiObject* pen, GdiObject* brush);
 } // namespace
 
 bool LineBatch(HDc dc, const LineRun* runs, int count)
@@ -1664,7 +1665,7 @@ bool LineBatch(HDc dc, const LineRun* runs, int count)
     if (count <= 0)
         return true;
     for (int k = count - 1; k >= 0; --k)
-        if (!runs[k].roundBox && !runs[k].arc) {
+        if (!runs[k].roundBox && !runs[k].arc && !runs[k].box) {
             t.dc->s.pos = RunEnd(runs[k]);
             break;
         }
@@ -1696,6 +1697,9 @@ bool LineBatch(HDc dc, const LineRun* runs, int count)
         if (r.roundBox) {
             fill.color = p->color;
             RoundRectInto(t, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner, nullptr, &fill);
+        } else if (r.box) {
+            fill.color = p->color;
+            BoxInto(t, r.a.x, r.a.y, r.b.x, r.b.y, nullptr, &fill);
         } else if (r.arc) {
             ArcInto(t, p, r.a.x, r.a.y, r.b.x, r.b.y, r.from.x, r.from.y, r.to.x, r.to.y);
         } else if (r.count > 0) {

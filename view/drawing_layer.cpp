@@ -139,10 +139,11 @@ void KeepRun(const LineRun& Run)
         FlushLineBatch();
 }
 
-// A round box filled with the brush joins kept lines of its mode (the wide straight tracks among the thin
-// ones of a track pass), so neither waits for the other's pen or brush; false when no such lines are
-// kept.
-bool KeepRoundBoxWithLines(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
+// A round box or box filled with the brush joins kept lines of its mode (the wide straight tracks among
+// the thin ones of a track pass, the pixels of marks among crosses), so neither waits for the other's pen
+// or brush, whatever its colour; false when no such lines are kept.
+bool KeepFillWithLines(
+    std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, bool Round, std::int32_t D = 0)
 {
     const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
     const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
@@ -150,7 +151,8 @@ bool KeepRoundBoxWithLines(std::int32_t X1, std::int32_t Y1, std::int32_t X2, st
         || Dithered != Batch.Dithered)
         return false;
     LineRun Run { Point { X1, Y1 }, Point { X2, Y2 } };
-    Run.roundBox = true;
+    Run.roundBox = Round;
+    Run.box = !Round;
     Run.corner = D;
     Run.color = EffectiveColor();
     Run.hasColor = Run.color != Batch.PenColor;
@@ -185,6 +187,9 @@ void MakeBrush();
 // line over it, so drawing the shapes first leaves what the order of the calls leaves.
 void KeepShape(int Kind, ShapeRun Run, const Point* Corners = nullptr)
 {
+    if (Kind == dk_Brush && Run.kind == ShapeKind::Box
+        && KeepFillWithLines(Run.left, Run.top, Run.right, Run.bottom, false))
+        return;
     Run.paint = Kind == dk_Pen ? ShapePaint::PenOnly : ShapePaint::BrushOnly;
     const TColorRef Color = EffectiveColor();
     const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
@@ -847,7 +852,7 @@ void DrawRectOutline(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int
 void FillRoundRect(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t D)
 {
     PrepareShapeBox(X1, Y1, X2, Y2);
-    if (!BoxMayShow(X1, Y1, X2, Y2, 0) || KeepRoundBoxWithLines(Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), D))
+    if (!BoxMayShow(X1, Y1, X2, Y2, 0) || KeepFillWithLines(Limit(X1), Limit(Y1), Limit(X2), Limit(Y2), true, D))
         return;
     ShapeRun Run = BoxRun(ShapeKind::RoundBox, Limit(X1), Limit(Y1), Limit(X2), Limit(Y2));
     Run.cornerW = Run.cornerH = D;

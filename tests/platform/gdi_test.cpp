@@ -416,10 +416,10 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
 }
 
 // Round boxes among the lines of a batch leave what RoundRect with no pen and a solid brush of the entry's
-// colour leaves in their turn, arcs what Arc leaves, and entries of their own colour what a pen like the
-// current one in that colour leaves: random capsules, boxes, rings, arcs, bands and lines over each other
-// in every raster mode, with wide and dotted pens, under a clip and in a paint context whose invalid area
-// is two rectangles.
+// colour leaves in their turn, boxes what Rectangle so leaves, arcs what Arc leaves, and entries of their own colour
+// what a pen like the current one in that colour leaves: random capsules, boxes, rings, arcs, bands and lines over each
+// other in every raster mode, with wide and dotted pens, under a clip and in a paint context whose invalid area is two
+// rectangles.
 TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
 {
     std::mt19937 random(4141);
@@ -470,6 +470,19 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
         r.color = colours[colour];
         runs.insert(runs.begin() + anyArc(0, static_cast<int>(runs.size())), r);
     }
+    // Boxes, single pixels above all, and a few given from their far corner or of no size.
+    std::mt19937 boxRandom(5151);
+    auto anyBox = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(boxRandom); };
+    for (int k = 0; k < 30; ++k) {
+        LineRun r { { anyBox(-5, 205), anyBox(-5, 155) }, {} };
+        r.b = anyBox(0, 2) == 0 ? Point { r.a.x + anyBox(-4, 12), r.a.y + anyBox(-4, 12) }
+                                : Point { r.a.x + anyBox(1, 3), r.a.y + 1 };
+        r.box = true;
+        const int colour = anyBox(0, 2);
+        r.hasColor = colour > 0 || anyBox(0, 1) == 1;
+        r.color = colours[colour];
+        runs.insert(runs.begin() + anyBox(0, static_cast<int>(runs.size())), r);
+    }
     HGdiObj brushes[3];
     for (int i = 0; i < 3; ++i)
         brushes[i] = CreateSolidBrush(colours[i]);
@@ -498,10 +511,13 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
         auto oneByOne = [&](HDc d) {
             for (const LineRun& r : runs) {
                 const int i = index(r);
-                if (r.roundBox) {
+                if (r.roundBox || r.box) {
                     SelectObject(d, GetStockObject(NULL_PEN));
                     SelectObject(d, brushes[i]);
-                    RoundRect(d, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner);
+                    if (r.box)
+                        Rectangle(d, r.a.x, r.a.y, r.b.x, r.b.y);
+                    else
+                        RoundRect(d, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner);
                     SelectObject(d, GetStockObject(NULL_BRUSH));
                     continue;
                 }
