@@ -160,9 +160,11 @@ void PaintLayerNotingAhead(
 
 // Every connection of every net, as ForEachConnection visits them. The records a repaint reads here
 // (nets, connections, and the nodes and pads of the connections that may be drawn) are scattered;
-// they are fetched ahead from the last repaint's notes.
+// they are fetched ahead from the last repaint's notes. Their lines and end boxes, each in its net's
+// colour, go to the window system together.
 void PaintConnections()
 {
+    const TLineBatchScope Batch;
     static TFetchAhead Ahead;
     Ahead.Begin();
     ForEachNet([](TNet* Net) {

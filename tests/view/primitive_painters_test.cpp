@@ -5,8 +5,11 @@
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "platform/window.h"
+#include "view/drawing_layer.h"
 
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -403,6 +406,53 @@ TEST_F(PrimitivePaintersTest, ConnectionsShowOnlyWhileUnrouted)
     N2.Pad = nullptr;
     PaintConnection(&C, dm_Normal);
     EXPECT_EQ(CountNonBackground(), 0);
+}
+
+// The connection pass keeps its lines and end squares in a batch: random connections of a few nets over
+// each other and over the window's edge leave, batched, what they leave drawn one by one, in copy and XOR.
+TEST_F(PrimitivePaintersTest, BatchedConnectionsLeaveWhatTheyLeaveOneByOne)
+{
+    std::mt19937 Random(2718);
+    auto Any = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Random); };
+    const TColorRef Colours[] = { RGB(255, 255, 0), RGB(0, 200, 90), RGB(200, 40, 160) };
+    std::vector<TNet> Nets(3);
+    for (std::size_t I = 0; I < Nets.size(); ++I)
+        Nets[I].Color = Colours[I];
+    constexpr int Count = 60;
+    std::vector<TPad> Pads(2 * Count);
+    std::vector<TNode> Nodes(2 * Count);
+    std::vector<TConnection> Connections(Count);
+    for (int K = 0; K < Count; ++K) {
+        TNet* Net = &Nets[static_cast<std::size_t>(Any(0, 2))];
+        for (int End = 0; End < 2; ++End) {
+            TPad& P = Pads[static_cast<std::size_t>(2 * K + End)];
+            P.X = Any(-5, 45) * Mil;
+            P.Y = RowY(Any(-5, 35));
+            P.Net = Net;
+            Nodes[static_cast<std::size_t>(2 * K + End)].Pad = &P;
+        }
+        TConnection& C = Connections[static_cast<std::size_t>(K)];
+        C.Node1 = &Nodes[static_cast<std::size_t>(2 * K)];
+        C.Node2 = &Nodes[static_cast<std::size_t>(2 * K + 1)];
+        C.Flags = cf_Shown;
+        Net->NodeList = C.Node1;
+    }
+    for (const TDrawMode Mode : { dm_Normal, dm_Xor }) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(Mode));
+        auto Draw = [&](bool Batched) {
+            Clear(RGB(0, 0, 128));
+            InvalidateDrawCache();
+            if (Batched)
+                BeginLineBatch();
+            for (TConnection& C : Connections)
+                PaintConnection(&C, Mode);
+            if (Batched)
+                EndLineBatch();
+            return Pixels();
+        };
+        const auto OneByOne = Draw(false);
+        EXPECT_EQ(Draw(true), OneByOne);
+    }
 }
 
 TEST_F(PrimitivePaintersTest, XorTwiceRestoresEveryKind)
