@@ -137,22 +137,22 @@ void PaintTrack(TTrack* Track, TDrawMode Mode)
     if (IsTrackDrcMarkVisible(Track)) {
         if (Wide) {
             SelectLayerColor(Track->Layer);
-            DrawWideLine(X1, Y1, X2, Y2, W);
+            DrawTrackLine(X1, Y1, X2, Y2, W);
             SelectDrcErrorColor();
             DrawWideLineOutline(X1, Y1, X2, Y2, Grown(W, TrackClearance()));
         } else {
             SelectDrcErrorColor();
-            DrawWideLine(X1, Y1, X2, Y2, Grown(W, TrackClearance()));
+            DrawTrackLine(X1, Y1, X2, Y2, Grown(W, TrackClearance()));
         }
     } else if (IsPrimitiveSelected(Track)) {
         if (Wide) {
             SelectLayerColor(Track->Layer);
-            DrawWideLine(X1, Y1, X2, Y2, W);
+            DrawTrackLine(X1, Y1, X2, Y2, W);
             SelectSelectionColor();
             DrawWideLineOutline(X1, Y1, X2, Y2, W);
         } else {
             SelectSelectionColor();
-            DrawWideLine(X1, Y1, X2, Y2, W);
+            DrawTrackLine(X1, Y1, X2, Y2, W);
         }
     } else {
         SelectLayerColor(Track->Layer);

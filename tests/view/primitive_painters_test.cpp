@@ -6,6 +6,9 @@
 #include "model/status_word.h"
 #include "platform/window.h"
 #include "view/drawing_layer.h"
+#include "view/paint_rules.h"
+#include "view/shape_painters.h"
+#include "view/view_transform.h"
 
 #include <functional>
 #include <random>
@@ -128,6 +131,60 @@ TEST_F(PrimitivePaintersTest, HighlightsFollowTheirOrderAndThePixelWidth)
         // Erasing the highlighted track removes its highlight too.
         PaintTrack(&T, dm_Erase);
         EXPECT_EQ(CountNonBackground(), 0) << C.Name;
+    }
+}
+
+// Selected and marked tracks take the thin lines' short road: random ones up to a few pixels wide,
+// slanted, upright and across the window's edge, one by one and batched, in copy, XOR and erase, leave
+// what the full-width lines and outlines of their highlight leave.
+TEST_F(PrimitivePaintersTest, HighlightedTracksLeaveThePixelsOfTheirWideLines)
+{
+    CurrentBoard->DesignRules->TrackClearance = Mil / 2;
+    std::mt19937 Random(1414);
+    auto Any = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Random); };
+    std::vector<TTrack> Tracks;
+    for (int K = 0; K < 80; ++K) {
+        const int X1 = Any(-4, 43), Row1 = Any(-4, 33);
+        const int Shape = Any(0, 2);
+        const int X2 = Shape == 1 ? X1 : X1 + Any(-20, 20), Row2 = Shape == 2 ? Row1 : Row1 + Any(-20, 20);
+        TTrack T = Track(X1, Row1, X2, Row2, Any(1, 9) * Mil / 2);
+        T.Status = Any(0, 3) == 0 ? ps_DrcError : ps_Selected;
+        Tracks.push_back(T);
+    }
+    auto Slow = [](TTrack& T, TDrawMode Mode) {
+        if (T.X1 == T.X2 && T.Y1 == T.Y2)
+            return;
+        SetDrawMode(Mode);
+        const bool Wide = BoardToScreenLength(T.Width) > 1;
+        const TCoord Grown = T.Width + 2 * CurrentBoard->DesignRules->TrackClearance;
+        const bool Error = (T.Status & ps_DrcError) != 0;
+        if (Wide) {
+            SelectLayerColor(T.Layer);
+            DrawWideLine(T.X1, T.Y1, T.X2, T.Y2, T.Width);
+            Error ? SelectDrcErrorColor() : SelectSelectionColor();
+            DrawWideLineOutline(T.X1, T.Y1, T.X2, T.Y2, Error ? Grown : T.Width);
+        } else {
+            Error ? SelectDrcErrorColor() : SelectSelectionColor();
+            DrawWideLine(T.X1, T.Y1, T.X2, T.Y2, Error ? Grown : T.Width);
+        }
+    };
+    for (const bool Batched : { false, true }) {
+        for (const TDrawMode Mode : { dm_Normal, dm_Xor, dm_Erase }) {
+            SCOPED_TRACE(testing::Message() << (Batched ? "batched" : "one by one") << " mode " << int(Mode));
+            auto Draw = [&](bool Fast) {
+                Clear(RGB(0, 0, 128));
+                InvalidateDrawCache();
+                if (Batched)
+                    BeginLineBatch();
+                for (TTrack& T : Tracks)
+                    Fast ? PaintTrack(&T, Mode) : Slow(T, Mode);
+                if (Batched)
+                    EndLineBatch();
+                return Pixels();
+            };
+            const auto Expected = Draw(false);
+            EXPECT_EQ(Draw(true), Expected);
+        }
     }
 }
 
