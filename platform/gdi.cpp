@@ -1697,6 +1697,8 @@ bool LineBatch(HDc dc, const LineRun* runs, int count)
         if (r.roundBox) {
             fill.color = p->color;
             RoundRectInto(t, r.a.x, r.a.y, r.b.x, r.b.y, r.corner, r.corner, nullptr, &fill);
+        } else if (r.box && r.frame) {
+            BoxInto(t, r.a.x, r.a.y, r.b.x, r.b.y, p, nullptr);
         } else if (r.box) {
             fill.color = p->color;
             BoxInto(t, r.a.x, r.a.y, r.b.x, r.b.y, nullptr, &fill);

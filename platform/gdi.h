@@ -156,7 +156,8 @@ bool LineBand(HDc dc, int x1, int y1, int x2, int y2, int first, int count, bool
 // One entry of LineBatch: the line from a to b (count 0), or the count lines of LineBand from a to b; or,
 // when roundBox, the box from a (left, top) to b (right, bottom) with corners of corner x corner pixels;
 // or, when arc, the arc of Arc in the box from a to b, from the radial through from to the one through to;
-// or, when box, the box from a to b. With hasColor the entry is drawn in color instead of the pen's colour.
+// or, when box, the box from a to b, filled, or with frame its outline. With hasColor the entry is drawn in
+// color instead of the pen's colour.
 struct LineRun {
     Point a, b;
     int first = 0, count = 0;
@@ -168,11 +169,12 @@ struct LineRun {
     bool arc = false;
     Point from {}, to {};
     bool box = false;
+    bool frame = false;
 };
 // Count entries with the pen and raster operation of the moment: the pixels of MoveTo and LineTo, or of
 // LineBand, for each in turn, through the surface opened once; a round box gets the pixels RoundRect
-// fills with no pen and a solid brush of the entry's colour, a box those Rectangle fills so, an arc those
-// of Arc. An entry of its own
+// fills with no pen and a solid brush of the entry's colour, a box those Rectangle fills so (or, framed,
+// draws with the pen and no brush), an arc those of Arc. An entry of its own
 // colour gets the pixels of a pen like the current one in that colour. The current position ends where
 // the last line or band ends.
 bool LineBatch(HDc dc, const LineRun* runs, int count);

@@ -139,20 +139,22 @@ void KeepRun(const LineRun& Run)
         FlushLineBatch();
 }
 
-// A round box or box filled with the brush joins kept lines of its mode (the wide straight tracks among
-// the thin ones of a track pass, the pixels of marks among crosses), so neither waits for the other's pen
-// or brush, whatever its colour; false when no such lines are kept.
-bool KeepFillWithLines(
-    std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, bool Round, std::int32_t D = 0)
+// A round box or box filled with the brush, or a box's outline in the kept lines' pen width, joins kept
+// lines of its mode (the wide straight tracks among the thin ones of a track pass, the pixels of marks
+// among crosses, the boxes of texts), so neither waits for the other's pen or brush, whatever its colour;
+// false when no such lines are kept.
+bool KeepFillWithLines(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, bool Round,
+    std::int32_t D = 0, bool Frame = false)
 {
     const bool Transparent = SessionSettings && SessionSettings->TransparentLayers;
     const bool Dithered = SessionSettings && SessionSettings->DitheredColors;
     if (!Batching() || Batch.Count == 0 || L.WriteMode != Batch.Mode || Transparent != Batch.Transparent
-        || Dithered != Batch.Dithered)
+        || Dithered != Batch.Dithered || (Frame && L.PenWidth != Batch.Width))
         return false;
     LineRun Run { Point { X1, Y1 }, Point { X2, Y2 } };
     Run.roundBox = Round;
     Run.box = !Round;
+    Run.frame = Frame;
     Run.corner = D;
     Run.color = EffectiveColor();
     Run.hasColor = Run.color != Batch.PenColor;
@@ -187,8 +189,9 @@ void MakeBrush();
 // line over it, so drawing the shapes first leaves what the order of the calls leaves.
 void KeepShape(int Kind, ShapeRun Run, const Point* Corners = nullptr)
 {
-    if (Kind == dk_Brush && Run.kind == ShapeKind::Box
-        && KeepFillWithLines(Run.left, Run.top, Run.right, Run.bottom, false))
+    // A box's outline, drawn with the kept lines' pen, joins them too.
+    if (Run.kind == ShapeKind::Box
+        && KeepFillWithLines(Run.left, Run.top, Run.right, Run.bottom, false, 0, Kind == dk_Pen))
         return;
     Run.paint = Kind == dk_Pen ? ShapePaint::PenOnly : ShapePaint::BrushOnly;
     const TColorRef Color = EffectiveColor();

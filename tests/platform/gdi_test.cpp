@@ -416,10 +416,10 @@ TEST_F(GdiTest, LineBatchDrawsWhatItsLinesDrawOneByOne)
 }
 
 // Round boxes among the lines of a batch leave what RoundRect with no pen and a solid brush of the entry's
-// colour leaves in their turn, boxes what Rectangle so leaves, arcs what Arc leaves, and entries of their own colour
-// what a pen like the current one in that colour leaves: random capsules, boxes, rings, arcs, bands and lines over each
-// other in every raster mode, with wide and dotted pens, under a clip and in a paint context whose invalid area is two
-// rectangles.
+// colour leaves in their turn, boxes what Rectangle so (or with the pen alone) leaves, arcs what Arc leaves, and
+// entries of their own colour what a pen like the current one in that colour leaves: random capsules, boxes, rings,
+// arcs, bands and lines over each other in every raster mode, with wide and dotted pens, under a clip and in a paint
+// context whose invalid area is two rectangles.
 TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
 {
     std::mt19937 random(4141);
@@ -478,6 +478,7 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
         r.b = anyBox(0, 2) == 0 ? Point { r.a.x + anyBox(-4, 12), r.a.y + anyBox(-4, 12) }
                                 : Point { r.a.x + anyBox(1, 3), r.a.y + 1 };
         r.box = true;
+        r.frame = anyBox(0, 2) == 0;
         const int colour = anyBox(0, 2);
         r.hasColor = colour > 0 || anyBox(0, 1) == 1;
         r.color = colours[colour];
@@ -511,6 +512,11 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
         auto oneByOne = [&](HDc d) {
             for (const LineRun& r : runs) {
                 const int i = index(r);
+                if (r.frame) {
+                    SelectObject(d, pens[i]);
+                    Rectangle(d, r.a.x, r.a.y, r.b.x, r.b.y);
+                    continue;
+                }
                 if (r.roundBox || r.box) {
                     SelectObject(d, GetStockObject(NULL_PEN));
                     SelectObject(d, brushes[i]);

@@ -260,9 +260,9 @@ TEST_F(DrawingLayerTest, BatchedLinesLeaveThePixelsOfLinesDrawnOneByOne)
     EXPECT_EQ(Pixels(), OneByOne);
 }
 
-// Random runs of lines, bands, rounded boxes, arcs, pixels and other shapes in a few colours, modes and pen
-// widths, as a track pass with its highlighted tracks or the pads' marks draw them: batched, they leave
-// what they leave one by one, however the colours and kinds follow each other.
+// Random runs of lines, bands, rounded boxes, arcs, pixels, box outlines and other shapes in a few colours, modes and
+// pen widths, as a track pass with its highlighted tracks or the pads' marks draw them: batched, they leave what they
+// leave one by one, however the colours and kinds follow each other.
 TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheirOrder)
 {
     const TLayer Slots[] = { 1, 16, 17, SelectionSlot };
@@ -276,7 +276,7 @@ TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheir
             SetPenWidth(1);
             for (int Step = 0; Step < 200; ++Step) {
                 const int X = Any(-4, 43), Y = Any(-4, 33), DX = Any(-20, 20), DY = Any(-20, 20);
-                switch (Any(0, 22)) {
+                switch (Any(0, 23)) {
                 case 0:
                 case 1:
                 case 2:
@@ -320,6 +320,9 @@ TEST_F(DrawingLayerTest, BatchedLinesAndShapesOfManyColoursLeaveThePixelsOfTheir
                 }
                 case 21:
                     DrawPixel(X, Y);
+                    break;
+                case 23:
+                    DrawRectOutline(X, Y, X + DX / 2, Y + DY / 2);
                     break;
                 case 22: {
                     const Rect Boxes[] = { { X - 1, Y, X + 2, Y + 1 }, { X, Y - 1, X + 1, Y } };
