@@ -4,6 +4,7 @@
 
 #include "platform/native.h"
 #include "tests/platform/recording_window.h"
+#include "tests/platform/surface_fixture.h"
 #include "tests/support/scoped_temp_dir.h"
 
 #include <QImage>
@@ -22,24 +23,13 @@ namespace {
 constexpr ColorRef kBlack = RGB(0, 0, 0);
 constexpr ColorRef kRed = RGB(255, 0, 0);
 
-class GdiTest : public ::testing::Test {
+class GdiTest : public SurfaceFixture {
 protected:
     void SetUp() override
     {
-        w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
-        ASSERT_TRUE(w->Create());
-        h = w->Handle();
-        DrainQueue();
-        dc = GetDC(h);
-        ASSERT_NE(dc, 0u);
+        SurfaceFixture::SetUp();
         Rect all { 0, 0, 200, 150 };
         FillRect(dc, all, GetStockObject(BLACK_BRUSH));
-    }
-    void TearDown() override
-    {
-        ReleaseDC(h, dc);
-        DestroyWindow(h);
-        DrainQueue();
     }
     // The pixels in the box that are not black.
     std::set<std::pair<int, int>> Lit(int x0 = 0, int y0 = 0, int x1 = 60, int y1 = 60)
@@ -51,17 +41,6 @@ protected:
                     lit.insert({ x, y });
         return lit;
     }
-    std::vector<ColorRef> Snapshot()
-    {
-        std::vector<ColorRef> s;
-        for (int y = 0; y < 150; ++y)
-            for (int x = 0; x < 200; ++x)
-                s.push_back(GetWindowPixel(h, x, y));
-        return s;
-    }
-    RecordingWindow* w = nullptr;
-    HWindow h = 0;
-    HDc dc = 0;
 };
 
 TEST_F(GdiTest, RectangleExcludesItsRightAndBottomEdge)
@@ -488,8 +467,6 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
     for (int i = 0; i < 3; ++i)
         brushes[i] = CreateSolidBrush(colours[i]);
     HGdiObj background = CreateSolidBrush(RGB(10, 40, 200));
-    const Rect all { 0, 0, 200, 150 }, stripe { 0, 50, 200, 90 };
-    enum class Where { Whole, Clipped, Region };
     struct Case {
         int rop;
         Where where;
@@ -543,36 +520,10 @@ TEST_F(GdiTest, LineBatchFillsItsRoundBoxesAndDrawsEntriesOfTheirOwnColour)
             EXPECT_TRUE(LineBatch(d, runs.data(), static_cast<int>(runs.size())));
         };
         auto draw = [&](auto&& how) {
-            SetROP2(dc, R2_COPYPEN);
-            FillRect(dc, all, GetStockObject(BLACK_BRUSH));
-            FillRect(dc, stripe, background);
-            auto prepared = [&](HDc d) {
-                SetROP2(d, c.rop);
+            return DrawnIn(c.where, c.rop, background, [&](HDc d) {
                 SelectObject(d, GetStockObject(NULL_BRUSH));
                 how(d);
-                SetROP2(d, R2_COPYPEN);
-                SelectObject(d, GetStockObject(BLACK_PEN));
-                SelectObject(d, GetStockObject(WHITE_BRUSH));
-            };
-            if (c.where == Where::Region) {
-                const Rect left { 10, 5, 90, 140 }, right { 120, 30, 190, 120 };
-                InvalidateRect(h, &left, false);
-                InvalidateRect(h, &right, false);
-                w->Bind(WM_PAINT, [&](Message&) {
-                    PaintInfo info;
-                    HDc pdc = BeginPaint(h, info);
-                    prepared(pdc);
-                    EndPaint(h, info);
-                });
-                UpdateWindow(h);
-                return Snapshot();
-            }
-            const int saved = SaveDC(dc);
-            if (c.where == Where::Clipped)
-                IntersectClipRect(dc, 25, 15, 170, 120);
-            prepared(dc);
-            RestoreDC(dc, saved);
-            return Snapshot();
+            });
         };
         const std::vector<ColorRef> expected = draw(oneByOne);
         EXPECT_EQ(draw(batched), expected);

@@ -3,7 +3,7 @@
 // within a paint region.
 #include "platform/gdi.h"
 
-#include "tests/platform/recording_window.h"
+#include "tests/platform/surface_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,37 +12,7 @@
 
 namespace {
 
-constexpr int kWidth = 200, kHeight = 150;
-
-class ShapeBatchTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        w = new RecordingWindow(nullptr, WS_POPUP | WS_VISIBLE);
-        ASSERT_TRUE(w->Create());
-        h = w->Handle();
-        DrainQueue();
-        dc = GetDC(h);
-        ASSERT_NE(dc, 0u);
-    }
-    void TearDown() override
-    {
-        ReleaseDC(h, dc);
-        DestroyWindow(h);
-        DrainQueue();
-    }
-    std::vector<ColorRef> Snapshot() const
-    {
-        std::vector<ColorRef> s;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                s.push_back(GetWindowPixel(h, x, y));
-        return s;
-    }
-    RecordingWindow* w = nullptr;
-    HWindow h = 0;
-    HDc dc = 0;
-};
+using ShapeBatchTest = SurfaceFixture;
 
 const ColorRef kOwnColours[] = { RGB(250, 20, 120), RGB(30, 230, 220), RGB(200, 120, 7) };
 
@@ -60,8 +30,8 @@ std::vector<ShapeRun> RandomRuns(std::vector<Point>& points)
         r.hasColor = any(0, 2) == 0;
         r.color = kOwnColours[any(0, 2)];
         const int size = any(0, 3) == 0 ? 60 : 6;
-        r.left = any(-20, kWidth + 10);
-        r.top = any(-20, kHeight + 10);
+        r.left = any(-20, SurfaceFixture::kWidth + 10);
+        r.top = any(-20, SurfaceFixture::kHeight + 10);
         r.right = r.left + any(-3, size);
         r.bottom = r.top + any(-3, size);
         r.cornerW = any(-2, 14);
@@ -81,18 +51,18 @@ TEST_F(ShapeBatchTest, DrawsWhatItsShapesDrawOneByOne)
 {
     std::vector<Point> points;
     const std::vector<ShapeRun> runs = RandomRuns(points);
-    const Rect all { 0, 0, kWidth, kHeight }, stripe { 0, 50, kWidth, 90 };
     HGdiObj background = CreateSolidBrush(RGB(10, 40, 200));
     HGdiObj brush = CreateSolidBrush(RGB(90, 200, 30));
     struct Case {
         int rop, penWidth;
-        enum { Whole, Clipped, Region } where;
+        Where where;
     };
-    const Case cases[] = { { R2_COPYPEN, 1, Case::Whole }, { R2_XORPEN, 1, Case::Whole },
-        { R2_NOTXORPEN, 1, Case::Clipped }, { R2_MERGEPEN, 3, Case::Region }, { R2_XORPEN, 2, Case::Region },
-        { R2_NOT, 1, Case::Clipped }, { R2_NOP, 1, Case::Whole }, { R2_COPYPEN, 4, Case::Clipped } };
+    const Case cases[] = { { R2_COPYPEN, 1, Where::Whole }, { R2_XORPEN, 1, Where::Whole },
+        { R2_NOTXORPEN, 1, Where::Clipped }, { R2_MERGEPEN, 3, Where::Region }, { R2_XORPEN, 2, Where::Region },
+        { R2_NOT, 1, Where::Clipped }, { R2_NOP, 1, Where::Whole }, { R2_COPYPEN, 4, Where::Clipped } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.rop << " pen " << c.penWidth << " where " << c.where);
+        SCOPED_TRACE(
+            testing::Message() << "mode " << c.rop << " pen " << c.penWidth << " where " << static_cast<int>(c.where));
         HGdiObj pen = CreatePen(PS_SOLID, c.penWidth, RGB(200, 120, 7));
         std::vector<HGdiObj> ownPens, ownBrushes;
         for (ColorRef own : kOwnColours) {
@@ -129,37 +99,7 @@ TEST_F(ShapeBatchTest, DrawsWhatItsShapesDrawOneByOne)
             select(d, ShapePaint::PenAndBrush, pen, brush);
             EXPECT_TRUE(ShapeBatch(d, runs.data(), static_cast<int>(runs.size()), points.data()));
         };
-        auto draw = [&](auto&& how) {
-            SetROP2(dc, R2_COPYPEN);
-            FillRect(dc, all, GetStockObject(BLACK_BRUSH));
-            FillRect(dc, stripe, background);
-            auto prepared = [&](HDc d) {
-                SetROP2(d, c.rop);
-                how(d);
-                SetROP2(d, R2_COPYPEN);
-                SelectObject(d, GetStockObject(BLACK_PEN));
-                SelectObject(d, GetStockObject(WHITE_BRUSH));
-            };
-            if (c.where == Case::Region) {
-                const Rect left { 10, 5, 90, 140 }, right { 120, 30, 190, 120 };
-                InvalidateRect(h, &left, false);
-                InvalidateRect(h, &right, false);
-                w->Bind(WM_PAINT, [&](Message&) {
-                    PaintInfo info;
-                    HDc pdc = BeginPaint(h, info);
-                    prepared(pdc);
-                    EndPaint(h, info);
-                });
-                UpdateWindow(h);
-                return Snapshot();
-            }
-            const int saved = SaveDC(dc);
-            if (c.where == Case::Clipped)
-                IntersectClipRect(dc, 25, 15, 170, 120);
-            prepared(dc);
-            RestoreDC(dc, saved);
-            return Snapshot();
-        };
+        auto draw = [&](auto&& how) { return DrawnIn(c.where, c.rop, background, how); };
         const std::vector<ColorRef> expected = draw(oneByOne);
         EXPECT_EQ(draw(batched), expected);
         EXPECT_TRUE(DeleteObject(pen));
