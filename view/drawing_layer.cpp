@@ -718,14 +718,7 @@ void DrawLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2
     const std::int32_t Margin = ScreenClipMargin + L.PenWidth;
     if (!BoxInside(X1, Y1, X2, Y2, Margin) && !ClipScreenLine(X1, Y1, X2, Y2, Margin))
         return;
-    if (Batching()) {
-        KeepRun(LineRun { Point { X1, Y1 }, Point { X2, Y2 } });
-        return;
-    }
-    AcquireDrawingContext(dk_Pen);
-    MoveTo(L.Context, X1, Y1);
-    LineTo(L.Context, X2, Y2);
-    ReleaseDrawingContext();
+    DrawLineInside(X1, Y1, X2, Y2);
 }
 
 void DrawLineInside(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
