@@ -286,12 +286,20 @@ ShapeRun BoxRun(ShapeKind Kind, std::int32_t X1, std::int32_t Y1, std::int32_t X
 constexpr std::size_t KeptObjects = 16;
 
 template <class Key>
-HGdiObj Kept(std::array<std::pair<Key, HGdiObj>, KeptObjects>& Cache, std::size_t& Next, const Key& K,
-    HGdiObj (*Make)(const Key&), std::int64_t& Made)
+HGdiObj FindKept(const std::array<std::pair<Key, HGdiObj>, KeptObjects>& Cache, const Key& K)
 {
     for (const auto& [Held, Object] : Cache)
         if (Object && Held == K)
             return Object;
+    return 0;
+}
+
+template <class Key>
+HGdiObj Kept(std::array<std::pair<Key, HGdiObj>, KeptObjects>& Cache, std::size_t& Next, const Key& K,
+    HGdiObj (*Make)(const Key&), std::int64_t& Made)
+{
+    if (HGdiObj Object = FindKept(Cache, K))
+        return Object;
     auto& Slot = Cache[Next];
     Next = (Next + 1) % KeptObjects;
     if (Slot.second) {
@@ -352,20 +360,12 @@ TPenKey CurrentPenKey()
 
 bool PenKept()
 {
-    const TPenKey K = CurrentPenKey();
-    for (const auto& [Held, Object] : Pens)
-        if (Object && Held == K)
-            return true;
-    return false;
+    return FindKept(Pens, CurrentPenKey()) != 0;
 }
 
 bool BrushKept()
 {
-    const TColorRef Color = EffectiveColor();
-    for (const auto& [Held, Object] : Brushes)
-        if (Object && Held == Color)
-            return true;
-    return false;
+    return FindKept(Brushes, EffectiveColor()) != 0;
 }
 
 bool BoxMayShow(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t Margin)
@@ -779,13 +779,7 @@ void DrawLineBand(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_
             DrawLine(X1 + OX * K, Y1 + OY * K, X2 + OX * K, Y2 + OY * K);
         return;
     }
-    if (Batching()) {
-        KeepRun(LineRun { Point { X1, Y1 }, Point { X2, Y2 }, First, Count, AcrossX });
-        return;
-    }
-    AcquireDrawingContext(dk_Pen);
-    LineBand(L.Context, X1, Y1, X2, Y2, First, Count, AcrossX);
-    ReleaseDrawingContext();
+    DrawLineBandInside(X1, Y1, X2, Y2, First, Count, AcrossX);
 }
 
 void DrawHorizontalLine(std::int32_t X1, std::int32_t X2, std::int32_t Y)
