@@ -2,6 +2,7 @@
 #include "files/text_settings_blocks.h"
 
 #include "files/board_options_layout.h"
+#include "files/load_validation.h"
 #include "files/text_board_format.h"
 #include "services/file_helpers.h"
 
@@ -196,8 +197,10 @@ void ReadTextDefaultsBlock(TTextCursor& F, int Version, const std::string& FileN
         if (Version == tv_10 && Zoom != 0.0)
             Zoom = 4.0 / Zoom;
         if (!F.Bad) {
-            if (IsBoardLayer(Layer))
-                V.CurrentLayer = static_cast<TLayer>(Layer);
+            // A current layer out of range is the clamp's to repair (it becomes 32), as in binary files.
+            std::int64_t Current = Layer;
+            ApplyValueRule(vr_Layer, Current);
+            V.CurrentLayer = static_cast<TLayer>(Current);
             V.Zoom = Zoom;
         }
     });

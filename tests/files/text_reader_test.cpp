@@ -429,6 +429,27 @@ TEST_F(FilesTest, ANetLayerOutOfRangeKeepsTheMultiLayer)
     EXPECT_EQ(GetBoardNetList()->Layer, MultiLayer);
 }
 
+// The clamp after the load makes a current layer outside 1..34 the fourth mechanical layer, as it does for
+// every other format; one past 16 bits must not wrap into a real layer.
+TEST_F(FilesTest, ACurrentLayerOutOfRangeBecomesThirtyTwo)
+{
+    TBoardFormatHooks Saved = BoardFormatHooks;
+    InstallTextBoardFormat();
+    for (const char* Layer : { "0", "40", "-3", "65537" }) {
+        TTextFixtureEdits E;
+        E.Lines = Replace("DEFAULTS", 6, std::string(Layer) + " 0.002");
+        const std::string Path = PathOf("LAYER.PCB");
+        WriteFile(Path, OneOfEachText(tv_270, E));
+        OpenBoard();
+        CurrentBoard->View.CurrentLayer = 5;
+        bool ViewRestored = false;
+        EXPECT_NE(LoadBoardFile(Path, ViewRestored), lr_Failed) << Layer;
+        EXPECT_EQ(CurrentBoard->View.CurrentLayer, 32) << Layer;
+        EXPECT_EQ(CurrentBoard->View.Zoom, 0.002) << Layer;
+    }
+    BoardFormatHooks = Saved;
+}
+
 TEST_F(FilesTest, TextFilesBeforeTwoSeventyOfferToUpdateRotations)
 {
     TBoardFormatHooks Saved = BoardFormatHooks;
