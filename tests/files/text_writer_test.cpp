@@ -324,3 +324,46 @@ TEST_F(FilesTest, ATextSaveThatFailsLeavesTheOldFile)
     EXPECT_EQ(CountList(GetBoardComponentList()), 1);
     BoardFormatHooks = Saved;
 }
+
+// Reals go out in the format's fixed fields whether or not three decimals hold them; the grids (and a zoom
+// that three decimals would lose) keep the exponent form of width 23.
+TEST_F(FilesTest, RealsTakeTheFormatsFixedFields)
+{
+    const struct {
+        double Value;
+        int Width;
+        const char* Text;
+    } Cases[] = { { 45.1234567, 4, "45.123" }, { 90.0, 4, "90.000" }, { 0.0, 6, " 0.000" }, { -0.0, 4, "0.000" },
+        { 359.9996, 4, "360.000" }, { 1.0005, 5, "1.000" }, { -12.25, 6, "-12.250" } };
+    for (const auto& C : Cases)
+        EXPECT_EQ(FormatTextReal(C.Value, C.Width, 3), C.Text) << C.Value;
+
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270), tv_270));
+    ForEachArc([](TArc* A) { A->StartAngle = 45.1234567; });
+    ForEachPad([](TPad* P) { P->Rotation = 30.0004; });
+    GetBoardComponentList()->Rotation = 0.0;
+    CurrentBoard->PrintPlotOptions->PrintScale = 1.23456;
+    CurrentBoard->PrintPlotOptions->PrintXCorrect = CurrentBoard->PrintPlotOptions->PrintYCorrect = 1.0;
+    CurrentBoard->ShapeRouterSetup->WireGrid = 0.1;
+    CurrentBoard->View.Zoom = 0.002;
+    const std::vector<std::string> L = LinesOf(EncodeText());
+    auto After = [&](const std::string& Keyword, int Offset) {
+        auto It = std::find(L.begin(), L.end(), Keyword);
+        return It == L.end() || L.end() - It <= Offset ? std::string() : *(It + Offset);
+    };
+    const auto FreeArc = std::find_if(
+        L.begin(), L.end(), [](const std::string& Line) { return Line.starts_with("0 0 4000000 4000000 100000 "); });
+    ASSERT_NE(FreeArc, L.end());
+    EXPECT_EQ(*FreeArc, "0 0 4000000 4000000 100000 45.123 360.000 10000 1 0 0");
+    EXPECT_NE(After("FP", 1).find(" 30.000 "), std::string::npos) << After("FP", 1);
+    EXPECT_EQ(After("COMP", 2).substr(After("COMP", 2).size() - 11), "  0.000 0 1");
+    EXPECT_EQ(After("DEFAULTS", 6), "3  0.002");
+    EXPECT_EQ(After("OPTIONS", 7).substr(After("OPTIONS", 7).size() - 17), "1.235 1.000 1.000");
+    const std::string WireGridLine = After("OPTIONS", 113);
+    EXPECT_NE(WireGridLine.find(" 1.00000000000000E-0001"), std::string::npos) << WireGridLine;
+    for (std::size_t I = 0; I < L.size(); ++I)
+        if (L[I].find("E+") != std::string::npos || L[I].find("E-") != std::string::npos) {
+            EXPECT_TRUE(L[I] == After("DEFAULTS", 5) || L[I] == WireGridLine) << I << ": " << L[I];
+        }
+}
