@@ -367,3 +367,81 @@ TEST_F(FilesTest, RealsTakeTheFormatsFixedFields)
             EXPECT_TRUE(L[I] == After("DEFAULTS", 5) || L[I] == WireGridLine) << I << ": " << L[I];
         }
 }
+
+// A track shorter than the file's unit keeps its copper: its ends are written one file unit apart (along
+// its longer side) rather than on one point, which the next save would drop.
+TEST_F(FilesTest, TracksShorterThanTheFileUnitKeepTheirCopper)
+{
+    // Ends in tenths of a file unit from a corner on the file's grid: both ends of each fall on one file point.
+    const struct {
+        TCoord CornerX, CornerY;
+        int X1, Y1, X2, Y2;
+    } Short[] = { { 1000 * Mil, 1000 * Mil, 0, 0, 5, 0 }, { 2000 * Mil, 2000 * Mil, 8, 0, 1, 3 },
+        { 3000 * Mil, 3000 * Mil, 0, 9, 0, 0 }, { 99'998 * Mil, 500 * Mil, 1, 0, 9, 0 } };
+    for (const bool Export : { false, true }) {
+        OpenBoard();
+        ASSERT_TRUE(ReadText(OneOfEachText(tv_270), tv_270));
+        const TCoord Unit = Export ? 10'000 : 10;
+        std::vector<TTrack*> Added;
+        for (const auto& S : Short)
+            Added.push_back(AddTestTrack(S.CornerX + S.X1 * Unit / 10, S.CornerY + S.Y1 * Unit / 10,
+                S.CornerX + S.X2 * Unit / 10, S.CornerY + S.Y2 * Unit / 10));
+        AddTestTrack(4000 * Mil, 4000 * Mil, 4000 * Mil + Unit / 2, 4000 * Mil, GetBoardComponentList());
+        std::vector<std::array<TCoord, 4>> Before;
+        for (TTrack* T : Added)
+            Before.push_back({ T->X1, T->Y1, T->X2, T->Y2 });
+        const std::string Text = EncodeText(Export ? ExportTextBoardV110 : WriteTextBoard);
+        OpenBoard();
+        ASSERT_TRUE(ReadText(Text, Export ? tv_11 : tv_270)) << Export;
+        std::vector<TTrack*> Back;
+        ForEachTrack([&](TTrack* T) {
+            if (T->Width == 10 * Mil)
+                Back.push_back(T);
+        });
+        ASSERT_EQ(Back.size(), Added.size()) << Export;
+        // The corners lie far apart: in order of X the tracks pair up.
+        std::sort(Before.begin(), Before.end());
+        std::sort(Back.begin(), Back.end(), [](const TTrack* A, const TTrack* B) { return A->X1 < B->X1; });
+        for (std::size_t I = 0; I < Back.size(); ++I) {
+            const TTrack* T = Back[I];
+            EXPECT_TRUE(T->X1 != T->X2 || T->Y1 != T->Y2) << Export << " " << I;
+            // Each end stays within the truncation and the one unit it may be moved on.
+            const auto& B = Before[I];
+            for (auto [Now, Was] : { std::pair { T->X1, B[0] }, { T->Y1, B[1] }, { T->X2, B[2] }, { T->Y2, B[3] } })
+                EXPECT_LT(std::abs(Now - Was), 2 * Unit) << Export << " " << I;
+            EXPECT_LE(std::max(T->X1, T->X2), BoardLimit);
+        }
+        EXPECT_EQ(CountList(GetBoardComponentList()->TrackList), 2) << Export;
+        // Once read back, the tracks are saved as they are.
+        if (!Export) {
+            const std::string Second = EncodeText();
+            OpenBoard();
+            ASSERT_TRUE(ReadText(Second, tv_270));
+            EXPECT_EQ(EncodeText(), Second);
+        }
+    }
+}
+
+// The board: every one of the routed reference board's tracks survives a text save.
+TEST_F(FilesTest, TheRoutedReferenceBoardKeepsEveryTrackThroughATextSave)
+{
+    OpenBoard();
+    const std::string Bytes = ReadFile(std::string(KDX_SOURCE_DIR) + "/../shared/boards/n1000-routed.pcb");
+    ASSERT_FALSE(Bytes.empty());
+    bool ViewRestored = false;
+    ASSERT_TRUE(ReadBinaryBoardBytes(Bytes, bv_270, "n1000-routed.pcb", ViewRestored));
+    int Tracks = 0;
+    ForEachTrack([&](TTrack*) { ++Tracks; });
+    ASSERT_EQ(Tracks, 13'888);
+    const std::string Text = EncodeText();
+    OpenBoard();
+    ASSERT_TRUE(ReadText(Text, tv_270));
+    int Back = 0, Points = 0;
+    ForEachTrack([&](TTrack* T) {
+        ++Back;
+        Points += T->X1 == T->X2 && T->Y1 == T->Y2;
+    });
+    EXPECT_EQ(Back, Tracks);
+    EXPECT_EQ(Points, 0);
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+}
