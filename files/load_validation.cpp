@@ -51,8 +51,8 @@ bool ApplyValueRule(TValueRule Rule, std::int64_t& Value)
 {
     const TValueRange& R = ValueRules[Rule];
     if (Rule == vr_Shape) {
-        // A shape is judged by its low byte, but every painter and test reads the whole value: a high byte
-        // is repaired away too, so that the shape the check let pass is the one drawn.
+        // A shape is judged by its low byte, but the painters, outputs and clearance shapes read the whole
+        // value: a high byte is repaired away too, so that the shape the check lets pass is the one drawn.
         const std::int64_t Low = Value & 0xFF;
         const bool Known = Low == 1 || Low == 2 || Low == 3 || Low == 6;
         const std::int64_t Repaired = Known ? Low : R.RepairBelow;

@@ -198,7 +198,8 @@ void ReadTextDefaultsBlock(TTextCursor& F, int Version, const std::string& FileN
         if (Version == tv_10 && Zoom != 0.0)
             Zoom = 4.0 / Zoom;
         if (!F.Bad) {
-            // A current layer out of range is the clamp's to repair (it becomes 32), as in binary files.
+            // A current layer out of range becomes 32, as the clamp makes it in every format; one past 16 bits
+            // must not wrap round into a layer.
             std::int64_t Current = Layer;
             ApplyValueRule(vr_Layer, Current);
             V.CurrentLayer = static_cast<TLayer>(Current);
