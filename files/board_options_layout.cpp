@@ -159,8 +159,8 @@ void ShapeRouter(TShapeRouterSetup& R, TOptionsVisitor& V)
     V.Byte(R.BusPass);
     V.Byte(R.BusDiagonal);
     V.Byte(R.QuitWhenDone);
-    V.Real(R.WireGrid);
-    V.Real(R.ViaGrid);
+    V.ExponentReal(R.WireGrid);
+    V.ExponentReal(R.ViaGrid);
     V.Byte(R.SeedVias);
     V.Byte(R.RemoveConflicts);
     V.Byte(R.UseDoFile);

@@ -16,6 +16,8 @@ public:
     virtual void Word(std::int16_t& Field) = 0;
     virtual void Long(std::int32_t& Field) = 0;
     virtual void Real(double& Field) = 0;
+    // A real that a text file writes in the exponent form of width 23 (the shape router's two grids).
+    virtual void ExponentReal(double& Field) { Real(Field); }
     virtual void Text(std::string& Field, std::size_t MaxLength) = 0;
     // Three bytes: red, green, blue.
     virtual void Color(TColorRef& Field) = 0;

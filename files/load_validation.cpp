@@ -51,10 +51,14 @@ bool ApplyValueRule(TValueRule Rule, std::int64_t& Value)
 {
     const TValueRange& R = ValueRules[Rule];
     if (Rule == vr_Shape) {
+        // A shape is judged by its low byte, but the painters, outputs and clearance shapes read the whole
+        // value: a high byte is repaired away too, so that the shape the check lets pass is the one drawn.
         const std::int64_t Low = Value & 0xFF;
-        if (Low == 1 || Low == 2 || Low == 3 || Low == 6)
+        const bool Known = Low == 1 || Low == 2 || Low == 3 || Low == 6;
+        const std::int64_t Repaired = Known ? Low : R.RepairBelow;
+        if (Value == Repaired)
             return false;
-        Value = R.RepairBelow;
+        Value = Repaired;
         return true;
     }
     if (Value < R.Low) {
@@ -337,10 +341,9 @@ bool ValidateArcRecord(TArc& A, const TComponent* Owner, TRecordScope Scope)
     bool Changed = false;
     if (Sizes(Scope))
         Changed |= Rule(vr_Radius, A.Radius);
-    if (Geometry(Scope)) {
-        Changed |= ApplyAngleRule(A.StartAngle);
-        Changed |= ApplyAngleRule(A.EndAngle);
-    }
+    // Inserting an arc reduces its angles, so a reader's check is the last to see them as the file had them.
+    Changed |= ApplyAngleRule(A.StartAngle);
+    Changed |= ApplyAngleRule(A.EndAngle);
     if (Sizes(Scope))
         Changed |= Rule(vr_Width, A.Width);
     Changed |= Rule(vr_Layer, A.Layer);

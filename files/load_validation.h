@@ -40,15 +40,16 @@ struct TValueRange {
 extern const TValueRange ValueRules[vr_RuleCount];
 
 // Applies Rule to Value: true when the value was out of range (and is now repaired). The shape rule judges
-// the low byte only.
+// the low byte: a known low byte under a high byte becomes that low byte, any other shape round.
 bool ApplyValueRule(TValueRule Rule, std::int64_t& Value);
 // Angles: 0 .. 360 inclusive; anything else is normalised (a value that is not a number becomes 0).
 bool ApplyAngleRule(double& Angle);
 
 // What a check looks at. A reader checks the codes that index lists and tables (layers, shapes, fonts,
 // layer pairs and plane codes) and the sizes (widths, diameters, holes, heights, expansions) before a record
-// enters the board; the positions and angles are the board validation's. Records whose lengths are still in
-// the mils of an old file have only their codes checked.
+// enters the board, and an arc's angles, which its insertion reduces; the other positions and angles are the
+// board validation's. Records whose lengths are still in the mils of an old file have only their codes (and
+// arc angles) checked.
 enum class TRecordScope : std::uint8_t { Whole, CodesAndSizes, Codes };
 
 // The record checks. Owner is the component whose primitive this is (nil for a free primitive): component

@@ -53,6 +53,8 @@ std::string FormatTextReal(double Value, int Width, int Decimals)
 {
     if (!std::isfinite(Value))
         Value = 0.0;
+    // A negative zero is written as zero.
+    Value += 0.0;
     // to_chars ignores the locale: a board file reads the same wherever it was written.
     char Digits[400];
     const auto [End, Error] = std::to_chars(Digits, Digits + sizeof Digits, Value, std::chars_format::fixed, Decimals);
@@ -61,6 +63,12 @@ std::string FormatTextReal(double Value, int Width, int Decimals)
     std::string Text(Digits, End);
     if (Text.size() < std::size_t(Width))
         Text.insert(0, std::size_t(Width) - Text.size(), ' ');
+    return Text;
+}
+
+std::string FormatTextRealOrExponent(double Value, int Width, int Decimals)
+{
+    const std::string Text = FormatTextReal(Value, Width, Decimals);
     const std::optional<double> Back = ParseBinaryReal(Text);
     if (Back && *Back == Value)
         return Text;

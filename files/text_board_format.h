@@ -25,8 +25,11 @@ inline constexpr TCoord TextFileUnit(int VersionIndex)
     return VersionIndex <= tv_11 ? TextUnitsMil : TextUnitsFine;
 }
 
-// A real in the fixed form w:d ("90.000" for 90 written 4:3) when that form gives the same value back,
-// otherwise in the exponent form of width 23, so that no value is lost to the three decimals.
+// A real in the fixed form w:d: right-aligned in at least Width characters with Decimals decimals ("90.000"
+// for 90 written 4:3, " 0.000" for 0 written 6:3).
 std::string FormatTextReal(double Value, int Width, int Decimals);
+// The fixed form w:d when it gives the same value back, otherwise the exponent form of width 23: for the
+// zoom, which three decimals would write as 0.000 at almost every scale.
+std::string FormatTextRealOrExponent(double Value, int Width, int Decimals);
 // The exponent form of width 23 (" 1.25000000000000E+0001").
 std::string FormatTextExponentReal(double Value);

@@ -17,6 +17,7 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -91,9 +92,21 @@ void TTextWriter::Track(TTrack* T)
 {
     if ((T->X1 == T->X2 && T->Y1 == T->Y2) || !Step())
         return;
+    std::int64_t X1 = C(T->X1), Y1 = C(T->Y1), X2 = C(T->X2), Y2 = C(T->Y2);
+    if (X1 == X2 && Y1 == Y2) {
+        // A track shorter than the file's unit would read back as a point, which no board keeps: its second
+        // end goes one unit on along its longer side (back instead where that would leave the board).
+        const std::int64_t DX = std::int64_t(T->X2) - T->X1, DY = std::int64_t(T->Y2) - T->Y1;
+        const bool AlongX = std::abs(DX) >= std::abs(DY);
+        std::int64_t& End = AlongX ? X2 : Y2;
+        const std::int64_t Ahead = (AlongX ? DX : DY) > 0 ? 1 : -1;
+        End += Ahead;
+        if (End < 0 || End * Divisor > BoardLimit)
+            End -= 2 * Ahead;
+    }
     Keyword('T');
     StatusPair(T);
-    Out.Value(C(T->X1)).Value(C(T->Y1)).Value(C(T->X2)).Value(C(T->Y2)).Value(C(T->Width)).Value(T->Layer);
+    Out.Value(X1).Value(Y1).Value(X2).Value(Y2).Value(C(T->Width)).Value(T->Layer);
     Out.Value(T->PlacedMark).Value(Ref(T->Net)).Value(Ref(T->RouteConnection)).EndLine();
     if (!V110())
         Out.Blank().Value(Ref(T->Polygon)).Value(T->Teardrop).Value(T->Unlocked ? 1 : 0).EndLine();

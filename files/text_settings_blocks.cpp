@@ -2,6 +2,7 @@
 #include "files/text_settings_blocks.h"
 
 #include "files/board_options_layout.h"
+#include "files/load_validation.h"
 #include "files/text_board_format.h"
 #include "services/file_helpers.h"
 
@@ -70,6 +71,7 @@ public:
     void Word(std::int16_t& F) override { Put(std::to_string(F)); }
     void Long(std::int32_t& F) override { Put(std::to_string(F)); }
     void Real(double& F) override { Put(FormatTextReal(F, 5, 3)); }
+    void ExponentReal(double& F) override { Put(FormatTextExponentReal(F)); }
     void Text(std::string& F, std::size_t Max) override
     {
         Out.Raw(OneLine(F.substr(0, Max)));
@@ -196,8 +198,11 @@ void ReadTextDefaultsBlock(TTextCursor& F, int Version, const std::string& FileN
         if (Version == tv_10 && Zoom != 0.0)
             Zoom = 4.0 / Zoom;
         if (!F.Bad) {
-            if (IsBoardLayer(Layer))
-                V.CurrentLayer = static_cast<TLayer>(Layer);
+            // A current layer out of range becomes 32, as the clamp makes it in every format; one past 16 bits
+            // must not wrap round into a layer.
+            std::int64_t Current = Layer;
+            ApplyValueRule(vr_Layer, Current);
+            V.CurrentLayer = static_cast<TLayer>(Current);
             V.Zoom = Zoom;
         }
     });
@@ -248,7 +253,7 @@ void WriteTextDefaultsBlock(TTextOutput& Out, const TBoardViewState& V)
         Out.Value(FormatTextExponentReal(G));
     Out.EndLine();
     // Zooms are far below one pixel per unit: three decimals alone would write most of them as 0.000.
-    Out.Value(V.CurrentLayer).Value(FormatTextReal(V.Zoom, 6, 3)).EndLine();
+    Out.Value(V.CurrentLayer).Value(FormatTextRealOrExponent(V.Zoom, 6, 3)).EndLine();
     for (std::size_t I = 1; I <= LastDisplaySlot; ++I)
         Out.Value(V.Visible[I] ? 1 : 0).EndLine();
     Out.Value(V.EcoLogging ? 1 : 0).Raw(" ").Raw(OneLine(V.EcoFileName.substr(0, 255))).EndLine();

@@ -421,6 +421,26 @@ const RepairCase RepairCases[] = {
             ForEachPad([&](TPad* P) { Found = Found || (P->TopShape == ShapeRound && P->Designator == "2"); });
             return Found;
         } },
+    { "PadShapeWithAHighByte", bv_270, [](TFixtureEdits& E) { E.FreePadShape = 257; },
+        [] {
+            bool Found = false;
+            ForEachPad([&](TPad* P) { Found = Found || (P->TopShape == ShapeRound && P->Designator == "2"); });
+            return Found;
+        } },
+    { "ArcAnglesOutsideATurn", bv_270,
+        [](TFixtureEdits& E) {
+            E.BeforeFreeTracks = [](TWordStream& S) {
+                S.Str("A").AttrWord(ba_Layer, 1).Long(7'000'000).Long(7'000'000).Long(500'000);
+                S.Real(-90.0).Real(450.0).Long(100'000).Word(0);
+            };
+        },
+        [] {
+            bool Found = false;
+            ForEachArc([&](TArc* A) {
+                Found = Found || (A->CenterX == 7'000'000 && A->StartAngle == 270.0 && A->EndAngle == 90.0);
+            });
+            return Found;
+        } },
     { "ViaLayerPairOutOfRange", bv_270, [](TFixtureEdits& E) { E.ViaLayerPair = 9; },
         [] {
             bool Found = false;

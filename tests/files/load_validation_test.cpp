@@ -49,7 +49,11 @@ const RuleCase RuleCases[] = {
     { vr_ZeroOnly, -5, 0, true },
     { vr_Shape, 4, 1, true },
     { vr_Shape, 6, 6, false },
-    { vr_Shape, 0x0103, 0x0103, false },
+    // Every user of a shape looks at the whole value: one with a high byte is brought to its low byte.
+    { vr_Shape, 0x0103, 3, true },
+    { vr_Shape, 257, 1, true },
+    { vr_Shape, -32767, 1, true },
+    { vr_Shape, 0x0109, 1, true },
     { vr_Shape, 0, 1, true },
     { vr_Font, 7, 1, true },
     { vr_Font, 3, 3, false },

@@ -327,6 +327,8 @@ struct TRepair {
     const char* Name;
     std::function<void(std::vector<std::string>&)> Edit;
     std::function<bool()> Repaired;
+    // A piece of the validation report's entry for the record, where the test names one.
+    const char* Reported = nullptr;
 };
 
 class TextRepair : public FilesTest, public ::testing::WithParamInterface<TRepair> { };
@@ -347,6 +349,11 @@ TEST_P(TextRepair, ValuesOutOfRangeAreRepairedBeforeTheyAreUsed)
     BoardFormatHooks = Saved;
     EXPECT_TRUE(GetParam().Repaired());
     EXPECT_EQ(CountList(GetBoardComponentList()), 1);
+    const std::string Report = ReadFile(PathOf("ODD.VLD"));
+    EXPECT_NE(Report.find("New Values: "), std::string::npos) << Report;
+    if (GetParam().Reported) {
+        EXPECT_NE(Report.find(GetParam().Reported), std::string::npos) << Report;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TextRepair,
@@ -367,6 +374,37 @@ INSTANTIATE_TEST_SUITE_P(Files, TextRepair,
                 ForEachTrack([&](TTrack* T) { Ok = T->Width >= 0; });
                 return Ok;
             } },
+        // Shapes with a high byte were judged by their low byte and kept whole, so that no painter drew them.
+        TRepair { "PadShapesWithAHighByte",
+            Replace("CP", 1, "0 0 1 1 60 60 257 60 60 -32767 60 60 258 30 0 34 1 0 0.000 0 0 0 0 0 4 1"),
+            [] {
+                const TPad* P = GetBoardComponentList()->PadList;
+                return P && P->TopShape == ShapeRound && P->MidShape == ShapeRound && P->BottomShape == 2
+                    && GetPadShapeOnLayer(P, TopLayer) == ShapeRound;
+            },
+            "(Shape:257)" },
+        // Angles outside a turn are reported before the arc's insertion reduces them.
+        TRepair { "ArcAnglesOutsideATurn",
+            [](std::vector<std::string>& L) {
+                std::replace(L.begin(), L.end(), std::string("0 0 4000000 4000000 100000 0.000 0.000 10000 1 0 0"),
+                    std::string("0 0 4000000 4000000 100000 -90.000 1080.000 10000 1 0 0"));
+            },
+            [] {
+                bool Ok = false;
+                ForEachArc([&](TArc* A) { Ok = A->StartAngle == 270.0 && A->EndAngle == 0.0; });
+                return Ok;
+            },
+            "(Angle1 :-90.000) (Angle2 :1080.000)" },
+        TRepair { "ComponentArcAngleOutsideATurn",
+            [](std::vector<std::string>& L) {
+                auto It = std::find(L.begin(), L.end(), "ENDCOMP");
+                L.insert(It, { "CA", "0 0 1000000 1000000 100000 0.000 -30.000 10000 1 0 0", " 0 1" });
+            },
+            [] {
+                const TArc* A = GetBoardComponentList()->ArcList;
+                return A && A->EndAngle == 330.0;
+            },
+            "Comp Arc  : (Comp :U1) (Radius :100mil) (Angle1 :0.000) (Angle2 :-30.000)" },
         TRepair { "ViaLayerPair12", Replace("FV", 1, "0 0 5 5 50 28 0 12 1 0 3 15 1"),
             [] {
                 bool Ok = false;
@@ -389,6 +427,27 @@ TEST_F(FilesTest, ANetLayerOutOfRangeKeepsTheMultiLayer)
     ASSERT_TRUE(ReadText(OneOfEachText(tv_270, E), tv_270));
     ASSERT_NE(GetBoardNetList(), nullptr);
     EXPECT_EQ(GetBoardNetList()->Layer, MultiLayer);
+}
+
+// The clamp after the load makes a current layer outside 1..34 the fourth mechanical layer, as it does for
+// every other format; one past 16 bits must not wrap into a real layer.
+TEST_F(FilesTest, ACurrentLayerOutOfRangeBecomesThirtyTwo)
+{
+    TBoardFormatHooks Saved = BoardFormatHooks;
+    InstallTextBoardFormat();
+    for (const char* Layer : { "0", "40", "-3", "65537" }) {
+        TTextFixtureEdits E;
+        E.Lines = Replace("DEFAULTS", 6, std::string(Layer) + " 0.002");
+        const std::string Path = PathOf("LAYER.PCB");
+        WriteFile(Path, OneOfEachText(tv_270, E));
+        OpenBoard();
+        CurrentBoard->View.CurrentLayer = 5;
+        bool ViewRestored = false;
+        EXPECT_NE(LoadBoardFile(Path, ViewRestored), lr_Failed) << Layer;
+        EXPECT_EQ(CurrentBoard->View.CurrentLayer, 32) << Layer;
+        EXPECT_EQ(CurrentBoard->View.Zoom, 0.002) << Layer;
+    }
+    BoardFormatHooks = Saved;
 }
 
 TEST_F(FilesTest, TextFilesBeforeTwoSeventyOfferToUpdateRotations)

@@ -324,3 +324,124 @@ TEST_F(FilesTest, ATextSaveThatFailsLeavesTheOldFile)
     EXPECT_EQ(CountList(GetBoardComponentList()), 1);
     BoardFormatHooks = Saved;
 }
+
+// Reals go out in the format's fixed fields whether or not three decimals hold them; the grids (and a zoom
+// that three decimals would lose) keep the exponent form of width 23.
+TEST_F(FilesTest, RealsTakeTheFormatsFixedFields)
+{
+    const struct {
+        double Value;
+        int Width;
+        const char* Text;
+    } Cases[] = { { 45.1234567, 4, "45.123" }, { 90.0, 4, "90.000" }, { 0.0, 6, " 0.000" }, { -0.0, 4, "0.000" },
+        { 359.9996, 4, "360.000" }, { 1.0005, 5, "1.000" }, { -12.25, 6, "-12.250" } };
+    for (const auto& C : Cases)
+        EXPECT_EQ(FormatTextReal(C.Value, C.Width, 3), C.Text) << C.Value;
+
+    OpenBoard();
+    ASSERT_TRUE(ReadText(OneOfEachText(tv_270), tv_270));
+    ForEachArc([](TArc* A) { A->StartAngle = 45.1234567; });
+    ForEachPad([](TPad* P) { P->Rotation = 30.0004; });
+    GetBoardComponentList()->Rotation = 0.0;
+    CurrentBoard->PrintPlotOptions->PrintScale = 1.23456;
+    CurrentBoard->PrintPlotOptions->PrintXCorrect = CurrentBoard->PrintPlotOptions->PrintYCorrect = 1.0;
+    CurrentBoard->ShapeRouterSetup->WireGrid = 0.1;
+    CurrentBoard->View.Zoom = 0.002;
+    const std::vector<std::string> L = LinesOf(EncodeText());
+    auto After = [&](const std::string& Keyword, int Offset) {
+        auto It = std::find(L.begin(), L.end(), Keyword);
+        return It == L.end() || L.end() - It <= Offset ? std::string() : *(It + Offset);
+    };
+    const auto FreeArc = std::find_if(
+        L.begin(), L.end(), [](const std::string& Line) { return Line.starts_with("0 0 4000000 4000000 100000 "); });
+    ASSERT_NE(FreeArc, L.end());
+    EXPECT_EQ(*FreeArc, "0 0 4000000 4000000 100000 45.123 360.000 10000 1 0 0");
+    EXPECT_NE(After("FP", 1).find(" 30.000 "), std::string::npos) << After("FP", 1);
+    EXPECT_EQ(After("COMP", 2).substr(After("COMP", 2).size() - 11), "  0.000 0 1");
+    EXPECT_EQ(After("DEFAULTS", 6), "3  0.002");
+    EXPECT_EQ(After("OPTIONS", 7).substr(After("OPTIONS", 7).size() - 17), "1.235 1.000 1.000");
+    const std::string WireGridLine = After("OPTIONS", 113);
+    EXPECT_NE(WireGridLine.find(" 1.00000000000000E-0001"), std::string::npos) << WireGridLine;
+    for (std::size_t I = 0; I < L.size(); ++I)
+        if (L[I].find("E+") != std::string::npos || L[I].find("E-") != std::string::npos) {
+            EXPECT_TRUE(L[I] == After("DEFAULTS", 5) || L[I] == WireGridLine) << I << ": " << L[I];
+        }
+}
+
+// A track shorter than the file's unit keeps its copper: its ends are written one file unit apart (along
+// its longer side) rather than on one point, which the next save would drop.
+TEST_F(FilesTest, TracksShorterThanTheFileUnitKeepTheirCopper)
+{
+    // Ends in tenths of a file unit from a corner on the file's grid: both ends of each fall on one file point.
+    const struct {
+        TCoord CornerX, CornerY;
+        int X1, Y1, X2, Y2;
+    } Short[] = { { 1000 * Mil, 1000 * Mil, 0, 0, 5, 0 }, { 2000 * Mil, 2000 * Mil, 8, 0, 1, 3 },
+        { 3000 * Mil, 3000 * Mil, 0, 9, 0, 0 }, { 99'998 * Mil, 500 * Mil, 1, 0, 9, 0 } };
+    for (const bool Export : { false, true }) {
+        OpenBoard();
+        ASSERT_TRUE(ReadText(OneOfEachText(tv_270), tv_270));
+        const TCoord Unit = Export ? 10'000 : 10;
+        std::vector<TTrack*> Added;
+        for (const auto& S : Short)
+            Added.push_back(AddTestTrack(S.CornerX + S.X1 * Unit / 10, S.CornerY + S.Y1 * Unit / 10,
+                S.CornerX + S.X2 * Unit / 10, S.CornerY + S.Y2 * Unit / 10));
+        AddTestTrack(4000 * Mil, 4000 * Mil, 4000 * Mil + Unit / 2, 4000 * Mil, GetBoardComponentList());
+        std::vector<std::array<TCoord, 4>> Before;
+        for (TTrack* T : Added)
+            Before.push_back({ T->X1, T->Y1, T->X2, T->Y2 });
+        const std::string Text = EncodeText(Export ? ExportTextBoardV110 : WriteTextBoard);
+        OpenBoard();
+        ASSERT_TRUE(ReadText(Text, Export ? tv_11 : tv_270)) << Export;
+        std::vector<TTrack*> Back;
+        ForEachTrack([&](TTrack* T) {
+            if (T->Width == 10 * Mil)
+                Back.push_back(T);
+        });
+        ASSERT_EQ(Back.size(), Added.size()) << Export;
+        // The corners lie far apart: in order of X the tracks pair up.
+        std::sort(Before.begin(), Before.end());
+        std::sort(Back.begin(), Back.end(), [](const TTrack* A, const TTrack* B) { return A->X1 < B->X1; });
+        for (std::size_t I = 0; I < Back.size(); ++I) {
+            const TTrack* T = Back[I];
+            EXPECT_TRUE(T->X1 != T->X2 || T->Y1 != T->Y2) << Export << " " << I;
+            // Each end stays within the truncation and the one unit it may be moved on.
+            const auto& B = Before[I];
+            for (auto [Now, Was] : { std::pair { T->X1, B[0] }, { T->Y1, B[1] }, { T->X2, B[2] }, { T->Y2, B[3] } })
+                EXPECT_LT(std::abs(Now - Was), 2 * Unit) << Export << " " << I;
+            EXPECT_LE(std::max(T->X1, T->X2), BoardLimit);
+        }
+        EXPECT_EQ(CountList(GetBoardComponentList()->TrackList), 2) << Export;
+        // Once read back, the tracks are saved as they are.
+        if (!Export) {
+            const std::string Second = EncodeText();
+            OpenBoard();
+            ASSERT_TRUE(ReadText(Second, tv_270));
+            EXPECT_EQ(EncodeText(), Second);
+        }
+    }
+}
+
+// The board: every one of the routed reference board's tracks survives a text save.
+TEST_F(FilesTest, TheRoutedReferenceBoardKeepsEveryTrackThroughATextSave)
+{
+    OpenBoard();
+    const std::string Bytes = ReadFile(std::string(KDX_SOURCE_DIR) + "/../shared/boards/n1000-routed.pcb");
+    ASSERT_FALSE(Bytes.empty());
+    bool ViewRestored = false;
+    ASSERT_TRUE(ReadBinaryBoardBytes(Bytes, bv_270, "n1000-routed.pcb", ViewRestored));
+    int Tracks = 0;
+    ForEachTrack([&](TTrack*) { ++Tracks; });
+    ASSERT_EQ(Tracks, 13'888);
+    const std::string Text = EncodeText();
+    OpenBoard();
+    ASSERT_TRUE(ReadText(Text, tv_270));
+    int Back = 0, Points = 0;
+    ForEachTrack([&](TTrack* T) {
+        ++Back;
+        Points += T->X1 == T->X2 && T->Y1 == T->Y2;
+    });
+    EXPECT_EQ(Back, Tracks);
+    EXPECT_EQ(Points, 0);
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+}

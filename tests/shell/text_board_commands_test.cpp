@@ -5,10 +5,14 @@
 
 #include "model/containers.h"
 #include "model/primitive_fields.h"
+#include "model/session_settings.h"
 #include "model/status_word.h"
+#include "output/reports/report_format.h"
+#include "platform/gdi.h"
 #include "platform/menu.h"
 #include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
+#include "view/layer_colors.h"
 
 #include <filesystem>
 #include <fstream>
@@ -122,4 +126,49 @@ TEST_F(TextBoardCommandsTest, SaveAsInTheTextFormatsAndOpenAgain)
     ASSERT_NE(CurrentBoard, Saved);
     EXPECT_EQ(CountList(GetBoardComponentList()), Components);
     EXPECT_NE(GetBoardNetList(), nullptr);
+}
+
+// A pad whose shapes carry a high byte opens with its shapes repaired and reported, and is drawn.
+TEST_F(TextBoardCommandsTest, OpenAPadWithDamagedShapesRepairsReportsAndDrawsIt)
+{
+    const TReportHooks SavedHooks = ReportHooks;
+    ReportHooks.StartViewer = [](const std::string&, const std::vector<std::string>&) { return true; };
+    SessionSettings->TextReportEditorName = "viewer";
+    const fs::path File = Home / "SHAPE.PCB";
+    {
+        std::ofstream Out(File, std::ios::binary);
+        Out << "PCB FILE 6 VERSION 2.70\r\n0 0 0 0 0 0 0 0 1 0\r\nFP\r\n0 0 5000000 5000000 2000000 2000000 257 "
+               "2000000 2000000 -32767 2000000 2000000 257 0 0 1 0 0 0.000 0 0 0 0 0 4 1\r\nA\r\nENDPCB\r\n";
+    }
+    OpenBoardWindow((Home / "MAIN.PCB").string(), 0, 0, 400, 300);
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, File.string());
+    Script->Click(IDOK);
+    Run(FileOpenCommand);
+    ReportHooks = SavedHooks;
+
+    const TPad* Pad = nullptr;
+    ForEachPad([&](TPad* P) { Pad = P; });
+    ASSERT_NE(Pad, nullptr);
+    EXPECT_EQ(std::vector<int>({ Pad->TopShape, Pad->MidShape, Pad->BottomShape }), std::vector<int>({ 1, 1, 1 }));
+    std::vector<std::string> Boxes;
+    for (const RecordedMessageBox& B : RecordedMessageBoxes())
+        Boxes.push_back(B.Text);
+    EXPECT_EQ(
+        Boxes, std::vector<std::string> { "Out of Range Data found, See file : " + (Home / "SHAPE.VLD").string() });
+    EXPECT_NE(Contents(Home / "SHAPE.VLD").find("(Shape:257)"), std::string::npos);
+
+    // The view is zoomed to the board, which is the pad: its colour fills part of the window.
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    InvalidateRect(Window, nullptr, true);
+    UpdateWindow(Window);
+    Pump();
+    Rect Client;
+    GetClientRect(Window, Client);
+    const ColorRef Top = static_cast<ColorRef>(GetLayerColor(TopLayer));
+    int Lit = 0, Seen = 0;
+    for (int Y = 0; Y < Client.Height(); Y += 2)
+        for (int X = 0; X < Client.Width(); X += 2, ++Seen)
+            Lit += GetWindowPixel(Window, X, Y) == Top;
+    EXPECT_GT(Lit, Seen / 4) << Lit << " of " << Seen;
 }
