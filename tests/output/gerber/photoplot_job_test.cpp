@@ -217,6 +217,35 @@ TEST_F(PhotoplotTest, PlainAndEmbeddedFormsHoldTheSamePlot)
     EXPECT_GT(ApertureCount(), 5);
 }
 
+// The base name is cut at the first dot of the file name only: a board in a folder with dots in its
+// name, or one beyond 80 characters, keeps its plots in that folder under the board's name.
+TEST_F(PhotoplotTest, ThePlotsGoBesideTheNameGivenWhateverItsFolderIsCalled)
+{
+    MakeFixture();
+    CreateApertureListFromBoard();
+    GetGerberOptions()->EmbeddedApertures = 0;
+    const struct {
+        std::string Folder, Name, Base;
+    } Cases[] = {
+        { "v1.2/out", "BOARD.PCB", "BOARD" },
+        { "v1.2/out", "BOARD.v3.PCB", "BOARD" },
+        { "a.b", "NODOT", "NODOT" },
+        { std::string(90, 'd'), "LONG.PCB", "LONG" },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Folder + "/" + C.Name);
+        std::filesystem::create_directories(Path(C.Folder));
+        const TPhotoplotResult R = RunPhotoplotFiles(Path(C.Folder + "/" + C.Name));
+        EXPECT_TRUE(R.Failed.empty());
+        ASSERT_EQ(R.Written.size(), 12u);
+        for (const std::string& F : R.Written)
+            EXPECT_EQ(std::filesystem::path(F).parent_path(), std::filesystem::path(Path(C.Folder)));
+        EXPECT_TRUE(std::filesystem::exists(Path(C.Folder + "/" + C.Base + ".GTL")));
+        EXPECT_TRUE(std::filesystem::exists(Path(C.Folder + "/" + C.Base + ".ATL")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("v1.GTL")));
+}
+
 TEST_F(PhotoplotTest, UnmatchedShapesWriteTheReportAndNoPlot)
 {
     MakeFixture();
