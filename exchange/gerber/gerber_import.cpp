@@ -9,10 +9,12 @@
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "services/number_text.h"
+#include "services/rounding.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace {
@@ -502,6 +504,9 @@ private:
             if (F.size() < 2 || F[1].empty())
                 break;
             A.Shape = F[1] == "8" ? ak_Octagonal : ak_Rounded;
+            // Our own octagons are turned to lie flat on the axes, and are as wide as that across the flats.
+            if (A.Shape == ak_Octagonal && F.size() > 2 && F[2] == OctagonApertureRotation)
+                A.XSize = A.YSize = Round(*S * std::cos(std::numbers::pi / 8));
             break;
         }
         case 'T':

@@ -7,6 +7,7 @@
 #include "model/record_gather.h"
 #include "model/units.h"
 #include "output/drill/drill_format.h"
+#include "output/gerber/photoplot_job.h"
 #include "output/reports/report_format.h"
 #include "services/date_time.h"
 #include "services/file_helpers.h"
@@ -98,8 +99,18 @@ struct TJob {
         Finished.clear();
     }
 
-    TCoord RelX(TCoord X) const { return static_cast<TCoord>(std::int64_t(X) - GetBoardOriginX()); }
-    TCoord RelY(TCoord Y) const { return static_cast<TCoord>(std::int64_t(Y) - GetBoardOriginY()); }
+    // Holes are written from the board's origin, or, while the photoplots are centred on the film, with
+    // the plots' own offset, so that they land on the plotted pads.
+    bool Centred = false;
+    TCoord OffsetX = 0, OffsetY = 0;
+    TCoord RelX(TCoord X) const
+    {
+        return static_cast<TCoord>(Centred ? std::int64_t(X) + OffsetX : std::int64_t(X) - GetBoardOriginX());
+    }
+    TCoord RelY(TCoord Y) const
+    {
+        return static_cast<TCoord>(Centred ? std::int64_t(Y) + OffsetY : std::int64_t(Y) - GetBoardOriginY());
+    }
 
     std::string Travel(double Units) const
     {
@@ -354,6 +365,7 @@ TDrillJobResult RunNcDrillJob(const std::string& ChosenName)
     TTimeOfDay Start;
     GetTimeOfDay(Start);
     Job.Report->Open(Result.ReportName);
+    Job.Centred = CentredPlotOffset(Job.OffsetX, Job.OffsetY);
     Job.Collect();
     const bool AnyTool
         = std::any_of(W.Tools.begin(), W.Tools.end(), [](const TDrillTool& T) { return T.HoleCount > 0; });

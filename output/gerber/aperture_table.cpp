@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <numbers>
 #include <set>
 #include <utility>
 
@@ -471,10 +473,10 @@ std::int32_t GerberCoordinate(TCoord V)
     static bool KeptImperial = false;
     const std::int32_t Scale = GetGerberCoordinateScale();
     const bool Imperial = IsBoardImperialUnits();
-    // Whole mils (the 2:3 inch format): the mil value is rounded to three decimals first, which carries
-    // into the whole mils only from .9995 up; below .999 the answer is the units' whole mils.
-    if (Scale == 1 && Imperial && V % UnitsPerMil > -999 * 10 && V % UnitsPerMil < 999 * 10)
-        return V / UnitsPerMil;
+    // Whole mils (the 2:3 inch format), away from the halves where the rounding to three decimals first
+    // could decide.
+    if (std::int32_t G = 0; Scale == 1 && Imperial && NearestWholeMil(V, G))
+        return G;
     if (Kept.empty() || Scale != KeptScale || Imperial != KeptImperial) {
         Kept.assign(std::size_t { 1 } << 16, TKept { Empty, 0 });
         KeptScale = Scale;
@@ -484,7 +486,7 @@ std::int32_t GerberCoordinate(TCoord V)
     if (K.V == V && V != Empty)
         return K.G;
     const double S = Scale;
-    const std::int32_t G = SaturateToInt32(Imperial ? UnitsToMil(V) * S : UnitsToMm(V) * 1000.0 * S);
+    const std::int32_t G = Round(Imperial ? UnitsToMil(V) * S : UnitsToMm(V) * 1000.0 * S);
     if (V != Empty)
         K = { V, G };
     return G;
@@ -498,8 +500,30 @@ TCoord GerberToCoord(std::int32_t G)
 
 std::string FormatApertureDimension(TCoord V)
 {
-    const double Value = IsBoardImperialUnits() ? UnitsToMil(V) / 1000.0 : UnitsToMm(V);
-    return FormatFixedReal(Value, 0, GetGerberDecimalDigits());
+    // Exactly: a unit is 1e-7 inch and 2.54e-6 mm, so seven decimals of an inch or eight of a millimetre
+    // hold every size. Zeros beyond the format's own decimals are left off.
+    const bool Imperial = IsBoardImperialUnits();
+    const int Exact = Imperial ? 7 : 8;
+    const std::int64_t Steps = Imperial ? std::int64_t { V } : std::int64_t { V } * 254;
+    const std::uint64_t Size = Steps < 0 ? 0 - static_cast<std::uint64_t>(Steps) : static_cast<std::uint64_t>(Steps);
+    std::uint64_t PerWhole = 1;
+    for (int I = 0; I < Exact; ++I)
+        PerWhole *= 10;
+    std::string Fraction = std::to_string(Size % PerWhole);
+    Fraction.insert(0, static_cast<std::size_t>(Exact) - Fraction.size(), '0');
+    const std::size_t Least = static_cast<std::size_t>(std::max(GetGerberDecimalDigits(), 0));
+    if (Fraction.size() < Least)
+        Fraction.append(Least - Fraction.size(), '0');
+    while (Fraction.size() > Least && Fraction.back() == '0')
+        Fraction.pop_back();
+    std::string Text = (Steps < 0 ? "-" : "") + std::to_string(Size / PerWhole);
+    return Fraction.empty() ? Text : Text + "." + Fraction;
+}
+
+std::string OctagonApertureDiameter(TCoord AcrossFlats)
+{
+    // The polygon's size is the circle through its corners.
+    return FormatApertureDimension(Round(AcrossFlats / std::cos(std::numbers::pi / 8)));
 }
 
 std::string EmbeddedApertureText()
@@ -535,7 +559,8 @@ std::string EmbeddedApertureText()
         else if (A.Shape == ak_Rectangular)
             Template = "R," + X + "X" + Y + "X" + H;
         else if (A.Shape == ak_Octagonal && IsSquare(A))
-            Template = "P," + X + "X8X0X" + H;
+            // Turned by 22.5 degrees: flat sides on the axes, as the board draws its octagons.
+            Template = "P," + OctagonApertureDiameter(A.XSize) + "X8X" + OctagonApertureRotation + "X" + H;
         else if (A.Shape == ak_Relief)
             Template = "THD" + std::to_string(P);
         else

@@ -83,10 +83,30 @@ bool SaveApertureFile(const std::string& FileName, TSafeFileBatch* Batch = nullp
 std::int32_t GetGerberCoordinateScale();
 std::int32_t GerberDisplayDecimals();
 std::int32_t GerberCoordinate(TCoord V);
+// V's whole mils rounded, where the remainder lies clear of a half mil: the answer of GerberCoordinate
+// in the 2:3 inch format without the conversion. False near a half.
+inline bool NearestWholeMil(TCoord V, std::int32_t& G)
+{
+    constexpr TCoord Half = UnitsPerMil / 2, Thousandth = UnitsPerMil / 1000;
+    const TCoord Rest = V % UnitsPerMil;
+    if (Rest > -(Half - Thousandth) && Rest < Half - Thousandth)
+        G = V / UnitsPerMil;
+    else if (Rest > Half + Thousandth)
+        G = V / UnitsPerMil + 1;
+    else if (Rest < -(Half + Thousandth))
+        G = V / UnitsPerMil - 1;
+    else
+        return false;
+    return true;
+}
 TCoord GerberToCoord(std::int32_t G);
 
-// dim(V): inches or millimetres with the format's decimals.
+// dim(V): inches or millimetres, exact, with at least the format's decimals.
 std::string FormatApertureDimension(TCoord V);
+// An octagonal aperture AcrossFlats wide is embedded as a regular polygon of 8 corners turned so that its
+// flats lie on the axes: its diameter (across the corners) and its rotation in degrees.
+std::string OctagonApertureDiameter(TCoord AcrossFlats);
+constexpr const char* OctagonApertureRotation = "22.5";
 // The thermal macros and the %ADD lines of every aperture.
 std::string EmbeddedApertureText();
 void WarnNonSymmetricalOctagons();

@@ -16,6 +16,7 @@
 #include "output/statistics/special_strings.h"
 #include "output/walk/drill_legend.h"
 #include "output/walk/plot_walk.h"
+#include "services/rounding.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 
@@ -263,6 +264,27 @@ void PlotOneCode(int Code, bool Panelize, bool Embedded)
 
 } // namespace
 
+std::string PhotoplotBaseName(const std::string& Name)
+{
+    const std::size_t Slash = Name.find_last_of('/');
+    const std::size_t Dot = Name.find('.', Slash == std::string::npos ? 0 : Slash + 1);
+    return Name.substr(0, Dot);
+}
+
+bool CentredPlotOffset(TCoord& DX, TCoord& DY)
+{
+    const TGerberOptions* G = GetGerberOptions();
+    if (!CurrentBoard || !G || !G->CenterOnFilm || G->Panelize)
+        return false;
+    UpdateBoardExtents();
+    const TCoord X1 = CurrentBoard->ExtentX1, Y1 = CurrentBoard->ExtentY1;
+    const TCoord W = CurrentBoard->ExtentX2 - X1, H = CurrentBoard->ExtentY2 - Y1;
+    const auto WholeMil = [](std::int64_t V) { return Round(static_cast<double>(V) / UnitsPerMil) * UnitsPerMil; };
+    DX = WholeMil((static_cast<std::int64_t>(G->FilmSizeX) - W) / 2 - X1);
+    DY = WholeMil((static_cast<std::int64_t>(G->FilmSizeY) - H) / 2 - Y1);
+    return true;
+}
+
 TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
 {
     TPhotoplotResult Result;
@@ -275,10 +297,12 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
     Run = TRun {};
     Run.Result = &Result;
     TSafeFileBatch Batch;
-    Run.BaseName = BaseNameIn.substr(0, std::min<std::size_t>(BaseNameIn.find('.'), 80));
+    Run.BaseName = PhotoplotBaseName(BaseNameIn);
     UpdateBoardExtents();
     const TCoord X1 = CurrentBoard->ExtentX1, Y1 = CurrentBoard->ExtentY1;
     const TCoord W = CurrentBoard->ExtentX2 - X1, H = CurrentBoard->ExtentY2 - Y1;
+    TCoord CentreX = 0, CentreY = 0;
+    const bool Centred = CentredPlotOffset(CentreX, CentreY);
     ChordStep = 10 * UnitsPerMil;
     MinStrokeWidth = SmallestSquareApertureSize(ak_Rounded, au_Drawing);
     const TCoord PW = W + 2 * G.BorderSize, PH = H + 2 * G.BorderSize;
@@ -346,8 +370,9 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
                 }
             }
             SetPlotOffset(CurX - X1, CurY - Y1);
-        } else if (G.CenterOnFilm) {
-            SetPlotOffset((G.FilmSizeX - W) / 2 - X1, (G.FilmSizeY - H) / 2 - Y1);
+        } else if (Centred) {
+            // The drill program takes the same offset, so its holes land on these pads.
+            SetPlotOffset(CentreX, CentreY);
         } else {
             SetPlotOffset(0, 0);
         }

@@ -2,6 +2,8 @@
 // plot (or per film panel) with its aperture file when the apertures are not embedded.
 #pragma once
 
+#include "model/model_types.h"
+
 #include <string>
 #include <vector>
 
@@ -14,8 +16,13 @@ struct TPhotoplotResult {
     std::string MatchReport; // the report's name when one was written
 };
 
-// The whole run on the current board with BaseName (cut before its first "."), no prompt. Messages go
-// through the stop box; nothing is shown at the end.
+// Name cut before the first "." of its file name; the folder stays whole, dots and length and all.
+std::string PhotoplotBaseName(const std::string& Name);
+// The whole run on the current board with PhotoplotBaseName(BaseName), no prompt. Messages go through the
+// stop box; nothing is shown at the end.
 TPhotoplotResult RunPhotoplotFiles(const std::string& BaseName);
+// Whether the plots are centred on the film (centring on, no panels), and the whole-mil offset each
+// plot is then written with: the board's extents in the middle of the film.
+bool CentredPlotOffset(TCoord& DX, TCoord& DY);
 // The closing message: "Photo-Plot is Finished" only when every file is complete.
 std::string PhotoplotResultText(const TPhotoplotResult& R);

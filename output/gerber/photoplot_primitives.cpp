@@ -501,7 +501,9 @@ void PaintStroke(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
             const TCoord Off = (W - A) / 2;
             TCoord DX = 0, DY = 0;
             PerpendicularOffset(X1, Y1, X2, Y2, Off, DX, DY);
-            const double Angle = GetLineAngle(X1, Y1, X2, Y2);
+            // The direction from end 1 to end 2 (the line angle runs from its second point to its first),
+            // so that each cap bulges out beyond its end.
+            const double Angle = GetLineAngle(X2, Y2, X1, Y1);
             PlotMoveTo(X1 + DX, Y1 + DY);
             PlotDrawTo(X2 + DX, Y2 + DY);
             PlotCapArc(X2, Y2, Off, Angle - 90, Angle + 90, N);

@@ -106,8 +106,8 @@ bool WholeMils = false;
 
 std::int32_t Coordinate(TCoord V)
 {
-    if (WholeMils && V % UnitsPerMil > -999 * 10 && V % UnitsPerMil < 999 * 10)
-        return V / UnitsPerMil;
+    if (std::int32_t G = 0; WholeMils && NearestWholeMil(V, G))
+        return G;
     return GerberCoordinate(V);
 }
 
@@ -375,8 +375,8 @@ void PlotPath(const TCoord* XY, std::size_t Points)
     const TPlotMap M = Map;
     const bool Whole = WholeMils;
     auto Coord = [Whole](TCoord V) {
-        if (Whole && V % UnitsPerMil > -999 * 10 && V % UnitsPerMil < 999 * 10)
-            return V / UnitsPerMil;
+        if (std::int32_t G = 0; Whole && NearestWholeMil(V, G))
+            return G;
         return GerberCoordinate(V);
     };
     TCoord PX = M.X(GerberWriter.PenX), PY = M.Y(GerberWriter.PenY);

@@ -302,18 +302,32 @@ void FillOval(TCoord CX, TCoord CY, TCoord HX, TCoord HY, TCoord R)
     TCoord G = HX - H, Hh = HY - H;
     PenMoveTo(CX - G / 2, CY);
     bool First = true;
+    // Each outline inks H either side of it: one stroke only where the shape is no wider than the pen, and
+    // the centre line after the last outline when that one leaves a gap inside.
+    TCoord Last = 0;
     while (First || (G > R && Hh > R)) {
         First = false;
-        if (Hh <= W)
+        Last = 0;
+        if (Hh <= 0)
             StrokeSegment(CX - G, CY, CX + G, CY);
-        else if (G <= W)
+        else if (G <= 0)
             StrokeSegment(CX, CY - Hh, CX, CY + Hh);
         else if (Hh < G)
-            StadiumOutline(CX + Hh - G, CY, CX + G - Hh, CY, 2 * Hh);
+            StadiumOutline(CX + Hh - G, CY, CX + G - Hh, CY, 2 * (Last = Hh));
         else
-            StadiumOutline(CX, CY + G - Hh, CX, CY + Hh - G, 2 * G);
+            StadiumOutline(CX, CY + G - Hh, CX, CY + Hh - G, 2 * (Last = G));
         G -= S;
         Hh -= S;
+    }
+    if (R <= 0 && Last > H) {
+        const TCoord Axis = std::abs(HX - HY);
+        if (HX > HY) {
+            PenLineTo(CX + Axis, CY);
+            PenLineTo(CX - Axis, CY);
+        } else {
+            PenLineTo(CX, CY + Axis);
+            PenLineTo(CX, CY - Axis);
+        }
     }
     if (R > 0 && HX != HY)
         FillHoleRing(CX, CY, HX, HY, R);

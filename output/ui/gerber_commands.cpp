@@ -28,8 +28,7 @@ void PhotoplotCommand()
 {
     if (!CurrentBoard || ApertureTableEmpty())
         return;
-    std::string Name = GetBoardTitle();
-    Name = Name.substr(0, Name.find('.'));
+    std::string Name = PhotoplotBaseName(GetBoardTitle());
     if (!PromptSaveFile(Name, "", PhotoplotFileNameText))
         return;
     DisableBoardWindows();

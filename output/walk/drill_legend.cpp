@@ -167,17 +167,18 @@ void DrawDrillLegend(TCoord X, TCoord Y, TCoord Height, TCoord LineWidth, bool M
     LegendMirrored = false;
 }
 
-void DrawDrillLegends(bool SymbolPass)
+void DrawDrillLegends([[maybe_unused]] bool SymbolPass)
 {
-    int Legends = 0;
+    // Every legend shows the table as the walk left it, and leaves it so: whether the job counted the
+    // symbols a legend drew (a symbol pass; not the overflow row's, which has no hole to draw) or not.
+    const auto Walked = HoleSizeTable;
+    const std::int16_t WalkedRows = HoleSizeRows;
     for (TStringPrim* S = OutputStrings[DrillDrawingLayer]; S && !AbortRequested;
          S = static_cast<TStringPrim*>(S->Next)) {
         if (UpperCaseText(S->Text) != ".LEGEND")
             continue;
         DrawDrillLegend(S->X, S->Y, S->Height, S->LineWidth, S->Mirrored != 0);
-        ++Legends;
+        HoleSizeTable = Walked;
+        HoleSizeRows = WalkedRows;
     }
-    if (!SymbolPass)
-        for (int R = 1; R <= HoleSizeRows; ++R)
-            HoleSizeTable[static_cast<std::size_t>(R)].Count += Legends;
 }

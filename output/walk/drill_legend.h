@@ -26,7 +26,8 @@ int HoleSizeCapacityForKind(int DrillSymbolKind);
 void ClearHoleSizeTable();
 // The row of a hole size, counting one hole; once the table is full new sizes share the last row.
 int HoleSymbolIndex(TCoord HoleSize);
-// A legend at every ".LEGEND" string of the drill-drawing layer's output list; SymbolPass false gives
-// back the count each legend's symbols took (a pass in which no symbol was counted).
+// A legend at every ".LEGEND" string of the drill-drawing layer's output list, each with the table as the
+// walk left it, which it is again afterwards; SymbolPass tells a pass whose job counts the symbols it
+// draws (the legends' own among them) from one that counts none.
 void DrawDrillLegends(bool SymbolPass);
 void DrawDrillLegend(TCoord X, TCoord Y, TCoord Height, TCoord LineWidth, bool Mirrored);

@@ -8,9 +8,13 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
+#include "model/settings_records.h"
 #include "model/units.h"
 #include "output/drill/drill_format.h"
 #include "output/drill/drill_job.h"
+#include "output/gerber/aperture_match.h"
+#include "output/gerber/aperture_table.h"
+#include "output/gerber/photoplot_job.h"
 #include "services/date_time.h"
 #include "services/safe_file.h"
 
@@ -50,6 +54,9 @@ protected:
         Board = OpenBoard();
         Board->Title = Path("FIXTURE.PCB");
         SetBoardImperialUnits(true);
+        // Holes from the board's origin; the plots' offset that centring on the film gives them has a
+        // test of its own.
+        GetGerberOptions()->CenterOnFilm = 0;
         DrillWriter = TDrillWriter {};
     }
     void TearDown() override
@@ -349,6 +356,96 @@ TEST_F(DrillTest, GerbvReadsTheAsciiFileWithTheReportsHoleCounts)
     for (auto [X, Y] : Points)
         Found = Found || (std::abs(X - 0.1) < 1e-6 && std::abs(Y - 0.1) < 1e-6);
     EXPECT_TRUE(Found) << ReadFile(Path("out.drl"));
+}
+
+// The photoplot and the drill program of one board, both read by gerbv: every pad's and via's flash on
+// the top layer has its hole at the same place, with the plots centred on the film (the drill program
+// then takes their offset) and with neither moved (on a board whose origin is its zero).
+TEST_F(DrillTest, HolesAreDrilledWhereThePhotoplotFlashedTheirPads)
+{
+    if (std::system("command -v gerbv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gerbv is not installed";
+    Pad(1100, 1100, 28);
+    Pad(1300, 1500, 40);
+    TPad Half;
+    CopyPadDefaults(&Half);
+    Half.Layer = MultiLayer;
+    Half.X = MilToUnits(1937.5); // between two whole mils: both files round it the same way
+    Half.Y = MilToUnits(1250);
+    Half.TopXSize = Half.TopYSize = MilToUnits(60);
+    Half.HoleSize = MilToUnits(32);
+    AddPad(Half);
+    Via(2000, 1200, 20);
+    TTrack T; // the drawing aperture the drill plots need
+    CopyTrackDefaults(&T);
+    T.Layer = TopLayer;
+    T.X1 = MilToUnits(1100), T.Y1 = T.Y2 = MilToUnits(1800), T.X2 = MilToUnits(1600), T.Width = MilToUnits(10);
+    AddTrack(T);
+    TArtworkOptions& Art = *GetArtworkOptions();
+    Art.PlotLayers.fill(0);
+    Art.PlotLayers[1] = 1;
+    TGerberOptions& G = *GetGerberOptions();
+    G.EmbeddedApertures = 1;
+    G.Panelize = 0;
+    // The photoplot leaves its smallest stroke for the next aperture list; nothing of it stays behind.
+    struct TKeep {
+        TCoord Stroke = MinStrokeWidth;
+        ~TKeep() { MinStrokeWidth = Stroke; }
+    } Keep;
+    const struct {
+        bool Centred;
+        int Origin;
+    } Cases[] = { { true, 1000 }, { false, 0 } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Centred ? "centred" : "not centred");
+        G.CenterOnFilm = C.Centred ? 1 : 0;
+        SetBoardOriginX(MilToUnits(C.Origin));
+        SetBoardOriginY(MilToUnits(C.Origin));
+        ClearApertureTable();
+        CreateApertureListFromBoard();
+        const TPhotoplotResult Plot = RunPhotoplotFiles(Path("ALIGN"));
+        ClearApertureTable();
+        ASSERT_EQ(Plot.Written.size(), 1u) << PhotoplotResultText(Plot);
+        ASSERT_TRUE(RunNcDrillJob(Path("ALIGN.DRL")).Complete());
+        // The flashes, in mil: the 2:3 inch format with leading zeros left out.
+        std::vector<std::pair<double, double>> Flashes;
+        std::istringstream Plotted(ReadFile(Path("ALIGN.GTL")));
+        double X = 0, Y = 0;
+        for (std::string Line; std::getline(Plotted, Line);) {
+            std::smatch M;
+            if (std::regex_search(Line, M, std::regex(R"(^X(-?\d+))")))
+                X = std::stod(M[1]);
+            if (std::regex_search(Line, M, std::regex(R"(^(?:X-?\d+)?Y(-?\d+))")))
+                Y = std::stod(M[1]);
+            if (Line.find("D03*") != std::string::npos)
+                Flashes.emplace_back(X, Y);
+        }
+        ASSERT_EQ(Flashes.size(), 4u);
+        std::ofstream(Path("align.gvp")) << "(gerbv-file-version! \"2.0A\")\n"
+                                         << "(define-layer! 0 (cons 'filename \"" << Path("ALIGN.TXT") << "\")"
+                                         << "(cons 'visible #t)(cons 'color #(0 0 0))"
+                                         << "(cons 'attribs (list (list 'autodetect 'Boolean 0)"
+                                         << "(list 'zero_suppression 'Enum 2)(list 'units 'Enum 0)"
+                                         << "(list 'digits 'Integer 2))))\n";
+        const std::string Command
+            = "gerbv -p '" + Path("align.gvp") + "' -x drill -o '" + Path("align.drl") + "' 2>/dev/null";
+        ASSERT_EQ(std::system(Command.c_str()), 0);
+        std::vector<std::pair<double, double>> Holes;
+        std::istringstream Drilled(ReadFile(Path("align.drl")));
+        for (std::string Line; std::getline(Drilled, Line);) {
+            std::smatch M;
+            // gerbv writes inches in a 2.4 field: tenths of a mil.
+            if (std::regex_match(Line, M, std::regex(R"(X(-?\d+)Y(-?\d+)\r?)")))
+                Holes.emplace_back(std::stod(M[1]) / 10.0, std::stod(M[2]) / 10.0);
+        }
+        ASSERT_EQ(Holes.size(), Flashes.size());
+        for (const auto& [FX, FY] : Flashes) {
+            bool Found = false;
+            for (const auto& [HX, HY] : Holes)
+                Found = Found || (std::abs(HX - FX) < 0.01 && std::abs(HY - FY) < 0.01);
+            EXPECT_TRUE(Found) << "no hole at the flash at " << FX << "," << FY << "\n" << ReadFile(Path("align.drl"));
+        }
+    }
 }
 
 } // namespace

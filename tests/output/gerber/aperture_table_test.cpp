@@ -230,11 +230,74 @@ TEST_F(ApertureTest, GerberNumbersFollowTheFormatAndTheUnit)
     EXPECT_EQ(GerberDisplayDecimals(), 5);
 }
 
-// The mil value rounded to three decimals, times the scale, cut to a whole number: whatever shortcut or
-// kept answer gives the number, it is this one, on both sides of zero and next to every whole mil.
+// Coordinates are rounded to the format's last digit, as the drill file rounds them: halves go to the
+// even neighbour on both sides of zero, and a whole millimetre is not a micrometre short.
+TEST_F(ApertureTest, GerberCoordinatesAreRoundedToTheNearestStep)
+{
+    const struct {
+        bool Imperial;
+        int Digits;
+        TCoord V;
+        std::int32_t Want;
+    } Cases[] = {
+        { true, 3, MilToUnits(937.5), 938 },
+        { true, 3, MilToUnits(938.5), 938 },
+        { true, 3, MilToUnits(937.4994), 937 },
+        { true, 3, MilToUnits(937.5001), 938 },
+        { true, 3, MilToUnits(-937.5), -938 },
+        { true, 3, MilToUnits(-937.6), -938 },
+        { true, 3, MilToUnits(1999.9996), 2000 },
+        { true, 4, MilToUnits(937.56), 9376 },
+        { true, 5, MilToUnits(0.004), 0 },
+        { true, 5, MilToUnits(0.006), 1 },
+        { false, 3, MmToUnits(25.4), 25400 },
+        { false, 3, MmToUnits(1), 1000 },
+        { false, 3, MmToUnits(0.0006), 1 },
+        { false, 3, MmToUnits(-12.3456), -12346 },
+    };
+    for (const auto& C : Cases) {
+        SetBoardImperialUnits(C.Imperial);
+        SetGerberDecimalDigits(C.Digits);
+        EXPECT_EQ(GerberCoordinate(C.V), C.Want)
+            << C.V << (C.Imperial ? " units, inch" : " units, mm") << " at " << C.Digits << " decimals";
+    }
+}
+
+// Aperture sizes are written exactly, whatever the format's decimals: a 9.6 mil aperture is not the
+// 10 mil one. The format's decimals are the fewest written.
+TEST_F(ApertureTest, ApertureSizesAreWrittenExactly)
+{
+    const struct {
+        bool Imperial;
+        int Digits;
+        TCoord V;
+        const char* Want;
+    } Cases[] = {
+        { true, 3, MilToUnits(9.6), "0.0096" },
+        { true, 3, MilToUnits(10), "0.010" },
+        { true, 4, MilToUnits(50), "0.0500" },
+        { true, 5, MilToUnits(12.3456), "0.0123456" },
+        { true, 3, 1, "0.0000001" },
+        { true, 3, MilToUnits(1234), "1.234" },
+        { true, 3, 0, "0.000" },
+        { false, 3, MmToUnits(0.5), "0.499999" }, // 196850 units, as the board keeps it
+        { false, 3, MilToUnits(1000), "25.400" },
+        { false, 3, MilToUnits(10), "0.254" },
+        { false, 3, MilToUnits(9.6), "0.24384" },
+        { false, 5, 1, "0.00000254" },
+    };
+    for (const auto& C : Cases) {
+        SetBoardImperialUnits(C.Imperial);
+        SetGerberDecimalDigits(C.Digits);
+        EXPECT_EQ(FormatApertureDimension(C.V), C.Want) << C.V << " units at " << C.Digits << " decimals";
+    }
+}
+
+// The mil value rounded to three decimals, times the scale, rounded to a whole number: whatever shortcut or
+// kept answer gives the number, it is this one, on both sides of zero and next to every whole and half mil.
 TEST_F(ApertureTest, GerberNumbersAreTheMilsOfTheRecordsPrecision)
 {
-    const auto Expected = [](TCoord V, double Scale) { return SaturateToInt32(UnitsToMil(V) * Scale); };
+    const auto Expected = [](TCoord V, double Scale) { return Round(UnitsToMil(V) * Scale); };
     std::vector<TCoord> Values;
     for (TCoord V = -60'000; V <= 60'000; ++V)
         Values.push_back(V);
@@ -243,6 +306,7 @@ TEST_F(ApertureTest, GerberNumbersAreTheMilsOfTheRecordsPrecision)
         Seed = Seed * 1664525u + 1013904223u;
         const TCoord Near = static_cast<TCoord>(Seed % 200'000u) * UnitsPerMil - 1'000'000'000;
         Values.push_back(Near + static_cast<TCoord>(Seed >> 20) % 21 - 10); // around a whole mil
+        Values.push_back(Near + UnitsPerMil / 2 + static_cast<TCoord>(Seed >> 20) % 41 - 20); // around a half
         Values.push_back(static_cast<TCoord>(Seed)); // anywhere
     }
     for (const int Digits : { 3, 4, 5 }) {
@@ -271,7 +335,7 @@ TEST_F(ApertureTest, EmbeddedDefinitionsNameEveryTemplate)
         "%AMTHD6*\r\n7,0,0,0.1000,0.0600,0.0100,45*\r\n%\r\n"
         "%AMTHD7*\r\n1,1,0.1000,0,0*\r\n1,0,0.0600,0,0*\r\n21,0,0.1000,0.0100,0,0,45*\r\n%\r\n"
         "%ADD10C,0.0500X0.0000*%\r\n%ADD11O,0.0500X0.0300X0.0000*%\r\n%ADD12R,0.0600X0.0400X0.0000*%\r\n"
-        "%ADD13P,0.0700X8X0X0.0000*%\r\n%ADD14O,0.0700X0.0500X0.0000*%\r\n%ADD16THD6*%\r\n%ADD17THD7*%\r\n");
+        "%ADD13P,0.0757675X8X22.5X0.0000*%\r\n%ADD14O,0.0700X0.0500X0.0000*%\r\n%ADD16THD6*%\r\n%ADD17THD7*%\r\n");
     GetGerberOptions()->EmbeddedApertures = 1;
     WarnNonSymmetricalOctagons();
     EXPECT_EQ(Services->MessageTexts(),

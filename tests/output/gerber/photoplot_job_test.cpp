@@ -16,14 +16,17 @@
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_job.h"
+#include "output/walk/plot_walk.h"
 #include "services/date_time.h"
 #include "services/safe_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -215,6 +218,81 @@ TEST_F(PhotoplotTest, PlainAndEmbeddedFormsHoldTheSamePlot)
     ClearApertureTable();
     ASSERT_TRUE(LoadApertureFile(Path("PLAIN.ATL")));
     EXPECT_GT(ApertureCount(), 5);
+}
+
+// The base name is cut at the first dot of the file name only: a board in a folder with dots in its
+// name, or one beyond 80 characters, keeps its plots in that folder under the board's name.
+TEST_F(PhotoplotTest, ThePlotsGoBesideTheNameGivenWhateverItsFolderIsCalled)
+{
+    MakeFixture();
+    CreateApertureListFromBoard();
+    GetGerberOptions()->EmbeddedApertures = 0;
+    const struct {
+        std::string Folder, Name, Base;
+    } Cases[] = {
+        { "v1.2/out", "BOARD.PCB", "BOARD" },
+        { "v1.2/out", "BOARD.v3.PCB", "BOARD" },
+        { "a.b", "NODOT", "NODOT" },
+        { std::string(90, 'd'), "LONG.PCB", "LONG" },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Folder + "/" + C.Name);
+        std::filesystem::create_directories(Path(C.Folder));
+        const TPhotoplotResult R = RunPhotoplotFiles(Path(C.Folder + "/" + C.Name));
+        EXPECT_TRUE(R.Failed.empty());
+        ASSERT_EQ(R.Written.size(), 12u);
+        for (const std::string& F : R.Written)
+            EXPECT_EQ(std::filesystem::path(F).parent_path(), std::filesystem::path(Path(C.Folder)));
+        EXPECT_TRUE(std::filesystem::exists(Path(C.Folder + "/" + C.Base + ".GTL")));
+        EXPECT_TRUE(std::filesystem::exists(Path(C.Folder + "/" + C.Base + ".ATL")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("v1.GTL")));
+}
+
+// Two ".LEGEND" strings on the drill drawing: the second table is the first one moved, every stroke of
+// its counts, symbols and sizes.
+TEST_F(PhotoplotTest, TwoDrillLegendsWriteTheSameTable)
+{
+    MakeFixture();
+    Pad(1200, 1600, 60, 60, ShapeRound);
+    for (const double X : { 5000.0, 9000.0 }) {
+        TStringPrim S;
+        S.Layer = DrillDrawingLayer;
+        S.X = M(X);
+        S.Y = M(1000);
+        S.Height = M(60);
+        S.LineWidth = M(8);
+        S.Text = ".LEGEND";
+        AddString(S);
+    }
+    CreateApertureListFromBoard();
+    GetGerberOptions()->EmbeddedApertures = 1;
+    GetArtworkOptions()->PlotLayers.fill(0);
+    GetArtworkOptions()->PlotLayers[pc_DrillDrawing] = 1;
+    ASSERT_EQ(RunPhotoplotFiles(Path("LEGEND")).Written.size(), 1u);
+    // Every point the file goes to, by legend, from its string's X.
+    std::vector<std::pair<long, long>> Points[2];
+    std::istringstream In(PlotBody(ReadFile(Path("LEGEND.GD1"))));
+    long X = 0, Y = 0;
+    for (std::string Line; std::getline(In, Line);) {
+        if (const std::size_t At = Line.find('X'); At != std::string::npos)
+            X = std::stol(Line.substr(At + 1));
+        if (const std::size_t At = Line.find('Y'); At != std::string::npos)
+            Y = std::stol(Line.substr(At + 1));
+        if (Line.find('X') == std::string::npos && Line.find('Y') == std::string::npos)
+            continue;
+        if (X >= 4900 && X < 8900)
+            Points[0].emplace_back(X - 5000, Y);
+        else if (X >= 8900)
+            Points[1].emplace_back(X - 9000, Y);
+    }
+    ASSERT_GT(Points[0].size(), 20u);
+    // Where the pen came from decides only which points are written twice.
+    for (auto& P : Points) {
+        std::sort(P.begin(), P.end());
+        P.erase(std::unique(P.begin(), P.end()), P.end());
+    }
+    EXPECT_EQ(Points[0], Points[1]);
 }
 
 TEST_F(PhotoplotTest, UnmatchedShapesWriteTheReportAndNoPlot)

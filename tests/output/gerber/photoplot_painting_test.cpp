@@ -1,6 +1,8 @@
 // The painting rules of the photoplot procedures and the status counters' refresh rule.
+#include "tests/output/gerber/gerbv_picture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
+#include "tests/support/scoped_temp_dir.h"
 
 #include "model/board.h"
 #include "model/primitive_access.h"
@@ -124,6 +126,115 @@ TEST_F(PaintingTest, AWideTrackIsCoveredByShrinkingRacetracks)
     // Two sides and two caps per racetrack, then the centre line.
     EXPECT_EQ(Draws(), 2 * 4 + 1);
     EXPECT_EQ(T.Index, 1);
+}
+
+// Wide strokes and round pads painted with a 20 mil aperture, as gerbv exposes them: as long and as wide
+// as the shape, with the round ends outside the end points whichever way the stroke runs.
+TEST_F(PaintingTest, PaintedStrokesAndRoundPadsCoverTheirWholeShape)
+{
+    if (!GerbvCanRender())
+        GTEST_SKIP() << "gerbv is not installed";
+    ScopedTempDir Dir("painted-strokes");
+    GetGerberOptions()->EmbeddedApertures = 1;
+    SetGerberDecimalDigits(4);
+    struct TCase {
+        const char* What;
+        bool Pad;
+        double X1, Y1, X2, Y2, W; // a track, or a pad's centre and sizes
+        double WantW, WantH;
+    };
+    const TCase Cases[] = {
+        { "track to the right", false, 1000, 1000, 1800, 1000, 300, 1100, 300 },
+        { "track to the left", false, 1800, 1400, 1000, 1400, 300, 1100, 300 },
+        { "track downward", false, 1200, 1800, 1200, 1000, 300, 300, 1100 },
+        { "diagonal track", false, 1000, 1800, 1800, 1000, 300, 800 + 300, 800 + 300 },
+        { "tall round pad", true, 1400, 1400, 60, 100, 0, 60, 100 },
+        { "wide round pad", true, 1400, 1400, 100, 60, 0, 100, 60 },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        ClearApertureTable();
+        ShapeList.clear();
+        ApertureTable = { TAperture { 10, ak_Rounded, au_Drawing, M(20), M(20), 0, 0, 0, 0 } };
+        if (C.Pad)
+            AddApertureShape(M(C.X2), M(C.Y2), ak_Rounded, false, 0, 0, 0);
+        else
+            AddApertureShape(M(C.W), M(C.W), ak_Rounded, true, 0, 0, 0);
+        MatchShapesToApertures();
+        ASSERT_NE(ShapeList[0].MatchKind, mk_Failed);
+        ASSERT_NE(ShapeList[0].MatchKind, mk_Flash);
+        const std::string File = Dir.PathOf("stroke.gtl");
+        ASSERT_TRUE(OpenGerberOutput(File));
+        WriteGerberHeader();
+        CurrentDCode = 10;
+        CurrentPlotCode = 1;
+        if (C.Pad) {
+            TPad P;
+            P.Layer = TopLayer;
+            P.X = M(C.X1);
+            P.Y = M(C.Y1);
+            P.TopXSize = P.MidXSize = P.BottomXSize = M(C.X2);
+            P.TopYSize = P.MidYSize = P.BottomYSize = M(C.Y2);
+            P.TopShape = P.MidShape = P.BottomShape = ShapeRound;
+            PlotPad(&P);
+        } else {
+            TTrack T;
+            T.Layer = TopLayer;
+            T.X1 = M(C.X1), T.Y1 = M(C.Y1), T.X2 = M(C.X2), T.Y2 = M(C.Y2), T.Width = M(C.W);
+            PlotTrack(&T);
+        }
+        ASSERT_TRUE(EndGerberFile());
+        // 2 mil a pixel over the film from (600, 600) mil.
+        TGerbvPicture Picture;
+        ASSERT_TRUE(RenderWithGerbv(File, Dir.PathOf("stroke"), 600, 600, 800, 800, 500, Picture));
+        int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+        ASSERT_TRUE(Picture.Extent(X1, Y1, X2, Y2));
+        EXPECT_NEAR((X2 - X1 + 1) * 2, C.WantW, 4);
+        EXPECT_NEAR((Y2 - Y1 + 1) * 2, C.WantH, 4);
+    }
+}
+
+// A flashed octagon lies as the board draws it, flat sides on the axes, as wide across them as the
+// aperture; gerbv's picture has the area of that octagon and its flats reach along the axes.
+TEST_F(PaintingTest, AFlashedOctagonHasItsFlatsOnTheAxes)
+{
+    if (!GerbvCanRender())
+        GTEST_SKIP() << "gerbv is not installed";
+    ScopedTempDir Dir("octagon-flash");
+    GetGerberOptions()->EmbeddedApertures = 1;
+    SetGerberDecimalDigits(4);
+    ApertureTable = { TAperture { 10, ak_Octagonal, au_Flashing, M(62), M(62), 0, 0, 0, 0 } };
+    AddApertureShape(M(62), M(62), ak_Octagonal, false, 0, 0, 0);
+    MatchShapesToApertures();
+    ASSERT_EQ(ShapeList[0].MatchKind, mk_Flash);
+    const std::string File = Dir.PathOf("oct.gtl");
+    ASSERT_TRUE(OpenGerberOutput(File));
+    WriteGerberHeader();
+    TPad P;
+    P.Layer = TopLayer;
+    P.X = P.Y = M(1000);
+    P.TopXSize = P.MidXSize = P.BottomXSize = M(62);
+    P.TopYSize = P.MidYSize = P.BottomYSize = M(62);
+    P.TopShape = P.MidShape = P.BottomShape = ShapeOctagon;
+    CurrentDCode = 10;
+    CurrentPlotCode = 1;
+    PlotPad(&P);
+    ASSERT_TRUE(EndGerberFile());
+    // 1 mil a pixel.
+    TGerbvPicture Picture;
+    ASSERT_TRUE(RenderWithGerbv(File, Dir.PathOf("oct"), 900, 900, 200, 200, 1000, Picture));
+    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    ASSERT_TRUE(Picture.Extent(X1, Y1, X2, Y2));
+    EXPECT_NEAR(X2 - X1 + 1, 62, 2);
+    EXPECT_NEAR(Y2 - Y1 + 1, 62, 2);
+    // A regular octagon 62 mil across its flats: 2 (sqrt 2 - 1) x 62^2 = 3184 square mil (one with its
+    // corners on the axes would have 2718).
+    EXPECT_NEAR(Picture.Count(), 3184, 3184 * 0.04);
+    // The flats run 12.8 mil either side of each axis.
+    const int CX = (X1 + X2) / 2, CY = (Y1 + Y2) / 2;
+    for (const auto& [DX, DY] :
+        { std::pair { 29, 11 }, std::pair { -29, -11 }, std::pair { 11, 29 }, std::pair { -11, -29 } })
+        EXPECT_TRUE(Picture.At(CX + DX, CY + DY)) << DX << "," << DY;
 }
 
 TEST_F(PaintingTest, OtherAperturesPassesWriteNothingAndAMissingShapeStopsTheRunOnce)

@@ -173,14 +173,14 @@ TEST_F(GerberWriterTest, ModalStateKeepsRepeatedWordsOut)
                 PlotFlash(M(6), M(8));
             },
             "D11* X2Y3D02* Y8D01* X6D02* D03*" },
-        { "whole mils from the units, a hair under the next mil carrying into it",
+        { "whole mils from the units, rounded: a hair under the next mil is that mil",
             [] {
                 CurrentDCode = 10;
                 PlotMoveTo(M(7) - 1, M(3) - 11);
                 const TCoord P[] = { M(7) - 1, M(3) - 11, M(-2) + 11, M(-5) + 1 };
                 PlotPath(P, 2);
             },
-            "D10* X7Y2D02* X-1Y-5D01*" },
+            "D10* X7Y3D02* X-2Y-5D01*" },
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -212,6 +212,29 @@ TEST_F(GerberWriterTest, CoordinatesKeepEveryDigit)
             ASSERT_GE(Text.size(), Want.size());
             EXPECT_EQ(Text.substr(Text.size() - Want.size()), Want);
         }
+    }
+}
+
+// The writer's own shortcut for whole mils rounds as the format's numbers do: 937.5 mil is X938, as the
+// drill file has it.
+TEST_F(GerberWriterTest, CoordinatesAreRoundedToTheFormatsLastDigit)
+{
+    SetGerberDecimalDigits(3);
+    const struct {
+        double Mil;
+        const char* Want;
+    } Cases[] = { { 937.5, "X938Y-938D02*" }, { 937.4994, "X937Y-937D02*" }, { 937.51, "X938Y-938D02*" },
+        { 936.5, "X936Y-936D02*" }, { 0.6, "X1Y-1D02*" } };
+    for (const auto& C : Cases) {
+        OpenGerberOutput("");
+        WriteGerberHeader();
+        CurrentDCode = 10;
+        PlotFlash(M(3000), M(3000));
+        PlotFlash(M(C.Mil), M(-C.Mil));
+        const std::string Want = std::string(C.Want) + "\r\nD03*\r\n";
+        const std::string Text = GerberOutputText();
+        ASSERT_GE(Text.size(), Want.size());
+        EXPECT_EQ(Text.substr(Text.size() - Want.size()), Want) << C.Mil;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "output/penplot/plot_output.h"
 #include "output/penplot/plotter_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,76 @@ std::string ReadFile(const std::string& Path)
 {
     std::ifstream In(Path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+}
+
+// The ink an HP-GL text leaves with a pen Width mil wide: the points of a grid of Step mil over the
+// window from (X0, Y0) that the pen came within half its width of while it was down.
+struct TInk {
+    double X0 = 0, Y0 = 0, Step = 0.5;
+    int N = 0;
+    std::vector<char> Set;
+    bool At(double X, double Y) const
+    {
+        const int I = static_cast<int>(std::lround((X - X0) / Step)),
+                  J = static_cast<int>(std::lround((Y - Y0) / Step));
+        return I >= 0 && J >= 0 && I < N && J < N && Set[std::size_t(J) * N + I];
+    }
+};
+TInk InkOf(const std::string& Hpgl, double Width, double X0, double Y0, double Size)
+{
+    TInk Ink;
+    Ink.X0 = X0, Ink.Y0 = Y0;
+    Ink.N = static_cast<int>(Size / Ink.Step) + 1;
+    Ink.Set.assign(std::size_t(Ink.N) * Ink.N, 0);
+    const double Reach = Width / 2;
+    const auto Stamp = [&](double X, double Y) {
+        const int R = static_cast<int>(Reach / Ink.Step) + 1;
+        const int CI = static_cast<int>(std::lround((X - X0) / Ink.Step)),
+                  CJ = static_cast<int>(std::lround((Y - Y0) / Ink.Step));
+        for (int J = CJ - R; J <= CJ + R; ++J)
+            for (int I = CI - R; I <= CI + R; ++I)
+                if (I >= 0 && J >= 0 && I < Ink.N && J < Ink.N
+                    && std::hypot(X0 + I * Ink.Step - X, Y0 + J * Ink.Step - Y) <= Reach)
+                    Ink.Set[std::size_t(J) * Ink.N + I] = 1;
+    };
+    const auto Line = [&](double X1, double Y1, double X2, double Y2) {
+        const int Steps = std::max(1, static_cast<int>(std::hypot(X2 - X1, Y2 - Y1) / 0.2));
+        for (int K = 0; K <= Steps; ++K)
+            Stamp(X1 + (X2 - X1) * K / Steps, Y1 + (Y2 - Y1) * K / Steps);
+    };
+    const double MilPerUnit = 1 / 1.016;
+    double X = 0, Y = 0;
+    bool Down = false;
+    const std::regex Command(R"((PA|PD|PU|AA)([^;]*);)");
+    for (auto It = std::sregex_iterator(Hpgl.begin(), Hpgl.end(), Command); It != std::sregex_iterator(); ++It) {
+        const std::string Op = (*It)[1], Args = (*It)[2];
+        std::vector<double> V;
+        std::istringstream In(Args);
+        for (std::string Field; std::getline(In, Field, ',');)
+            V.push_back(std::stod(Field));
+        if (Op == "PD" || Op == "PU")
+            Down = Op == "PD";
+        if (Op == "PA" && V.size() == 2) {
+            const double NX = V[0] * MilPerUnit, NY = V[1] * MilPerUnit;
+            if (Down)
+                Line(X, Y, NX, NY);
+            X = NX, Y = NY;
+        }
+        if (Op == "AA" && V.size() == 3) {
+            const double CX = V[0] * MilPerUnit, CY = V[1] * MilPerUnit;
+            const double R = std::hypot(X - CX, Y - CY), A0 = std::atan2(Y - CY, X - CX);
+            const double Sweep = V[2] * M_PI / 180;
+            const int Steps = std::max(1, static_cast<int>(std::abs(Sweep) * R / 0.2));
+            for (int K = 1; K <= Steps; ++K) {
+                const double A = A0 + Sweep * K / Steps;
+                const double NX = CX + R * std::cos(A), NY = CY + R * std::sin(A);
+                if (Down)
+                    Line(X, Y, NX, NY);
+                X = NX, Y = NY;
+            }
+        }
+    }
+    return Ink;
 }
 
 class PenPlotTest : public ModelSession {
@@ -243,6 +315,46 @@ TEST_F(PenPlotTest, ARectangleFillStartsInsideItsInsetCornerAndStepsInward)
     const std::regex Ring("PA([0-9]+),[0-9]+;PA[0-9]+,[0-9]+;PA[0-9]+,[0-9]+;PA[0-9]+,[0-9]+;PA[0-9]+,[0-9]+;");
     const auto Count = std::distance(std::sregex_iterator(Text.begin() + 8, Text.end(), Ring), std::sregex_iterator());
     EXPECT_EQ(Count, 3);
+}
+
+// Round and oblong pads filled with the pen they have: the ink covers the pad, every point of it, and
+// stays inside it, small pads (up to one and a half pens across their half size) included.
+TEST_F(PenPlotTest, AFilledRoundOrOblongPadIsInkedToItsOwnSize)
+{
+    const struct {
+        double Pen, XS, YS;
+    } Cases[] = { { 13, 30, 30 }, { 13, 60, 30 }, { 13, 30, 60 }, { 13, 50, 50 }, { 20, 40, 40 }, { 20, 60, 50 },
+        { 10, 100, 100 }, { 8, 70, 24 } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Pen) + " mil pen, " + std::to_string(C.XS) + " x " + std::to_string(C.YS));
+        SetPlotterPenWidth(Mil(C.Pen));
+        PlotterInit();
+        const double CX = 500, CY = 500;
+        const std::string Text = Written([&] { FillOval(Mil(CX), Mil(CY), Mil(C.XS / 2), Mil(C.YS / 2), 0); });
+        const double Size = std::max(C.XS, C.YS) + 20;
+        const TInk Ink = InkOf(Text, C.Pen, CX - Size / 2, CY - Size / 2, Size);
+        // The pad: the points within min(XS, YS) / 2 of its axis.
+        const double Half = std::min(C.XS, C.YS) / 2, Axis = std::abs(C.XS - C.YS) / 2;
+        const bool Wide = C.XS > C.YS;
+        const auto Depth = [&](double X, double Y) {
+            double U = Wide ? X - CX : Y - CY, V = Wide ? Y - CY : X - CX;
+            U = std::max(0.0, std::abs(U) - Axis);
+            return Half - std::hypot(U, V); // above 0 inside the pad
+        };
+        constexpr double Tolerance = 1.2; // plotter units and the grid
+        int Bare = 0, Spilt = 0;
+        for (int J = 0; J < Ink.N; ++J)
+            for (int I = 0; I < Ink.N; ++I) {
+                const double X = Ink.X0 + I * Ink.Step, Y = Ink.Y0 + J * Ink.Step;
+                const double D = Depth(X, Y);
+                if (D > Tolerance && !Ink.At(X, Y))
+                    ++Bare;
+                if (D < -Tolerance && Ink.At(X, Y))
+                    ++Spilt;
+            }
+        EXPECT_EQ(Bare, 0) << Text;
+        EXPECT_EQ(Spilt, 0) << Text;
+    }
 }
 
 TEST_F(PenPlotTest, ARotatedRectangleWithAThinPenStillEnds)

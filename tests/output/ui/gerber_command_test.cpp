@@ -79,6 +79,27 @@ TEST_F(GerberCommandTest, TheTableFromTheBoardThenThePhotoplotsUnderTheChosenNam
     EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
 }
 
+// A board in a folder with a dot in its name: the proposed name is the board's, in its folder, and the
+// plots go there.
+TEST_F(GerberCommandTest, TheProposedNameKeepsTheBoardsFolder)
+{
+    std::filesystem::create_directories(Home / "v1.2" / "out");
+    CurrentBoard->Title = (Home / "v1.2" / "out" / "BOARD.PCB").string();
+    PostCommand(67);
+    Pump();
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Click(IDOK);
+    PostCommand(221);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_TRUE(std::filesystem::exists(Home / "v1.2" / "out" / "BOARD.GTL"));
+    EXPECT_TRUE(std::filesystem::exists(Home / "v1.2" / "out" / "BOARD.GBL"));
+    EXPECT_FALSE(std::filesystem::exists(Home / "v1.GTL"));
+    EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
+}
+
 TEST_F(GerberCommandTest, WithoutAperturesNothingIsAskedOrWritten)
 {
     PostCommand(221);

@@ -108,7 +108,10 @@ TEST_F(DrillLegendTest, LegendListsSmallestSizeLowestWithCountsAndTotal)
     EXPECT_FALSE(LegendMirrored);
 }
 
-TEST_F(DrillLegendTest, EveryLegendStringOfTheDrillDrawingGetsATableAndPassesBalanceTheCounts)
+// Two ".LEGEND" strings of the drill drawing show the same table, in a pass that counts the symbols it
+// draws and in one that counts none, also with a shared overflow row (whose symbol no job draws); the
+// counts are the walk's afterwards. Legends on other layers draw nothing.
+TEST_F(DrillLegendTest, EveryLegendStringOfTheDrillDrawingShowsTheSameTableInEveryPass)
 {
     TStringPrim S;
     S.Layer = DrillDrawingLayer;
@@ -122,17 +125,35 @@ TEST_F(DrillLegendTest, EveryLegendStringOfTheDrillDrawingGetsATableAndPassesBal
     AddString(S);
     ASSERT_NE(A, nullptr);
     PrepareOutputLists(true, false);
-    for (int I = 0; I < 3; ++I)
-        HoleSymbolIndex(30 * Mil);
-    DrawDrillLegends(true);
-    EXPECT_EQ(Texts(),
-        (std::vector<std::string> { "3", "30mil", "0.762mm", "3", "Total", "3", "30mil", "0.762mm", "3", "Total" }));
-    EXPECT_EQ(HoleSizeTable[1].Count, 3);
-    // A pass that counted no symbols: the legends' symbols are not counted by anyone, the false form gives
-    // their counts back.
-    InstallPlotCallbacks(nullptr, nullptr, nullptr, RecordString, nullptr, nullptr);
-    DrawDrillLegends(false);
-    EXPECT_EQ(HoleSizeTable[1].Count, 3);
+    const struct {
+        const char* What;
+        int Capacity;
+        std::vector<int> Holes;
+        std::vector<std::string> Table;
+    } Cases[] = {
+        { "one size", 16, { 30, 30, 30 }, { "3", "30mil", "0.762mm", "3", "Total" } },
+        { "an overflow row", 2, { 30, 30, 40, 50, 40, 30 },
+            { "3", "30mil", "0.762mm", "3", "Multiple", "6", "Total" } },
+    };
+    for (const auto& C : Cases)
+        for (const bool SymbolPass : { true, false }) {
+            SCOPED_TRACE(std::string(C.What) + (SymbolPass ? ", symbol pass" : ", other pass"));
+            HoleSizeCapacity = static_cast<std::int16_t>(C.Capacity);
+            ClearHoleSizeTable();
+            for (int H : C.Holes)
+                HoleSymbolIndex(H * Mil);
+            const auto Before = HoleSizeTable;
+            Drawn.clear();
+            // The drill drawing's filter hands the job only symbols with a hole, as every job sees them.
+            InstallPlotCallbacks(nullptr, nullptr, SymbolPass ? RecordPad : nullptr, RecordString, nullptr, nullptr);
+            DrawDrillLegends(SymbolPass);
+            std::vector<std::string> Twice = C.Table;
+            Twice.insert(Twice.end(), C.Table.begin(), C.Table.end());
+            EXPECT_EQ(Texts(), Twice);
+            for (int R = 1; R <= HoleSizeRows; ++R)
+                EXPECT_EQ(HoleSizeTable[static_cast<std::size_t>(R)].Count, Before[static_cast<std::size_t>(R)].Count)
+                    << "row " << R;
+        }
     RestoreOutputLists();
 }
 
