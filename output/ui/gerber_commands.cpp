@@ -3,6 +3,7 @@
 
 #include "edit/change_commands.h"
 #include "model/board.h"
+#include "model/settings_records.h"
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_job.h"
@@ -10,11 +11,15 @@
 #include "output/ui/aperture_library_dialog.h"
 #include "output/ui/gerber_output_dialog.h"
 #include "output/ui/gerber_status_dialog.h"
+#include "output/walk/plot_walk.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/service_routines.h"
 #include "shell/settings_sections.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -28,6 +33,13 @@ void PhotoplotCommand()
 {
     if (!CurrentBoard || ApertureTableEmpty())
         return;
+    // With no plot switched on the run would write nothing and still call itself finished.
+    const TArtworkOptions& Art = *GetArtworkOptions();
+    if (std::none_of(Art.PlotLayers.begin() + FirstPlotCode, Art.PlotLayers.begin() + LastPlotCode + 1,
+            [](std::uint8_t On) { return On != 0; })) {
+        ShowErrorText("No Plot Layer Selected");
+        return;
+    }
     std::string Name = GetBoardTitle();
     Name = Name.substr(0, Name.find('.'));
     if (!PromptSaveFile(Name, "", PhotoplotFileNameText))
