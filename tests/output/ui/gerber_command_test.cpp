@@ -164,3 +164,64 @@ TEST_F(GerberCommandTest, TheStatusWindowFollowsTheRun)
 }
 
 } // namespace
+
+namespace {
+
+// Enter in the Gerber dialog, as a person presses it right after it opens, is OK: the run starts and asks
+// for the file name; the aperture library does not open.
+TEST_F(GerberCommandTest, EnterInTheDialogPressesOk)
+{
+    PostCommand(67);
+    Pump();
+    std::vector<std::string> Opened;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_PHOTOPLOTTER");
+    Script->Press(VK_RETURN);
+    // Whichever dialog comes next is noted and cancelled; were it the library, the Gerber dialog after it.
+    Script->Then([&Opened, Script] {
+        Dialog* D = TInputScript::RunningDialog();
+        if (!D || D->TemplateName() == "SETUP_PHOTOPLOTTER" || !D->IsRunning())
+            return false;
+        Opened.push_back(D->TemplateName());
+        if (D->TemplateName() != "GET_SAVE_AS_FILENAME") {
+            Script->WaitFor("SETUP_PHOTOPLOTTER");
+            Script->Press(VK_ESCAPE);
+        }
+        TInputScript::Key(D->Handle(), VK_ESCAPE);
+        return true;
+    });
+    PostCommand(500);
+    Pump();
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_EQ(Opened, std::vector<std::string> { "GET_SAVE_AS_FILENAME" });
+}
+
+} // namespace
+
+namespace {
+
+// With no plot switched on the run says so, asks for no file name and writes nothing.
+TEST_F(GerberCommandTest, NoPlotLayerSelectedIsSaidNotFinished)
+{
+    PostCommand(67);
+    Pump();
+    GetArtworkOptions()->PlotLayers.fill(0);
+    bool Asked = false;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Do([&Asked](HWindow D) {
+        Asked = true;
+        TInputScript::Key(D, VK_ESCAPE);
+    });
+    PostCommand(221);
+    Pump();
+    TInputScript::Stop(Script);
+    EXPECT_FALSE(Asked);
+    EXPECT_EQ(Shown, std::vector<std::string> { "No Plot Layer Selected" });
+    for (const auto& E : std::filesystem::directory_iterator(Home))
+        EXPECT_NE(E.path().extension().string().substr(0, 2), ".G") << E.path();
+}
+
+} // namespace
