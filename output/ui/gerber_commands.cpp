@@ -11,6 +11,7 @@
 #include "output/ui/aperture_library_dialog.h"
 #include "output/ui/gerber_output_dialog.h"
 #include "output/ui/gerber_status_dialog.h"
+#include "output/ui/plot_preview.h"
 #include "output/walk/plot_walk.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
@@ -27,27 +28,36 @@ constexpr int PhotoplotCommandNumber = 221;
 constexpr int CreateApertureListCommandNumber = 67;
 constexpr int PhotoplotFileNameText = 353;
 
+// With no plot switched on the run would write nothing and still call itself finished.
+bool NoPlotSelected()
+{
+    const TArtworkOptions& Art = *GetArtworkOptions();
+    if (std::any_of(Art.PlotLayers.begin() + FirstPlotCode, Art.PlotLayers.begin() + LastPlotCode + 1,
+            [](std::uint8_t On) { return On != 0; }))
+        return false;
+    ShowErrorText("No Plot Layer Selected");
+    return true;
+}
+
 } // namespace
 
 void PhotoplotCommand()
 {
-    if (!CurrentBoard || ApertureTableEmpty())
+    if (!CurrentBoard || ApertureTableEmpty() || NoPlotSelected())
         return;
-    // With no plot switched on the run would write nothing and still call itself finished.
-    const TArtworkOptions& Art = *GetArtworkOptions();
-    if (std::none_of(Art.PlotLayers.begin() + FirstPlotCode, Art.PlotLayers.begin() + LastPlotCode + 1,
-            [](std::uint8_t On) { return On != 0; })) {
-        ShowErrorText("No Plot Layer Selected");
-        return;
-    }
     std::string Name = GetBoardTitle();
     Name = Name.substr(0, Name.find('.'));
     if (!PromptSaveFile(Name, "", PhotoplotFileNameText))
         return;
-    DisableBoardWindows();
-    const TPhotoplotResult Result = RunPhotoplotFiles(Name);
-    RestoreFrameMenu();
-    EnableBoardWindows();
+    TPhotoplotResult Result;
+    {
+        const TGerberOptions& G = *GetGerberOptions();
+        const TPlotPreview Preview(0, 0, G.FilmSizeX + 100, G.FilmSizeY + 100);
+        DisableBoardWindows();
+        Result = RunPhotoplotFiles(Name);
+        RestoreFrameMenu();
+        EnableBoardWindows();
+    }
     const std::string Text = PhotoplotResultText(Result);
     if (Text == "Photo-Plot is Finished")
         ShowInfoText(Text);
