@@ -9,10 +9,14 @@
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/status_window.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
+#include "view/redraw.h"
+#include "view/zoom_pan.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -222,6 +226,73 @@ TEST_F(GerberCommandTest, NoPlotLayerSelectedIsSaidNotFinished)
     EXPECT_EQ(Shown, std::vector<std::string> { "No Plot Layer Selected" });
     for (const auto& E : std::filesystem::directory_iterator(Home))
         EXPECT_NE(E.path().extension().string().substr(0, 2), ".G") << E.path();
+}
+
+} // namespace
+
+namespace {
+
+// The run previews each plot on the film in the board window; when it ends the board is shown again as
+// it was, with nothing of the preview left over it.
+TEST_F(GerberCommandTest, TheBoardViewComesBackAfterTheRun)
+{
+    PostCommand(67);
+    Pump();
+    GetGerberOptions()->CenterOnFilm = 1;
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    ASSERT_NE(Window, 0u);
+    ZoomToBoardExtents();
+    RefreshBoardWindow();
+    Pump();
+    const double Zoom = GetBoardZoom();
+    Rect Client;
+    GetClientRect(Window, Client);
+    const auto Shot = [&] {
+        std::vector<ColorRef> Pixels;
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            for (int X = 0; X < Client.Width(); ++X)
+                Pixels.push_back(GetWindowPixel(Window, X, Y));
+        return Pixels;
+    };
+    const std::vector<ColorRef> Before = Shot();
+    // The window as the last plot is written, taken when the run closes its status window.
+    static std::function<void()> TakePreview;
+    std::vector<ColorRef> Preview;
+    TakePreview = [&] { Preview = Shot(); };
+    const TGerberStatusHooks Installed = GerberStatusHooks;
+    static void (*InstalledClose)() = Installed.Close;
+    InstalledClose = Installed.Close;
+    GerberStatusHooks.Close = [] {
+        TakePreview();
+        InstalledClose();
+    };
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_PHOTOPLOTTER");
+    Script->Click(IDOK);
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "view").string());
+    Script->Click(IDOK);
+    PostCommand(500);
+    Pump();
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    GerberStatusHooks = Installed;
+    TakePreview = nullptr;
+    Pump();
+    ASSERT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
+    ASSERT_EQ(Preview.size(), Before.size());
+    const ColorRef Background = Before.front();
+    EXPECT_NE(Preview, Before);
+    EXPECT_NE(std::count(Preview.begin(), Preview.end(), Background), static_cast<std::ptrdiff_t>(Preview.size()))
+        << "nothing of the plots was previewed";
+    EXPECT_EQ(GetBoardZoom(), Zoom);
+    const std::vector<ColorRef> After = Shot();
+    ASSERT_EQ(After.size(), Before.size());
+    std::size_t Changed = 0;
+    for (std::size_t I = 0; I < Before.size(); ++I)
+        Changed += Before[I] != After[I] ? 1 : 0;
+    EXPECT_EQ(Changed, 0u);
 }
 
 } // namespace
