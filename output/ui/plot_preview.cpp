@@ -11,32 +11,6 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
-#include <chrono>
-
-namespace {
-
-constexpr auto PollInterval = std::chrono::milliseconds(40);
-void (*PollEveryTime)() = nullptr;
-std::chrono::steady_clock::time_point LastPoll {};
-
-void PollByTime()
-{
-    const auto Now = std::chrono::steady_clock::now();
-    if (Now - LastPoll < PollInterval || !PollEveryTime)
-        return;
-    LastPoll = Now;
-    PollEveryTime();
-}
-
-void SetPoll(void (*Poll)())
-{
-    TServiceHooks Hooks = GetServiceHooks();
-    Hooks.PollAbort = Poll;
-    InstallServiceHooks(Hooks);
-}
-
-} // namespace
-
 TPlotPreview::TPlotPreview(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     : ViewX1(GetBoardViewX1())
     , ViewY1(GetBoardViewY1())
@@ -55,20 +29,10 @@ TPlotPreview::TPlotPreview(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     // the preview at the film's scale.
     if (Window)
         ValidateRect(Window, nullptr);
-    Poll = GetServiceHooks().PollAbort;
-    if (Poll) {
-        PollEveryTime = Poll;
-        LastPoll = {};
-        SetPoll(PollByTime);
-    }
 }
 
 TPlotPreview::~TPlotPreview()
 {
-    if (Poll) {
-        SetPoll(Poll);
-        PollEveryTime = nullptr;
-    }
     // A paint inside the run puts its own context in and takes it out again, ours with it.
     if (Context && GetDrawingContext() == Context)
         ReleaseBoardDC();

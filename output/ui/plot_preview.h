@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/model_types.h"
+#include "output/ui/poll_by_time.h"
 #include "platform/handles.h"
 
 class TPlotPreview {
@@ -20,5 +21,5 @@ private:
     double Zoom;
     HWindow Window = 0;
     HDc Context = 0; // the context taken for the run, 0 when one was there already
-    void (*Poll)() = nullptr; // the poll the run's polls stand for
+    TPollByTime PollNowAndThen;
 };
