@@ -39,6 +39,7 @@ struct TRun {
     // The finished files wait here and replace their old ones together at the end of the run.
     TSafeFileBatch* Batch = nullptr;
     std::vector<std::string> Finished;
+    std::vector<std::string> EndedEarly; // of Finished, those the stop cut short
 };
 TRun Run;
 
@@ -64,9 +65,11 @@ void EndFile()
     // The file is written whole at its end; a write error is reported once, by the commit.
     const bool WasAborted = AbortRequested;
     AbortRequested = false;
-    if (EndGerberFile())
+    if (EndGerberFile()) {
         Run.Finished.push_back(Run.OpenName);
-    else
+        if (WasAborted)
+            Run.EndedEarly.push_back(Run.OpenName);
+    } else
         Run.Result->Failed.push_back(Run.OpenName);
     AbortRequested = AbortRequested || WasAborted;
 }
@@ -88,7 +91,9 @@ void CommitFinishedFiles()
 {
     if (Run.Batch->Commit()) {
         for (const std::string& F : Run.Finished)
-            Run.Result->Written.push_back(F);
+            (std::find(Run.EndedEarly.begin(), Run.EndedEarly.end(), F) != Run.EndedEarly.end() ? Run.Result->Cut
+                                                                                                : Run.Result->Written)
+                .push_back(F);
     } else {
         for (const TSafeFileBatch::TFailure& F : Run.Batch->Failures())
             Run.Result->Failed.push_back(F.Path);
@@ -275,6 +280,8 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
     Run = TRun {};
     Run.Result = &Result;
     TSafeFileBatch Batch;
+    // Nothing of the run lies in the output folder before it is complete (a stop waits on a question).
+    Batch.HoldUntilCommit();
     Run.BaseName = BaseNameIn.substr(0, std::min<std::size_t>(BaseNameIn.find('.'), 80));
     UpdateBoardExtents();
     const TCoord X1 = CurrentBoard->ExtentX1, Y1 = CurrentBoard->ExtentY1;
@@ -382,6 +389,10 @@ std::string PhotoplotResultText(const TPhotoplotResult& R)
         if (R.Aborted) {
             Text += "\nWritten before the run stopped:";
             for (const std::string& F : R.Written)
+                Text += "\n" + F;
+            if (!R.Cut.empty())
+                Text += "\nEnded early by the stop, not the whole plot:";
+            for (const std::string& F : R.Cut)
                 Text += "\n" + F;
         }
         return Text;

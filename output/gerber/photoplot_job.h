@@ -10,6 +10,7 @@ struct TPhotoplotResult {
     bool MatchFailed = false;
     bool Aborted = false; // Cancel, a shape without entry, or a write error
     std::vector<std::string> Written; // complete files
+    std::vector<std::string> Cut; // files ended early by the stop: well-formed, but not the whole plot
     std::vector<std::string> Failed; // files that could not be written
     std::string MatchReport; // the report's name when one was written
 };

@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <string>
 
+HWindow GerberStatusWindow = 0;
+
 namespace {
 
 constexpr int FirstCounterText = 201;
-HWindow StatusHandle = 0;
 
 // The counts reach the window's texts a few times a second: setting a text for every count the engine
 // shows would cost the run more than writing its files.
@@ -27,9 +28,10 @@ std::array<bool, 6> CountPending {};
 void ShowPendingCounts()
 {
     for (std::size_t C = 0; C < PendingCounts.size(); ++C)
-        if (CountPending[C] && StatusHandle) {
+        if (CountPending[C] && GerberStatusWindow) {
             CountPending[C] = false;
-            SetDlgItemText(StatusHandle, FirstCounterText + static_cast<int>(C), std::to_string(PendingCounts[C]));
+            SetDlgItemText(
+                GerberStatusWindow, FirstCounterText + static_cast<int>(C), std::to_string(PendingCounts[C]));
         }
 }
 
@@ -46,7 +48,7 @@ void TGerberStatusDialog::SetupWindow()
     TBaseDialog::SetupWindow();
     for (int Id : { 101, 102, 103 })
         SetDlgItemText(Handle(), Id, "");
-    StatusHandle = Handle();
+    GerberStatusWindow = Handle();
     CountPending.fill(false);
     SetTimer(Handle(), CounterTimer, CounterRefreshMs);
 }
@@ -63,22 +65,22 @@ void InstallGerberStatusWindow()
     GerberStatusHooks.Open = [] {
         auto* Dialog = new TGerberStatusDialog(MainFrame);
         if (!Dialog->Create()) {
-            StatusHandle = 0;
+            GerberStatusWindow = 0;
             return false;
         }
         UpdateWindow(Dialog->Handle());
         return true;
     };
     GerberStatusHooks.Close = [] {
-        if (StatusHandle) {
-            KillTimer(StatusHandle, CounterTimer);
-            DestroyWindow(StatusHandle);
+        if (GerberStatusWindow) {
+            KillTimer(GerberStatusWindow, CounterTimer);
+            DestroyWindow(GerberStatusWindow);
         }
-        StatusHandle = 0;
+        GerberStatusWindow = 0;
     };
     GerberStatusHooks.ShowText = [](int Id, const std::string& Text) {
-        if (StatusHandle)
-            SetDlgItemText(StatusHandle, Id, Text);
+        if (GerberStatusWindow)
+            SetDlgItemText(GerberStatusWindow, Id, Text);
     };
     GerberStatusHooks.ShowCount = [](int Counter, std::int32_t Count) {
         if (Counter >= 0 && Counter < static_cast<int>(PendingCounts.size())) {

@@ -9,7 +9,9 @@
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/status_window.h"
+#include "output/ui/gerber_status_dialog.h"
 #include "platform/gdi.h"
+#include "platform/input.h"
 #include "platform/message_box.h"
 #include "view/redraw.h"
 #include "view/zoom_pan.h"
@@ -293,6 +295,64 @@ TEST_F(GerberCommandTest, TheBoardViewComesBackAfterTheRun)
     for (std::size_t I = 0; I < Before.size(); ++I)
         Changed += Before[I] != After[I] ? 1 : 0;
     EXPECT_EQ(Changed, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TGerberStatusHooks StatusBeforeCancel;
+
+// Cancel in the status window during the second plot, confirmed: the first file is listed as written
+// whole and the second, ended early, apart from it; while "Confirm Abort Process" waits no temporary file
+// of the run lies in the output folder, and none is left after it.
+TEST_F(GerberCommandTest, CancelListsTheFileEndedEarlyApartAndLeavesNoTemporaryFile)
+{
+    PostCommand(67);
+    Pump();
+    const auto Temporaries = [this] {
+        std::vector<std::string> Found;
+        for (const auto& E : std::filesystem::directory_iterator(Home))
+            if (E.path().filename().string().find(".kdx-tmp") != std::string::npos)
+                Found.push_back(E.path().filename().string());
+        return Found;
+    };
+    std::vector<std::string> WhileAsked { "not asked" };
+    SetMessageBoxResponder([&](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+        Shown.push_back(Text);
+        if (Text != "Confirm Abort Process")
+            return DefaultMessageBoxAnswer(Kind);
+        WhileAsked = Temporaries();
+        return int { IDYES };
+    });
+    StatusBeforeCancel = GerberStatusHooks;
+    GerberStatusHooks.ShowText = [](int Id, const std::string& Text) {
+        StatusBeforeCancel.ShowText(Id, Text);
+        if (Id == 103 && Text == "Bottom Layer") {
+            const HWindow Button = GetDlgItem(GerberStatusWindow, IDCANCEL);
+            SimulateMouse(Button, WM_LBUTTONDOWN, 4, 4);
+            SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
+        }
+    };
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "cut").string());
+    Script->Click(IDOK);
+    PostCommand(221);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    GerberStatusHooks = StatusBeforeCancel;
+    EXPECT_TRUE(WhileAsked.empty()) << WhileAsked.front();
+    EXPECT_TRUE(Temporaries().empty());
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[0], "Confirm Abort Process");
+    const std::string Whole = (Home / "cut.GTL").string(), Cut = (Home / "cut.GBL").string();
+    EXPECT_EQ(Shown[1],
+        "Photo-Plot is incomplete.\nWritten before the run stopped:\n" + Whole
+            + "\nEnded early by the stop, not the whole plot:\n" + Cut);
+    EXPECT_TRUE(std::filesystem::exists(Whole));
+    EXPECT_TRUE(std::filesystem::exists(Cut));
 }
 
 } // namespace
