@@ -22,13 +22,14 @@ TPlotPreview::TPlotPreview(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 {
     ZoomToRect(X1, Y1, X2, Y2);
     Window = static_cast<HWindow>(GetBoardWindow());
+    if (!Window)
+        return;
     if (AcquireBoardDC())
         Context = GetDrawingContext();
     ClearBoardWindow();
     // Whatever waited to be painted (under the dialog that started the run) would draw the board over
     // the preview at the film's scale.
-    if (Window)
-        ValidateRect(Window, nullptr);
+    ValidateRect(Window, nullptr);
 }
 
 TPlotPreview::~TPlotPreview()
