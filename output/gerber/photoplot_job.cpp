@@ -90,10 +90,10 @@ void SaveApertures(const std::string& Name)
 void CommitFinishedFiles()
 {
     if (Run.Batch->Commit()) {
-        for (const std::string& F : Run.Finished)
-            (std::find(Run.EndedEarly.begin(), Run.EndedEarly.end(), F) != Run.EndedEarly.end() ? Run.Result->Cut
-                                                                                                : Run.Result->Written)
-                .push_back(F);
+        for (const std::string& F : Run.Finished) {
+            const bool EndedEarly = std::find(Run.EndedEarly.begin(), Run.EndedEarly.end(), F) != Run.EndedEarly.end();
+            (EndedEarly ? Run.Result->Cut : Run.Result->Written).push_back(F);
+        }
     } else {
         for (const TSafeFileBatch::TFailure& F : Run.Batch->Failures())
             Run.Result->Failed.push_back(F.Path);
