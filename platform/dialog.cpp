@@ -527,9 +527,12 @@ int Dialog::Execute()
             w->move(over.center() - QPoint(w->width() / 2, w->height() / 2));
     }
     ShowWindow(h, SW_SHOW);
-    // The first control that takes Tab gets the focus.
+    // The control the dialog chose, else the first control that takes Tab, gets the focus.
     std::vector<HWindow> order = TabOrder();
-    if (!order.empty())
+    HWindow first = firstFocusId_ ? GetDlgItem(h, firstFocusId_) : 0;
+    if (first && std::find(order.begin(), order.end(), first) != order.end())
+        SetFocus(first);
+    else if (!order.empty())
         SetFocus(order.front());
     bool quit = false;
     int quitCode = 0;

@@ -42,6 +42,8 @@ public:
     void SetDefaultButton(int id);
     // The controls that take the focus with Tab, in template order (enabled and visible).
     std::vector<HWindow> TabOrder() const;
+    // The control a modal run gives the focus first (set before Execute); 0 means the first in TabOrder.
+    void SetFirstFocus(int id) { firstFocusId_ = id; }
 
     // The collapsed form: a template with a "more" block opens with that part
     // shown; Collapse hides it (its controls disabled, the window shrunk to the
@@ -83,6 +85,7 @@ private:
     bool collapsed_ = false;
     int result_ = 0;
     int defaultId_ = 0;
+    int firstFocusId_ = 0;
     QWidget* more_ = nullptr;
 };
 

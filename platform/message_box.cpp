@@ -96,13 +96,21 @@ public:
     void SetupWindow() override
     {
         Dialog::SetupWindow();
+        QLabel* label = nullptr;
         if (Control* text = FindDialogControl(Handle(), 101))
-            if (auto* label = qobject_cast<QLabel*>(text->Widget())) {
+            if ((label = qobject_cast<QLabel*>(text->Widget()))) {
                 label->setWordWrap(true);
                 label->setMinimumWidth(260);
             }
-        if (QWidget* area = NativeClientWidget(Handle()))
+        if (QWidget* area = NativeClientWidget(Handle())) {
             area->adjustSize();
+            // A wrapped text asks for the height of the width it was first laid out at; at the width it
+            // gets, lines that wrap again would be cut off above and below.
+            if (label && label->heightForWidth(label->width()) > label->height()) {
+                label->setMinimumHeight(label->heightForWidth(label->width()));
+                area->adjustSize();
+            }
+        }
     }
 
     void DefaultProcessing(Message& msg) override

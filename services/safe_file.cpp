@@ -512,7 +512,10 @@ void TSafeFileBatch::Add(const std::string& Path, std::string Content)
         return;
     }
     Files.push_back(std::make_unique<TEntry>(TEntry { std::move(F), std::move(Content), Path }));
-    TSafeFileSyncPool::Get().Push(Pending, TSafeFileSyncPool::TKind::Sync, Files.back().get());
+    if (Holding)
+        Held.push_back(Files.back().get());
+    else
+        TSafeFileSyncPool::Get().Push(Pending, TSafeFileSyncPool::TKind::Sync, Files.back().get());
 }
 
 int TSafeFileBatch::CheckCreatable(const std::string& Path)
@@ -538,6 +541,9 @@ void TSafeFileBatch::WaitForSyncs()
 
 bool TSafeFileBatch::Commit()
 {
+    for (TEntry* Entry : Held)
+        TSafeFileSyncPool::Get().Push(Pending, TSafeFileSyncPool::TKind::Sync, Entry);
+    Held.clear();
     WaitForSyncs();
     FailureList.clear();
     for (const auto& Entry : Files) {
@@ -634,6 +640,7 @@ bool TSafeFileBatch::Commit()
 
 void TSafeFileBatch::Abandon()
 {
+    Held.clear();
     WaitForSyncs();
     for (const auto& F : Files)
         if (F->OldFile >= 0) {

@@ -117,6 +117,9 @@ public:
     // that cannot be made fails the commit. CheckCreatable answers beforehand whether the directory
     // Path names (links followed) takes new files: 0 or the I/O code.
     void Add(const std::string& Path, std::string Content);
+    // From now on the files handed over by name wait in memory and are made only by Commit, so nothing of
+    // the batch lies in their directories before then.
+    void HoldUntilCommit() { Holding = true; }
     static int CheckCreatable(const std::string& Path);
     std::size_t Size() const;
     // True when every file is in place; the batch is then empty again.
@@ -138,6 +141,8 @@ private:
     void WaitForSyncs();
     std::vector<std::unique_ptr<TEntry>> Files;
     std::size_t Pending = 0; // jobs handed to the workers and not yet done
+    bool Holding = false;
+    std::vector<TEntry*> Held; // handed over while holding, not yet given to the workers
     std::vector<TFailure> FailureList;
 };
 

@@ -40,6 +40,7 @@ struct TRun {
     // The finished files wait here and replace their old ones together at the end of the run.
     TSafeFileBatch* Batch = nullptr;
     std::vector<std::string> Finished;
+    std::vector<std::string> EndedEarly; // of Finished, those the stop cut short
 };
 TRun Run;
 
@@ -65,9 +66,11 @@ void EndFile()
     // The file is written whole at its end; a write error is reported once, by the commit.
     const bool WasAborted = AbortRequested;
     AbortRequested = false;
-    if (EndGerberFile())
+    if (EndGerberFile()) {
         Run.Finished.push_back(Run.OpenName);
-    else
+        if (WasAborted)
+            Run.EndedEarly.push_back(Run.OpenName);
+    } else
         Run.Result->Failed.push_back(Run.OpenName);
     AbortRequested = AbortRequested || WasAborted;
 }
@@ -88,8 +91,10 @@ void SaveApertures(const std::string& Name)
 void CommitFinishedFiles()
 {
     if (Run.Batch->Commit()) {
-        for (const std::string& F : Run.Finished)
-            Run.Result->Written.push_back(F);
+        for (const std::string& F : Run.Finished) {
+            const bool EndedEarly = std::find(Run.EndedEarly.begin(), Run.EndedEarly.end(), F) != Run.EndedEarly.end();
+            (EndedEarly ? Run.Result->Cut : Run.Result->Written).push_back(F);
+        }
     } else {
         for (const TSafeFileBatch::TFailure& F : Run.Batch->Failures())
             Run.Result->Failed.push_back(F.Path);
@@ -285,7 +290,7 @@ bool CentredPlotOffset(TCoord& DX, TCoord& DY)
     return true;
 }
 
-TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
+TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn, bool HoldFilesUntilDone)
 {
     TPhotoplotResult Result;
     if (!CurrentBoard || ApertureTableEmpty())
@@ -297,6 +302,10 @@ TPhotoplotResult RunPhotoplotFiles(const std::string& BaseNameIn)
     Run = TRun {};
     Run.Result = &Result;
     TSafeFileBatch Batch;
+    // From the frame nothing of the run lies in the output folder before it is complete, since a
+    // stop waits there on a question; a headless run keeps writing while it plots.
+    if (HoldFilesUntilDone)
+        Batch.HoldUntilCommit();
     Run.BaseName = PhotoplotBaseName(BaseNameIn);
     UpdateBoardExtents();
     const TCoord X1 = CurrentBoard->ExtentX1, Y1 = CurrentBoard->ExtentY1;
@@ -407,6 +416,10 @@ std::string PhotoplotResultText(const TPhotoplotResult& R)
         if (R.Aborted) {
             Text += "\nWritten before the run stopped:";
             for (const std::string& F : R.Written)
+                Text += "\n" + F;
+            if (!R.Cut.empty())
+                Text += "\nEnded early by the stop, not the whole plot:";
+            for (const std::string& F : R.Cut)
                 Text += "\n" + F;
         }
         return Text;

@@ -12,6 +12,7 @@ struct TPhotoplotResult {
     bool MatchFailed = false;
     bool Aborted = false; // Cancel, a shape without entry, or a write error
     std::vector<std::string> Written; // complete files
+    std::vector<std::string> Cut; // files ended early by the stop: well-formed, but not the whole plot
     std::vector<std::string> Failed; // files that could not be written
     std::string MatchReport; // the report's name when one was written
 };
@@ -19,8 +20,9 @@ struct TPhotoplotResult {
 // Name cut before the first "." of its file name; the folder stays whole, dots and length and all.
 std::string PhotoplotBaseName(const std::string& Name);
 // The whole run on the current board with PhotoplotBaseName(BaseName), no prompt. Messages go through the
-// stop box; nothing is shown at the end.
-TPhotoplotResult RunPhotoplotFiles(const std::string& BaseName);
+// stop box; nothing is shown at the end. HoldFilesUntilDone keeps every file out of the folder until the
+// whole run is complete (the frame's run, where a stop waits on a question).
+TPhotoplotResult RunPhotoplotFiles(const std::string& BaseName, bool HoldFilesUntilDone = false);
 // Whether the plots are centred on the film (centring on, no panels), and the whole-mil offset each
 // plot is then written with: the board's extents in the middle of the film.
 bool CentredPlotOffset(TCoord& DX, TCoord& DY);

@@ -3,6 +3,7 @@
 
 #include "edit/change_commands.h"
 #include "model/board.h"
+#include "model/settings_records.h"
 #include "output/gerber/aperture_match.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/photoplot_job.h"
@@ -10,11 +11,16 @@
 #include "output/ui/aperture_library_dialog.h"
 #include "output/ui/gerber_output_dialog.h"
 #include "output/ui/gerber_status_dialog.h"
+#include "output/ui/plot_preview.h"
+#include "output/walk/plot_walk.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
 #include "shell/service_routines.h"
 #include "shell/settings_sections.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -22,19 +28,35 @@ constexpr int PhotoplotCommandNumber = 221;
 constexpr int CreateApertureListCommandNumber = 67;
 constexpr int PhotoplotFileNameText = 353;
 
+// With no plot switched on the run would write nothing and still call itself finished.
+bool NoPlotSelected()
+{
+    const TArtworkOptions& Art = *GetArtworkOptions();
+    if (std::any_of(Art.PlotLayers.begin() + FirstPlotCode, Art.PlotLayers.begin() + LastPlotCode + 1,
+            [](std::uint8_t On) { return On != 0; }))
+        return false;
+    ShowErrorText("No Plot Layer Selected");
+    return true;
+}
+
 } // namespace
 
 void PhotoplotCommand()
 {
-    if (!CurrentBoard || ApertureTableEmpty())
+    if (!CurrentBoard || ApertureTableEmpty() || NoPlotSelected())
         return;
     std::string Name = PhotoplotBaseName(GetBoardTitle());
     if (!PromptSaveFile(Name, "", PhotoplotFileNameText))
         return;
-    DisableBoardWindows();
-    const TPhotoplotResult Result = RunPhotoplotFiles(Name);
-    RestoreFrameMenu();
-    EnableBoardWindows();
+    TPhotoplotResult Result;
+    {
+        const TGerberOptions& G = *GetGerberOptions();
+        const TPlotPreview Preview(0, 0, G.FilmSizeX + 100, G.FilmSizeY + 100);
+        DisableBoardWindows();
+        Result = RunPhotoplotFiles(Name, true);
+        RestoreFrameMenu();
+        EnableBoardWindows();
+    }
     const std::string Text = PhotoplotResultText(Result);
     if (Text == "Photo-Plot is Finished")
         ShowInfoText(Text);

@@ -36,6 +36,9 @@ TGerberOutputDialog::TGerberOutputDialog(Window* Parent)
 {
     BindCommand(ApertureLibraryButton, &TGerberOutputDialog::ApertureLibrary);
     BindCommand(OptionsButton, &TGerberOutputDialog::OutputOptions);
+    // The Aperture Library button comes first in the layout; with the focus on it Enter would open the
+    // library instead of pressing OK.
+    SetFirstFocus(FilmXEdit);
 }
 
 void TGerberOutputDialog::SetupWindow()

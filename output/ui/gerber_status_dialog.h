@@ -2,7 +2,11 @@
 // the counts of the current plot; Cancel asks to stop the run.
 #pragma once
 
+#include "platform/handles.h"
 #include "shell/dialog_base.h"
+
+// The open status window, 0 when none.
+extern HWindow GerberStatusWindow;
 
 class TGerberStatusDialog : public TBaseDialog {
 public:

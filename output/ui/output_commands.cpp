@@ -18,6 +18,7 @@
 #include "shell/service_routines.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
+#include "view/redraw.h"
 #include "view/shape_painters.h"
 
 namespace {
@@ -60,6 +61,8 @@ void NcDrillCommand()
     TDrillJobResult Result = RunNcDrillJob(Name);
     RestoreFrameMenu();
     EnableBoardWindows();
+    // The crosses marked each hole as it was written; the board comes back as it is.
+    RefreshBoardWindow();
     if (!Result.Failed.empty() || !Result.ReportWritten) {
         std::vector<std::string> Failed = Result.Failed;
         if (!Result.ReportWritten)

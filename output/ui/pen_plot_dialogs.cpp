@@ -187,15 +187,22 @@ void TPlotLayerPensDialog::SetupWindow()
 {
     TBaseDialog::SetupWindow();
     const TPrintPlotOptions& O = *GetPrintPlotOptions();
-    for (int L = 1; L <= 36; ++L)
+    // Only pens 1 to 8 plot; any other stored value leaves the layer out, and shows so.
+    for (int L = 1; L <= 36; ++L) {
+        const int Pen = O.CompositePlotLayers[static_cast<std::size_t>(L)] & 0xFF;
         Fill(Handle(), 200 + L, { "Off", "Pen 1", "Pen 2", "Pen 3", "Pen 4", "Pen 5", "Pen 6", "Pen 7", "Pen 8" },
-            std::min(O.CompositePlotLayers[static_cast<std::size_t>(L)] & 0xFF, 8));
+            Pen >= 1 && Pen <= 8 ? Pen : 0);
+    }
 }
 
 void TPlotLayerPensDialog::SetAll(int Pen, bool UsedOnly)
 {
+    // The layers in use as the composite print's "Used Layers On" finds them: every primitive of the board
+    // and of its components counted afresh, and the ratsnest when the board has nets.
+    if (UsedOnly)
+        RecalcBoardExtents();
     for (int L = 1; L <= 36; ++L) {
-        const bool Used = !UsedOnly || (L <= LastLayer && IsLayerInUse(L));
+        const bool Used = !UsedOnly || IsLayerInUse(L);
         SendDlgItemMessage(Handle(), 200 + L, CB_SETCURSEL, static_cast<WParam>(Used ? Pen : 0));
     }
 }

@@ -3,6 +3,7 @@
 
 #include "model/board.h"
 #include "output/print/print_job.h"
+#include "output/ui/poll_by_time.h"
 #include "output/ui/print_platform.h"
 #include "output/ui/print_progress_dialog.h"
 #include "output/ui/printer_setup_dialog.h"
@@ -22,11 +23,15 @@ void RegisterPrintCommands()
     SetCommandHandler(CompositeSetupCommandNumber, [](TMainFrame*) { RunCompositePrinterSetup(); });
     SetCommandHandler(FinalSetupCommandNumber, [](TMainFrame*) { RunFinalPrinterSetup(); });
     SetCommandHandler(PrintCompositeCommandNumber, [](TMainFrame*) {
-        if (CurrentBoard)
-            PrintComposite();
+        if (!CurrentBoard)
+            return;
+        const TPollByTime PollNowAndThen;
+        PrintComposite();
     });
     SetCommandHandler(PrintFinalCommandNumber, [](TMainFrame*) {
-        if (CurrentBoard)
-            PrintFinalArtwork();
+        if (!CurrentBoard)
+            return;
+        const TPollByTime PollNowAndThen;
+        PrintFinalArtwork();
     });
 }

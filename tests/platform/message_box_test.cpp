@@ -145,3 +145,32 @@ TEST(MessageBox, EachKindShowsItsOwnPicture)
         EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), want.convertToFormat(QImage::Format_ARGB32)) << c.Kind;
     }
 }
+
+// A text of several lines, some longer than the box is wide, is shown whole: the text control is as tall
+// as its wrapped lines, and it lies inside the box.
+TEST(MessageBox, ALongTextOfSeveralLinesIsShownWhole)
+{
+    ResponderReset reset;
+    SetMessageBoxResponder({});
+    const std::string Path = "/home/someone/boards/a-rather-long-directory-name/and-another-one/BOARD.GBL";
+    const std::string Text = "Photo-Plot is incomplete.\nWritten before the run stopped:\n" + Path + "\n" + Path
+        + "\nStopped part-way, not the whole plot:\n" + Path;
+    int Needed = 0, Height = -1;
+    bool Inside = false;
+    Later([&] {
+        HWindow box = RunningModal();
+        ASSERT_NE(box, 0u);
+        if (Control* text = FindDialogControl(box, 101))
+            if (auto* label = qobject_cast<QLabel*>(text->Widget())) {
+                Needed = label->heightForWidth(label->contentsRect().width() + label->margin() * 2);
+                Height = label->height();
+                const QRect InBox(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+                Inside = label->window()->rect().contains(InBox);
+            }
+        Click(box, IDOK);
+    });
+    RunMessageBox(0, mbk_OkStop, Text);
+    EXPECT_GT(Needed, 0);
+    EXPECT_GE(Height, Needed);
+    EXPECT_TRUE(Inside);
+}

@@ -5,11 +5,13 @@
 #include "services/services.h"
 #include "tests/support/scoped_temp_dir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <sys/resource.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -200,6 +202,30 @@ TEST_F(SafeFileTest, ABatchReplacesItsFilesOnlyWhenEveryOneIsComplete)
     EXPECT_EQ(FileCount(), 4) << "a temporary or kept file was left behind";
     EXPECT_EQ(TSafeFileBatch::CheckCreatable((Dir / "made.txt").string()), 0);
     EXPECT_NE(TSafeFileBatch::CheckCreatable((Dir / "no" / "such.txt").string()), 0);
+}
+
+// A holding batch makes no file before its commit, however long it waits; abandoned, it leaves nothing.
+TEST_F(SafeFileTest, AHoldingBatchMakesItsFilesOnlyAtTheCommit)
+{
+    const std::string Made = (Dir / "made.txt").string();
+    for (const bool Commit : { false, true }) {
+        SCOPED_TRACE(Commit);
+        TSafeFileBatch Batch;
+        Batch.HoldUntilCommit();
+        Batch.Add(Made, "made at the commit");
+        Batch.Add(Target, "new");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(FileCount(), 1) << "a file was made before the commit";
+        if (Commit) {
+            EXPECT_TRUE(Batch.Commit());
+            EXPECT_EQ(Read(Made), "made at the commit");
+            EXPECT_EQ(Read(Target), "new");
+        } else {
+            Batch.Abandon();
+            EXPECT_EQ(Read(Target), "old");
+        }
+        EXPECT_EQ(FileCount(), Commit ? 2 : 1);
+    }
 }
 
 TEST_F(SafeFileTest, AFailureInTheMiddleOfABatchLeavesEveryOldFileInPlaceAndNamesTheFile)

@@ -9,10 +9,16 @@
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
 #include "output/gerber/status_window.h"
+#include "output/ui/gerber_status_dialog.h"
+#include "platform/gdi.h"
+#include "platform/input.h"
 #include "platform/message_box.h"
+#include "view/redraw.h"
+#include "view/zoom_pan.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +188,192 @@ TEST_F(GerberCommandTest, TheStatusWindowFollowsTheRun)
         std::find(StatusTexts.begin(), StatusTexts.end(), "101 " + (Home / "st.GTL").string()), StatusTexts.end());
     EXPECT_NE(std::find(StatusTexts.begin(), StatusTexts.end(), "102 D11"), StatusTexts.end());
     EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
+}
+
+} // namespace
+
+namespace {
+
+// Enter in the Gerber dialog, as a person presses it right after it opens, is OK: the run starts and asks
+// for the file name; the aperture library does not open.
+TEST_F(GerberCommandTest, EnterInTheDialogPressesOk)
+{
+    PostCommand(67);
+    Pump();
+    std::vector<std::string> Opened;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_PHOTOPLOTTER");
+    Script->Press(VK_RETURN);
+    // Whichever dialog comes next is noted and cancelled; were it the library, the Gerber dialog after it.
+    Script->Then([&Opened, Script] {
+        Dialog* D = TInputScript::RunningDialog();
+        if (!D || D->TemplateName() == "SETUP_PHOTOPLOTTER" || !D->IsRunning())
+            return false;
+        Opened.push_back(D->TemplateName());
+        if (D->TemplateName() != "GET_SAVE_AS_FILENAME") {
+            Script->WaitFor("SETUP_PHOTOPLOTTER");
+            Script->Press(VK_ESCAPE);
+        }
+        TInputScript::Key(D->Handle(), VK_ESCAPE);
+        return true;
+    });
+    PostCommand(500);
+    Pump();
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_EQ(Opened, std::vector<std::string> { "GET_SAVE_AS_FILENAME" });
+}
+
+} // namespace
+
+namespace {
+
+// With no plot switched on the run says so, asks for no file name and writes nothing.
+TEST_F(GerberCommandTest, NoPlotLayerSelectedIsSaidNotFinished)
+{
+    PostCommand(67);
+    Pump();
+    GetArtworkOptions()->PlotLayers.fill(0);
+    bool Asked = false;
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Do([&Asked](HWindow D) {
+        Asked = true;
+        TInputScript::Key(D, VK_ESCAPE);
+    });
+    PostCommand(221);
+    Pump();
+    TInputScript::Stop(Script);
+    EXPECT_FALSE(Asked);
+    EXPECT_EQ(Shown, std::vector<std::string> { "No Plot Layer Selected" });
+    for (const auto& E : std::filesystem::directory_iterator(Home))
+        EXPECT_NE(E.path().extension().string().substr(0, 2), ".G") << E.path();
+}
+
+} // namespace
+
+namespace {
+
+// The run previews each plot on the film in the board window; when it ends the board is shown again as
+// it was, with nothing of the preview left over it.
+TEST_F(GerberCommandTest, TheBoardViewComesBackAfterTheRun)
+{
+    PostCommand(67);
+    Pump();
+    GetGerberOptions()->CenterOnFilm = 1;
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    ASSERT_NE(Window, 0u);
+    ZoomToBoardExtents();
+    RefreshBoardWindow();
+    Pump();
+    const double Zoom = GetBoardZoom();
+    Rect Client;
+    GetClientRect(Window, Client);
+    const auto Shot = [&] {
+        std::vector<ColorRef> Pixels;
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            for (int X = 0; X < Client.Width(); ++X)
+                Pixels.push_back(GetWindowPixel(Window, X, Y));
+        return Pixels;
+    };
+    const std::vector<ColorRef> Before = Shot();
+    // The window as the last plot is written, taken when the run closes its status window.
+    static std::function<void()> TakePreview;
+    std::vector<ColorRef> Preview;
+    TakePreview = [&] { Preview = Shot(); };
+    const TGerberStatusHooks Installed = GerberStatusHooks;
+    static void (*InstalledClose)() = Installed.Close;
+    InstalledClose = Installed.Close;
+    GerberStatusHooks.Close = [] {
+        TakePreview();
+        InstalledClose();
+    };
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_PHOTOPLOTTER");
+    Script->Click(IDOK);
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "view").string());
+    Script->Click(IDOK);
+    PostCommand(500);
+    Pump();
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    GerberStatusHooks = Installed;
+    TakePreview = nullptr;
+    Pump();
+    ASSERT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
+    ASSERT_EQ(Preview.size(), Before.size());
+    const ColorRef Background = Before.front();
+    EXPECT_NE(Preview, Before);
+    EXPECT_NE(std::count(Preview.begin(), Preview.end(), Background), static_cast<std::ptrdiff_t>(Preview.size()))
+        << "nothing of the plots was previewed";
+    EXPECT_EQ(GetBoardZoom(), Zoom);
+    const std::vector<ColorRef> After = Shot();
+    ASSERT_EQ(After.size(), Before.size());
+    std::size_t Changed = 0;
+    for (std::size_t I = 0; I < Before.size(); ++I)
+        Changed += Before[I] != After[I] ? 1 : 0;
+    EXPECT_EQ(Changed, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TGerberStatusHooks StatusBeforeCancel;
+
+// Cancel in the status window during the second plot, confirmed: the first file is listed as written
+// whole and the second, ended early, apart from it; while "Confirm Abort Process" waits no temporary file
+// of the run lies in the output folder, and none is left after it.
+TEST_F(GerberCommandTest, CancelListsTheFileEndedEarlyApartAndLeavesNoTemporaryFile)
+{
+    PostCommand(67);
+    Pump();
+    const auto Temporaries = [this] {
+        std::vector<std::string> Found;
+        for (const auto& E : std::filesystem::directory_iterator(Home))
+            if (E.path().filename().string().find(".kdx-tmp") != std::string::npos)
+                Found.push_back(E.path().filename().string());
+        return Found;
+    };
+    std::vector<std::string> WhileAsked { "not asked" };
+    SetMessageBoxResponder([&](MessageBoxKind Kind, const std::string& Text, const std::string&) {
+        Shown.push_back(Text);
+        if (Text != "Confirm Abort Process")
+            return DefaultMessageBoxAnswer(Kind);
+        WhileAsked = Temporaries();
+        return int { IDYES };
+    });
+    StatusBeforeCancel = GerberStatusHooks;
+    GerberStatusHooks.ShowText = [](int Id, const std::string& Text) {
+        StatusBeforeCancel.ShowText(Id, Text);
+        if (Id == 103 && Text == "Bottom Layer") {
+            const HWindow Button = GetDlgItem(GerberStatusWindow, IDCANCEL);
+            SimulateMouse(Button, WM_LBUTTONDOWN, 4, 4);
+            SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
+        }
+    };
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "cut").string());
+    Script->Click(IDOK);
+    PostCommand(221);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    GerberStatusHooks = StatusBeforeCancel;
+    EXPECT_TRUE(WhileAsked.empty()) << WhileAsked.front();
+    EXPECT_TRUE(Temporaries().empty());
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[0], "Confirm Abort Process");
+    const std::string Whole = (Home / "cut.GTL").string(), Cut = (Home / "cut.GBL").string();
+    EXPECT_EQ(Shown[1],
+        "Photo-Plot is incomplete.\nWritten before the run stopped:\n" + Whole
+            + "\nEnded early by the stop, not the whole plot:\n" + Cut);
+    EXPECT_TRUE(std::filesystem::exists(Whole));
+    EXPECT_TRUE(std::filesystem::exists(Cut));
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 #include "model/session_settings.h"
 #include "model/units.h"
 #include "output/ui/report_format_dialog.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
 #include "shell/file_commands.h"
+#include "view/redraw.h"
+#include "view/zoom_pan.h"
 
 #include <filesystem>
 #include <string>
@@ -76,6 +79,43 @@ TEST_F(NcDrillCommandTest, TheMenuCommandWritesTheProgramsAndOpensTheReport)
     EXPECT_TRUE(std::filesystem::exists(Home / "out.DRL"));
     ASSERT_EQ(Started.size(), 1u);
     EXPECT_EQ(Started[0], (std::vector<std::string> { "viewer", (Home / "out.DRR").string() }));
+}
+
+// The crosses that mark each hole as it is written are gone once the job ends: the board window shows
+// the board as it was before the command.
+TEST_F(NcDrillCommandTest, TheBoardIsRepaintedWhenTheJobEnds)
+{
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    ASSERT_NE(Window, 0u);
+    ZoomToBoardExtents();
+    RefreshBoardWindow();
+    Pump();
+    Rect Client;
+    GetClientRect(Window, Client);
+    const auto Shot = [&] {
+        std::vector<ColorRef> Pixels;
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            for (int X = 0; X < Client.Width(); ++X)
+                Pixels.push_back(GetWindowPixel(Window, X, Y));
+        return Pixels;
+    };
+    const std::vector<ColorRef> Before = Shot();
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "out").string());
+    Script->Click(IDOK);
+    PostCommand(218);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    Pump();
+    ASSERT_TRUE(std::filesystem::exists(Home / "out.TXT"));
+    const std::vector<ColorRef> After = Shot();
+    ASSERT_EQ(After.size(), Before.size());
+    std::size_t Changed = 0;
+    for (std::size_t I = 0; I < Before.size(); ++I)
+        Changed += Before[I] != After[I] ? 1 : 0;
+    EXPECT_EQ(Changed, 0u);
 }
 
 TEST_F(NcDrillCommandTest, CancelInThePromptWritesNothing)

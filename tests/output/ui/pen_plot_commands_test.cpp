@@ -10,6 +10,7 @@
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "output/penplot/plot_output.h"
+#include "output/print/print_device.h"
 #include "platform/message_box.h"
 #include "platform/serial_port.h"
 #include "shell/command_dispatch.h"
@@ -19,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +140,78 @@ protected:
     }
     std::vector<std::string> Boxes;
 };
+
+// A stored pen outside 1..8 does not plot: the layer-pens dialog shows it "Off" and its OK keeps it out.
+// "Set Used Layers To Pen" picks the layers the composite print's "Used Layers On" checks, the ratsnest
+// and a keep-out drawn since the extents were last counted among them.
+TEST_F(PenPlotCommandsTest, TheLayerPensShowWhatPlotsAndPickTheUsedLayersAsThePrintDoes)
+{
+    TPrintPlotOptions& O = *GetPrintPlotOptions();
+    O.CompositePlotLayers[17] = 9;
+    TTrack K;
+    CopyTrackDefaults(&K);
+    K.X1 = MilToUnits(500), K.Y1 = MilToUnits(500), K.X2 = MilToUnits(2500), K.Y2 = MilToUnits(500);
+    K.Layer = KeepOutLayer;
+    AddTrack(K);
+    AddNet();
+    const TPrintDeviceHooks Installed = PrintDeviceHooks;
+    PrintDeviceHooks.Open = [](const TPrinterEntry&) -> std::unique_ptr<TPrintDevice> { return nullptr; };
+    int Shown17 = -1;
+    std::array<bool, 37> PenUsed {}, PrintUsed {}, PrintHasBox {};
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_PLOTTER_COMPOSITE");
+    Script->Click(204);
+    Script->WaitFor("SETUP_PLOT_COMPOSITE_LAYERS");
+    Script->Do([&Shown17](HWindow D) { Shown17 = GetDlgItemCurSel(D, 217); });
+    Script->Click(IDOK);
+    Script->WaitFor("SETUP_PLOTTER_COMPOSITE");
+    Script->Click(IDCANCEL);
+    PostCommand(501);
+    Pump();
+    EXPECT_EQ(Shown17, 0);
+    const int Stored17 = O.CompositePlotLayers[17] & 0xFF;
+    EXPECT_TRUE(Stored17 < 1 || Stored17 > 8) << Stored17;
+
+    Script->WaitFor("SETUP_PLOTTER_COMPOSITE");
+    Script->Click(204);
+    Script->WaitFor("SETUP_PLOT_COMPOSITE_LAYERS");
+    Script->Click(333); // Set Used Layers To Pen 3
+    Script->Do([&PenUsed](HWindow D) {
+        for (int L = 1; L <= 36; ++L)
+            PenUsed[static_cast<std::size_t>(L)] = GetDlgItemCurSel(D, 200 + L) == 3;
+    });
+    Script->Click(IDCANCEL);
+    Script->WaitFor("SETUP_PLOTTER_COMPOSITE");
+    Script->Click(IDCANCEL);
+    PostCommand(501);
+    Pump();
+    Script->WaitFor("SETUP_PRINTER_COMPOSITE");
+    Script->Click(410);
+    Script->WaitFor("SETUP_GRAY");
+    Script->Click(303); // Used Layers On
+    Script->Do([&PrintUsed, &PrintHasBox](HWindow D) {
+        for (int L = 1; L <= 36; ++L) {
+            PrintHasBox[static_cast<std::size_t>(L)] = GetDlgItem(D, 100 + L) != 0;
+            PrintUsed[static_cast<std::size_t>(L)] = IsDlgButtonChecked(D, 100 + L) == BST_CHECKED;
+        }
+    });
+    Script->Click(IDCANCEL);
+    Script->WaitFor("SETUP_PRINTER_COMPOSITE");
+    Script->Click(IDCANCEL);
+    PostCommand(503);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    PrintDeviceHooks = Installed;
+    for (int L : { 1, 28, 34, 36 })
+        EXPECT_TRUE(PenUsed[static_cast<std::size_t>(L)]) << L;
+    EXPECT_FALSE(PenUsed[16]);
+    for (int L = 1; L <= 36; ++L) {
+        if (PrintHasBox[static_cast<std::size_t>(L)]) {
+            EXPECT_EQ(PenUsed[static_cast<std::size_t>(L)], PrintUsed[static_cast<std::size_t>(L)]) << L;
+        }
+    }
+}
 
 TEST_F(PenPlotCommandsTest, TheCommandsAreNoLongerListedAsNotBuilt)
 {
