@@ -550,7 +550,8 @@ void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRou
     }
 }
 
-bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj)
+bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj, std::shared_ptr<const TPlacementSnapshot> Before,
+    std::shared_ptr<const TPlacementSnapshot> After)
 {
     TUndoPayload* Payload = nullptr;
     if (!AppendWithPayload(Kind, Obj, uc_Transformed, false, Payload))
@@ -564,6 +565,10 @@ bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj)
         T.Angle = GetTransformAngle();
         T.Mirror = GetTransformMirror() ? 1 : 0;
         T.TranslateFirst = 0;
+        if (Before && After) {
+            Payload->PlacedBefore = std::move(Before);
+            Payload->PlacedAfter = std::move(After);
+        }
     }
     return true;
 }

@@ -110,9 +110,14 @@ struct TConnectionEndLink : TRecordLinks {
     std::uint8_t FirstEnd = 0;
 };
 
+struct TPlacementSnapshot; // model/placement_snapshot.h
+
 // What a few change kinds own: the transform snapshot, the texts, the connection-end link.
 struct TUndoPayload {
     TTransform Transform;
+    // A selection transform: where its objects lay before and after it; the replay puts them back
+    // rather than transform again (nil when they could not be taken).
+    std::shared_ptr<const TPlacementSnapshot> PlacedBefore, PlacedAfter;
     std::string OldText;
     // The text after the change, taken from the object when the change is first undone.
     std::string NewText;
@@ -227,8 +232,10 @@ bool RecordRoutedByChange(TConnection* Conn, TRoutedBy New, TRoutedBy Old);
 // The routed flag and RoutedBy that a connection is about to take, recorded in the order that lets
 // the flag's replay (which resets RoutedBy) run first in either direction. The caller then marks it.
 void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRoutedBy);
-// A snapshot of the editing transform (model/edit_transform.h); Obj may be nil.
-bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj);
+// A snapshot of the editing transform (model/edit_transform.h), with the placements it went between
+// when they were taken; Obj may be nil.
+bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj, std::shared_ptr<const TPlacementSnapshot> Before = {},
+    std::shared_ptr<const TPlacementSnapshot> After = {});
 // Pads (Designator), strings (Text), nets (Name); the whole text is kept.
 bool RecordTextChange(TUndoObjectKind Kind, TRecordLinks* Obj, const std::string& OldText);
 bool RecordNodeComponentChange(TUndoObjectKind Kind, TRecordLinks* Obj, TComponent* New, TComponent* Old);
