@@ -5,15 +5,20 @@
 #include "tests/shell/input_script.h"
 
 #include "extrouter/router_export.h"
+#include "files/board_file_io.h"
+#include "files/file_services.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "model/undo_journal.h"
 #include "model/units.h"
 #include "platform/message_box.h"
+#include "services/text_helpers.h"
 #include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
+#include "tests/support/board_generator.h"
 
 #include <chrono>
 #include <filesystem>
@@ -176,6 +181,48 @@ TEST_F(RouterCommandsTest, TheRoutesImportIsOneUndoStep)
     Pump();
     ASSERT_EQ(CountTracks(), 1);
     ForEachTrack([](TTrack* Left) { EXPECT_EQ(Left->X1, MilToUnits(1000)); });
+}
+
+TEST_F(RouterCommandsTest, UndoOfTheRoutesImportGivesBackTheVeryBoard)
+{
+    TBoardShape Shape;
+    Shape.Components = 6, Shape.Nets = 8, Shape.FreeTracks = 40, Shape.FreeVias = 10, Shape.Span = 40'000'000;
+    GenerateBoard(7, Shape);
+    ClearUndoList();
+    TNet* First = nullptr;
+    ForEachNet([&](TNet* N) {
+        if (!First)
+            First = N;
+    });
+    ASSERT_NE(First, nullptr);
+    // Undo puts deleted records back at the heads of their lists: with every free track and via on a
+    // net, and so taken away, each list comes back in its order.
+    ForEachTrack([&](TTrack* T) {
+        if (!T->Net)
+            T->Net = First;
+    });
+    ForEachViaAnyLayer([&](TVia* V) {
+        if (!V->Net)
+            V->Net = First;
+    });
+    // Connections as routing leaves them: a routed one neither failed nor drawn, an unrouted one drawn.
+    ForEachConnection([](TConnection* C) {
+        if (C->Flags & cf_Routed)
+            C->Flags &= static_cast<std::uint8_t>(~(cf_Failed | cf_Shown));
+        else
+            C->Flags |= cf_Shown;
+    });
+    // The file names one net; the others keep their connections, and their routed flags are recomputed.
+    std::ofstream(Home / "r.rte") << "(routes\n (resolution MIL 1)\n (network_out\n  (Net " << SanitizeName(First->Name)
+                                  << "\n   (wire (path Top_Layer 8 500 500 900 500 900 900))\n  )\n )\n)\n";
+    ASSERT_TRUE(WriteBoardInFormat((Home / "BEFORE.PCB").string(), bsf_Text));
+    RunWithFile(176, "FILE_OPEN", (Home / "r.rte").string());
+    ASSERT_TRUE(WriteBoardInFormat((Home / "IMPORTED.PCB").string(), bsf_Text));
+    ASSERT_NE(ReadFile(Home / "IMPORTED.PCB"), ReadFile(Home / "BEFORE.PCB"));
+    PostCommand(99); // Edit > Undo
+    Pump();
+    ASSERT_TRUE(WriteBoardInFormat((Home / "UNDONE.PCB").string(), bsf_Text));
+    EXPECT_EQ(ReadFile(Home / "UNDONE.PCB"), ReadFile(Home / "BEFORE.PCB"));
 }
 
 TEST_F(RouterCommandsTest, CancelInThePromptsChangesNothing)
