@@ -525,6 +525,11 @@ private:
                 ++Result.BadValues;
                 continue;
             }
+            // The board keeps no track of no length.
+            if (S.X1 == S.X2 && S.Y1 == S.Y2) {
+                ++Result.ZeroLength;
+                continue;
+            }
             TTrack* T = nullptr;
             if (!NewDefaultTrack(T))
                 continue;

@@ -14,11 +14,13 @@
 #include "model/settings_records.h"
 #include "model/undo_journal.h"
 #include "model/units.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
 #include "services/text_helpers.h"
 #include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
 #include "tests/support/board_generator.h"
+#include "view/redraw.h"
 
 #include <chrono>
 #include <filesystem>
@@ -223,6 +225,50 @@ TEST_F(RouterCommandsTest, UndoOfTheRoutesImportGivesBackTheVeryBoard)
     Pump();
     ASSERT_TRUE(WriteBoardInFormat((Home / "UNDONE.PCB").string(), bsf_Text));
     EXPECT_EQ(ReadFile(Home / "UNDONE.PCB"), ReadFile(Home / "BEFORE.PCB"));
+}
+
+TEST_F(RouterCommandsTest, TheRemovedRoutesLeaveTheWindowOnceTheImportHasSpoken)
+{
+    const TPixelBoard View = OpenPixelBoard((Home / "SHOWN.PCB").string(), 0, MilToUnits(10));
+    TTrack T;
+    CopyTrackDefaults(&T);
+    T.X1 = MilToUnits(1000), T.Y1 = MilToUnits(1000), T.X2 = MilToUnits(2000), T.Y2 = MilToUnits(1000);
+    T.Width = MilToUnits(50);
+    TNet* N = AddNet();
+    N->Name = "SIG";
+    AddTrack(T)->Net = N;
+    RefreshBoardWindow();
+    Pump();
+    const auto PixelAt = [&](TCoord X, TCoord Y) {
+        HDc Dc = GetDC(View.Window);
+        const ColorRef C = GetPixel(Dc, View.PX(X), View.PY(Y));
+        ReleaseDC(View.Window, Dc);
+        return C;
+    };
+    // Off the track and off the grid.
+    const ColorRef Background = PixelAt(MilToUnits(1505), MilToUnits(1305));
+    ASSERT_NE(PixelAt(MilToUnits(1500), MilToUnits(1000)), Background);
+    std::ofstream(Home / "r.rte") << "(routes\n (resolution MIL 1)\n (network_out\n  (Net SIG\n"
+                                     "   (wire (path Top_Layer 50 500 500 900 500))\n  )\n )\n)\n";
+    RunWithFile(176, "FILE_OPEN", (Home / "r.rte").string());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(PixelAt(MilToUnits(1505), MilToUnits(1305)), Background);
+    EXPECT_EQ(PixelAt(MilToUnits(1500), MilToUnits(1000)), Background) << "the old track is gone from the window";
+    EXPECT_NE(PixelAt(MilToUnits(700), MilToUnits(500)), Background) << "the new one is drawn";
+}
+
+TEST_F(RouterCommandsTest, WiresOfNoLengthAreCountedAndTold)
+{
+    TNet* N = AddNet();
+    N->Name = "SIG";
+    std::ofstream(Home / "r.rte") << "(routes\n (resolution MIL 1)\n (network_out\n  (Net SIG\n"
+                                     "   (wire (path Top_Layer 8 500 500 500 500))\n"
+                                     "   (wire (path Top_Layer 8 500 500 900 500 900 500 900 900))\n  )\n )\n)\n";
+    RunWithFile(176, "FILE_OPEN", (Home / "r.rte").string());
+    EXPECT_EQ(CountTracks(), 2);
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0], "Not all primitives were successfully matched to connections");
+    EXPECT_EQ(Boxes[1], "Wire segments of no length left out of the routes file: 2");
 }
 
 TEST_F(RouterCommandsTest, CancelInThePromptsChangesNothing)
