@@ -126,7 +126,16 @@ TEST_F(RouterCommandsTest, ExportWritesTheDesignDoFileAndAScriptThatRunsTheRoute
     std::filesystem::create_directories(Out);
     RunWithFile(309, "GET_SAVE_AS_FILENAME", (Out / "DEMO.dsn").string());
     ASSERT_TRUE(std::filesystem::exists(Out / "DEMO.dsn"));
-    EXPECT_TRUE(ReadFile(Out / "DEMO.do").starts_with("unit INCH\r\n"));
+    const std::string DoFile = ReadFile(Out / "DEMO.do");
+    EXPECT_TRUE(DoFile.starts_with("unit INCH\r\n"));
+    // The directory holds a blank: every file of the do file is one quoted word of its line.
+    const std::pair<const char*, const char*> Lines[] = { { "bestsave on ", "bst" }, { "status_file ", "sts" },
+        { "write routes ", "rte" }, { "report vias ", "rva" } };
+    for (const auto& [Line, Ext] : Lines)
+        EXPECT_NE(
+            DoFile.find(Line + ("\"" + (Out / (std::string("DEMO.") + Ext)).string() + "\"\r\n")), std::string::npos)
+            << Line << "\n"
+            << DoFile;
     const std::string Script = ReadFile(Out / "DEMO.sh");
     EXPECT_NE(Script.find("cd '" + Bin.string() + "'"), std::string::npos) << Script;
     EXPECT_TRUE((std::filesystem::status(Out / "DEMO.sh").permissions() & std::filesystem::perms::owner_exec)
