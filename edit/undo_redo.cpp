@@ -781,6 +781,13 @@ void ApplyUndoChange(TUndoChange& Change, bool Inverse)
         if (Kind == uo_Connection)
             static_cast<TConnection*>(Obj)->RoutedBy = static_cast<TRoutedBy>(Inverse ? Change.DY : Change.DX);
         return;
+    case uc_ConnectionFlagsSet:
+        if (Kind == uo_Connection) {
+            auto* C = static_cast<TConnection*>(Obj);
+            const auto Flags = static_cast<std::uint8_t>(Inverse ? Change.DY : Change.DX);
+            C->Flags = static_cast<std::uint8_t>((C->Flags & cf_Routed) | (Flags & ~cf_Routed));
+        }
+        return;
     case uc_FlagByteToggled:
         if (Change.Mask)
             static_cast<TPrimitive*>(Obj)->Unlocked = static_cast<TPrimitive*>(Obj)->Unlocked ? 0 : 1;

@@ -681,10 +681,18 @@ private:
     {
         const TPad* A = C->Node1 ? GetNodeRealPad(C->Node1) : nullptr;
         const TPad* B = C->Node2 ? GetNodeRealPad(C->Node2) : nullptr;
-        if (A && B && IsPadSelected(A) && IsPadSelected(B))
+        const bool Routed = A && B && IsPadSelected(A) && IsPadSelected(B);
+        const std::uint8_t Before = C->Flags;
+        // The shown and failed flags go back with the routed one: the flag's replay alone resets them.
+        const bool Changes = Routed != IsConnectionRouted(C) || (Routed && (Before & cf_Failed));
+        if (Changes)
+            RecordConnectionFlagsSet(C, Before, Before);
+        if (Routed)
             MarkConnectionRoutedWithUndo(C, rb_ShapeBased);
         else
             MarkConnectionUnroutedWithUndo(C);
+        if (Changes)
+            RecordConnectionFlagsSet(C, C->Flags, Before);
     }
 };
 

@@ -533,6 +533,16 @@ bool RecordRoutedByChange(TConnection* Conn, TRoutedBy New, TRoutedBy Old)
     return true;
 }
 
+bool RecordConnectionFlagsSet(TConnection* Conn, std::uint8_t New, std::uint8_t Old)
+{
+    TUndoChange* C = Append(uo_Connection, Conn, uc_ConnectionFlagsSet);
+    if (!C)
+        return false;
+    C->DX = New;
+    C->DY = Old;
+    return true;
+}
+
 void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRoutedBy)
 {
     if (!Conn)

@@ -91,7 +91,11 @@ constexpr TUndoChangeKind uc_ReliefGapChanged = 44;
 constexpr TUndoChangeKind uc_ReliefEntriesChanged = 45;
 // A connection's RoutedBy; DX holds the new and DY the old code, each set as it stands.
 constexpr TUndoChangeKind uc_RoutedByChanged = 46;
-constexpr TUndoChangeKind LastUndoChangeKind = 46;
+// A connection's flags other than the routed one; DX holds the new and DY the old byte, each set as it
+// stands, so that the routed flag's replay (which sets the shown flag and clears the failed one) loses
+// nothing when a change of this kind is recorded on both sides of it.
+constexpr TUndoChangeKind uc_ConnectionFlagsSet = 47;
+constexpr TUndoChangeKind LastUndoChangeKind = 47;
 
 // A snapshot of the editing transform, as recorded (TranslateFirst 0).
 struct TTransform {
@@ -229,6 +233,8 @@ bool RecordDesignatorShownToggle(TComponent* Comp, bool New, bool Old);
 bool RecordLockToggle(TPrimitive* Prim, std::uint8_t New, std::uint8_t Old);
 bool RecordConnectionFlagsToggle(TConnection* Conn, std::uint8_t New, std::uint8_t Old);
 bool RecordRoutedByChange(TConnection* Conn, TRoutedBy New, TRoutedBy Old);
+// Recorded even when New equals Old: its replay sets the flags back after the routed flag's replay.
+bool RecordConnectionFlagsSet(TConnection* Conn, std::uint8_t New, std::uint8_t Old);
 // The routed flag and RoutedBy that a connection is about to take, recorded in the order that lets
 // the flag's replay (which resets RoutedBy) run first in either direction. The caller then marks it.
 void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRoutedBy);

@@ -216,13 +216,6 @@ TEST_F(RouterCommandsTest, UndoOfTheRoutesImportGivesBackTheVeryBoard)
         if (!V->Net)
             V->Net = First;
     });
-    // Connections as routing leaves them: a routed one neither failed nor drawn, an unrouted one drawn.
-    ForEachConnection([](TConnection* C) {
-        if (C->Flags & cf_Routed)
-            C->Flags &= static_cast<std::uint8_t>(~(cf_Failed | cf_Shown));
-        else
-            C->Flags |= cf_Shown;
-    });
     // The file names one net; the others keep their connections, and their routed flags are recomputed.
     std::ofstream(Home / "r.rte") << "(routes\n (resolution MIL 1)\n (network_out\n  (Net " << SanitizeName(First->Name)
                                   << "\n   (wire (path Top_Layer 8 500 500 900 500 900 900))\n  )\n )\n)\n";
@@ -234,6 +227,10 @@ TEST_F(RouterCommandsTest, UndoOfTheRoutesImportGivesBackTheVeryBoard)
     Pump();
     ASSERT_TRUE(WriteBoardInFormat((Home / "UNDONE.PCB").string(), bsf_Text));
     EXPECT_EQ(ReadFile(Home / "UNDONE.PCB"), ReadFile(Home / "BEFORE.PCB"));
+    PostCommand(98); // Edit > Redo
+    Pump();
+    ASSERT_TRUE(WriteBoardInFormat((Home / "REDONE.PCB").string(), bsf_Text));
+    EXPECT_EQ(ReadFile(Home / "REDONE.PCB"), ReadFile(Home / "IMPORTED.PCB"));
 }
 
 TEST_F(RouterCommandsTest, TheRemovedRoutesLeaveTheWindowOnceTheImportHasSpoken)
