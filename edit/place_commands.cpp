@@ -606,6 +606,8 @@ void PlaceArc(int Mode)
         A.StartAngle = 0;
         A.EndAngle = 360;
     }
+    // Each arc of a run is an undo step of its own; the run's empty group is reused for the first.
+    BeginUndoGroup("Place Arc");
     A.Layer = GetCurrentLayer();
     A.Net = nullptr;
     A.Component = nullptr;

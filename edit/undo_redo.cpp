@@ -7,6 +7,7 @@
 #include "model/containers.h"
 #include "model/edit_transform.h"
 #include "model/extents.h"
+#include "model/placement_snapshot.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/track_window_index.h"
@@ -629,6 +630,17 @@ void ReplaySelectionTransform(const TTransform& T, bool Inverse)
     SetTransformOrder(false);
 }
 
+// The objects go back to the very places they had, which the inverse transform would round.
+void ReplaySelectionPlacement(const TPlacementSnapshot& Placement)
+{
+    MarkBoardModified();
+    BeginBusyCursor();
+    HideSelection();
+    RestorePlacement(Placement);
+    ShowSelection();
+    EndBusyCursor();
+}
+
 } // namespace
 
 void HideUndoObject(TUndoObjectKind Kind, TRecordLinks* Obj)
@@ -769,6 +781,13 @@ void ApplyUndoChange(TUndoChange& Change, bool Inverse)
         if (Kind == uo_Connection)
             static_cast<TConnection*>(Obj)->RoutedBy = static_cast<TRoutedBy>(Inverse ? Change.DY : Change.DX);
         return;
+    case uc_ConnectionFlagsSet:
+        if (Kind == uo_Connection) {
+            auto* C = static_cast<TConnection*>(Obj);
+            const auto Flags = static_cast<std::uint8_t>(Inverse ? Change.DY : Change.DX);
+            C->Flags = static_cast<std::uint8_t>((C->Flags & cf_Routed) | (Flags & ~cf_Routed));
+        }
+        return;
     case uc_FlagByteToggled:
         if (Change.Mask)
             static_cast<TPrimitive*>(Obj)->Unlocked = static_cast<TPrimitive*>(Obj)->Unlocked ? 0 : 1;
@@ -841,8 +860,13 @@ void ApplyUndoChange(TUndoChange& Change, bool Inverse)
         break;
     }
     case uc_Transformed:
-        if (Change.Payload && Kind == uo_Selection)
-            ReplaySelectionTransform(Change.Payload->Transform, Inverse);
+        if (Change.Payload && Kind == uo_Selection) {
+            const TUndoPayload& P = *Change.Payload;
+            if (P.PlacedBefore && P.PlacedAfter)
+                ReplaySelectionPlacement(Inverse ? *P.PlacedBefore : *P.PlacedAfter);
+            else
+                ReplaySelectionTransform(P.Transform, Inverse);
+        }
         break;
     case uc_TextReplaced:
         ReplaceText(Change, Inverse);

@@ -1,6 +1,7 @@
 // The do file and the router script.
 #include "extrouter/router_export.h"
 
+#include "extrouter/commands/do_text.h"
 #include "extrouter/design_file.h"
 #include "model/containers.h"
 #include "model/primitives.h"
@@ -17,6 +18,12 @@ namespace {
 std::string F(const std::string& DesignFileName, const char* Ext)
 {
     return SetFileExtension(DesignFileName, Ext);
+}
+
+// A file of the do file, as one word of its line.
+std::string DoF(const std::string& DesignFileName, const char* Ext)
+{
+    return DoFileWord(F(DesignFileName, Ext));
 }
 
 int NodeCountOf(const TNet* Net)
@@ -102,10 +109,10 @@ std::string BuildDoFile(const TShapeRouterSetup& S, const std::string& D)
     std::string Out;
     const auto Line = [&Out](const std::string& L) { Out += L + "\r\n"; };
     Line("unit INCH");
-    Line("bestsave on " + F(D, "bst"));
-    Line("status_file " + F(D, "sts"));
+    Line("bestsave on " + DoF(D, "bst"));
+    Line("status_file " + DoF(D, "sts"));
     if (S.UseDoFile) {
-        Line("do " + F(D, "ado"));
+        Line("do " + DoF(D, "ado"));
     } else {
         Out += BuildClassDefinitions();
         if (S.ReorderNets) {
@@ -179,24 +186,24 @@ std::string BuildDoFile(const TShapeRouterSetup& S, const std::string& D)
             Line(L);
         }
     }
-    Line("write routes " + F(D, "rte"));
-    Line("write wires " + F(D, "w"));
-    Line("report class " + F(D, "rcl"));
-    Line("report conflicts " + F(D, "rcf"));
-    Line("report corners " + F(D, "rcn"));
+    Line("write routes " + DoF(D, "rte"));
+    Line("write wires " + DoF(D, "w"));
+    Line("report class " + DoF(D, "rcl"));
+    Line("report conflicts " + DoF(D, "rcf"));
+    Line("report corners " + DoF(D, "rcn"));
     if (S.UseAdv10)
-        Line("report crosstalk " + F(D, "rct"));
+        Line("report crosstalk " + DoF(D, "rct"));
     if (S.UseDfm10)
-        Line("report force_via " + F(D, "rfv"));
-    Line("report group " + F(D, "rgr"));
+        Line("report force_via " + DoF(D, "rfv"));
+    Line("report group " + DoF(D, "rgr"));
     if (S.UseAdv10)
-        Line("report length " + F(D, "rln"));
-    Line("report padstack " + F(D, "rps"));
-    Line("report placement " + F(D, "rpl"));
-    Line("report rules " + F(D, "rrl"));
-    Line("report status " + F(D, "rst"));
-    Line("report unconnect " + F(D, "ruc"));
-    Line("report vias " + F(D, "rva"));
+        Line("report length " + DoF(D, "rln"));
+    Line("report padstack " + DoF(D, "rps"));
+    Line("report placement " + DoF(D, "rpl"));
+    Line("report rules " + DoF(D, "rrl"));
+    Line("report status " + DoF(D, "rst"));
+    Line("report unconnect " + DoF(D, "ruc"));
+    Line("report vias " + DoF(D, "rva"));
     if (S.QuitWhenDone)
         Line("quit");
     return Out;

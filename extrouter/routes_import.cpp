@@ -70,7 +70,12 @@ public:
 
     TRoutesImportResult Run()
     {
+        // The routed flags of every net are recomputed, of the nets the file does not name too; Undo
+        // must find each of those changes in the group.
+        const bool WasRecording = RecordingSwitch;
+        RecordingSwitch = true;
         RemoveOldRoutes();
+        RecordSelectionCleared();
         ClearSelectionFlags();
         while (!AtEnd()) {
             NextToken();
@@ -103,6 +108,7 @@ public:
             ForEachConnectionInList([&](TConnection* C) { MarkImportedConnection(C); }, Net->ConnectionList);
         });
         ClearSelectionFlags();
+        RecordingSwitch = WasRecording;
         return Result;
     }
 
@@ -519,6 +525,11 @@ private:
                 ++Result.BadValues;
                 continue;
             }
+            // The board keeps no track of no length.
+            if (S.X1 == S.X2 && S.Y1 == S.Y2) {
+                ++Result.ZeroLength;
+                continue;
+            }
             TTrack* T = nullptr;
             if (!NewDefaultTrack(T))
                 continue;
@@ -551,6 +562,39 @@ private:
         CommitSegments(Chain, CurrentConnection);
         CurrentConnection = nullptr;
         LastSingleNode = nullptr;
+    }
+
+    // The selected bits serve the import as the marks of the pins the file names; the designer's
+    // selection they replace comes back with Undo. Components go first, so that giving them back, which
+    // selects all they own, comes last.
+    static void RecordSelectionCleared()
+    {
+        const auto Record = [](TUndoObjectKind Kind, TPrimitive* P) {
+            if (IsPrimitiveSelected(P))
+                RecordDeselection(Kind, P);
+        };
+        ForEachComponent([&](TComponent* C) { Record(uo_Component, C); });
+        ForEachPolygon([&](TPolygon* P) { Record(uo_Polygon, P); });
+        ForEachTrack([&](TTrack* P) { Record(uo_Track, P); });
+        ForEachPad([&](TPad* P) { Record(uo_Pad, P); });
+        ForEachViaAnyLayer([&](TVia* P) { Record(uo_Via, P); });
+        ForEachArc([&](TArc* P) { Record(uo_Arc, P); });
+        ForEachFill([&](TFill* P) { Record(uo_Fill, P); });
+        ForEachString([&](TStringPrim* P) { Record(uo_String, P); });
+        ForEachComponent([&](TComponent* C) {
+            if (C->DesignatorString)
+                Record(uo_String, C->DesignatorString);
+            if (C->CommentString && C->CommentString != C->DesignatorString)
+                Record(uo_String, C->CommentString);
+            ForEachPrimitiveOfComponent(
+                C, [&](TArc* P) { Record(uo_Arc, P); }, [&](TFill* P) { Record(uo_Fill, P); },
+                [&](TPad* P) { Record(uo_Pad, P); },
+                [&](TStringPrim* P) {
+                    if (P != C->DesignatorString && P != C->CommentString)
+                        Record(uo_String, P);
+                },
+                [&](TTrack* P) { Record(uo_Track, P); }, [&](TVia* P) { Record(uo_Via, P); });
+        });
     }
 
     void RemoveOldRoutes()
@@ -637,10 +681,18 @@ private:
     {
         const TPad* A = C->Node1 ? GetNodeRealPad(C->Node1) : nullptr;
         const TPad* B = C->Node2 ? GetNodeRealPad(C->Node2) : nullptr;
-        if (A && B && IsPadSelected(A) && IsPadSelected(B))
+        const bool Routed = A && B && IsPadSelected(A) && IsPadSelected(B);
+        const std::uint8_t Before = C->Flags;
+        // The shown and failed flags go back with the routed one: the flag's replay alone resets them.
+        const bool Changes = Routed != IsConnectionRouted(C) || (Routed && (Before & cf_Failed));
+        if (Changes)
+            RecordConnectionFlagsSet(C, Before, Before);
+        if (Routed)
             MarkConnectionRoutedWithUndo(C, rb_ShapeBased);
         else
             MarkConnectionUnroutedWithUndo(C);
+        if (Changes)
+            RecordConnectionFlagsSet(C, C->Flags, Before);
     }
 };
 

@@ -13,6 +13,7 @@ struct TRoutesImportResult {
     bool NotAllMatched = false; // some copper could not be tied to a connection
     std::int32_t BadValues = 0; // statements or segments left out for values off the board or out of range
     std::int32_t Tracks = 0, Vias = 0, PlanePads = 0;
+    std::int32_t ZeroLength = 0; // wire segments left out for having no length
 };
 
 // Replaces the current board's routes by those of Text, recording every change into the open undo

@@ -6,6 +6,7 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/extents.h"
+#include "model/placement_snapshot.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
@@ -276,9 +277,11 @@ void TransformSelection()
 {
     if (!CurrentBoard)
         return;
-    if (RecordingSwitch) {
+    const bool Recording = RecordingSwitch;
+    std::shared_ptr<const TPlacementSnapshot> Before;
+    if (Recording) {
         BeginUndoGroup("Rotate Selection");
-        RecordTransform(uo_Selection, nullptr);
+        Before = CaptureSelectionPlacement();
     }
     ForEachString([](TStringPrim* S) {
         if (IsPrimitiveSelected(S))
@@ -313,6 +316,8 @@ void TransformSelection()
             TransformPolygon(P);
     });
     ReindexTracksAndVias();
+    if (Recording)
+        RecordTransform(uo_Selection, nullptr, Before, Before ? CaptureSelectionPlacement() : nullptr);
 }
 
 void TransformBoard()

@@ -533,6 +533,16 @@ bool RecordRoutedByChange(TConnection* Conn, TRoutedBy New, TRoutedBy Old)
     return true;
 }
 
+bool RecordConnectionFlagsSet(TConnection* Conn, std::uint8_t New, std::uint8_t Old)
+{
+    TUndoChange* C = Append(uo_Connection, Conn, uc_ConnectionFlagsSet);
+    if (!C)
+        return false;
+    C->DX = New;
+    C->DY = Old;
+    return true;
+}
+
 void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRoutedBy)
 {
     if (!Conn)
@@ -550,7 +560,8 @@ void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRou
     }
 }
 
-bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj)
+bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj, std::shared_ptr<const TPlacementSnapshot> Before,
+    std::shared_ptr<const TPlacementSnapshot> After)
 {
     TUndoPayload* Payload = nullptr;
     if (!AppendWithPayload(Kind, Obj, uc_Transformed, false, Payload))
@@ -564,6 +575,10 @@ bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj)
         T.Angle = GetTransformAngle();
         T.Mirror = GetTransformMirror() ? 1 : 0;
         T.TranslateFirst = 0;
+        if (Before && After) {
+            Payload->PlacedBefore = std::move(Before);
+            Payload->PlacedAfter = std::move(After);
+        }
     }
     return true;
 }

@@ -91,7 +91,11 @@ constexpr TUndoChangeKind uc_ReliefGapChanged = 44;
 constexpr TUndoChangeKind uc_ReliefEntriesChanged = 45;
 // A connection's RoutedBy; DX holds the new and DY the old code, each set as it stands.
 constexpr TUndoChangeKind uc_RoutedByChanged = 46;
-constexpr TUndoChangeKind LastUndoChangeKind = 46;
+// A connection's flags other than the routed one; DX holds the new and DY the old byte, each set as it
+// stands, so that the routed flag's replay (which sets the shown flag and clears the failed one) loses
+// nothing when a change of this kind is recorded on both sides of it.
+constexpr TUndoChangeKind uc_ConnectionFlagsSet = 47;
+constexpr TUndoChangeKind LastUndoChangeKind = 47;
 
 // A snapshot of the editing transform, as recorded (TranslateFirst 0).
 struct TTransform {
@@ -110,9 +114,14 @@ struct TConnectionEndLink : TRecordLinks {
     std::uint8_t FirstEnd = 0;
 };
 
+struct TPlacementSnapshot; // model/placement_snapshot.h
+
 // What a few change kinds own: the transform snapshot, the texts, the connection-end link.
 struct TUndoPayload {
     TTransform Transform;
+    // A selection transform: where its objects lay before and after it; the replay puts them back
+    // rather than transform again (nil when they could not be taken).
+    std::shared_ptr<const TPlacementSnapshot> PlacedBefore, PlacedAfter;
     std::string OldText;
     // The text after the change, taken from the object when the change is first undone.
     std::string NewText;
@@ -224,11 +233,15 @@ bool RecordDesignatorShownToggle(TComponent* Comp, bool New, bool Old);
 bool RecordLockToggle(TPrimitive* Prim, std::uint8_t New, std::uint8_t Old);
 bool RecordConnectionFlagsToggle(TConnection* Conn, std::uint8_t New, std::uint8_t Old);
 bool RecordRoutedByChange(TConnection* Conn, TRoutedBy New, TRoutedBy Old);
+// Recorded even when New equals Old: its replay sets the flags back after the routed flag's replay.
+bool RecordConnectionFlagsSet(TConnection* Conn, std::uint8_t New, std::uint8_t Old);
 // The routed flag and RoutedBy that a connection is about to take, recorded in the order that lets
 // the flag's replay (which resets RoutedBy) run first in either direction. The caller then marks it.
 void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRoutedBy);
-// A snapshot of the editing transform (model/edit_transform.h); Obj may be nil.
-bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj);
+// A snapshot of the editing transform (model/edit_transform.h), with the placements it went between
+// when they were taken; Obj may be nil.
+bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj, std::shared_ptr<const TPlacementSnapshot> Before = {},
+    std::shared_ptr<const TPlacementSnapshot> After = {});
 // Pads (Designator), strings (Text), nets (Name); the whole text is kept.
 bool RecordTextChange(TUndoObjectKind Kind, TRecordLinks* Obj, const std::string& OldText);
 bool RecordNodeComponentChange(TUndoObjectKind Kind, TRecordLinks* Obj, TComponent* New, TComponent* Old);

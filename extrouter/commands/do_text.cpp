@@ -7,6 +7,15 @@
 #include <cmath>
 #include <initializer_list>
 
+std::string DoFileWord(const std::string& Name)
+{
+    // A blank, a parenthesis, a semicolon or a quote would end the word or change how the line is read.
+    if (Name.find_first_of(" \t();\"'") == std::string::npos)
+        return Name;
+    const char Quote = Name.find('"') == std::string::npos ? '"' : '\'';
+    return Quote + Name + Quote;
+}
+
 namespace DoText {
 
 namespace {
@@ -459,12 +468,12 @@ TLines Write(const TCommandStep& S)
     return { "write"
         + Pick(S.Choice("Kind"),
             { " wire", " network", " placement", " images", " padstacks", " conflict", " corner", " routes" })
-        + " " + T(S, "FileName") };
+        + " " + DoFileWord(T(S, "FileName")) };
 }
 
 TLines FileName(const TCommandStep& S)
 {
-    return { S.Kind().Word + " " + T(S, "FileName") };
+    return { S.Kind().Word + " " + DoFileWord(T(S, "FileName")) };
 }
 
 TLines Report(const TCommandStep& S)
@@ -479,12 +488,12 @@ TLines Report(const TCommandStep& S)
         Line += " component " + T(S, "Name");
     else if (Kind == 14)
         Line += " net " + T(S, "Name");
-    return { Line + " " + T(S, "FileName") };
+    return { Line + " " + DoFileWord(T(S, "FileName")) };
 }
 
 TLines Save(const TCommandStep& S)
 {
-    return { S.Kind().Word + (S.Flag("On") ? " on " + T(S, "FileName") : std::string(" off")) };
+    return { S.Kind().Word + (S.Flag("On") ? " on " + DoFileWord(T(S, "FileName")) : std::string(" off")) };
 }
 
 TLines View(const TCommandStep& S)

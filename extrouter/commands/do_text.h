@@ -3,6 +3,11 @@
 
 #include "extrouter/commands/command_kinds.h"
 
+// A file name as one word of a do-file line: a name that holds a blank, a parenthesis, a semicolon or
+// a quote is quoted, in double quotes or, when it holds a double quote itself, in single ones; any other
+// name stands as typed.
+std::string DoFileWord(const std::string& Name);
+
 namespace DoText {
 using TLines = std::vector<std::string>;
 TLines Rule(const TCommandStep& S);

@@ -19,7 +19,7 @@
 #include "shell/file_commands.h"
 #include "shell/service_routines.h"
 #include "view/feedback.h"
-#include "view/renderer.h"
+#include "view/redraw.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -164,12 +164,15 @@ void ImportShapeBasedRoutes()
     EndBusyCursor();
     EndProgress();
     MarkBoardModified();
-    RepaintBoard();
     if (Result.NotAllMatched)
         ShowMessageBox("Not all primitives were successfully matched to connections", "Shape Based Load", mb_OkStop);
     if (Result.BadValues > 0)
         ShowInfoText(std::to_string(Result.BadValues)
             + " statements of the routes file held values out of range; their copper was left out.");
+    if (Result.ZeroLength > 0)
+        ShowInfoText("Wire segments of no length left out of the routes file: " + std::to_string(Result.ZeroLength));
+    // The whole window, background and all, once the boxes are gone: the removed copper was drawn there.
+    RefreshBoardWindow();
 }
 
 void RegisterShapeRouterCommands()

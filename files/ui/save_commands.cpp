@@ -19,16 +19,25 @@ void ClearStatusPanes()
     UpdateStatusLine();
 }
 
+// A pattern opened from a library for editing goes back into its library or nowhere: its title names
+// the library, and a board file written under it would replace the board beside the library.
+bool IsLibraryPatternBoard()
+{
+    std::string LibraryFileName, Name;
+    return SplitLibraryBoardTitle(GetBoardTitle(), LibraryFileName, Name);
+}
+
 } // namespace
 
 bool SaveBoard()
 {
     if (!CurrentBoard)
         return false;
+    // A failed write into the library has said why; the board stays modified.
+    if (IsLibraryPatternBoard())
+        return SaveLibraryComponentIfEditing();
     if (!IsBoardNamed())
         return SaveBoardAs(true) && !AbortRequested;
-    if (SaveLibraryComponentIfEditing())
-        return true;
     const std::string Title = GetBoardTitle();
     const bool Saved = SaveBoardFile(Title, bsf_Binary);
     if (Saved) {
@@ -77,6 +86,10 @@ void SaveAllCommand()
     TBoard* Previous = CurrentBoard;
     ForEachOpenBoard([](TBoard* Board) {
         CurrentBoard = Board;
+        if (IsLibraryPatternBoard()) {
+            SaveLibraryComponentIfEditing();
+            return;
+        }
         const std::string Title = GetBoardTitle();
         if (!Title.empty() && SaveBoardFile(Title, bsf_Binary))
             ClearBoardModified();

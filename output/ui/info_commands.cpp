@@ -94,6 +94,8 @@ void MeasureWithGrid(void (*Measure)())
     SetSnapGrid(MeasureGrid);
     Measure();
     SetSnapGrid(Saved);
+    // The status line showed the measuring grid while the points were taken.
+    UpdateStatusLine();
 }
 
 } // namespace
@@ -234,8 +236,8 @@ void MeasureDistanceFrom(bool SnapStart)
     if (Key == pk_Cancel)
         return;
     const double DX = double(MeasureEndX) - MeasureStartX, DY = double(MeasureEndY) - MeasureStartY;
-    ShowInfoText(GetStringText(DistanceMeasuredText) + " = " + Length(std::sqrt(DX * DX + DY * DY)) + "\r"
-        + "X Distance = " + Length(std::fabs(DX)) + "\r" + "Y Distance = " + Length(std::fabs(DY)));
+    ShowInfoText(GetStringText(DistanceMeasuredText) + " = " + Length(std::sqrt(DX * DX + DY * DY)) + "\n"
+        + "X Distance = " + Length(std::fabs(DX)) + "\n" + "Y Distance = " + Length(std::fabs(DY)));
 }
 
 void MeasureDistance()

@@ -391,7 +391,34 @@ TEST_F(PlaceCommandsTest, ArcsByCentreAndByEdge)
     EXPECT_EQ(A->CenterX, 14'000'000);
     EXPECT_EQ(A->StartAngle, 180);
     EXPECT_EQ(A->EndAngle, 90);
-    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Place Arc by Edge");
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Place Arc");
+}
+
+TEST_F(PlaceCommandsTest, EachArcOfARunIsAStepOfItsOwn)
+{
+    for (int Command : { 231, 232 }) {
+        SCOPED_TRACE(Command);
+        Wipe();
+        const std::size_t Steps = UndoListLength(GetBoardUndoList());
+        PostCommand(Command);
+        Click(20'000'000, 20'000'000);
+        Click(25'000'000, 20'000'000);
+        Click(20'000'000, 26'000'000);
+        Click(40'000'000, 20'000'000);
+        Click(43'000'000, 20'000'000);
+        Click(40'000'000, 24'000'000);
+        RightClick();
+        Pump();
+        ASSERT_EQ(All<TArc>(ForEachArc).size(), 2u);
+        EXPECT_EQ(UndoListLength(GetBoardUndoList()), Steps + 2);
+        EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Place Arc");
+        EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()->Next), "Place Arc");
+        Undo();
+        ASSERT_EQ(All<TArc>(ForEachArc).size(), 1u);
+        EXPECT_LT(All<TArc>(ForEachArc)[0]->CenterX, 30'000'000) << "the second arc goes first";
+        Undo();
+        EXPECT_TRUE(All<TArc>(ForEachArc).empty());
+    }
 }
 
 TEST_F(PlaceCommandsTest, ComponentsComeFromTheOpenLibraries)

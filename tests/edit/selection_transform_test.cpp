@@ -110,6 +110,47 @@ TEST_F(SelectionTransformTest, FlipAndRotateLandWhereTheyShouldAndUndoGivesTheBo
     }
 }
 
+TEST_F(SelectionTransformTest, AnEighthTurnUndoesToTheVeryPlacesAndRedoesToWhereItWent)
+{
+    // Odd ends, whose turn by 45 degrees and back by 45 does not round to where they started.
+    TTrack* Odd = Track(9'999'997, 20'000'009, 13'333'331, 21'234'567);
+    TArc A;
+    A.Layer = TopLayer, A.CenterX = 17'777'777, A.CenterY = 23'333'331, A.Radius = 1'234'567, A.Width = 100'000;
+    A.StartAngle = 10, A.EndAngle = 100;
+    TArc* Bow = AddArc(A);
+    UpdateArcEndPoints(Bow);
+    SelectMoving();
+    SelectPrimitive(Odd);
+    SelectPrimitive(Bow);
+    const auto Places = [&] {
+        std::ostringstream O;
+        O.precision(17);
+        O << Dump() << Bow->CenterX << ' ' << Bow->CenterY << ' ' << Bow->StartX << ' ' << Bow->StartY << ' '
+          << Bow->EndX << ' ' << Bow->EndY << ' ' << Bow->StartAngle << ' ' << Bow->EndAngle << ' ' << Comp->Rotation
+          << ' ' << Comp->PadList->Rotation << ' ' << Comp->X1 << ' ' << Comp->Y2;
+        return O.str();
+    };
+    const std::string Before = Places();
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("ENTER_UNIT");
+    Script->Type(101, "45");
+    Script->Do([this](HWindow D) {
+        SendMessage(D, WM_COMMAND, IDOK);
+        Click(20'000'000, 20'000'000);
+    });
+    Run(41);
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    const std::string Turned = Places();
+    ASSERT_NE(Turned, Before);
+    Undo();
+    EXPECT_EQ(Places(), Before);
+    Run(98);
+    EXPECT_EQ(Places(), Turned);
+    Undo();
+    EXPECT_EQ(Places(), Before);
+}
+
 TEST_F(SelectionTransformTest, MoveSelectionDragsTheOutlineWithItsKeysAndUndoes)
 {
     SelectMoving();

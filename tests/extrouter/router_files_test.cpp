@@ -334,6 +334,12 @@ TEST_F(RouterFilesTest, WithTheDoListTheDoFileNamesTheScriptAndNoPasses)
         "report padstack /w/DEMO.rps", "report placement /w/DEMO.rpl", "report rules /w/DEMO.rrl",
         "report status /w/DEMO.rst", "report unconnect /w/DEMO.ruc", "report vias /w/DEMO.rva", "quit" };
     EXPECT_EQ(L, Want);
+    // A design beside which the files' names hold blanks, parentheses and semicolons.
+    const std::vector<std::string> Quoted = Lines(BuildDoFile(S, "/a b (1);x/DEMO.dsn"));
+    ASSERT_GE(Quoted.size(), 5u);
+    EXPECT_EQ(Quoted[1], "bestsave on \"/a b (1);x/DEMO.bst\"");
+    EXPECT_EQ(Quoted[3], "do \"/a b (1);x/DEMO.ado\"");
+    EXPECT_EQ(Quoted[4], "write routes \"/a b (1);x/DEMO.rte\"");
 }
 
 TEST_F(RouterFilesTest, TheStandardDoFileCarriesTheSetUpsPasses)

@@ -15,6 +15,11 @@
 #include "platform/controls.h"
 #include "platform/message_box.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 namespace {
 
 class LibraryBrowserTest : public FrameTest {
@@ -164,6 +169,105 @@ TEST_F(LibraryBrowserTest, EditOpensThePatternAsABoardAndSaveWritesItBack)
     EXPECT_EQ(
         std::max(Lists.Tracks->X1, Lists.Tracks->X2) - std::min(Lists.Tracks->X1, Lists.Tracks->X2), MilToUnits(3000));
     FreeLibraryPatternLists(Lists);
+}
+
+// A pattern edited as a board goes back into its library or nowhere: the board file that shares the
+// library's name beside it, and that file's backup, are never written over.
+TEST_F(LibraryBrowserTest, APatternBoardIsNeverSavedOverTheBoardFileBesideItsLibrary)
+{
+    const std::string LibraryName = Library->FileName;
+    const auto Put = [](const std::filesystem::path& Name, const std::string& Text) {
+        std::ofstream(Name, std::ios::binary) << Text;
+    };
+    const auto Get = [](const std::filesystem::path& Name) {
+        std::ifstream In(Name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    };
+    Put(Home / "parts.PCB", "the board beside the library");
+    Put(Home / "parts.BAK", "its backup");
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("LIBRARY_BROWSE");
+    Script->Do([](HWindow D) { Choose(D, 102, 0); }); // LONG
+    Script->Click(777);
+    Script->Click(IDOK);
+    PostCommand(173);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    std::vector<std::string> Boxes;
+    SetMessageBoxResponder([&](MessageBoxKind, const std::string& Text, const std::string&) {
+        Boxes.push_back(Text);
+        return IDOK;
+    });
+    TTrack* Track = nullptr;
+    ForEachTrack([&](TTrack* T) { Track = T; });
+    ASSERT_NE(Track, nullptr);
+    const auto Lengthen = [Track](TCoord Length) {
+        UnlinkTrack(Track);
+        Track->X2 = Track->X1 + Length;
+        InsertTrack(Track);
+        MarkBoardModified();
+    };
+    const auto StoredLength = [this] {
+        TLibraryPatternLists Lists;
+        TCoord Length = -1;
+        if (ReadLibraryComponent(
+                Library, Lists.Vias, Lists.Pads, Lists.Tracks, Lists.Fills, Lists.Arcs, Lists.Strings, "LONG")
+            && Lists.Tracks)
+            Length = std::max(Lists.Tracks->X1, Lists.Tracks->X2) - std::min(Lists.Tracks->X1, Lists.Tracks->X2);
+        FreeLibraryPatternLists(Lists);
+        return Length;
+    };
+
+    struct TCase {
+        const char* Name;
+        int Command;
+        std::function<void()> Break, Mend;
+        std::string Box;
+    };
+    const std::string ReadOnly = "Cannot Write to Read-Only File";
+    const std::function<void()> LockLibrary
+        = [&] { std::filesystem::permissions(LibraryName, std::filesystem::perms::owner_read); };
+    const std::function<void()> FreeLibrary = [&] {
+        std::filesystem::permissions(
+            LibraryName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    };
+    const std::function<void()> EmptyBoard = [&] { UnlinkTrack(Track); };
+    const std::function<void()> RefillBoard = [&] { InsertTrack(Track); };
+    const TCase Cases[] = {
+        { "Save into a read-only library", 114, LockLibrary, FreeLibrary, ReadOnly },
+        { "Save All into a read-only library", 115, LockLibrary, FreeLibrary, ReadOnly },
+        { "Save of an empty pattern", 114, EmptyBoard, RefillBoard, "No Selected Primitives" },
+        { "Save All of an empty pattern", 115, EmptyBoard, RefillBoard, "No Selected Primitives" },
+        { "Save All into the library", 115, nullptr, nullptr, "" },
+        { "Save with no library open", 114, [] { CloseAllComponentLibraries(); }, nullptr,
+            "No Libraries Have Been Opened" },
+        { "Save All with no library open", 115, nullptr, nullptr, "No Libraries Have Been Opened" },
+    };
+    TCoord Length = MilToUnits(2000);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Length += MilToUnits(100);
+        Lengthen(Length);
+        if (C.Break)
+            C.Break();
+        Boxes.clear();
+        PostCommand(C.Command);
+        Pump();
+        if (C.Mend)
+            C.Mend();
+        EXPECT_EQ(Get(Home / "parts.PCB"), "the board beside the library");
+        EXPECT_EQ(Get(Home / "parts.BAK"), "its backup");
+        if (C.Box.empty()) {
+            EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+            EXPECT_FALSE(IsBoardModified());
+            EXPECT_EQ(StoredLength(), Length);
+        } else {
+            EXPECT_TRUE(std::any_of(
+                Boxes.begin(), Boxes.end(), [&](const std::string& B) { return B.find(C.Box) != std::string::npos; }));
+            EXPECT_TRUE(IsBoardModified());
+        }
+    }
 }
 
 } // namespace

@@ -228,6 +228,13 @@ TEST(CommandKinds, EveryKindWritesItsExactDoText)
         { 37, Nothing, { "set update_interval -1" } },
         { 37, With({ { "Kind", 1 }, { "Count", 10 } }), { "set graphing 10", "repaint" } },
         { 37, With({ { "Kind", 7 }, { "Count", 3 } }), { "set graphing 3", "repaint" } },
+        // A file name that a blank, a parenthesis, a semicolon or a quote would break is one quoted word.
+        { 15, With({}, { { "FileName", "/a b (1);x.do" } }), { "do \"/a b (1);x.do\"" } },
+        { 3, With({ { "On", 1 } }, { { "FileName", "/a b/best.w" } }), { "bestsave on \"/a b/best.w\"" } },
+        { 51, With({ { "Kind", 7 } }, { { "FileName", "r(1).rte" } }), { "write routes \"r(1).rte\"" } },
+        { 31, With({ { "Kind", 14 } }, { { "Name", "CLK" }, { "FileName", "say \"hi\".rpt" } }),
+            { "report net CLK 'say \"hi\".rpt'" } },
+        { 29, With({}, { { "FileName", "it's.w" } }), { "read wire \"it's.w\"" } },
         // A line never grows beyond 255 characters.
         { 15, With({}, { { "FileName", Long.c_str() } }), { ("do " + Long).substr(0, 255) } },
     };

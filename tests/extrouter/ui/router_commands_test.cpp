@@ -5,15 +5,22 @@
 #include "tests/shell/input_script.h"
 
 #include "extrouter/router_export.h"
+#include "files/board_file_io.h"
+#include "files/file_services.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "model/undo_journal.h"
 #include "model/units.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
+#include "services/text_helpers.h"
 #include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
+#include "tests/support/board_generator.h"
+#include "view/redraw.h"
 
 #include <chrono>
 #include <filesystem>
@@ -119,7 +126,16 @@ TEST_F(RouterCommandsTest, ExportWritesTheDesignDoFileAndAScriptThatRunsTheRoute
     std::filesystem::create_directories(Out);
     RunWithFile(309, "GET_SAVE_AS_FILENAME", (Out / "DEMO.dsn").string());
     ASSERT_TRUE(std::filesystem::exists(Out / "DEMO.dsn"));
-    EXPECT_TRUE(ReadFile(Out / "DEMO.do").starts_with("unit INCH\r\n"));
+    const std::string DoFile = ReadFile(Out / "DEMO.do");
+    EXPECT_TRUE(DoFile.starts_with("unit INCH\r\n"));
+    // The directory holds a blank: every file of the do file is one quoted word of its line.
+    const std::pair<const char*, const char*> Lines[] = { { "bestsave on ", "bst" }, { "status_file ", "sts" },
+        { "write routes ", "rte" }, { "report vias ", "rva" } };
+    for (const auto& [Line, Ext] : Lines)
+        EXPECT_NE(
+            DoFile.find(Line + ("\"" + (Out / (std::string("DEMO.") + Ext)).string() + "\"\r\n")), std::string::npos)
+            << Line << "\n"
+            << DoFile;
     const std::string Script = ReadFile(Out / "DEMO.sh");
     EXPECT_NE(Script.find("cd '" + Bin.string() + "'"), std::string::npos) << Script;
     EXPECT_TRUE((std::filesystem::status(Out / "DEMO.sh").permissions() & std::filesystem::perms::owner_exec)
@@ -176,6 +192,89 @@ TEST_F(RouterCommandsTest, TheRoutesImportIsOneUndoStep)
     Pump();
     ASSERT_EQ(CountTracks(), 1);
     ForEachTrack([](TTrack* Left) { EXPECT_EQ(Left->X1, MilToUnits(1000)); });
+}
+
+TEST_F(RouterCommandsTest, UndoOfTheRoutesImportGivesBackTheVeryBoard)
+{
+    TBoardShape Shape;
+    Shape.Components = 6, Shape.Nets = 8, Shape.FreeTracks = 40, Shape.FreeVias = 10, Shape.Span = 40'000'000;
+    GenerateBoard(7, Shape);
+    ClearUndoList();
+    TNet* First = nullptr;
+    ForEachNet([&](TNet* N) {
+        if (!First)
+            First = N;
+    });
+    ASSERT_NE(First, nullptr);
+    // Undo puts deleted records back at the heads of their lists: with every free track and via on a
+    // net, and so taken away, each list comes back in its order.
+    ForEachTrack([&](TTrack* T) {
+        if (!T->Net)
+            T->Net = First;
+    });
+    ForEachViaAnyLayer([&](TVia* V) {
+        if (!V->Net)
+            V->Net = First;
+    });
+    // The file names one net; the others keep their connections, and their routed flags are recomputed.
+    std::ofstream(Home / "r.rte") << "(routes\n (resolution MIL 1)\n (network_out\n  (Net " << SanitizeName(First->Name)
+                                  << "\n   (wire (path Top_Layer 8 500 500 900 500 900 900))\n  )\n )\n)\n";
+    ASSERT_TRUE(WriteBoardInFormat((Home / "BEFORE.PCB").string(), bsf_Text));
+    RunWithFile(176, "FILE_OPEN", (Home / "r.rte").string());
+    ASSERT_TRUE(WriteBoardInFormat((Home / "IMPORTED.PCB").string(), bsf_Text));
+    ASSERT_NE(ReadFile(Home / "IMPORTED.PCB"), ReadFile(Home / "BEFORE.PCB"));
+    PostCommand(99); // Edit > Undo
+    Pump();
+    ASSERT_TRUE(WriteBoardInFormat((Home / "UNDONE.PCB").string(), bsf_Text));
+    EXPECT_EQ(ReadFile(Home / "UNDONE.PCB"), ReadFile(Home / "BEFORE.PCB"));
+    PostCommand(98); // Edit > Redo
+    Pump();
+    ASSERT_TRUE(WriteBoardInFormat((Home / "REDONE.PCB").string(), bsf_Text));
+    EXPECT_EQ(ReadFile(Home / "REDONE.PCB"), ReadFile(Home / "IMPORTED.PCB"));
+}
+
+TEST_F(RouterCommandsTest, TheRemovedRoutesLeaveTheWindowOnceTheImportHasSpoken)
+{
+    const TPixelBoard View = OpenPixelBoard((Home / "SHOWN.PCB").string(), 0, MilToUnits(10));
+    TTrack T;
+    CopyTrackDefaults(&T);
+    T.X1 = MilToUnits(1000), T.Y1 = MilToUnits(1000), T.X2 = MilToUnits(2000), T.Y2 = MilToUnits(1000);
+    T.Width = MilToUnits(50);
+    TNet* N = AddNet();
+    N->Name = "SIG";
+    AddTrack(T)->Net = N;
+    RefreshBoardWindow();
+    Pump();
+    const auto PixelAt = [&](TCoord X, TCoord Y) {
+        HDc Dc = GetDC(View.Window);
+        const ColorRef C = GetPixel(Dc, View.PX(X), View.PY(Y));
+        ReleaseDC(View.Window, Dc);
+        return C;
+    };
+    // Off the track and off the grid.
+    const ColorRef Background = PixelAt(MilToUnits(1505), MilToUnits(1305));
+    ASSERT_NE(PixelAt(MilToUnits(1500), MilToUnits(1000)), Background);
+    std::ofstream(Home / "r.rte") << "(routes\n (resolution MIL 1)\n (network_out\n  (Net SIG\n"
+                                     "   (wire (path Top_Layer 50 500 500 900 500))\n  )\n )\n)\n";
+    RunWithFile(176, "FILE_OPEN", (Home / "r.rte").string());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(PixelAt(MilToUnits(1505), MilToUnits(1305)), Background);
+    EXPECT_EQ(PixelAt(MilToUnits(1500), MilToUnits(1000)), Background) << "the old track is gone from the window";
+    EXPECT_NE(PixelAt(MilToUnits(700), MilToUnits(500)), Background) << "the new one is drawn";
+}
+
+TEST_F(RouterCommandsTest, WiresOfNoLengthAreCountedAndTold)
+{
+    TNet* N = AddNet();
+    N->Name = "SIG";
+    std::ofstream(Home / "r.rte") << "(routes\n (resolution MIL 1)\n (network_out\n  (Net SIG\n"
+                                     "   (wire (path Top_Layer 8 500 500 500 500))\n"
+                                     "   (wire (path Top_Layer 8 500 500 900 500 900 500 900 900))\n  )\n )\n)\n";
+    RunWithFile(176, "FILE_OPEN", (Home / "r.rte").string());
+    EXPECT_EQ(CountTracks(), 2);
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0], "Not all primitives were successfully matched to connections");
+    EXPECT_EQ(Boxes[1], "Wire segments of no length left out of the routes file: 2");
 }
 
 TEST_F(RouterCommandsTest, CancelInThePromptsChangesNothing)

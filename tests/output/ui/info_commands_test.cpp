@@ -11,6 +11,8 @@
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "services/text_helpers.h"
+#include "shell/main_frame.h"
+#include "shell/status_window.h"
 #include "view/pick_loop.h"
 
 #include <filesystem>
@@ -145,8 +147,12 @@ TEST_F(InfoCommandsTest, MeasureDistanceBetweenTwoClickedPointsAndKeepsTheGrid)
     SimulateMouse(Window, WM_RBUTTONUP, 60, Height - 70);
     Pump();
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "Distance Measured = 500mil\rX Distance = 300mil\rY Distance = 400mil");
+    // Each figure on a line of its own.
+    EXPECT_EQ(Boxes[0], "Distance Measured = 500mil\nX Distance = 300mil\nY Distance = 400mil");
     EXPECT_EQ(GetSnapGrid(), 100'000.0);
+    // The status line shows the board's grid again, not the one the points were taken on.
+    const std::string Status = GetDlgItemText(StatusWindowHandle, StatusMessagePane);
+    EXPECT_NE(Status.find("G:10mil"), std::string::npos) << Status;
 }
 
 } // namespace
