@@ -142,6 +142,11 @@ bool Holds(const std::string& Dump, const void* Record)
     return Dump.find(O.str()) != std::string::npos;
 }
 
+constexpr int SelectInsideAreaCommand = 32, ClearCommand = 36, DeleteComponentCommand = 74, FileNewCommand = 110,
+              FileSaveCommand = 114, FileSaveAsCommand = 116, ChangeNetCommand = 204;
+// The file name field of the Save As dialog and the Source Node field of the net dialog.
+constexpr int FileNameField = 100, SourceNodeField = 555;
+
 // The length of the board's net list; -1 when it does not end (a net linked in twice).
 int NetListLength()
 {
@@ -432,23 +437,23 @@ protected:
         SetFileDialogDirectory(Home.string());
         TInputScript* Script = TInputScript::Start();
         Script->WaitFor("SAVE_PCB_FILE_AS");
-        Script->Type(100, Name);
+        Script->Type(FileNameField, Name);
         Script->Click(IDOK);
-        PostCommand(116);
+        PostCommand(FileSaveAsCommand);
         Pump();
         EXPECT_TRUE(Script->Done());
         TInputScript::Stop(Script);
     }
     void Save()
     {
-        PostCommand(114);
+        PostCommand(FileSaveCommand);
         Pump();
     }
     // The summary of File, opened in a new board window; the window it was called from stays current.
     std::string SummaryOfFile(const std::filesystem::path& File)
     {
         TBoard* Was = CurrentBoard;
-        PostCommand(110);
+        PostCommand(FileNewCommand);
         Pump();
         EXPECT_NE(CurrentBoard, Was);
         bool ViewRestored = false;
@@ -566,7 +571,7 @@ TEST_F(DeleteCommandsTest, DeletingAComponentTakesItsNetAndRoutedCopperAlongAndO
     Track->RouteConnection = Net->ConnectionList;
     MarkConnectionRouted(Net->ConnectionList, 1);
     const std::string Before = DumpBoard();
-    RunPicking(74, { { 20'000'000, 20'000'000 } });
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
     EXPECT_EQ(GetBoardNetList(), nullptr);
     EXPECT_EQ(GetBoardComponentList(), nullptr);
     EXPECT_FALSE(Holds(DumpBoard(), Track));
@@ -584,7 +589,7 @@ TEST_F(DeleteCommandsTest, ComponentsSharingANetAreDeletedAndUndoneWithTheNetLis
     const std::string Before = DumpBoard();
     const std::string Nets = NetSummary();
 
-    RunPicking(74, { { 20'000'000, 20'000'000 } });
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
     ASSERT_EQ(NetListLength(), 2);
     EXPECT_EQ(Net->NodeList, U21) << "U2-1 keeps N1 on the board";
     EXPECT_EQ(Net->NodeList->Next, nullptr);
@@ -593,7 +598,7 @@ TEST_F(DeleteCommandsTest, ComponentsSharingANetAreDeletedAndUndoneWithTheNetLis
     EXPECT_EQ(Track->Net, Net);
     EXPECT_EQ(DanglingReferences(), 0);
 
-    RunPicking(74, { { 20'000'000, 27'000'000 } });
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 27'000'000 } });
     ASSERT_EQ(NetListLength(), 0);
     EXPECT_EQ(Track->Net, nullptr) << "its net left the board";
     EXPECT_EQ(DanglingReferences(), 0);
@@ -615,7 +620,7 @@ TEST_F(DeleteCommandsTest, ComponentsSharingANetAreDeletedAndUndoneWithTheNetLis
     }
     // Undone once and deleted again: the redo journal folds back and one more Undo still gives U2 back.
     Undo();
-    RunPicking(74, { { 20'000'000, 27'000'000 } });
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 27'000'000 } });
     ASSERT_EQ(NetListLength(), 0);
     Undo();
     ASSERT_EQ(NetListLength(), 2);
@@ -626,7 +631,7 @@ TEST_F(DeleteCommandsTest, ComponentsSharingANetAreDeletedAndUndoneWithTheNetLis
 TEST_F(DeleteCommandsTest, AfterSaveAsNothingNamesADeletedComponentAndTheSavedNetsAreTheBoards)
 {
     ShareNetWithSecondComponent();
-    RunPicking(74, { { 20'000'000, 20'000'000 } });
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
     // Save As empties the journal, which frees U1 and its nodes.
     SaveAs("AFTER");
     ASSERT_TRUE(IsUndoListEmpty());
@@ -636,14 +641,14 @@ TEST_F(DeleteCommandsTest, AfterSaveAsNothingNamesADeletedComponentAndTheSavedNe
     std::string Source;
     Script->WaitFor("CHANGE_NET");
     Script->Do([this, &Source](HWindow D) {
-        Source = GetDlgItemText(D, 555);
+        Source = GetDlgItemText(D, SourceNodeField);
         HWindow Button = GetDlgItem(D, IDCANCEL);
         SimulateMouse(Button, WM_LBUTTONDOWN, 4, 4);
         SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
         // The next pick ends the command.
         Cancel();
     });
-    PostCommand(204);
+    PostCommand(ChangeNetCommand);
     Click(7'000'000, 5'000'000);
     Pump();
     EXPECT_TRUE(Script->Done());
@@ -661,12 +666,12 @@ TEST_F(DeleteCommandsTest, ClearingASelectedComponentUndoneAndRedoneSavesTheNets
 {
     ShareNetWithSecondComponent();
     // Select Inside Area around U1 alone, then Edit > Clear.
-    PostCommand(32);
+    PostCommand(SelectInsideAreaCommand);
     Click(16'000'000, 19'000'000);
     Click(24'000'000, 23'000'000);
     Pump();
     ASSERT_TRUE(IsPrimitiveSelected(Comp));
-    PostCommand(36);
+    PostCommand(ClearCommand);
     Pump();
     ASSERT_EQ(GetBoardComponentList()->Next, nullptr) << "U2 is left";
     Undo();
@@ -690,7 +695,7 @@ TEST_F(DeleteCommandsTest, ClearOfManyComponentsOnTheRoutedReferenceBoardIsUndon
     const std::filesystem::path Reference = std::filesystem::path(KDX_SOURCE_DIR) / "../shared/boards/n1000-routed.pcb";
     if (!std::filesystem::exists(Reference))
         GTEST_SKIP() << Reference << " is not here";
-    PostCommand(110);
+    PostCommand(FileNewCommand);
     Pump();
     bool ViewRestored = false;
     ASSERT_EQ(LoadBoardFile(Reference.string(), ViewRestored), lr_Loaded);
@@ -702,7 +707,7 @@ TEST_F(DeleteCommandsTest, ClearOfManyComponentsOnTheRoutedReferenceBoardIsUndon
             ++Selected;
         }
     });
-    PostCommand(36);
+    PostCommand(ClearCommand);
     Pump();
     const std::string Cleared = NetSummary();
     EXPECT_EQ(DanglingReferences(), 0);
