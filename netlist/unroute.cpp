@@ -102,13 +102,15 @@ bool IsNetOnBoard(const TNet* Net)
 
 // Every primitive left on the board that still names a net leaving it gets no net, recorded: a
 // record in the journal may be freed while the board lives. Leaving's own primitives keep theirs, since
-// they go into the journal with it.
-void ClearNetReferences(TNet* Net, TComponent* Leaving)
+// they go into the journal with it. One walk serves all the nets a component takes along.
+void ClearNetReferences(const std::vector<TNet*>& Nets, TComponent* Leaving)
 {
-    const auto Clear = [Net](TUndoObjectKind Kind, TPrimitive* P) {
-        if (P->Net != Net)
+    if (Nets.empty())
+        return;
+    const auto Clear = [&Nets](TUndoObjectKind Kind, TPrimitive* P) {
+        if (!P->Net || std::find(Nets.begin(), Nets.end(), P->Net) == Nets.end())
             return;
-        RecordNetChange(Kind, P, nullptr, Net);
+        RecordNetChange(Kind, P, nullptr, P->Net);
         P->Net = nullptr;
     };
     // The walks must not stop half-way on a pending abort and leave references behind.
@@ -310,6 +312,7 @@ void RemoveComponentFromNets(TComponent* Comp)
             Nets.push_back(P->Net);
     auto OnComp = [Comp](const TNode* N) { return N && N->Component == Comp; };
     auto PlaneAssigned = [](const TPad* P) { return P && P->PlaneConnection != 0 && P->PlaneConnection % 3 == 0; };
+    std::vector<TNet*> Gone;
     for (TNet* Net : Nets) {
         for (auto* C = Net->ConnectionList; C;) {
             auto* Next = static_cast<TConnection*>(C->Next);
@@ -345,9 +348,10 @@ void RemoveComponentFromNets(TComponent* Comp)
         if (!Net->NodeList && IsNetOnBoard(Net)) {
             UnlinkNet(Net);
             RecordDeletion(uo_Net, Net);
-            ClearNetReferences(Net, Comp);
+            Gone.push_back(Net);
         }
     }
+    ClearNetReferences(Gone, Comp);
 }
 
 void DeleteComponentsMatching(TFunctionRef<bool(TComponent*)> Test)
