@@ -320,6 +320,14 @@ bool InsertNet(TNet* Net)
 {
     if (!Net || !CurrentBoard)
         return false;
+    // A net already in the list would close it into a ring. Only a net with a predecessor needs the walk:
+    // an unlinked one has none, and the head is its own answer.
+    if (Net == CurrentBoard->NetList)
+        return false;
+    if (Net->Prev)
+        for (TNet* N = CurrentBoard->NetList; N; N = static_cast<TNet*>(N->Next))
+            if (N == Net)
+                return false;
     PushHead(CurrentBoard->NetList, Net);
     return true;
 }

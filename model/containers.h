@@ -46,6 +46,7 @@ bool InsertArc(TArc* Arc);
 bool InsertString(TStringPrim* Str);
 bool InsertPolygon(TPolygon* Polygon);
 bool InsertComponent(TComponent* Component);
+// A net already in the board's list is refused.
 bool InsertNet(TNet* Net);
 bool InsertConnection(TConnection* Conn);
 bool InsertNode(TNode* Node);

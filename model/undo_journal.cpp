@@ -9,6 +9,7 @@
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/track_window_index.h"
+#include "services/services.h"
 
 #include <new>
 #include <unordered_map>
@@ -219,6 +220,85 @@ void FreeHeldRecord(TRecordLinks* Obj, TUndoObjectKind Kind)
     }
 }
 
+// The records that go when Obj is freed: it and, for a component or a net, what it holds.
+void AddFreedRecords(TRecordLinks* Obj, TUndoObjectKind Kind, std::unordered_set<const void*>& Going)
+{
+    Going.insert(Obj);
+    const auto Add = [&](TRecordLinks* R) { Going.insert(R); };
+    if (Kind == uo_Component) {
+        auto* C = static_cast<TComponent*>(Obj);
+        ForEachPrimitiveOfComponent(C, Add, Add, Add, Add, Add, Add);
+        Going.insert(C->DesignatorString);
+        Going.insert(C->CommentString);
+    } else if (Kind == uo_Net) {
+        auto* N = static_cast<TNet*>(Obj);
+        for (TRecordLinks* R = N->NodeList; R; R = R->Next)
+            Going.insert(R);
+        for (TRecordLinks* R = N->ConnectionList; R; R = R->Next)
+            Going.insert(R);
+    }
+}
+
+// Whatever on the board still names a record about to be freed names nothing instead, so that no later
+// save, edit or dialog reads freed memory. The edits that unlink records clear these as they go; this
+// catches what one of them missed.
+void DetachBoardFrom(const std::unordered_set<const void*>& Going)
+{
+    if (!CurrentBoard || Going.empty())
+        return;
+    const auto Drop = [&Going](auto*& Ref) {
+        if (Ref && Going.count(Ref))
+            Ref = nullptr;
+    };
+    // A pending abort must not cut the walks short.
+    const bool Abort = AbortRequested;
+    AbortRequested = false;
+    const auto Track = [&](TTrack* T) {
+        Drop(T->Net);
+        Drop(T->RouteConnection);
+        Drop(T->Polygon);
+    };
+    const auto Via = [&](TVia* V) {
+        Drop(V->Net);
+        Drop(V->RouteConnection);
+    };
+    const auto Pad = [&](TPad* P) {
+        Drop(P->Net);
+        Drop(P->VirtualNode);
+    };
+    const auto Arc = [&](TArc* A) {
+        Drop(A->Net);
+        Drop(A->RouteConnection);
+        Drop(A->Polygon);
+    };
+    const auto Fill = [&](TFill* F) {
+        Drop(F->Net);
+        Drop(F->Polygon);
+    };
+    const auto String = [&](TStringPrim* S) { Drop(S->Net); };
+    ForEachTrack(Track);
+    ForEachViaAnyLayer(Via);
+    ForEachPad(Pad);
+    ForEachArc(Arc);
+    ForEachFill(Fill);
+    ForEachString(String);
+    ForEachPolygon([&](TPolygon* G) { Drop(G->Net); });
+    ForEachComponent([&](TComponent* C) { ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via); });
+    ForEachNet([&](TNet* N) {
+        Drop(N->SourceNode);
+        Drop(N->TerminalNode);
+        for (TNode* D = N->NodeList; D; D = static_cast<TNode*>(D->Next)) {
+            Drop(D->Component);
+            Drop(D->Pad);
+        }
+        for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next)) {
+            Drop(C->Node1);
+            Drop(C->Node2);
+        }
+    });
+    AbortRequested = Abort;
+}
+
 // Frees the chain Head, which has been taken out of its journal; Other is the journal that stays. The
 // unlinked records that only the chain could bring back go with it.
 void FreeChain(TUndoGroup* Head, TUndoGroup* Other)
@@ -235,12 +315,21 @@ void FreeChain(TUndoGroup* Head, TUndoGroup* Other)
         delete Head;
         Head = Next;
     }
+    const auto Freed = [&](TRecordLinks* Obj, const THeldRecord& Record) {
+        return Record.State == TLinkState::Unlinked && !InOther.count(Obj);
+    };
+    std::unordered_set<const void*> Going;
+    for (auto& [Obj, Record] : Held)
+        if (Freed(Obj, Record))
+            AddFreedRecords(Obj, Record.Kind, Going);
+    Going.erase(nullptr);
+    DetachBoardFrom(Going);
     // Records owned by others are freed after the records they own (pads and nodes before the
     // components and nets), and every record once.
     for (TUndoObjectKind Pass : { uo_Pad, uo_Track, uo_Via, uo_String, uo_Fill, uo_Arc, uo_Polygon, uo_Node,
              uo_Connection, uo_Component, uo_Net })
         for (auto& [Obj, Record] : Held)
-            if (Record.Kind == Pass && Record.State == TLinkState::Unlinked && !InOther.count(Obj))
+            if (Record.Kind == Pass && Freed(Obj, Record))
                 FreeHeldRecord(Obj, Record.Kind);
 }
 

@@ -133,6 +133,20 @@ TNode* FindRealNodeOfPad(TPad* Pad)
     return FindNodeOfPad(Pad);
 }
 
+void ClearNetEndNodesWithUndo(TNet* Net, TNode* Node)
+{
+    if (!Net || !Node)
+        return;
+    if (Net->SourceNode == Node) {
+        RecordEndNodeChange(uo_Net, Net, nullptr, Node, true);
+        Net->SourceNode = nullptr;
+    }
+    if (Net->TerminalNode == Node) {
+        RecordEndNodeChange(uo_Net, Net, nullptr, Node, false);
+        Net->TerminalNode = nullptr;
+    }
+}
+
 void RemoveNodeFromNet(TNode* Node)
 {
     if (!Node || !Node->Pad)
@@ -148,17 +162,14 @@ void RemoveNodeFromNet(TNode* Node)
     Going.push_back(Node);
     std::vector<TNode*> Unkept;
     for (TNode* N : Going) {
-        if (Net)
+        if (Net) {
             RemoveNodeConnections(Net, N);
-        UnlinkNode(N);
-        if (!RecordDeletion(uo_Node, N)) {
-            // A node no journal keeps is freed: the net's end nodes must not name it.
-            if (Net && Net->SourceNode == N)
-                Net->SourceNode = nullptr;
-            if (Net && Net->TerminalNode == N)
-                Net->TerminalNode = nullptr;
-            Unkept.push_back(N);
+            // Kept by the journal or freed below, the node is off the board: the net's ends must not name it.
+            ClearNetEndNodesWithUndo(Net, N);
         }
+        UnlinkNode(N);
+        if (!RecordDeletion(uo_Node, N))
+            Unkept.push_back(N);
     }
     // A virtual end alone leaves the real pad in its net.
     if (!IsPadVirtual(Pad)) {

@@ -9,6 +9,9 @@
 
 // The node of the pad's net whose pad it is (rather than a virtual end standing for it); nil when none.
 TNode* FindRealNodeOfPad(TPad* Pad);
+// The net's SourceNode and TerminalNode, where they name Node, set to none and recorded; for a node
+// that leaves the net.
+void ClearNetEndNodesWithUndo(TNet* Net, TNode* Node);
 // Takes the node out of its net: its connections (with their routed copper), the node and the virtual
 // ends that stand for its pad, the pad's net; the net is rebuilt. Nothing for nil.
 void RemoveNodeFromNet(TNode* Node);

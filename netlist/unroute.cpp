@@ -10,6 +10,7 @@
 #include "model/session_settings.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/net_editing.h"
 #include "netlist/online_drc.h"
 #include "services/services.h"
 
@@ -83,6 +84,56 @@ void ClearSurfacePadPlaneConnections(TFunctionRef<bool(TPad*)> Accept)
 bool OnPlane(const TPad* P)
 {
     return P && P->PlaneConnection % 3 != 0;
+}
+
+bool IsNetOnBoard(const TNet* Net)
+{
+    TNet* Head = GetBoardNetList();
+    if (Net == Head)
+        return true;
+    // An unlinked net has no predecessor; only a linked one is looked for.
+    if (!Net || !Net->Prev)
+        return false;
+    for (TNet* N = Head; N; N = static_cast<TNet*>(N->Next))
+        if (N == Net)
+            return true;
+    return false;
+}
+
+// Every primitive left on the board that still names a net leaving it gets no net, recorded: a
+// record in the journal may be freed while the board lives. Leaving's own primitives keep theirs, since
+// they go into the journal with it. One walk serves all the nets a component takes along.
+void ClearNetReferences(const std::vector<TNet*>& Nets, TComponent* Leaving)
+{
+    if (Nets.empty())
+        return;
+    const auto Clear = [&Nets](TUndoObjectKind Kind, TPrimitive* P) {
+        if (!P->Net || std::find(Nets.begin(), Nets.end(), P->Net) == Nets.end())
+            return;
+        RecordNetChange(Kind, P, nullptr, P->Net);
+        P->Net = nullptr;
+    };
+    // The walks must not stop half-way on a pending abort and leave references behind.
+    const bool Abort = AbortRequested;
+    AbortRequested = false;
+    const auto Track = [&](TTrack* T) { Clear(uo_Track, T); };
+    const auto Via = [&](TVia* V) { Clear(uo_Via, V); };
+    const auto Pad = [&](TPad* P) { Clear(uo_Pad, P); };
+    const auto Arc = [&](TArc* A) { Clear(uo_Arc, A); };
+    const auto Fill = [&](TFill* F) { Clear(uo_Fill, F); };
+    const auto String = [&](TStringPrim* S) { Clear(uo_String, S); };
+    ForEachTrack(Track);
+    ForEachViaAnyLayer(Via);
+    ForEachPad(Pad);
+    ForEachArc(Arc);
+    ForEachFill(Fill);
+    ForEachString(String);
+    ForEachPolygon([&](TPolygon* G) { Clear(uo_Polygon, G); });
+    ForEachComponent([&](TComponent* C) {
+        if (C != Leaving)
+            ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
+    });
+    AbortRequested = Abort;
 }
 
 } // namespace
@@ -261,6 +312,7 @@ void RemoveComponentFromNets(TComponent* Comp)
             Nets.push_back(P->Net);
     auto OnComp = [Comp](const TNode* N) { return N && N->Component == Comp; };
     auto PlaneAssigned = [](const TPad* P) { return P && P->PlaneConnection != 0 && P->PlaneConnection % 3 == 0; };
+    std::vector<TNet*> Gone;
     for (TNet* Net : Nets) {
         for (auto* C = Net->ConnectionList; C;) {
             auto* Next = static_cast<TConnection*>(C->Next);
@@ -284,16 +336,22 @@ void RemoveComponentFromNets(TComponent* Comp)
         for (TNode* N = Net->NodeList; N;) {
             auto* Next = static_cast<TNode*>(N->Next);
             if (N->Component == Comp) {
+                ClearNetEndNodesWithUndo(Net, N);
                 UnlinkNode(N);
                 RecordDeletion(uo_Node, N);
             }
             N = Next;
         }
-        if (!Net->ConnectionList) {
+        // A net stays while other components' pins are in it. A net that the removal of an earlier
+        // component already took (a pad may name a net it has no node in) is not taken, nor recorded,
+        // again: Undo would put it into the list twice.
+        if (!Net->NodeList && IsNetOnBoard(Net)) {
             UnlinkNet(Net);
             RecordDeletion(uo_Net, Net);
+            Gone.push_back(Net);
         }
     }
+    ClearNetReferences(Gone, Comp);
 }
 
 void DeleteComponentsMatching(TFunctionRef<bool(TComponent*)> Test)

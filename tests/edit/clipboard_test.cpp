@@ -9,6 +9,7 @@
 #include "files/text_board_reader.h"
 #include "model/primitive_fields.h"
 #include "platform/menu.h"
+#include "shell/file_name_dialog.h"
 
 #include <set>
 
@@ -300,6 +301,8 @@ TEST_F(ClipboardTest, CutLeavesTheClipboardFilledAndExportReadsBackAsTheSelectio
 
     const std::string File = (Home / "PART.PCB").string();
     std::filesystem::remove(File);
+    // The dialog starts where the last one, maybe of another test, was.
+    SetFileDialogDirectory(Home.string());
     TInputScript* Script = TInputScript::Start();
     Script->WaitFor("GET_SAVE_AS_FILENAME");
     Script->Type(100, "PART");

@@ -1,14 +1,18 @@
 // Picking by a click and the Delete commands through the frame: each kind is picked and deleted, and
 // one Undo gives back the very board; the component choice list, locked primitives, the confirmation,
-// component texts and the nets of a deleted component; unrouting with its undo, the duplicates
-// taken off the board around output; the ratsnest shown and hidden, and nets connected to the internal
-// planes and released, each with its undo and redo.
+// component texts and the nets of a deleted component (shared with another one, deleted or cleared,
+// undone, redone, saved and read back, also on the routed reference board); unrouting with its undo,
+// the duplicates taken off the board around output; the ratsnest shown and hidden, and nets connected
+// to the internal planes and released, each with its undo and redo.
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
 #include "edit/point_input.h"
+#include "edit/selection_commands.h"
+#include "files/file_services.h"
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/designator_lookup.h"
 #include "model/extents.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
@@ -20,15 +24,20 @@
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
+#include "shell/file_name_dialog.h"
 #include "view/pick_loop.h"
 #include "view/view_transform.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -131,6 +140,108 @@ bool Holds(const std::string& Dump, const void* Record)
     std::ostringstream O;
     O << ' ' << Record << ' ';
     return Dump.find(O.str()) != std::string::npos;
+}
+
+constexpr int SelectInsideAreaCommand = 32, ClearCommand = 36, DeleteComponentCommand = 74, FileNewCommand = 110,
+              FileSaveCommand = 114, FileSaveAsCommand = 116, ChangeNetCommand = 204;
+// The file name field of the Save As dialog and the Source Node field of the net dialog.
+constexpr int FileNameField = 100, SourceNodeField = 555;
+
+// The length of the board's net list; -1 when it does not end (a net linked in twice).
+int NetListLength()
+{
+    int N = 0;
+    for (TNet* Net = GetBoardNetList(); Net; Net = static_cast<TNet*>(Net->Next))
+        if (++N > 100'000)
+            return -1;
+    return N;
+}
+
+// What a save must keep, by name rather than by address: each net with its pins, connection count and
+// end nodes, and the net of every pad, track and via.
+std::string NetSummary()
+{
+    std::vector<std::string> Lines;
+    const auto NetName = [](const TNet* N) { return N ? N->Name : std::string("-"); };
+    const auto Pin = [](const TNode* D) { return D ? GetNodeDesignatorPin(D) : std::string("-"); };
+    ForEachNet([&](TNet* N) {
+        std::vector<std::string> Pins;
+        for (TNode* D = N->NodeList; D; D = static_cast<TNode*>(D->Next))
+            Pins.push_back(Pin(D));
+        std::sort(Pins.begin(), Pins.end());
+        int Connections = 0;
+        for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+            ++Connections;
+        std::ostringstream O;
+        O << "net " << N->Name << " [";
+        for (const std::string& P : Pins)
+            O << P << ' ';
+        O << "] " << Connections << " source " << Pin(N->SourceNode) << " terminal " << Pin(N->TerminalNode);
+        Lines.push_back(O.str());
+    });
+    ForEachTrack([&](TTrack* T) {
+        std::ostringstream O;
+        O << "track " << T->X1 << ',' << T->Y1 << ',' << T->X2 << ',' << T->Y2 << ' ' << NetName(T->Net);
+        Lines.push_back(O.str());
+    });
+    ForEachViaAnyLayer([&](TVia* V) {
+        std::ostringstream O;
+        O << "via " << V->X << ',' << V->Y << ' ' << NetName(V->Net);
+        Lines.push_back(O.str());
+    });
+    ForEachComponent([&](TComponent* C) {
+        for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+            Lines.push_back("pad " + GetComponentDesignator(C) + "-" + P->Designator + ' ' + NetName(P->Net));
+    });
+    std::sort(Lines.begin(), Lines.end());
+    std::string All;
+    for (const std::string& L : Lines)
+        All += L + '\n';
+    return All;
+}
+
+// The references from the board's records to nets, nodes and connections that are not on the board.
+int DanglingReferences()
+{
+    std::unordered_set<const void*> Nets, Nodes, Connections;
+    ForEachNet([&](TNet* N) {
+        Nets.insert(N);
+        for (TNode* D = N->NodeList; D; D = static_cast<TNode*>(D->Next))
+            Nodes.insert(D);
+        for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+            Connections.insert(C);
+    });
+    int Dangling = 0;
+    const auto Check
+        = [&](const std::unordered_set<const void*>& Live, const void* R) { Dangling += R && !Live.count(R) ? 1 : 0; };
+    const auto Track = [&](TTrack* T) {
+        Check(Nets, T->Net);
+        Check(Connections, T->RouteConnection);
+    };
+    const auto Via = [&](TVia* V) {
+        Check(Nets, V->Net);
+        Check(Connections, V->RouteConnection);
+    };
+    const auto Pad = [&](TPad* P) { Check(Nets, P->Net); };
+    const auto Arc = [&](TArc* A) { Check(Nets, A->Net); };
+    const auto Fill = [&](TFill* F) { Check(Nets, F->Net); };
+    const auto String = [&](TStringPrim* S) { Check(Nets, S->Net); };
+    ForEachTrack(Track);
+    ForEachViaAnyLayer(Via);
+    ForEachPad(Pad);
+    ForEachArc(Arc);
+    ForEachFill(Fill);
+    ForEachString(String);
+    ForEachComponent([&](TComponent* C) { ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via); });
+    ForEachNet([&](TNet* N) {
+        Check(Nodes, N->SourceNode);
+        Check(Nodes, N->TerminalNode);
+        for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next)) {
+            Check(Nodes, C->Node1);
+            Check(Nodes, C->Node2);
+        }
+    });
+    return Dangling;
 }
 
 constexpr TCoord ViewLow = 1'000'000;
@@ -291,6 +402,72 @@ protected:
         return Presets;
     }
 
+    // U2 below U1, its pad 1 in N1 (joined to U1-2) and its pad 2 alone in N2; N1 runs from U1-1 to
+    // U2-1, and the free track is on N1. Answers U2.
+    TComponent* ShareNetWithSecondComponent()
+    {
+        TComponent* U2 = MakeComponent("U2", 20'000'000, 27'000'000);
+        const auto NodeOf = [this](const char* Pad) {
+            TNode* D = Net->NodeList;
+            while (D->Pad->Designator != Pad)
+                D = static_cast<TNode*>(D->Next);
+            return D;
+        };
+        TNode* U11 = NodeOf("1");
+        TNode* U12 = NodeOf("2");
+        TNode* U21 = AddNodeToList(Net->NodeList);
+        U21->Component = U2, U21->Pad = FindPadByName(U2, "1");
+        U21->Pad->Net = Net;
+        TConnection* C = AddConnectionToList(Net->ConnectionList);
+        C->Node1 = U12, C->Node2 = U21, C->Flags = cf_Shown;
+        Net->SourceNode = U11;
+        Net->TerminalNode = U21;
+        Track->Net = Net;
+        TNet* N2 = AddNet();
+        N2->Name = "N2";
+        TNode* U22 = AddNodeToList(N2->NodeList);
+        U22->Component = U2, U22->Pad = FindPadByName(U2, "2");
+        U22->Pad->Net = N2;
+        N2->SourceNode = U22;
+        return U2;
+    }
+    // Save As under Name (in the test's directory) through its dialog.
+    void SaveAs(const std::string& Name)
+    {
+        SetFileDialogDirectory(Home.string());
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("SAVE_PCB_FILE_AS");
+        Script->Type(FileNameField, Name);
+        Script->Click(IDOK);
+        PostCommand(FileSaveAsCommand);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+    }
+    void Save()
+    {
+        PostCommand(FileSaveCommand);
+        Pump();
+    }
+    // The summary of File, opened in a new board window; the window it was called from stays current.
+    std::string SummaryOfFile(const std::filesystem::path& File)
+    {
+        TBoard* Was = CurrentBoard;
+        PostCommand(FileNewCommand);
+        Pump();
+        EXPECT_NE(CurrentBoard, Was);
+        bool ViewRestored = false;
+        EXPECT_EQ(LoadBoardFile(File.string(), ViewRestored), lr_Loaded) << File;
+        const std::string Summary = NetSummary();
+        CurrentBoard = Was;
+        return Summary;
+    }
+    static std::string ReadAll(const std::filesystem::path& File)
+    {
+        std::ifstream In(File, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+
     TBoardWindow* Board = nullptr;
     HWindow Window = 0;
     int Height = 0;
@@ -394,7 +571,7 @@ TEST_F(DeleteCommandsTest, DeletingAComponentTakesItsNetAndRoutedCopperAlongAndO
     Track->RouteConnection = Net->ConnectionList;
     MarkConnectionRouted(Net->ConnectionList, 1);
     const std::string Before = DumpBoard();
-    RunPicking(74, { { 20'000'000, 20'000'000 } });
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
     EXPECT_EQ(GetBoardNetList(), nullptr);
     EXPECT_EQ(GetBoardComponentList(), nullptr);
     EXPECT_FALSE(Holds(DumpBoard(), Track));
@@ -402,6 +579,148 @@ TEST_F(DeleteCommandsTest, DeletingAComponentTakesItsNetAndRoutedCopperAlongAndO
     EXPECT_EQ(DumpBoard(), Before);
     ASSERT_EQ(GetBoardNetList(), Net);
     EXPECT_NE(Net->ConnectionList, nullptr);
+}
+
+TEST_F(DeleteCommandsTest, ComponentsSharingANetAreDeletedAndUndoneWithTheNetListedOnce)
+{
+    ShareNetWithSecondComponent();
+    TNode* U21 = Net->TerminalNode;
+    TNode* U11 = Net->SourceNode;
+    const std::string Before = DumpBoard();
+    const std::string Nets = NetSummary();
+
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
+    ASSERT_EQ(NetListLength(), 2);
+    EXPECT_EQ(Net->NodeList, U21) << "U2-1 keeps N1 on the board";
+    EXPECT_EQ(Net->NodeList->Next, nullptr);
+    EXPECT_EQ(Net->SourceNode, nullptr) << "U1-1 left the board";
+    EXPECT_EQ(Net->TerminalNode, U21);
+    EXPECT_EQ(Track->Net, Net);
+    EXPECT_EQ(DanglingReferences(), 0);
+
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 27'000'000 } });
+    ASSERT_EQ(NetListLength(), 0);
+    EXPECT_EQ(Track->Net, nullptr) << "its net left the board";
+    EXPECT_EQ(DanglingReferences(), 0);
+
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round ? "after redoing both" : "after deleting both");
+        Undo();
+        ASSERT_EQ(NetListLength(), 2);
+        EXPECT_EQ(DanglingReferences(), 0);
+        Undo();
+        ASSERT_EQ(NetListLength(), 2);
+        EXPECT_EQ(DumpBoard(), Before);
+        EXPECT_EQ(NetSummary(), Nets);
+        EXPECT_EQ(Net->SourceNode, U11);
+        Redo();
+        Redo();
+        ASSERT_EQ(NetListLength(), 0);
+        EXPECT_EQ(DanglingReferences(), 0);
+    }
+    // Undone once and deleted again: the redo journal folds back and one more Undo still gives U2 back.
+    Undo();
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 27'000'000 } });
+    ASSERT_EQ(NetListLength(), 0);
+    Undo();
+    ASSERT_EQ(NetListLength(), 2);
+    EXPECT_EQ(Net->NodeList, U21);
+    EXPECT_EQ(DanglingReferences(), 0);
+}
+
+TEST_F(DeleteCommandsTest, AfterSaveAsNothingNamesADeletedComponentAndTheSavedNetsAreTheBoards)
+{
+    ShareNetWithSecondComponent();
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
+    // Save As empties the journal, which frees U1 and its nodes.
+    SaveAs("AFTER");
+    ASSERT_TRUE(IsUndoListEmpty());
+    EXPECT_EQ(DanglingReferences(), 0);
+    // The net dialog of the track's net offers the node that is left, not the deleted U1-1.
+    TInputScript* Script = TInputScript::Start();
+    std::string Source;
+    Script->WaitFor("CHANGE_NET");
+    Script->Do([this, &Source](HWindow D) {
+        Source = GetDlgItemText(D, SourceNodeField);
+        HWindow Button = GetDlgItem(D, IDCANCEL);
+        SimulateMouse(Button, WM_LBUTTONDOWN, 4, 4);
+        SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
+        // The next pick ends the command.
+        Cancel();
+    });
+    PostCommand(ChangeNetCommand);
+    Click(7'000'000, 5'000'000);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    EXPECT_EQ(Source, "U2-1");
+
+    const std::string Nets = NetSummary();
+    Save();
+    const std::filesystem::path File = Home / "AFTER.PCB";
+    ASSERT_TRUE(std::filesystem::exists(File));
+    EXPECT_EQ(SummaryOfFile(File), Nets);
+}
+
+TEST_F(DeleteCommandsTest, ClearingASelectedComponentUndoneAndRedoneSavesTheNetsInMemoryAndTheSameFileTwice)
+{
+    ShareNetWithSecondComponent();
+    // Select Inside Area around U1 alone, then Edit > Clear.
+    PostCommand(SelectInsideAreaCommand);
+    Click(16'000'000, 19'000'000);
+    Click(24'000'000, 23'000'000);
+    Pump();
+    ASSERT_TRUE(IsPrimitiveSelected(Comp));
+    PostCommand(ClearCommand);
+    Pump();
+    ASSERT_EQ(GetBoardComponentList()->Next, nullptr) << "U2 is left";
+    Undo();
+    ASSERT_EQ(NetListLength(), 2);
+    Redo();
+    ASSERT_EQ(NetListLength(), 2);
+    EXPECT_EQ(DanglingReferences(), 0);
+    const std::string Nets = NetSummary();
+
+    SaveAs("CLEARED");
+    const std::filesystem::path File = Home / "CLEARED.PCB";
+    const std::string First = ReadAll(File);
+    MarkBoardModified();
+    Save();
+    EXPECT_EQ(ReadAll(File), First) << "no edit between the two saves";
+    EXPECT_EQ(SummaryOfFile(File), Nets);
+}
+
+TEST_F(DeleteCommandsTest, ClearOfManyComponentsOnTheRoutedReferenceBoardIsUndoneRedoneAndSaved)
+{
+    const std::filesystem::path Reference = std::filesystem::path(KDX_SOURCE_DIR) / "../shared/boards/n1000-routed.pcb";
+    if (!std::filesystem::exists(Reference))
+        GTEST_SKIP() << Reference << " is not here";
+    PostCommand(FileNewCommand);
+    Pump();
+    bool ViewRestored = false;
+    ASSERT_EQ(LoadBoardFile(Reference.string(), ViewRestored), lr_Loaded);
+    const std::string Loaded = NetSummary();
+    int Selected = 0;
+    ForEachComponent([&](TComponent* C) {
+        if (Selected < 24) {
+            SelectComponentWithPrimitives(C);
+            ++Selected;
+        }
+    });
+    PostCommand(ClearCommand);
+    Pump();
+    const std::string Cleared = NetSummary();
+    EXPECT_EQ(DanglingReferences(), 0);
+    Undo();
+    ASSERT_NE(NetListLength(), -1);
+    EXPECT_EQ(NetSummary(), Loaded);
+    Redo();
+    ASSERT_NE(NetListLength(), -1);
+    EXPECT_EQ(NetSummary(), Cleared);
+    EXPECT_EQ(DanglingReferences(), 0);
+
+    SaveAs("N1000");
+    EXPECT_EQ(SummaryOfFile(Home / "N1000.PCB"), Cleared);
 }
 
 TEST_F(DeleteCommandsTest, PrimitivesOfALockedComponentAreRefused)

@@ -309,6 +309,23 @@ TEST_F(Containers, ComponentAndNetWalks)
     EXPECT_EQ(After[2]->Index, 3);
 }
 
+TEST_F(Containers, ANetAlreadyListedIsNotInsertedAgain)
+{
+    ASSERT_NE(OpenBoard(), nullptr);
+    TNet* Older = AddNet();
+    TNet* Head = AddNet();
+    // At the head or further down, a second insertion would close the list into a ring.
+    EXPECT_FALSE(InsertNet(Head));
+    EXPECT_FALSE(InsertNet(Older));
+    std::vector<TNet*> Listed;
+    for (TNet* N = GetBoardNetList(); N && Listed.size() < 3; N = static_cast<TNet*>(N->Next))
+        Listed.push_back(N);
+    ASSERT_EQ(Listed, (std::vector<TNet*> { Head, Older }));
+    UnlinkNet(Older);
+    EXPECT_TRUE(InsertNet(Older));
+    EXPECT_EQ(GetBoardNetList(), Older);
+}
+
 TEST_F(Containers, FlipSideLayerIsItsOwnInverse)
 {
     for (TLayer L = 1; L <= 34; ++L) {

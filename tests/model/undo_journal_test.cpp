@@ -285,6 +285,43 @@ TEST_F(UndoJournal, DeletedRecordsAreFreedWithTheLastGroupThatCanBringThemBack)
     EXPECT_EQ(Tracks, 1);
 }
 
+TEST_F(UndoJournal, RecordsFreedWithTheJournalAreNamedByNothingLeftOnTheBoard)
+{
+    // A net taken off by an edit that left references to it and to what it holds behind.
+    TNet* Gone = AddNet();
+    TNode* GoneNode = AddNodeToList(Gone->NodeList);
+    TConnection* GoneConn = AddConnectionToList(Gone->ConnectionList);
+    TNet* Kept = AddNet();
+    TNode* KeptNode = AddNodeToList(Kept->NodeList);
+    Kept->SourceNode = GoneNode;
+    Kept->TerminalNode = KeptNode;
+    TTrack Line;
+    Line.X2 = 100;
+    TTrack* Track = AddTrack(Line);
+    Track->Net = Gone;
+    Track->RouteConnection = GoneConn;
+    TComponent* Comp = AddComponent(TComponent {});
+    TPad P;
+    P.Component = Comp;
+    TPad* Pad = NewPad(P);
+    InsertComponentPad(Pad, Comp);
+    Pad->Net = Gone;
+    Pad->VirtualNode = GoneNode;
+    BeginUndoGroup("Delete");
+    UnlinkNet(Gone);
+    ASSERT_TRUE(RecordDeletion(uo_Net, Gone));
+    // While the journal can bring the net back, the references stay.
+    ClearRedoList();
+    EXPECT_EQ(Track->Net, Gone);
+    ClearUndoList();
+    EXPECT_EQ(Track->Net, nullptr);
+    EXPECT_EQ(Track->RouteConnection, nullptr);
+    EXPECT_EQ(Pad->Net, nullptr);
+    EXPECT_EQ(Pad->VirtualNode, nullptr);
+    EXPECT_EQ(Kept->SourceNode, nullptr);
+    EXPECT_EQ(Kept->TerminalNode, KeptNode);
+}
+
 TEST_F(UndoJournal, ConnectionEndsGoIntoTheJournalWithTheirVirtualPads)
 {
     TNet* N = AddNet();

@@ -214,9 +214,9 @@ TEST_F(EcoRunTest, EachRecordKindChangesTheBoardAsWritten)
         { "renamed component", "*RENPART*\nR1 R7\n",
             { { "GND", { "U1.1", "U2.1", "R7.1" } }, { "VCC", { "U1.3", "R7.2" } }, { "SIG", { "U2.2" } } },
             { "R7 AXIAL", "U1 DIP6", "U2 DIP6" } },
-        // A net left without connections goes with the component's pins.
+        // The component's pins leave their nets; a net stays while another component's pin is in it.
         { "deleted component, and a record without a blank", "*DELPART*\nR1 AXIAL\n*DELPART*\nU2\n",
-            { { "GND", { "U1.1", "U2.1" } }, { "SIG", { "U2.2" } } }, { "U1 DIP6", "U2 DIP6" } },
+            { { "GND", { "U1.1", "U2.1" } }, { "VCC", { "U1.3" } }, { "SIG", { "U2.2" } } }, { "U1 DIP6", "U2 DIP6" } },
         { "added component, and one whose pattern no library holds",
             "*PART*\nR9 AXIAL\n*PART*\nR8 NONE\n*SIGNAL* SIG 1\nR9.2\n",
             { { "GND", { "U1.1", "U2.1", "R1.1" } }, { "VCC", { "U1.3", "R1.2" } }, { "SIG", { "U2.2", "R9.2" } } },

@@ -55,6 +55,19 @@ TEST_F(NetEditingTest, ThePinsNodeIsFoundAndTakesItsVirtualEndsAlong)
     EXPECT_EQ(PadOf(U2, "1")->Net, N);
 }
 
+TEST_F(NetEditingTest, ARemovedNodeIsNoLongerTheNetsEndAndTheJournalKeepsWhatItWas)
+{
+    N->SourceNode = A;
+    N->TerminalNode = B;
+    RemoveNodeFromNet(A);
+    EXPECT_EQ(N->SourceNode, nullptr);
+    EXPECT_EQ(N->TerminalNode, B);
+    int Recorded = 0;
+    for (const TUndoChange& C : CurrentBoard->UndoList->Changes->Changes)
+        Recorded += C.ObjectKind == uo_Net && C.ChangeKind == uc_Node1Changed && C.OldRef == A && !C.NewRef;
+    EXPECT_EQ(Recorded, 1);
+}
+
 TEST_F(NetEditingTest, AVirtualEndAloneLeavesThePinInItsNet)
 {
     RemoveNodeFromNet(End);
