@@ -41,6 +41,8 @@ protected:
     {
         EXPECT_TRUE(Script->Done()) << "script steps left over";
         TInputScript::Stop(Script);
+        // A refused file leaves the abort flag set, as every reported file error does.
+        AbortRequested = false;
         FrameTest::TearDown();
     }
     // A board of a few tracks and components, named after a file in the test's directory.
@@ -299,6 +301,8 @@ TEST_F(FileMenuTest, ASettingsFileThatIsAPipeIsRefusedAtStartUp)
     Pump();
     EXPECT_FALSE(Watch.Stop()) << "the start-up waited on the pipe";
     EXPECT_NE(FrameWindowHandle, 0u);
+    // The report sets the abort flag, as every file error does (the fixture clears it for the next test).
+    EXPECT_TRUE(AbortRequested);
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].Text, "Invalid File Access");
 }
