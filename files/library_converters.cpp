@@ -5,7 +5,6 @@
 #include "model/factory.h"
 #include "model/units.h"
 #include "services/file_helpers.h"
-#include "services/regular_file.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -48,10 +47,9 @@ public:
     }
     bool Open(const std::string& Name)
     {
-        int Code = 0;
-        File = OpenRegularFileStream(Name, "rb", Code);
+        File = std::fopen(Name.c_str(), "rb");
         if (!File)
-            SetIOResult(Code);
+            SetIOResultFromErrno(errno);
         return File;
     }
     // A record past the end reads as zeros, as a damaged old index would name one.
