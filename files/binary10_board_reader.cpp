@@ -2,6 +2,7 @@
 #include "files/binary10_board_reader.h"
 
 #include "files/binary_reader_state.h"
+#include "files/board_file_format.h"
 #include "files/board_file_io.h"
 #include "files/board_scaling.h"
 #include "files/load_validation.h"
@@ -17,16 +18,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 constexpr std::size_t ChunkSize = 2560;
 constexpr std::size_t HeaderBytes = 11;
-// No board of this format comes near; a larger file is not one.
-constexpr std::uintmax_t MaxFileBytes = 64u << 20;
 
 class TByteReader {
 public:
@@ -507,20 +503,9 @@ bool ReadBinary10Bytes(std::string_view Bytes, int Variant, bool& ViewRestored)
 bool ReadBinary10Board(const std::string& FileName, int Variant, bool& ViewRestored)
 {
     ViewRestored = false;
-    std::error_code Error;
-    const std::uintmax_t Size = std::filesystem::file_size(FileName, Error);
-    if (Error || Size > MaxFileBytes) {
-        SetIOResult(io_ReadError);
-        CheckIOResult();
+    std::string Bytes;
+    if (!ReadBoardFileBytes(FileName, MaxOlderBoardFileBytes, Bytes))
         return false;
-    }
-    std::ifstream In(FileName, std::ios::binary);
-    std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In.good() && !In.eof()) {
-        SetIOResult(io_ReadError);
-        CheckIOResult();
-        return false;
-    }
     CheckMemoryBeforeLoad(static_cast<std::int64_t>(Bytes.size() * 12 / 10));
     if (AbortRequested)
         return false;

@@ -4,6 +4,7 @@
 
 #include "files/binary_format.h"
 #include "files/binary_reader_state.h"
+#include "files/board_file_format.h"
 #include "files/board_options_layout.h"
 #include "files/board_scaling.h"
 #include "model/board.h"
@@ -21,9 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -425,19 +424,8 @@ bool ReadBinaryBoardBytes(std::string_view Bytes, int VersionIndex, const std::s
 bool ReadBinaryBoard(const std::string& FileName, int VersionIndex, bool& ViewRestored)
 {
     ViewRestored = false;
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) {
-        SetIOResult(FileExists(FileName) ? io_AccessDenied : io_FileNotFound);
-        CheckIOResultIgnoreDenied();
-        AbortRequested = true;
+    std::string Bytes;
+    if (!ReadBoardFileBytes(FileName, MaxBoardFileBytes, Bytes))
         return false;
-    }
-    const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (In.bad()) {
-        SetIOResult(io_ReadError);
-        CheckIOResultIgnoreDenied();
-        AbortRequested = true;
-        return false;
-    }
     return ReadBinaryBoardBytes(Bytes, VersionIndex, FileName, ViewRestored);
 }

@@ -2,11 +2,11 @@
 #include "files/board_file_format.h"
 
 #include "services/confirmations.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 
@@ -30,6 +30,13 @@ std::string Extension(const std::string& FileName)
     const std::size_t Start = Slash == std::string::npos ? 0 : Slash + 1;
     const std::size_t Dot = FileName.find_last_of('.');
     return Dot == std::string::npos || Dot <= Start ? std::string() : FileName.substr(Dot + 1);
+}
+
+// A file that is there but cannot be read is told as such: the access-denied code would pass the readers'
+// check in silence and leave the designer with no reason at all.
+int ReadFailureCode(int Code)
+{
+    return Code == io_AccessDenied ? io_InvalidAccess : Code;
 }
 
 } // namespace
@@ -81,11 +88,13 @@ TBoardFileFormat ClassifyBoardFileLine(const std::string& FirstLine)
 
 TBoardFileFormat DetectBoardFileFormat(const std::string& FileName)
 {
-    std::FILE* File = std::fopen(FileName.c_str(), "rb");
+    int Code = 0;
+    std::FILE* File = OpenRegularFileStream(FileName, "rb", Code);
     if (!File) {
-        const int Error = errno;
-        ShowUnrecognisedFormatError();
-        SetIOResultFromErrno(Error ? Error : ENOENT);
+        // Only a file that is not there is also called unrecognised; one that cannot be read says so alone.
+        if (Code != io_AccessDenied && Code != io_InvalidAccess)
+            ShowUnrecognisedFormatError();
+        SetIOResult(ReadFailureCode(Code));
         CheckIOResultIgnoreDenied();
         return bff_Unknown;
     }
@@ -97,6 +106,17 @@ TBoardFileFormat DetectBoardFileFormat(const std::string& FileName)
     if (Format == bff_Unknown)
         ShowUnrecognisedFormatError();
     return Format;
+}
+
+bool ReadBoardFileBytes(const std::string& FileName, std::uintmax_t MaxBytes, std::string& Bytes)
+{
+    if (const int Code = ReadRegularFile(FileName, Bytes, MaxBytes)) {
+        SetIOResult(ReadFailureCode(Code));
+        CheckIOResultIgnoreDenied();
+        AbortRequested = true;
+        return false;
+    }
+    return true;
 }
 
 std::string BoardBaseName(const std::string& FileName)

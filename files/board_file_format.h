@@ -3,6 +3,7 @@
 
 #include "files/file_services.h"
 
+#include <cstdint>
 #include <string>
 
 // Format codes (TBoardFileFormat).
@@ -25,6 +26,16 @@ TBoardFileFormat ClassifyBoardFileLine(const std::string& FirstLine);
 // Reads the first line of FileName and classifies it; an unknown format or a file that cannot be read
 // is reported ("Unrecognised PCB File Format", then the file error).
 TBoardFileFormat DetectBoardFileFormat(const std::string& FileName);
+
+// The largest board file each reader takes: a larger file is refused before it is read. A board of ten
+// million primitives, far past any the editor works with, is about 600 MB in the binary format and 900 MB
+// in the text format; the record-image formats of the older programs hold a small fraction of that.
+constexpr std::uintmax_t MaxBoardFileBytes = std::uintmax_t(1) << 30;
+constexpr std::uintmax_t MaxOlderBoardFileBytes = std::uintmax_t(64) << 20;
+// The whole of a board file for its reader: only a regular file is read (a named pipe or a device is
+// refused without waiting on it), and only up to MaxBytes. False when it cannot be read, reported
+// (a file that is there but cannot be read as "Invalid File Access") and AbortRequested set.
+bool ReadBoardFileBytes(const std::string& FileName, std::uintmax_t MaxBytes, std::string& Bytes);
 
 // The name without the extension of its last path component.
 std::string BoardBaseName(const std::string& FileName);

@@ -9,6 +9,7 @@
 #include "model/load_support.h"
 #include "services/confirmations.h"
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 
@@ -34,7 +35,8 @@ bool IsReadOnlyFile(const std::string& FileName)
 TBoardFileFormat DetectFormatWithPdif(const std::string& Name)
 {
     if (BoardFormatHooks.IsPdifFile) {
-        if (std::FILE* File = std::fopen(Name.c_str(), "rb")) {
+        int Code = 0;
+        if (std::FILE* File = OpenRegularFileStream(Name, "rb", Code)) {
             std::string Line;
             for (int C; Line.size() < 80 && (C = std::fgetc(File)) != EOF && C != '\n' && C != '\r';)
                 Line.push_back(static_cast<char>(C));

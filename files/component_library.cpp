@@ -10,6 +10,7 @@
 #include "model/status_word.h"
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 #include "services/texts.h"
 
@@ -45,9 +46,10 @@ public:
     }
     bool Open(const std::string& Name, bool Write)
     {
-        File = std::fopen(Name.c_str(), Write ? "r+b" : "rb");
+        int Code = 0;
+        File = OpenRegularFileStream(Name, Write ? "r+b" : "rb", Code);
         if (!File)
-            SetIOResultFromErrno(errno);
+            SetIOResult(Code);
         return File != nullptr;
     }
     bool Create(const std::string& Name)

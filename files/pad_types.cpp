@@ -6,6 +6,7 @@
 #include "model/session_settings.h"
 #include "model/units.h"
 #include "services/confirmations.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -41,10 +42,11 @@ TPadFileForm FormOfMagic(const std::string& Line)
 class TPadFileReader {
 public:
     explicit TPadFileReader(const std::string& Name)
-        : File(std::fopen(Name.c_str(), "rb"))
     {
+        int Code = 0;
+        File = OpenRegularFileStream(Name, "rb", Code);
         if (!File)
-            SetIOResultFromErrno(errno ? errno : ENOENT);
+            SetIOResult(Code);
     }
     ~TPadFileReader()
     {
@@ -86,7 +88,7 @@ public:
     }
 
 private:
-    std::FILE* File;
+    std::FILE* File = nullptr;
 };
 
 // Blank-separated integers; false for a missing value, a value that is not a number or one out of range.

@@ -2,6 +2,7 @@
 #include "files/pcb312_board_reader.h"
 
 #include "files/binary_reader_state.h"
+#include "files/board_file_format.h"
 #include "files/board_file_io.h"
 #include "files/board_scaling.h"
 #include "files/component_instancing.h"
@@ -20,14 +21,10 @@
 
 #include <array>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-constexpr std::uintmax_t MaxFileBytes = 64u << 20;
 
 struct TEntity {
     std::int16_t Kind = 0, V2 = 0, V3 = 0, V4 = 0, V5 = 0, Flags = 0;
@@ -423,15 +420,9 @@ bool ReadPcb312Bytes(const std::string& Bytes)
 
 bool ReadPcb312BoardFile(const std::string& FileName)
 {
-    std::error_code Error;
-    const std::uintmax_t Size = std::filesystem::file_size(FileName, Error);
-    if (Error || Size > MaxFileBytes) {
-        SetIOResult(io_ReadError);
-        CheckIOResult();
+    std::string Bytes;
+    if (!ReadBoardFileBytes(FileName, MaxOlderBoardFileBytes, Bytes))
         return false;
-    }
-    std::ifstream In(FileName, std::ios::binary);
-    std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     BeginProgress("Loading " + FileName + " (PCB 3.12)", true);
     const bool Ok = ReadPcb312Bytes(Bytes);
     EndProgress();

@@ -3,6 +3,7 @@
 #include "files/quillbed_board_format.h"
 
 #include "files/binary_reader_state.h"
+#include "files/board_file_format.h"
 #include "files/board_file_io.h"
 #include "files/board_scaling.h"
 #include "files/library_converters.h"
@@ -24,9 +25,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +36,6 @@ constexpr TLayer ReadLayers[14] = { 0, 1, 2, 3, 4, 15, 16, 17, 18, 23, 24, 29, 2
 
 // Coordinates and sizes past this many mils would not survive the scaling into board units.
 constexpr long MaxMils = 200000;
-constexpr std::uintmax_t MaxFileBytes = 64u << 20;
 
 // Board plane-connection codes 0..6 as the format's 1..7, and back.
 constexpr int PlaneCodeOut[7] = { 1, 2, 3, 6, 4, 5, 7 };
@@ -948,22 +945,9 @@ bool ReadQuillbedBytes(const std::string& Bytes)
 
 bool ReadQuillbedBoardFile(const std::string& FileName)
 {
-    std::error_code Error;
-    const std::uintmax_t Size = std::filesystem::file_size(FileName, Error);
-    std::ifstream In(FileName, std::ios::binary);
-    if (Error || !In || Size > MaxFileBytes) {
-        SetIOResult(Error || !In ? (FileExists(FileName) ? io_AccessDenied : io_FileNotFound) : io_ReadError);
-        CheckIOResultIgnoreDenied();
-        AbortRequested = true;
+    std::string Bytes;
+    if (!ReadBoardFileBytes(FileName, MaxOlderBoardFileBytes, Bytes))
         return false;
-    }
-    const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (In.bad()) {
-        SetIOResult(io_ReadError);
-        CheckIOResultIgnoreDenied();
-        AbortRequested = true;
-        return false;
-    }
     BeginProgress("Loading " + FileName + " (Quillbed)", true);
     const bool Ok = ReadQuillbedBytes(Bytes);
     EndProgress();

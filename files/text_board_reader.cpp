@@ -3,6 +3,7 @@
 #include "files/text_board_reader.h"
 
 #include "files/binary_reader_state.h"
+#include "files/board_file_format.h"
 #include "files/board_file_io.h"
 #include "files/load_validation.h"
 #include "files/text_board_format.h"
@@ -23,8 +24,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -981,20 +980,9 @@ bool ReadTextBoardBytes(std::string_view Bytes, int VersionIndex, const std::str
 bool ReadTextBoardFile(const std::string& FileName, int VersionIndex, bool& ViewRestored)
 {
     ViewRestored = false;
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) {
-        SetIOResult(FileExists(FileName) ? io_AccessDenied : io_FileNotFound);
-        CheckIOResultIgnoreDenied();
-        AbortRequested = true;
+    std::string Bytes;
+    if (!ReadBoardFileBytes(FileName, MaxBoardFileBytes, Bytes))
         return false;
-    }
-    const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (In.bad()) {
-        SetIOResult(io_ReadError);
-        CheckIOResultIgnoreDenied();
-        AbortRequested = true;
-        return false;
-    }
     return ReadTextBoardBytes(Bytes, VersionIndex, FileName, ViewRestored);
 }
 

@@ -1,6 +1,7 @@
 // The one way the system replaces a file: temporary file, checked writes, rename.
 #include "services/safe_file.h"
 
+#include "services/regular_file.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -96,9 +97,10 @@ void SyncDirectory(const std::string& Path)
 // Copies From to a new file To, synced; 0 or the I/O code. For file systems without hard links.
 int CopyWhole(const std::string& From, const std::string& To)
 {
-    const int In = ::open(From.c_str(), O_RDONLY | O_CLOEXEC);
+    int OpenCode = 0;
+    const int In = OpenRegularFile(From, OpenCode);
     if (In < 0)
-        return IOResultFromErrno(errno);
+        return OpenCode;
     const int Out = ::open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (Out < 0) {
         const int Code = IOResultFromErrno(errno);
@@ -471,8 +473,10 @@ struct TSafeFileSyncPool {
         if (Entry.TargetIsFile) {
             ::fchmod(::fileno(File.File), Old.st_mode & 07777);
             // A few at a time, so that a large batch leaves the process its descriptors.
+            // The target may have become a pipe since the stat: the open must not wait on it.
+            int OpenCode = 0;
             if (HeldOldFiles.fetch_add(1) < MaxHeldOldFiles)
-                Entry.OldFile = ::open(File.Target.c_str(), O_RDONLY | O_CLOEXEC);
+                Entry.OldFile = OpenRegularFile(File.Target, OpenCode);
             if (Entry.OldFile < 0)
                 --HeldOldFiles;
         }

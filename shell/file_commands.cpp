@@ -146,9 +146,9 @@ void NewBoardCommand(TMainFrame* Frame)
     SetBoardViewReady();
     ClearBoardModified();
     ClearBoardModifiedSinceBackup();
+    // A new board has no file and so no ECO log (its title would put one in whatever directory the
+    // program runs in); it gets one with its first file name.
     SetBoardTitle(Title);
-    SetEcoFileName(EcoFileNameFor(Title));
-    LogEcoFileOpened(Title);
     UpdateBoardExtents();
     SetBoardViewCenterX(MilToUnits(16'000));
     SetBoardViewCenterY(MilToUnits(16'000));
@@ -185,7 +185,9 @@ void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W,
     bool ViewRestored = false;
     std::uint8_t Result = LoadBoardFile(Name, ViewRestored);
     if (Result == lr_Failed) {
-        // The reader has told why; the empty window goes again.
+        // The reader has told why; the empty window goes again, and leaves no ECO log beside a file it
+        // never held.
+        SetEcoFileName("");
         PostMessage(Handle, WM_CLOSE);
     } else {
         LogEcoFileOpened(Name);

@@ -11,6 +11,7 @@
 #include "output/penplot/plot_output.h"
 #include "platform/window.h"
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "shell/main_frame.h"
@@ -21,7 +22,6 @@
 #include "view/layer_colors.h"
 
 #include <algorithm>
-#include <fstream>
 #include <unordered_map>
 
 std::array<TColorRef, 37> CustomColors {};
@@ -565,17 +565,6 @@ const std::unordered_map<std::string, TSettingsSection>& SectionsByName()
     return Map;
 }
 
-bool ReadWholeFile(const std::string& Path, std::string& Text)
-{
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-        return false;
-    Text.assign(MaxSettingsFileSize, '\0');
-    In.read(Text.data(), static_cast<std::streamsize>(MaxSettingsFileSize));
-    Text.resize(static_cast<std::size_t>(In.gcount()));
-    return !In.bad();
-}
-
 } // namespace
 
 void ConvertMilLength(std::int32_t& Value)
@@ -636,8 +625,9 @@ void ReadSettingsFileFrom(const std::string& Path, TMainFrame* Frame)
     if (!FileExists(Path))
         return;
     std::string Text;
-    if (!ReadWholeFile(Path, Text)) {
-        SetIOResult(io_ReadError);
+    // A settings file that is a pipe or a device is refused at once: the frame would wait on it forever.
+    if (const int Code = ReadRegularFile(Path, Text, MaxSettingsFileSize, TOversizeFile::Cut)) {
+        SetIOResult(Code == io_InvalidAccess ? io_InvalidAccess : io_ReadError);
         CheckIOResult();
         return;
     }

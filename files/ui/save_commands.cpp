@@ -65,6 +65,9 @@ bool SaveBoardAs(bool KeepName)
     if (Saved) {
         LogEcoFileClosed(Name);
         if (KeepName) {
+            // A board named for the first time keeps its ECO log from now on, beside its file.
+            if (GetEcoFileName().empty())
+                SetEcoFileName(SetFileExtension(GetPathNameAndExt(Name), "ECO"));
             SetBoardTitle(Name);
             ClearBoardModified();
             MarkBoardNamed();

@@ -208,6 +208,18 @@ TEST_F(Binary10Test, AFileWithoutTheViewBlockAndAFileCutShort)
     SUCCEED();
 }
 
+// Run by hand (--gtest_also_run_disabled_tests) to refresh the fuzz target's seeds: a variant byte, then
+// the board of that variant.
+TEST(FuzzSeeds, DISABLED_WriteBinary10Boards)
+{
+    for (int Variant = 1; Variant <= 2; ++Variant) {
+        std::ofstream Out(
+            std::string(KDX_SOURCE_DIR) + "/tests/files/fuzz_corpus/binary10_reader/variant_" + std::to_string(Variant),
+            std::ios::binary);
+        Out << static_cast<char>(Variant - 1) << Board(Variant);
+    }
+}
+
 TEST_F(Binary10Test, AFileOpensThroughTheBoardFileHub)
 {
     InstallBinary10BoardFormat();

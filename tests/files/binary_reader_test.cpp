@@ -1,5 +1,6 @@
 // The binary reader on the "one of each" board in all nine versions and on damaged streams.
 #include "files/binary_board_reader.h"
+#include "files/board_file_format.h"
 #include "files/file_services.h"
 #include "files/load_validation.h"
 #include "model/containers.h"
@@ -7,6 +8,7 @@
 #include "model/status_word.h"
 #include "tests/files/binary_fixtures.h"
 #include "tests/files/files_fixture.h"
+#include "tests/support/pipe_watch.h"
 
 #include <algorithm>
 #include <random>
@@ -178,6 +180,8 @@ struct DamageCase {
     const char* Name;
     std::function<std::string()> Bytes;
     const char* Message;
+    // Set for what is wrong with the file rather than its bytes: it makes the file, which is read by name.
+    std::function<void(const std::string& Path)> MakeFile = nullptr;
 };
 
 class BinaryReaderDamage : public FilesTest, public ::testing::WithParamInterface<DamageCase> { };
@@ -186,7 +190,15 @@ TEST_P(BinaryReaderDamage, DamagedStreamsGiveTheirMessageAndChangeNothing)
 {
     TBoard* Board = OpenBoard();
     bool ViewRestored = true;
-    EXPECT_FALSE(ReadBinaryBoardBytes(GetParam().Bytes(), bv_270, "X.PCB", ViewRestored));
+    if (GetParam().MakeFile) {
+        const std::string Path = PathOf("X.PCB");
+        GetParam().MakeFile(Path);
+        TPipeWatch Watch(Path);
+        EXPECT_FALSE(ReadBinaryBoard(Path, bv_270, ViewRestored));
+        EXPECT_FALSE(Watch.Stop()) << "the read waited on a pipe";
+    } else {
+        EXPECT_FALSE(ReadBinaryBoardBytes(GetParam().Bytes(), bv_270, "X.PCB", ViewRestored));
+    }
     EXPECT_TRUE(AbortRequested);
     EXPECT_FALSE(ViewRestored);
     const std::string Expected
@@ -268,6 +280,10 @@ const DamageCase DamageCases[] = {
         },
         "Read Error" },
     { "EmptyFile", [] { return std::string(); }, "Read Error" },
+    { "ANamedPipe", nullptr, "Invalid File Access", [](const std::string& Path) { ASSERT_TRUE(MakeNamedPipe(Path)); } },
+    // Refused before it is read: the whole of it would be held in memory first.
+    { "LargerThanAnyBoard", nullptr, "Read Error",
+        [](const std::string& Path) { WriteSparseFile(Path, OneOfEachBoard(bv_270).Bytes(), MaxBoardFileBytes + 1); } },
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/files/files_fixture.h"
 #include "tests/support/board_generator.h"
 #include "tests/support/test_support.h"
+#include "tests/support/unreadable_file.h"
 
 #include <sys/stat.h>
 
@@ -94,6 +95,17 @@ TEST_F(FilesTest, UnrecognisedAndMissingFilesAreReported)
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[0], "Unrecognised PCB File Format");
     EXPECT_EQ(Messages()[1], IOErrorText(io_FileNotFound));
+
+    // A board file that is there but may not be read is not called unrecognised.
+    Services->Messages.clear();
+    AbortRequested = false;
+    const std::string Locked = PathOf("LOCKED.PCB");
+    WriteFile(Locked, OneOfEachBoard(bv_270).Bytes());
+    TUnreadableFile Unreadable(Locked);
+    if (!Unreadable.Ready())
+        GTEST_SKIP() << "this process reads every file";
+    EXPECT_EQ(LoadBoardFile(Locked, ViewRestored), lr_Failed);
+    EXPECT_EQ(Messages(), std::vector<std::string> { "Invalid File Access" });
 }
 
 TEST_F(FilesTest, FormatsWithoutTheirReaderYetAreAnsweredWithTheMessage)

@@ -10,6 +10,7 @@
 #include "model/extents.h"
 #include "model/units.h"
 #include "services/name_lists.h"
+#include "tests/support/pipe_watch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,6 +280,13 @@ TEST_F(LibraryTest, AnUnknownFileIsRefusedWithItsMessage)
 {
     WriteFile(PathOf("junk.lib"), std::string(64, 'j'));
     EXPECT_EQ(OpenComponentLibrary(PathOf("junk.lib")), nullptr);
+    EXPECT_EQ(Messages().back(), "Unrecognised Library File Format");
+    EXPECT_EQ(OpenLibraries, nullptr);
+    // A named pipe as well, at once.
+    ASSERT_TRUE(MakeNamedPipe(PathOf("pipe.lib")));
+    TPipeWatch Watch(PathOf("pipe.lib"));
+    EXPECT_EQ(OpenComponentLibrary(PathOf("pipe.lib")), nullptr);
+    EXPECT_FALSE(Watch.Stop()) << "the open waited on the pipe";
     EXPECT_EQ(Messages().back(), "Unrecognised Library File Format");
     EXPECT_EQ(OpenLibraries, nullptr);
 }

@@ -23,6 +23,13 @@
 #include <string>
 #include <vector>
 
+// A file of Size bytes that begins with Head and holds nothing on the disk after it.
+inline void WriteSparseFile(const std::string& Path, const std::string& Head, std::uintmax_t Size)
+{
+    std::ofstream(Path, std::ios::binary) << Head;
+    std::filesystem::resize_file(Path, Size);
+}
+
 class FilesTest : public ModelSession {
 protected:
     void SetUp() override

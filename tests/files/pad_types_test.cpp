@@ -4,6 +4,7 @@
 
 #include "files_fixture.h"
 #include "services/services.h"
+#include "tests/support/pipe_watch.h"
 
 class PadTypesTest : public FilesTest {
 protected:
@@ -111,6 +112,15 @@ TEST_F(PadTypesTest, BadFilesReportAndKeepOrStopTheList)
     LoadPadTypeFile(PathOf("MISSING.PAD"));
     EXPECT_EQ(PadTypeCount, 1);
     EXPECT_EQ(Messages().size(), 1u);
+    // So is a named pipe, at once.
+    Services->Messages.clear();
+    AbortRequested = false;
+    ASSERT_TRUE(MakeNamedPipe(PathOf("PIPE.PAD")));
+    TPipeWatch Watch(PathOf("PIPE.PAD"));
+    LoadPadTypeFile(PathOf("PIPE.PAD"));
+    EXPECT_FALSE(Watch.Stop()) << "the load waited on the pipe";
+    EXPECT_EQ(PadTypeCount, 1);
+    EXPECT_EQ(Messages(), std::vector<std::string> { "Invalid File Access" });
 }
 
 TEST_F(PadTypesTest, TheListHoldsTwoHundred)

@@ -118,6 +118,13 @@ TEST_F(Pcb312Test, DamagedFilesAreRefusedWithTheirMessage)
     }
 }
 
+// Run by hand (--gtest_also_run_disabled_tests) to refresh the fuzz target's seed.
+TEST(FuzzSeeds, DISABLED_WritePcb312Board)
+{
+    std::ofstream(std::string(KDX_SOURCE_DIR) + "/tests/files/fuzz_corpus/pcb312_reader/hand_written", std::ios::binary)
+        << Fixture;
+}
+
 TEST_F(Pcb312Test, AFileOpensThroughTheBoardFileHub)
 {
     InstallPcb312BoardFormat();

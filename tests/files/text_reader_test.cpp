@@ -1,5 +1,6 @@
 // The text reader on the "one of each" board in all ten versions, on lists that span lines, on the
 // format's line rules and on damaged files.
+#include "files/board_file_format.h"
 #include "files/board_file_io.h"
 #include "files/file_services.h"
 #include "files/load_validation.h"
@@ -13,6 +14,7 @@
 #include "tests/files/files_fixture.h"
 #include "tests/files/text_fixtures.h"
 #include "tests/support/board_generator.h"
+#include "tests/support/pipe_watch.h"
 
 #include <fstream>
 #include <random>
@@ -274,6 +276,9 @@ TEST_F(FilesTest, ADamagedDefaultsBlockStopsThereWithoutAMessage)
 struct TDamage {
     const char* Name;
     std::function<void(std::vector<std::string>&)> Edit;
+    // Set for what is wrong with the file rather than its lines: it makes the file and gives the message.
+    std::function<void(const std::string& Path)> MakeFile = nullptr;
+    const char* Message = "File Corruption Error";
 };
 
 class TextDamage : public FilesTest, public ::testing::WithParamInterface<TDamage> { };
@@ -296,15 +301,21 @@ TEST_P(TextDamage, GivesTheMessageAndLeavesTheOpenBoardsAlone)
     TBoard* Fresh = OpenBoard();
     TBoardFormatHooks Saved = BoardFormatHooks;
     InstallTextBoardFormat();
-    TTextFixtureEdits E;
-    E.Lines = GetParam().Edit;
     const std::string Path = PathOf("BAD.PCB");
-    WriteFile(Path, OneOfEachText(tv_270, E));
+    if (GetParam().MakeFile) {
+        GetParam().MakeFile(Path);
+    } else {
+        TTextFixtureEdits E;
+        E.Lines = GetParam().Edit;
+        WriteFile(Path, OneOfEachText(tv_270, E));
+    }
+    TPipeWatch Watch(Path);
     bool ViewRestored = true;
     EXPECT_EQ(LoadBoardFile(Path, ViewRestored), lr_Failed);
+    EXPECT_FALSE(Watch.Stop()) << "the open waited on a pipe";
     BoardFormatHooks = Saved;
     EXPECT_FALSE(ViewRestored);
-    EXPECT_EQ(Messages(), std::vector<std::string> { "File Corruption Error" });
+    EXPECT_EQ(Messages(), std::vector<std::string> { GetParam().Message });
     EXPECT_EQ(CurrentBoard, Fresh);
     EXPECT_EQ(Fresh->ComponentList, nullptr);
     EXPECT_EQ(Fresh->NetList, nullptr);
@@ -320,7 +331,13 @@ INSTANTIATE_TEST_SUITE_P(Files, TextDamage,
         TDamage { "CoordinateOutOfRange", Replace("FV", 1, "0 0 999999999 5 50 28 0 0 1 0 3 15 1") },
         TDamage { "AngleNotANumber", Replace("FA", 1, "0 0 4 4 100 zero 0.000 10 1 0 0") },
         TDamage { "PolygonOf600Vertices", Replace("PG", 5, "600") },
-        TDamage { "NetWidthsNotNumbers", Replace("GND", 1, "12000 x 3 1") }),
+        TDamage { "NetWidthsNotNumbers", Replace("GND", 1, "12000 x 3 1") },
+        TDamage { "ANamedPipe", nullptr, [](const std::string& Path) { ASSERT_TRUE(MakeNamedPipe(Path)); },
+            "Invalid File Access" },
+        // Refused before it is read: the whole of it would be held in memory first.
+        TDamage { "LargerThanAnyBoard", nullptr,
+            [](const std::string& Path) { WriteSparseFile(Path, OneOfEachText(tv_270), MaxBoardFileBytes + 1); },
+            "Drive Read Error" }),
     [](const auto& Info) { return Info.param.Name; });
 
 struct TRepair {

@@ -3,6 +3,7 @@
 
 #include "services/safe_file.h"
 #include "services/services.h"
+#include "tests/support/pipe_watch.h"
 #include "tests/support/scoped_temp_dir.h"
 
 #include <chrono>
@@ -300,6 +301,31 @@ TEST_F(SafeFileTest, ABatchKeepsEachOldFilesPermissionsAndLeavesATargetThatIsNoF
     EXPECT_TRUE(fs::is_directory(Folder));
     EXPECT_EQ(Read((Folder / "inside").string()), "kept");
     EXPECT_EQ(FileCount(), 4) << "a temporary or kept file was left behind";
+}
+
+// A named pipe where the file was is replaced like a missing file: nothing waits on it, and it is no backup.
+TEST_F(SafeFileTest, ANamedPipeInTheTargetsPlaceIsReplacedWithoutWaitingOnIt)
+{
+    for (bool InABatch : { false, true }) {
+        SCOPED_TRACE(InABatch);
+        const std::string Pipe = (Dir / "pipe.pcb").string(), Backup = (Dir / "pipe.bak").string();
+        ASSERT_TRUE(MakeNamedPipe(Pipe));
+        TPipeWatch Watch(Pipe);
+        if (InABatch) {
+            TSafeFileBatch Batch;
+            Batch.Add(Pipe, "new");
+            EXPECT_TRUE(Batch.Commit());
+        } else {
+            TSafeFile File(Pipe);
+            ASSERT_TRUE(File.Write("new"));
+            EXPECT_TRUE(File.Commit(Backup));
+        }
+        EXPECT_FALSE(Watch.Stop()) << "the commit waited on the pipe";
+        EXPECT_TRUE(fs::is_regular_file(Pipe));
+        EXPECT_EQ(Read(Pipe), "new");
+        EXPECT_FALSE(fs::exists(Backup));
+        fs::remove(Pipe);
+    }
 }
 
 TEST_F(SafeFileTest, BatchesAfterEachOtherAndInAForkedChildAllComplete)

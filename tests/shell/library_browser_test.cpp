@@ -169,6 +169,12 @@ TEST_F(LibraryBrowserTest, EditOpensThePatternAsABoardAndSaveWritesItBack)
     EXPECT_EQ(
         std::max(Lists.Tracks->X1, Lists.Tracks->X2) - std::min(Lists.Tracks->X1, Lists.Tracks->X2), MilToUnits(3000));
     FreeLibraryPatternLists(Lists);
+    // Neither the pattern's board nor the new board under it has a board file, so neither keeps an ECO log
+    // (the program runs in the test's directory).
+    SendMessage(static_cast<HWindow>(GetBoardWindow()), WM_CLOSE);
+    Pump();
+    for (const auto& Entry : std::filesystem::directory_iterator(Home))
+        EXPECT_NE(Entry.path().extension(), ".ECO") << Entry.path();
 }
 
 // A pattern edited as a board goes back into its library or nowhere: the board file that shares the
