@@ -153,7 +153,13 @@ void NewBoardCommand(TMainFrame* Frame)
     SetBoardViewCenterX(MilToUnits(16'000));
     SetBoardViewCenterY(MilToUnits(16'000));
     SnapCursorToGrid();
-    ZoomToBoardExtents();
+    // The extents of an empty board are the whole coordinate range, where a via is smaller than a
+    // pixel; it shows its board area instead, the square from the origin with the cursor at its centre.
+    if (GetBoardExtentX1() == 0 && GetBoardExtentY1() == 0 && GetBoardExtentX2() == BoardLimit
+        && GetBoardExtentY2() == BoardLimit)
+        ZoomToArea(0, 0, 2 * GetBoardViewCenterX(), 2 * GetBoardViewCenterY());
+    else
+        ZoomToBoardExtents();
 }
 
 void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1, TCoord ViewY1,
