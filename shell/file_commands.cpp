@@ -233,7 +233,8 @@ void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W,
 
 void OpenBoardCommand(TMainFrame* Frame)
 {
-    std::string Name = "*.PCB";
+    // Beside the current board, not in the folder the program was started in.
+    std::string Name = CurrentBoard ? ResolveBesideFile("*.PCB", GetBoardTitle()) : "*.PCB";
     if (PromptPcbFile(Name))
         OpenBoardWindow(0, Name, 0, 0, 0, 0, 0, 0, 0, 0, 0, Frame);
 }

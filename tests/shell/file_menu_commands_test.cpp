@@ -194,6 +194,32 @@ TEST_F(FileMenuTest, SaveAsKeepsTheTypedCaseAndAsksAboutAFileDifferingOnlyInCase
     }
 }
 
+// The file prompts that pick a board's companion files start beside the current board, not in the
+// folder the program runs in or the one the last dialog showed.
+TEST_F(FileMenuTest, OpenNetlistLoadAndRuleCheckPromptsStartInTheBoardsFolder)
+{
+    constexpr int OpenCommand = 111, NetlistLoadCommand = 207, DrcSetupCommand = 491;
+    fs::create_directory(Home / "boards");
+    NamedBoard("boards/main.pcb");
+    SetMessageBoxResponder([](MessageBoxKind, const std::string&, const std::string&) { return IDYES; });
+    for (int Command : { OpenCommand, NetlistLoadCommand, DrcSetupCommand }) {
+        SCOPED_TRACE(Command);
+        SetFileDialogDirectory(Home.string());
+        if (Command == DrcSetupCommand) {
+            Script->WaitFor("SETUP_DRC");
+            Script->Click(IDOK);
+        }
+        std::string Shown;
+        Script->WaitFor("FILE_OPEN");
+        Script->Do([&](HWindow D) { Shown = GetDlgItemText(D, 101); });
+        Script->Click(IDCANCEL);
+        Run(Command);
+        ASSERT_TRUE(Script->Done());
+        EXPECT_EQ(Shown, (Home / "boards").string() + "/");
+    }
+    SetMessageBoxResponder({});
+}
+
 TEST_F(FileMenuTest, RestoreBackupAsksForAChangedBoardAndTakesTheBackup)
 {
     NamedBoard("REST.PCB");
