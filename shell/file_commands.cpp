@@ -122,6 +122,11 @@ bool LaunchProgram(const std::string& Program, const std::vector<std::string>& A
     return ReportLaunch(Started, Program, Error);
 }
 
+bool TryLaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error)
+{
+    return ProgramStarter(Program, Arguments, Error);
+}
+
 void SetProgramStarterIn(TProgramStarterIn Starter)
 {
     ProgramStarterIn = Starter ? Starter : StartProgramIn;
