@@ -22,6 +22,7 @@
 #include "shell/open_boards_list.h"
 #include "shell/pcb_application.h"
 #include "shell/service_routines.h"
+#include "view/redraw.h"
 #include "view/view_transform.h"
 #include "view/zoom_pan.h"
 
@@ -35,6 +36,8 @@ namespace {
 
 constexpr int CloseCommand = 107;
 constexpr int MaximisedState = 1;
+// The zoom a new, empty board opens at: the 0.10x of Zoom > Select.
+constexpr double NewBoardPixelsPerMil = 0.1;
 
 TProgramStarter ProgramStarter = StartProgram;
 TProgramStarterIn ProgramStarterIn = StartProgramIn;
@@ -159,12 +162,16 @@ void NewBoardCommand(TMainFrame* Frame)
     SetBoardViewCenterY(MilToUnits(16'000));
     SnapCursorToGrid();
     // The extents of an empty board are the whole coordinate range, where a via is smaller than a
-    // pixel; it shows its board area instead, the square from the origin with the cursor at its centre.
+    // pixel: it opens around the cursor at a zoom of the Zoom > Select list instead, where a board of
+    // several inches fills the window and a via is a few pixels across.
     if (GetBoardExtentX1() == 0 && GetBoardExtentY1() == 0 && GetBoardExtentX2() == BoardLimit
-        && GetBoardExtentY2() == BoardLimit)
-        ZoomToArea(0, 0, 2 * GetBoardViewCenterX(), 2 * GetBoardViewCenterY());
-    else
+        && GetBoardExtentY2() == BoardLimit) {
+        SetBoardZoom(NewBoardPixelsPerMil / UnitsPerMil);
+        CenterViewOnCursor();
+        RefreshBoardWindow();
+    } else {
         ZoomToBoardExtents();
+    }
 }
 
 void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1, TCoord ViewY1,

@@ -424,23 +424,26 @@ TEST_F(CommandTest, TheTableOfCommandsNotBuiltOnlyShrinks)
     for (int C : CommandsListedButBuilt())
         EXPECT_FALSE(IsListedAsNotBuilt(C) && GetCommandHandler(C) != CommandNotBuilt);
 }
-// A new board is shown at its board area, the square from the origin whose centre holds the cursor, so
-// a via placed on it is drawn, not lost in the view of the whole coordinate range.
-TEST_F(CommandTest, ANewBoardShowsItsBoardAreaAndAViaPlacedOnItIsDrawn)
+// A new board opens around the cursor at the 0.10x zoom, so a board of several inches fills the window and
+// a via placed on it is drawn as a disc, not lost as a dot in the view of the whole coordinate range.
+TEST_F(CommandTest, ANewBoardOpensWhereAViaPlacedOnItIsDrawnWhole)
 {
     constexpr int FileNewCommand = 110;
     constexpr int PlaceViaCommand = 237;
+    constexpr int ZoomTenthCommand = 482;
     PostCommand(FileNewCommand);
     Pump();
     ASSERT_EQ(BoardWindowCount, 1);
     const TCoord Centre = MilToUnits(16'000);
     EXPECT_EQ(GetBoardViewCenterX(), Centre);
     EXPECT_EQ(GetBoardViewCenterY(), Centre);
-    EXPECT_LE(GetBoardViewX1(), 0);
-    EXPECT_LE(GetBoardViewY1(), 0);
-    EXPECT_GE(GetBoardViewX2(), 2 * Centre);
-    EXPECT_GE(GetBoardViewY2(), 2 * Centre);
-    EXPECT_LT(GetBoardViewY2(), 3 * Centre) << "the board area fills the window's narrower side";
+    EXPECT_LT(GetBoardViewX1(), Centre);
+    EXPECT_GT(GetBoardViewX2(), Centre);
+    EXPECT_LT(GetBoardViewY1(), Centre);
+    EXPECT_GT(GetBoardViewY2(), Centre);
+    EXPECT_GE(GetBoardViewY2() - GetBoardViewY1(), MilToUnits(4'000)) << "a board of several inches in view";
+    SendMessage(FrameWindowHandle, WM_INITMENU, static_cast<WParam>(CurrentMenu));
+    EXPECT_TRUE(GetMenuState(CurrentMenu, ZoomTenthCommand, MF_BYCOMMAND) & MF_CHECKED);
 
     const HWindow Window = static_cast<HWindow>(GetBoardWindow());
     Rect Client;
@@ -462,5 +465,5 @@ TEST_F(CommandTest, ANewBoardShowsItsBoardAreaAndAViaPlacedOnItIsDrawn)
     for (int DY = -3; DY <= 3; ++DY)
         for (int DX = -3; DX <= 3; ++DX)
             Drawn += GetWindowPixel(Window, VX + DX, VY + DY) != RGB(0, 0, 0);
-    EXPECT_GT(Drawn, 0) << "the via is seen";
+    EXPECT_GE(Drawn, 12) << "the via is a disc a few pixels across";
 }
