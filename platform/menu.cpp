@@ -8,10 +8,12 @@
 #include "resources/resource_script.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -772,6 +774,31 @@ int TrackPopupMenu(HMenu popup, unsigned flags, int x, int y, HWindow owner)
     if (quit)
         PostQuitMessage(quitCode);
     return (flags & TPM_RETURNCMD) ? chosen : (chosen != 0 ? 1 : 0);
+}
+
+bool SimulateMenuBarClick(HWindow frame, int position)
+{
+    QMainWindow* main = NativeMainWindow(frame);
+    if (!main || position < 0)
+        return false;
+    QMenuBar* bar = main->menuBar();
+    const QList<QAction*> items = bar->actions();
+    if (position >= items.size())
+        return false;
+    QAction* item = items[position];
+    const QPointF at = bar->actionGeometry(item).center();
+    const QPointF global = bar->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    QCoreApplication::processEvents();
+    QMenu* popup = item->menu();
+    const bool opened = popup && popup->isVisible();
+    if (opened)
+        popup->hide();
+    QCoreApplication::processEvents();
+    return opened;
 }
 
 HMenu GetSystemMenu(HWindow window)

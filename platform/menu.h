@@ -74,6 +74,11 @@ bool DeleteMenu(HMenu menu, unsigned item, unsigned flags);
 // chosen command is posted to owner as WM_COMMAND (answers true), or with
 // TPM_RETURNCMD answered (0 when dismissed).
 int TrackPopupMenu(HMenu popup, unsigned flags, int x, int y, HWindow owner);
+// Tests: a person's click on the item at position of the frame's menu bar, delivered to the toolkit's
+// own bar, so a greyed title is refused as the designer sees it. Answers whether the item's popup
+// opened; an opened popup is closed again.
+bool SimulateMenuBarClick(HWindow frame, int position);
+
 // The system popup of a window (the one the maximised MDI child puts at menu
 // bar position 0); its items send WM_SYSCOMMAND to the window.
 HMenu GetSystemMenu(HWindow window);

@@ -9,7 +9,13 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
+
+// The width of a box's text, in pixels: short texts get the narrowest, long ones wrap at the widest.
+constexpr int MinTextWidth = 260;
+constexpr int MaxTextWidth = 420;
 
 MessageBoxResponder& Responder()
 {
@@ -100,7 +106,14 @@ public:
         if (Control* text = FindDialogControl(Handle(), 101))
             if ((label = qobject_cast<QLabel*>(text->Widget()))) {
                 label->setWordWrap(true);
-                label->setMinimumWidth(260);
+                // The layout does not ask a wrapped label its height for the width it gives it, so the
+                // width is fixed from the text here and the height that width needs is reserved;
+                // otherwise a long question showed its first lines only.
+                const int natural = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin()
+                    + label->frameWidth() * 2 + 2;
+                const int width = std::clamp(natural, MinTextWidth, MaxTextWidth);
+                label->setMinimumWidth(width);
+                label->setMinimumHeight(label->heightForWidth(width));
             }
         if (QWidget* area = NativeClientWidget(Handle())) {
             area->adjustSize();

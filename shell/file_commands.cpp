@@ -22,6 +22,7 @@
 #include "shell/open_boards_list.h"
 #include "shell/pcb_application.h"
 #include "shell/service_routines.h"
+#include "view/redraw.h"
 #include "view/view_transform.h"
 #include "view/zoom_pan.h"
 
@@ -35,6 +36,8 @@ namespace {
 
 constexpr int CloseCommand = 107;
 constexpr int MaximisedState = 1;
+// The zoom a new, empty board opens at: the 0.10x of Zoom > Select.
+constexpr double NewBoardPixelsPerMil = 0.1;
 
 TProgramStarter ProgramStarter = StartProgram;
 TProgramStarterIn ProgramStarterIn = StartProgramIn;
@@ -122,6 +125,11 @@ bool LaunchProgram(const std::string& Program, const std::vector<std::string>& A
     return ReportLaunch(Started, Program, Error);
 }
 
+bool TryLaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error)
+{
+    return ProgramStarter(Program, Arguments, Error);
+}
+
 void SetProgramStarterIn(TProgramStarterIn Starter)
 {
     ProgramStarterIn = Starter ? Starter : StartProgramIn;
@@ -153,7 +161,17 @@ void NewBoardCommand(TMainFrame* Frame)
     SetBoardViewCenterX(MilToUnits(16'000));
     SetBoardViewCenterY(MilToUnits(16'000));
     SnapCursorToGrid();
-    ZoomToBoardExtents();
+    // The extents of an empty board are the whole coordinate range, where a via is smaller than a
+    // pixel: it opens around the cursor at a zoom of the Zoom > Select list instead, where a board of
+    // several inches fills the window and a via is a few pixels across.
+    if (GetBoardExtentX1() == 0 && GetBoardExtentY1() == 0 && GetBoardExtentX2() == BoardLimit
+        && GetBoardExtentY2() == BoardLimit) {
+        SetBoardZoom(NewBoardPixelsPerMil / UnitsPerMil);
+        CenterViewOnCursor();
+        RefreshBoardWindow();
+    } else {
+        ZoomToBoardExtents();
+    }
 }
 
 void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W, int H, TCoord ViewX1, TCoord ViewY1,
@@ -229,7 +247,8 @@ void OpenBoardWindow(int Mode, const std::string& FileName, int X, int Y, int W,
 
 void OpenBoardCommand(TMainFrame* Frame)
 {
-    std::string Name = "*.PCB";
+    // Beside the current board, not in the folder the program was started in.
+    std::string Name = CurrentBoard ? ResolveBesideFile("*.PCB", GetBoardTitle()) : "*.PCB";
     if (PromptPcbFile(Name))
         OpenBoardWindow(0, Name, 0, 0, 0, 0, 0, 0, 0, 0, 0, Frame);
 }

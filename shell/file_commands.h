@@ -36,6 +36,8 @@ using TProgramStarter
     = bool (*)(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error);
 void SetProgramStarter(TProgramStarter Starter);
 bool LaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments);
+// The same through the same starter, telling nothing: Error says why a program did not start.
+bool TryLaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error);
 // The same, started in Directory; tests replace this starter apart.
 using TProgramStarterIn = bool (*)(const std::string& Program, const std::vector<std::string>& Arguments,
     const std::string& Directory, std::string& Error);

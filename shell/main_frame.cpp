@@ -80,6 +80,14 @@ void SetMenuBarState(unsigned State)
         EnableMenuItem(CurrentMenu, static_cast<unsigned>(Position), MF_BYPOSITION | State);
 }
 
+// The window of the current board, or nil.
+TBoardWindow* CurrentBoardWindow()
+{
+    if (!CurrentBoard)
+        return nullptr;
+    return dynamic_cast<TBoardWindow*>(WindowFromHandle(static_cast<HWindow>(GetBoardWindow())));
+}
+
 int WindowHeight(HWindow Window)
 {
     Rect R;
@@ -333,6 +341,12 @@ void TMainFrame::WMCommand(Message& Msg)
         SetAutoPanArmed(false);
         ProgramLaunched = false;
         TBoardWindow* W = ActiveBoardWindow;
+        // The frame takes the focus back after a command, so the next one is usually chosen with no
+        // board window focused; the current board's window stands in, or the menu bar would stay live
+        // while the command waits for the designer.
+        const bool StandIn = !W;
+        if (StandIn)
+            W = CurrentBoardWindow();
         HWindow WHandle = W ? W->Handle() : 0;
         if (Interactive && W) {
             W->MenusEnabled = false;
@@ -349,9 +363,18 @@ void TMainFrame::WMCommand(Message& Msg)
         if (!ProgramLaunched && GetFocus() != Focus && !IsFocusKeepingCommand(Command))
             SetFocus(Handle());
         // The command may have closed the window it started in.
-        if (Interactive && W && IsWindow(WHandle) && WindowFromHandle(WHandle) == W) {
-            W->MenusEnabled = true;
-            ActivateBoardWindow(W);
+        if (Interactive && W) {
+            const bool Alive = IsWindow(WHandle) && WindowFromHandle(WHandle) == W;
+            if (Alive)
+                W->MenusEnabled = true;
+            // A stand-in leaves current the board the command made current (a pattern opened for
+            // editing), as no window had the focus to take back.
+            TBoardWindow* Shown = Alive ? W : nullptr;
+            if (StandIn)
+                if (TBoardWindow* Now = CurrentBoardWindow())
+                    Shown = Now;
+            if (Shown)
+                ActivateBoardWindow(Shown);
         }
         ResetToolbar();
     }

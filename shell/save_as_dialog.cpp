@@ -5,11 +5,21 @@
 #include "services/file_helpers.h"
 #include "shell/main_frame.h"
 
+#include <algorithm>
+#include <cctype>
+
 std::uint8_t SaveBoardFormat = 0;
 
 namespace {
 constexpr int FirstFormatRadio = 111;
 constexpr int LastFormatRadio = 114;
+
+bool EqualsIgnoringCase(const std::string& A, const std::string& B)
+{
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+    });
+}
 } // namespace
 
 TSaveBoardAsDialog::TSaveBoardAsDialog(Window* Parent, std::string& FilePath)
@@ -20,6 +30,9 @@ TSaveBoardAsDialog::TSaveBoardAsDialog(Window* Parent, std::string& FilePath)
 void TSaveBoardAsDialog::SetupWindow()
 {
     TFileNameDialog::SetupWindow();
+    // A name typed without an extension gets the board extension from RunSaveBoardAs, not the starting
+    // name's, so only an extension the designer typed keeps its case.
+    Extension.clear();
     // Every run starts on the binary format.
     CheckRadioButton(Handle(), FirstFormatRadio, LastFormatRadio, FirstFormatRadio);
 }
@@ -45,6 +58,13 @@ bool RunSaveBoardAs(std::string& FileName, const std::string& Ext, std::uint8_t&
     Format = SaveBoardFormat;
     if (Result != IDOK)
         return false;
-    FileName = SetFileExtension(Buffer, Ext);
+    // Names are case-sensitive: a typed "demo.pcb" stays so instead of becoming "demo.PCB" beside it.
+    std::string Typed = GetPathNameAndExt(Buffer);
+    std::size_t Dot = Typed.rfind('.');
+    bool BoardExtension = Dot != std::string::npos && Dot > 0 && EqualsIgnoringCase(Typed.substr(Dot + 1), Ext);
+    std::string Chosen = BoardExtension ? Buffer : SetFileExtension(Buffer, Ext);
+    // A file that differs only in case stands for the same board, so its overwrite question is asked
+    // and it is the file replaced: two boards of one name would leave the older one to be opened later.
+    FileName = FindFileNoCase(GetPathDirectory(Chosen), GetPathNameAndExt(Chosen));
     return true;
 }

@@ -15,6 +15,7 @@
 #include "view/shape_painters.h"
 #include "view/view_transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -28,6 +29,8 @@ TCoord BandX1 = 0, BandY1 = 0, BandX2 = 0, BandY2 = 0;
 namespace {
 
 constexpr int FirstCornerPromptId = 131;
+// The empty pixels Zoom All leaves between the board's extents and each side of the window.
+constexpr int ExtentMarginPixels = 2;
 constexpr int SecondCornerPromptId = 371;
 
 void Refresh()
@@ -209,7 +212,30 @@ void ZoomToBoardExtents()
     SaveZoomForLast();
     if (IsBoardModified())
         UpdateBoardExtents();
-    ZoomToRect(GetBoardExtentX1(), GetBoardExtentY1(), GetBoardExtentX2(), GetBoardExtentY2());
+    TCoord X1 = GetBoardExtentX1(), Y1 = GetBoardExtentY1(), X2 = GetBoardExtentX2(), Y2 = GetBoardExtentY2();
+    // Fitted exactly, the lowest edge lands on the pixel past the client's last row (its bottom is
+    // exclusive) and the view's corner is rounded to a whole pixel, so the edges of the board were cut:
+    // a margin of a few pixels keeps the whole board inside the window.
+    RefreshBoardClientRect();
+    const double Inner = 2.0 * ExtentMarginPixels;
+    const double CW = GetClientRight() - GetClientLeft() - Inner, CH = GetClientBottom() - GetClientTop() - Inner;
+    const double DX = static_cast<double>(X2) - X1, DY = static_cast<double>(Y2) - Y1;
+    double Zoom = 0;
+    if (CW > 0 && CH > 0 && DX > 0 && DY > 0)
+        Zoom = std::min(CW / DX, CH / DY);
+    else if (CW > 0 && DX > 0)
+        Zoom = CW / DX;
+    else if (CH > 0 && DY > 0)
+        Zoom = CH / DY;
+    if (Zoom > 0) {
+        const double Margin = std::ceil(ExtentMarginPixels / Zoom);
+        auto Grown = [](double V) { return static_cast<TCoord>(std::clamp(V, 0.0, static_cast<double>(BoardLimit))); };
+        X1 = Grown(X1 - Margin);
+        Y1 = Grown(Y1 - Margin);
+        X2 = Grown(X2 + Margin);
+        Y2 = Grown(Y2 + Margin);
+    }
+    ZoomToRect(X1, Y1, X2, Y2);
     Refresh();
 }
 

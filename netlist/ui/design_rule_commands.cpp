@@ -6,6 +6,7 @@
 #include "netlist/design_rule_check.h"
 #include "netlist/online_drc.h"
 #include "output/reports/report_format.h"
+#include "services/file_helpers.h"
 #include "services/services.h"
 #include "services/texts.h"
 #include "shell/command_dispatch.h"
@@ -28,7 +29,8 @@ void DesignRuleCheckCommand()
     if (!AnyDrcCheckOn(Rules))
         return;
     ClearIndexesAndGroups();
-    std::string NetFile = "*.Net";
+    // The netlist usually sits beside its board, not in the folder the program was started in.
+    std::string NetFile = ResolveBesideFile("*.Net", GetBoardTitle());
     if (!PromptNetlistFile(NetFile))
         return;
     std::string Report = DrcReportFileName();

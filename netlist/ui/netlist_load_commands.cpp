@@ -110,7 +110,8 @@ void NetlistLoad()
         return;
     if (GetBoardNetList() && MessageYesNo(ConfirmLoadText) != id_Yes)
         return;
-    std::string FileName;
+    // The netlist usually sits beside its board, not in the folder the program was started in.
+    std::string FileName = ResolveBesideFile("*.Net", GetBoardTitle());
     if (!PromptNetlistFile(FileName))
         return;
     if (RunModalDialog(new TNetlistLoadDialog(MainFrame)) != IDOK)

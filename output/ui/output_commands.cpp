@@ -83,7 +83,7 @@ void NcDrillCommand()
 
 void RegisterOutputCommands()
 {
-    ReportHooks.StartViewer = LaunchProgram;
+    ReportHooks.StartViewer = TryLaunchProgram;
     LoadValidationHooks.RunReportViewer
         = [](const std::string& FileName, bool Spreadsheet) { RunReportViewer(FileName, Spreadsheet); };
     DrillHooks.MarkHole = MarkDrillHole;

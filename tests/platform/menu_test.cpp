@@ -119,6 +119,18 @@ TEST_F(MenuFixture, GreysChecksAndRenamesByPositionAndByCommand)
     EXPECT_EQ(bar->actions()[0]->text(), "&File");
 }
 
+TEST_F(MenuFixture, AClickOnTheBarOpensATitleOnlyWhileItIsNotGreyed)
+{
+    ASSERT_TRUE(SetMenu(frame->Handle(), full));
+    EnableMenuItem(full, 8, MF_BYPOSITION | MF_GRAYED);
+    EXPECT_FALSE(SimulateMenuBarClick(frame->Handle(), 8));
+    EXPECT_TRUE(frame->Take(WM_INITMENU).empty());
+    EnableMenuItem(full, 8, MF_BYPOSITION | MF_ENABLED);
+    EXPECT_TRUE(SimulateMenuBarClick(frame->Handle(), 8));
+    EXPECT_EQ(frame->Take(WM_INITMENU).size(), 1u);
+    EXPECT_FALSE(SimulateMenuBarClick(frame->Handle(), 42));
+}
+
 TEST_F(MenuFixture, ChosenItemArrivesAsCommandThroughTheQueueAfterInitMenu)
 {
     ASSERT_TRUE(SetMenu(frame->Handle(), full));

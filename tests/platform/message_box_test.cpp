@@ -174,3 +174,41 @@ TEST(MessageBox, ALongTextOfSeveralLinesIsShownWhole)
     EXPECT_GE(Height, Needed);
     EXPECT_TRUE(Inside);
 }
+
+// A long question wraps onto as many lines as it needs, and the box is tall and wide enough to show them all.
+TEST(MessageBox, LongTextIsShownWhole)
+{
+    ResponderReset reset;
+    SetMessageBoxResponder({});
+    const std::string texts[] = {
+        "This File Has No Component Rotation Values. Update Now from Current Libraries?",
+        "PERMANENTLY clear connection information. Autoroute Manual will not be able to re-route existing routes.",
+        "Short",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        int needed = 0, shownHeight = 0, shownWidth = 0;
+        bool inside = false;
+        Later([&] {
+            HWindow box = RunningModal();
+            ASSERT_NE(box, 0u);
+            Control* control = FindDialogControl(box, 101);
+            ASSERT_NE(control, nullptr);
+            auto* label = qobject_cast<QLabel*>(control->Widget());
+            ASSERT_NE(label, nullptr);
+            QWidget* top = label->window();
+            shownWidth = label->contentsRect().width();
+            shownHeight = label->contentsRect().height();
+            const QRect wanted = label->fontMetrics().boundingRect(
+                QRect(0, 0, shownWidth, 10'000), Qt::TextWordWrap | int(label->alignment()), label->text());
+            needed = wanted.height();
+            const QRect onTop(label->mapTo(top, QPoint(0, 0)), label->size());
+            inside = top->rect().contains(onTop);
+            Click(box, IDYES);
+        });
+        RunMessageBox(0, mbk_YesNo, text, "Kestra Design System");
+        EXPECT_GE(shownHeight, needed);
+        EXPECT_GT(shownWidth, 0);
+        EXPECT_TRUE(inside);
+    }
+}

@@ -3,8 +3,10 @@
 #include "tests/shell/frame_fixture.h"
 
 #include "edit/undo_groups.h"
+#include "model/containers.h"
 #include "model/session_settings.h"
 #include "model/units.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/menu.h"
 #include "platform/process.h"
@@ -421,4 +423,47 @@ TEST_F(CommandTest, TheTableOfCommandsNotBuiltOnlyShrinks)
     EXPECT_EQ(CommandsWithoutHandler(), std::vector<int> {}) << "commands neither built nor listed";
     for (int C : CommandsListedButBuilt())
         EXPECT_FALSE(IsListedAsNotBuilt(C) && GetCommandHandler(C) != CommandNotBuilt);
+}
+// A new board opens around the cursor at the 0.10x zoom, so a board of several inches fills the window and
+// a via placed on it is drawn as a disc, not lost as a dot in the view of the whole coordinate range.
+TEST_F(CommandTest, ANewBoardOpensWhereAViaPlacedOnItIsDrawnWhole)
+{
+    constexpr int FileNewCommand = 110;
+    constexpr int PlaceViaCommand = 237;
+    constexpr int ZoomTenthCommand = 482;
+    PostCommand(FileNewCommand);
+    Pump();
+    ASSERT_EQ(BoardWindowCount, 1);
+    const TCoord Centre = MilToUnits(16'000);
+    EXPECT_EQ(GetBoardViewCenterX(), Centre);
+    EXPECT_EQ(GetBoardViewCenterY(), Centre);
+    EXPECT_LT(GetBoardViewX1(), Centre);
+    EXPECT_GT(GetBoardViewX2(), Centre);
+    EXPECT_LT(GetBoardViewY1(), Centre);
+    EXPECT_GT(GetBoardViewY2(), Centre);
+    EXPECT_GE(GetBoardViewY2() - GetBoardViewY1(), MilToUnits(4'000)) << "a board of several inches in view";
+    SendMessage(FrameWindowHandle, WM_INITMENU, static_cast<WParam>(CurrentMenu));
+    EXPECT_TRUE(GetMenuState(CurrentMenu, ZoomTenthCommand, MF_BYCOMMAND) & MF_CHECKED);
+
+    const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+    Rect Client;
+    GetClientRect(Window, Client);
+    const int X = Client.Width() / 2, Y = Client.Height() / 2;
+    PostCommand(PlaceViaCommand);
+    SimulateMouse(Window, WM_MOUSEMOVE, X, Y);
+    SimulateMouse(Window, WM_LBUTTONDOWN, X, Y);
+    SimulateMouse(Window, WM_LBUTTONUP, X, Y);
+    SimulateMouse(Window, WM_RBUTTONDOWN, X, Y);
+    SimulateMouse(Window, WM_RBUTTONUP, X, Y);
+    Pump();
+    TVia* Via = nullptr;
+    ForEachVia([&](TVia* V) { Via = V; });
+    ASSERT_NE(Via, nullptr);
+    TCoord VX = Via->X, VY = Via->Y;
+    BoardToScreenPoint(VX, VY);
+    int Drawn = 0;
+    for (int DY = -3; DY <= 3; ++DY)
+        for (int DX = -3; DX <= 3; ++DX)
+            Drawn += GetWindowPixel(Window, VX + DX, VY + DY) != RGB(0, 0, 0);
+    EXPECT_GE(Drawn, 12) << "the via is a disc a few pixels across";
 }

@@ -13,9 +13,12 @@
 #include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -56,6 +59,13 @@ protected:
         std::string Line;
         std::getline(In, Line);
         return Line;
+    }
+    // The backup and the ECO log that a save leaves beside the board.
+    static bool IsSideFile(const fs::path& File)
+    {
+        std::string Ext = File.extension().string();
+        std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return std::toupper(C); });
+        return Ext == ".BAK" || Ext == ".ECO";
     }
     static int CountTracks()
     {
@@ -122,6 +132,92 @@ TEST_F(FileMenuTest, SaveAsSavesUnderTheTypedNameAndSaveAndSaveCopyAsFollow)
     EXPECT_TRUE(IsBoardModified());
     CurrentBoard = First;
     EXPECT_EQ(CountTracks(), Tracks);
+}
+
+// Names are case-sensitive here: a board saved as "demo.pcb" stays "demo.pcb", and a name that differs
+// from an existing file only in case is that file, so it is asked about and replaced, never put beside it.
+TEST_F(FileMenuTest, SaveAsKeepsTheTypedCaseAndAsksAboutAFileDifferingOnlyInCase)
+{
+    struct TCase {
+        const char* Typed;
+        bool Asked;
+        const char* Written;
+    };
+    const TCase Cases[] = {
+        { "demo.pcb", true, "demo.pcb" },
+        { "demo.PCB", true, "demo.pcb" },
+        { "DEMO.Pcb", true, "demo.pcb" },
+        { "demo", true, "demo.pcb" },
+        { "Other.Pcb", false, "Other.Pcb" },
+        { "third.txt", false, "third.PCB" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        for (const auto& Entry : fs::directory_iterator(Home))
+            if (Entry.is_regular_file())
+                fs::remove(Entry.path());
+        TBoardWindow* W = NamedBoard("demo.pcb");
+        Run(114);
+        ASSERT_TRUE(fs::exists(Home / "demo.pcb"));
+        MarkBoardModified();
+        ClearRecordedMessageBoxes();
+        SetMessageBoxResponder([](MessageBoxKind, const std::string&, const std::string&) { return IDYES; });
+        Script->WaitFor("SAVE_PCB_FILE_AS");
+        Script->Type(100, C.Typed);
+        Script->Click(IDOK);
+        Run(116);
+        ASSERT_TRUE(Script->Done());
+        const fs::path Written = Home / C.Written;
+        EXPECT_EQ(GetBoardTitle(), Written.string());
+        EXPECT_FALSE(IsBoardModified());
+        std::vector<std::string> Boards;
+        for (const auto& Entry : fs::directory_iterator(Home))
+            if (Entry.is_regular_file() && !IsSideFile(Entry.path()))
+                Boards.push_back(Entry.path().filename().string());
+        std::sort(Boards.begin(), Boards.end());
+        std::vector<std::string> Expected { "demo.pcb" };
+        if (Written.filename() != "demo.pcb")
+            Expected.push_back(C.Written);
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(Boards, Expected);
+        if (C.Asked) {
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            EXPECT_NE(RecordedMessageBoxes()[0].Text.find("File Exists, Confirm Overwrite"), std::string::npos);
+            EXPECT_NE(RecordedMessageBoxes()[0].Text.find((Home / "demo.pcb").string()), std::string::npos);
+        } else {
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+        }
+        SetMessageBoxResponder({});
+        ClearBoardModified();
+        DestroyWindow(W->Handle());
+        Pump();
+    }
+}
+
+// The file prompts that pick a board's companion files start beside the current board, not in the
+// folder the program runs in or the one the last dialog showed.
+TEST_F(FileMenuTest, OpenNetlistLoadAndRuleCheckPromptsStartInTheBoardsFolder)
+{
+    constexpr int OpenCommand = 111, NetlistLoadCommand = 207, DrcSetupCommand = 491;
+    fs::create_directory(Home / "boards");
+    NamedBoard("boards/main.pcb");
+    SetMessageBoxResponder([](MessageBoxKind, const std::string&, const std::string&) { return IDYES; });
+    for (int Command : { OpenCommand, NetlistLoadCommand, DrcSetupCommand }) {
+        SCOPED_TRACE(Command);
+        SetFileDialogDirectory(Home.string());
+        if (Command == DrcSetupCommand) {
+            Script->WaitFor("SETUP_DRC");
+            Script->Click(IDOK);
+        }
+        std::string Shown;
+        Script->WaitFor("FILE_OPEN");
+        Script->Do([&](HWindow D) { Shown = GetDlgItemText(D, 101); });
+        Script->Click(IDCANCEL);
+        Run(Command);
+        ASSERT_TRUE(Script->Done());
+        EXPECT_EQ(Shown, (Home / "boards").string() + "/");
+    }
+    SetMessageBoxResponder({});
 }
 
 TEST_F(FileMenuTest, RestoreBackupAsksForAChangedBoardAndTakesTheBackup)

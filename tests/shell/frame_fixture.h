@@ -13,6 +13,7 @@
 #include "services/services.h"
 #include "shell/board_window.h"
 #include "shell/command_dispatch.h"
+#include "shell/file_commands.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -36,12 +37,21 @@ protected:
         std::filesystem::current_path(Home);
         // No key or button is still held from the test before.
         ReleaseHeldInput();
+        // No test starts a program of the desktop (a report viewer, an editor); those that start one
+        // put their own starter in.
+        SetProgramStarter(StartNoProgram);
         ASSERT_TRUE(InitModules());
         App = std::make_unique<TPcbApplication>(ApplicationTitle);
         ASSERT_TRUE(App->InitInstance());
         ASSERT_NE(MainFrame, nullptr);
         DropStartupFileOpen();
         Pump();
+    }
+
+    static bool StartNoProgram(const std::string&, const std::vector<std::string>&, std::string& Error)
+    {
+        Error = "Programs are not started by the tests";
+        return false;
     }
 
     // With no board and no argument the frame posts File Open at start; its dialog would wait for a
@@ -67,6 +77,7 @@ protected:
             App->Done();
         App.reset();
         Drain();
+        SetProgramStarter(nullptr);
         std::error_code Ignored;
         std::filesystem::current_path(SavedDirectory, Ignored);
         Scratch.reset();

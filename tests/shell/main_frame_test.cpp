@@ -9,6 +9,8 @@
 #include "shell/toolbar.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,6 +124,55 @@ TEST_F(FrameTest, InteractiveCommandGreysMenuBarAndRestoresItsWindow)
     EXPECT_TRUE(Window->MenusEnabled);
     for (int Position = 0; Position <= 10; ++Position)
         EXPECT_FALSE(GetMenuState(CurrentMenu, Position, MF_BYPOSITION) & MF_GRAYED) << Position;
+    EXPECT_TRUE(IsWindowEnabled(ToolbarWindowHandle));
+}
+
+// A window of the test that runs a step when a key reaches it: the pick loop hands on the keys it does not
+// use, so a step can run while an interactive command waits for the designer.
+class TKeyProbe : public Window {
+public:
+    explicit TKeyProbe(std::function<void()> Step)
+        : Window(nullptr, "key probe")
+    {
+        Attr.Style = WS_POPUP;
+        Bind(WM_KEYDOWN, [Step](Message&) { Step(); });
+    }
+};
+
+// After a command the frame takes the focus back, so the next command is chosen with no board window
+// focused; its menu bar must grey all the same, as drawn: a click on a greyed title opens nothing and
+// leaves the command's prompt in the status line.
+TEST_F(FrameTest, InteractiveCommandGreysTheDrawnMenuBarWithTheFocusOnTheFrame)
+{
+    constexpr int PlaceTrackCommand = 248;
+    constexpr int InfoMenuPosition = 8;
+    TPixelBoard Board = OpenPixelBoard("GREY.PCB", 1'000'000, 100'000);
+    SetFocus(FrameWindowHandle);
+    Pump();
+    ASSERT_EQ(GetMenuString(CurrentMenu, InfoMenuPosition, MF_BYPOSITION), "&Info");
+    bool Ran = false, OpenedDuring = true, ToolbarEnabledDuring = true;
+    std::string PromptBefore, PromptAfter;
+    auto* Probe = new TKeyProbe([&] {
+        Ran = true;
+        PromptBefore = GetDlgItemText(StatusWindowHandle, StatusMessagePane);
+        OpenedDuring = SimulateMenuBarClick(FrameWindowHandle, InfoMenuPosition);
+        PromptAfter = GetDlgItemText(StatusWindowHandle, StatusMessagePane);
+        ToolbarEnabledDuring = IsWindowEnabled(ToolbarWindowHandle);
+        Board.RightClick();
+        Board.RightClick();
+    });
+    ASSERT_TRUE(Probe->Create());
+    PostCommand(PlaceTrackCommand);
+    PostMessage(Probe->Handle(), WM_KEYDOWN, VK_F12);
+    Pump();
+    DestroyWindow(Probe->Handle());
+    ASSERT_TRUE(Ran);
+    EXPECT_FALSE(OpenedDuring);
+    EXPECT_FALSE(ToolbarEnabledDuring);
+    EXPECT_FALSE(PromptBefore.empty());
+    EXPECT_EQ(PromptAfter, PromptBefore);
+    EXPECT_FALSE(IsCommandRunning());
+    EXPECT_TRUE(SimulateMenuBarClick(FrameWindowHandle, InfoMenuPosition)) << "enabled again after the command";
     EXPECT_TRUE(IsWindowEnabled(ToolbarWindowHandle));
 }
 

@@ -21,31 +21,53 @@ bool RecordStart(const std::string& Program, const std::vector<std::string>& Arg
     return true;
 }
 
-class NetlistCompareCommandTest : public FrameTest { };
+class NetlistCompareCommandTest : public FrameTest {
+protected:
+    // Netlist Compare on two small files chosen in its dialogs, as a person does.
+    void CompareTwoFiles()
+    {
+        Started.clear();
+        SetProgramStarter(RecordStart);
+        PostCommand(110);
+        Pump();
+        std::ofstream(Home / "a.net") << "(\r\nGND\r\nU1-4\r\n)\r\n";
+        std::ofstream(Home / "b.net") << "(\r\nGND\r\nU1-4\r\n)\r\n";
+        TInputScript* Script = TInputScript::Start();
+        for (const char* Name : { "a.net", "b.net" }) {
+            Script->WaitFor("FILE_OPEN");
+            Script->Type(100, (Home / Name).string());
+            Script->Click(IDOK);
+        }
+        PostCommand(202);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+        SetProgramStarter(nullptr);
+    }
+};
 
 TEST_F(NetlistCompareCommandTest, TwoChosenFilesGiveTheReportInTheViewer)
 {
-    Started.clear();
-    SetProgramStarter(RecordStart);
-    PostCommand(110);
-    Pump();
     SessionSettings->TextReportEditorName = "viewer";
-    std::ofstream(Home / "a.net") << "(\r\nGND\r\nU1-4\r\n)\r\n";
-    std::ofstream(Home / "b.net") << "(\r\nGND\r\nU1-4\r\n)\r\n";
-    TInputScript* Script = TInputScript::Start();
-    for (const char* Name : { "a.net", "b.net" }) {
-        Script->WaitFor("FILE_OPEN");
-        Script->Type(100, (Home / Name).string());
-        Script->Click(IDOK);
-    }
-    PostCommand(202);
-    Pump();
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
-    SetProgramStarter(nullptr);
+    CompareTwoFiles();
     ASSERT_EQ(Started.size(), 1u);
     EXPECT_EQ(Started[0], (std::vector<std::string> { "viewer", (Home / "a.Rep").string() }));
     EXPECT_TRUE(std::filesystem::exists(Home / "a.Rep"));
+}
+
+// With the factory setting, which names a Windows program, the report opens in the desktop's application.
+TEST_F(NetlistCompareCommandTest, TheFactoryViewerOpensTheReportThroughTheDesktop)
+{
+    SessionSettings->TextReportEditorName = "NotePad.exe";
+    SetMessageBoxResponder([](MessageBoxKind, const std::string& Text, const std::string&) {
+        ADD_FAILURE() << "unexpected message: " << Text;
+        return IDOK;
+    });
+    CompareTwoFiles();
+    SetMessageBoxResponder({});
+    ASSERT_EQ(Started.size(), 1u);
+    EXPECT_EQ(Started[0], (std::vector<std::string> { "xdg-open", (Home / "a.Rep").string() }));
+    EXPECT_EQ(SessionSettings->TextReportEditorName, "NotePad.exe") << "the setting keeps its value";
 }
 
 } // namespace

@@ -26,7 +26,7 @@ constexpr int NetlistGenerateCommand = 178;
 
 std::vector<std::vector<std::string>> ViewerStarts;
 
-bool RecordViewer(const std::string& Program, const std::vector<std::string>& Arguments)
+bool RecordViewer(const std::string& Program, const std::vector<std::string>& Arguments, std::string&)
 {
     std::vector<std::string> Start { Program };
     Start.insert(Start.end(), Arguments.begin(), Arguments.end());

@@ -12,7 +12,9 @@
 #include "services/file_helpers.h"
 #include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
+#include "tests/support/test_support.h"
 #include "view/drawing_layer.h"
+#include "view/view_transform.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -179,6 +181,60 @@ TEST_F(OpenViewTest, OpeningABoardAlreadyOpenMakesItCurrent)
     EXPECT_EQ(BoardWindowCount, 2);
     EXPECT_EQ(CurrentBoard, First);
     EXPECT_EQ(MdiGetActive(MdiClientHandle), static_cast<HWindow>(First->Window));
+}
+
+} // namespace
+namespace {
+
+// Zoom All shows the whole board: nothing of it falls on or past the window's edge pixels, where the
+// lowest row of components used to lose its bottom edge.
+TEST_F(OpenViewTest, ZoomAllDrawsTheWholeReferenceBoardInsideTheWindow)
+{
+    constexpr int ZoomAllCommand = 539;
+    constexpr int CloseCommand = 107;
+    constexpr TLayer FirstGridSlot = 39, SecondGridSlot = 40;
+    const std::string Boards = SourcePath("../shared/boards/");
+    for (const char* Name : { "n200-raw.pcb", "n1000-routed.pcb" }) {
+        SCOPED_TRACE(Name);
+        if (!std::filesystem::exists(Boards + Name))
+            GTEST_SKIP() << "the reference boards are missing";
+        FileOpen(Boards + Name);
+        ASSERT_EQ(BoardWindowCount, 1);
+        SetLayerVisible(FirstGridSlot, false);
+        SetLayerVisible(SecondGridSlot, false);
+        PostCommand(ZoomAllCommand);
+        Pump();
+        const HWindow Window = static_cast<HWindow>(GetBoardWindow());
+        Rect Client;
+        GetClientRect(Window, Client);
+        TCoord X1 = GetBoardExtentX1(), Y1 = GetBoardExtentY1(), X2 = GetBoardExtentX2(), Y2 = GetBoardExtentY2();
+        BoardToScreenPoint(X1, Y1);
+        BoardToScreenPoint(X2, Y2);
+        EXPECT_GE(X1, 0);
+        EXPECT_LT(X2, Client.Width() - 1);
+        EXPECT_GT(Y2, 0);
+        EXPECT_LT(Y1, Client.Height() - 1);
+        // The board still fills the window's binding side.
+        EXPECT_GT(std::max(double(X2 - X1) / Client.Width(), double(Y1 - Y2) / Client.Height()), 0.97);
+        int BottomDrawn = 0, TopDrawn = 0, RightDrawn = 0;
+        for (int X = 0; X < Client.Width(); ++X) {
+            BottomDrawn += GetWindowPixel(Window, X, Client.Height() - 1) != RGB(0, 0, 0);
+            TopDrawn += GetWindowPixel(Window, X, 0) != RGB(0, 0, 0);
+        }
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            RightDrawn += GetWindowPixel(Window, Client.Width() - 1, Y) != RGB(0, 0, 0);
+        EXPECT_EQ(BottomDrawn, 0);
+        EXPECT_EQ(TopDrawn, 0);
+        EXPECT_EQ(RightDrawn, 0);
+        int LowestDrawnRow = -1;
+        for (int Y = Client.Height() - 1; Y >= 0 && LowestDrawnRow < 0; --Y)
+            for (int X = 0; X < Client.Width() && LowestDrawnRow < 0; ++X)
+                if (GetWindowPixel(Window, X, Y) != RGB(0, 0, 0))
+                    LowestDrawnRow = Y;
+        EXPECT_GT(LowestDrawnRow, Client.Height() * 9 / 10) << "the bottom row is drawn";
+        PostCommand(CloseCommand);
+        Pump();
+    }
 }
 
 } // namespace

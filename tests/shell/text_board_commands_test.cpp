@@ -132,7 +132,7 @@ TEST_F(TextBoardCommandsTest, SaveAsInTheTextFormatsAndOpenAgain)
 TEST_F(TextBoardCommandsTest, OpenAPadWithDamagedShapesRepairsReportsAndDrawsIt)
 {
     const TReportHooks SavedHooks = ReportHooks;
-    ReportHooks.StartViewer = [](const std::string&, const std::vector<std::string>&) { return true; };
+    ReportHooks.StartViewer = [](const std::string&, const std::vector<std::string>&, std::string&) { return true; };
     SessionSettings->TextReportEditorName = "viewer";
     const fs::path File = Home / "SHAPE.PCB";
     {
