@@ -61,13 +61,19 @@ bool SaveBoardAs(bool KeepName)
     if (!PromptSavePcbFile(Name, Format))
         return false;
     CurrentBoard = Board;
+    // A board named for the first time keeps its ECO log from now on, beside its file; the file saved
+    // names it already, so a save with no edit between writes the same file again.
+    const bool NamesEcoLog = KeepName && GetEcoFileName().empty();
+    if (NamesEcoLog)
+        SetEcoFileName(SetFileExtension(GetPathNameAndExt(Name), "ECO"));
     const bool Saved = SaveBoardFile(Name, Format);
+    if (!Saved && NamesEcoLog)
+        SetEcoFileName("");
     if (Saved) {
-        LogEcoFileClosed(Name);
+        // A log named just now has nothing before it to close.
+        if (!NamesEcoLog)
+            LogEcoFileClosed(Name);
         if (KeepName) {
-            // A board named for the first time keeps its ECO log from now on, beside its file.
-            if (GetEcoFileName().empty())
-                SetEcoFileName(SetFileExtension(GetPathNameAndExt(Name), "ECO"));
             SetBoardTitle(Name);
             ClearBoardModified();
             MarkBoardNamed();
