@@ -60,12 +60,16 @@ void ReadGerberFile(TGerberImport& Import, const std::string& Name, TLayer Layer
     EndProgress();
 }
 
-// Tells the designer about flashes and strokes beyond the board's range, which cannot be held.
+// Tells the designer about flashes and strokes beyond the board's range, which cannot be held, and about
+// what was passed over.
 void ReportSkippedGerber(const TGerberImport& Import)
 {
     if (Import.Result.Skipped > 0)
         ShowInfoText(
             std::to_string(Import.Result.Skipped) + " Gerber shapes lie outside the board and were not imported.");
+    // Another tool's statements that this reader does not know would otherwise import silently wrong.
+    if (const std::string Text = GerberNotUnderstoodText(Import); !Text.empty())
+        ShowInfoText(Text);
 }
 
 // The existing file of that name in its directory, whatever the case of its letters: plots come back

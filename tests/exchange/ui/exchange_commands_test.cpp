@@ -144,6 +144,28 @@ TEST_F(ExchangeCommandsTest, GerberImportReadsOntoTheCurrentLayerAsOneUndoStep)
     EXPECT_EQ(CountPads(), 0);
 }
 
+TEST_F(ExchangeCommandsTest, AnotherToolsGerberImportsItsMacroPadsAndNamesWhatItPassedOver)
+{
+    std::ofstream(Home / "other.GTL") << "%FSLAX24Y24*%\r\n%MOIN*%\r\n%AMOC8*\r\n5,1,8,0,0,1.08239X$1,22.5*\r\n%\r\n"
+                                         "%ADD10C,0.0060*%\r\n%ADD11OC8,0.0600*%\r\n%ADD12MOIRE,0.1*%\r\n"
+                                         "D10*\r\nX10000Y20000D02*\r\nX30000D01*\r\nD11*\r\nX15000Y15000D03*\r\n"
+                                         "%SRX2Y2I0.5J0.5*%\r\nM02*\r\n";
+    RunWithFile(119, "FILE_OPEN", (Home / "other.GTL").string());
+    std::vector<TTrack*> Tracks;
+    ForEachTrack([&](TTrack* T) { Tracks.push_back(T); });
+    ASSERT_EQ(Tracks.size(), 2u);
+    const TTrack* Read = Tracks[0]->Width == MilToUnits(6) ? Tracks[0] : Tracks[1];
+    EXPECT_EQ(Read->Width, MilToUnits(6));
+    EXPECT_EQ(std::min(Read->X1, Read->X2), MilToUnits(1000));
+    EXPECT_EQ(std::max(Read->X1, Read->X2), MilToUnits(3000));
+    ASSERT_EQ(CountPads(), 1);
+    ForEachPad([](TPad* P) { EXPECT_EQ(P->TopShape, ShapeOctagon); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0],
+        "2 Gerber statements or apertures were not understood and were passed over:\n%ADD12MOIRE,0.1*%\n"
+        "%SRX2Y2I0.5J0.5*%");
+}
+
 TEST_F(ExchangeCommandsTest, BatchGerberReadsEachPlotOntoItsLayerWhateverTheCaseOfTheNames)
 {
     // A directory with a "." in its name: the base name is cut in the file name only.
