@@ -25,6 +25,9 @@ struct TImportResult {
     std::int32_t OutlinesCut = 0; // outlines not filled in whole: the hatch bound or an abort stopped them
 };
 
+// True when the current board holds no primitive, component, polygon or net: an import read nothing.
+bool BoardHoldsNothing();
+
 bool IsOnBoard(TBig V);
 // A width, size or radius the board can hold.
 bool IsBoardLength(TBig V);

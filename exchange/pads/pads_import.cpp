@@ -582,5 +582,11 @@ bool ImportPadsFile(const std::string& FileName)
     SetProgressTotal(static_cast<std::int32_t>(std::min<std::size_t>(Text.size() / 100, INT32_MAX)));
     const bool Ok = ImportPadsText(Text);
     EndProgress();
+    // A header over anything else would open as an empty board, as if the file were one.
+    if (Ok && BoardHoldsNothing()) {
+        ShowErrorText("Nothing was read from " + FileName + ": it holds no PADS-PCB records.");
+        AbortRequested = true;
+        return false;
+    }
     return Ok;
 }

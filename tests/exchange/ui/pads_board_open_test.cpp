@@ -120,4 +120,33 @@ TEST_F(PadsBoardOpenTest, CancelInTheLayerDialogLeavesTheOpenBoardAsItWas)
     EXPECT_EQ(GetBoardComponentList()->Pattern, "DIP2");
 }
 
+// A header over binary garbage, and a header alone: nothing is read, the designer is told so and the open
+// board stays the current one, as it was.
+TEST_F(PadsBoardOpenTest, AHeaderOverGarbageSaysNothingWasReadAndOpensNothing)
+{
+    ChooseFile("PADS.ASC");
+    Script->WaitFor("PADS_LAYERS");
+    Script->Click(IDOK);
+    Run();
+    TBoard* Loaded = CurrentBoard;
+    ASSERT_NE(Loaded, nullptr);
+    std::string Garbage = "*PADS-PCB*\r\n";
+    for (int I = 0; I < 600; ++I)
+        Garbage += static_cast<char>((I * 37 + 11) % 256);
+    for (const std::string& Text : { Garbage, std::string("*PADS-PCB*\r\n") }) {
+        Boxes.clear();
+        std::ofstream(Home / "JUNK.ASC", std::ios::binary) << Text;
+        ChooseFile("JUNK.ASC");
+        Script->WaitFor("PADS_LAYERS");
+        Script->Click(IDOK);
+        Run();
+        EXPECT_TRUE(Script->Done());
+        EXPECT_EQ(CurrentBoard, Loaded);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0], "Nothing was read from " + (Home / "JUNK.ASC").string() + ": it holds no PADS-PCB records.");
+        ASSERT_NE(GetBoardComponentList(), nullptr);
+        EXPECT_EQ(GetBoardComponentList()->Pattern, "DIP2");
+    }
+}
+
 } // namespace
