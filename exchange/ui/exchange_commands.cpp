@@ -117,13 +117,24 @@ void ImportDxfCommand()
     const TDxfImportResult Result = ReadDxfText(Text);
     EndBusyCursor();
     EndProgress();
-    UpdateBoardExtents();
-    MarkBoardModified();
-    ZoomToBoardExtents();
-    // Entities beyond the board's range cannot be held; the designer learns that some are missing.
+    std::string Told;
+    if (Result.Inserted > 0) {
+        UpdateBoardExtents();
+        MarkBoardModified();
+        ZoomToBoardExtents();
+    } else {
+        Told = Result.Sections ? "Nothing was read from " + Name + ": it holds no entities this program can read."
+                               : "Nothing was read from " + Name + ": it is no DXF drawing.";
+    }
+    // Entities beyond the board's range cannot be held, and kinds this reader does not know are passed
+    // over: the designer learns that some are missing.
     if (Result.Skipped > 0)
-        ShowInfoText(
-            std::to_string(Result.Skipped) + " entities of " + Name + " lie outside the board and were not imported.");
+        Told += (Told.empty() ? "" : "\n") + std::to_string(Result.Skipped) + " entities of " + Name
+            + " lie outside the board and were not imported.";
+    if (const std::string Kinds = DxfSkippedKindsText(Result); !Kinds.empty())
+        Told += (Told.empty() ? "" : "\n") + Kinds;
+    if (!Told.empty())
+        ShowInfoText(Told);
 }
 
 void ImportGerberCommand()

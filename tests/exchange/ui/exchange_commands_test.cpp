@@ -118,6 +118,34 @@ TEST_F(ExchangeCommandsTest, EntitiesOffTheBoardAreLeftOutWithAMessage)
     EXPECT_NE(Boxes[0].find("1 entities"), std::string::npos) << Boxes[0];
 }
 
+// A file that is no drawing, and a drawing of nothing this reader draws: the designer is told that
+// nothing was read (and what was passed over), and the board stays unmodified.
+TEST_F(ExchangeCommandsTest, ADxfImportThatReadsNothingSaysSoAndLeavesTheBoardUnmodified)
+{
+    struct TCase {
+        const char* File;
+        std::string Text, Told;
+    };
+    const TCase Cases[] = {
+        { "notes.dxf", std::string("PK\x03\x04 binary\x01\n\n0\n\0\n", 18),
+            "Nothing was read from " + (Home / "notes.dxf").string() + ": it is no DXF drawing." },
+        { "blocks.dxf", "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nU1\n0\nENDSEC\n0\nEOF\n",
+            "Nothing was read from " + (Home / "blocks.dxf").string()
+                + ": it holds no entities this program can read.\nThese DXF entities were not read:\nINSERT (1)" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Boxes.clear();
+        ClearBoardModified();
+        std::ofstream(Home / C.File, std::ios::binary) << C.Text;
+        RunWithFile(140, "FILE_OPEN", (Home / C.File).string());
+        EXPECT_EQ(CountTracks(), 1);
+        EXPECT_FALSE(IsBoardModified());
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0], C.Told);
+    }
+}
+
 TEST_F(ExchangeCommandsTest, CancelInThePromptsChangesNothing)
 {
     RunWithFile(104, "GET_SAVE_AS_FILENAME", "");
