@@ -391,8 +391,9 @@ bool Convert(const std::string& SourceName, const std::string& TargetName,
         return false;
     }
     if (!Short.empty()) {
-        std::string Text = "The library " + SourceName + " ends inside these patterns; what the file holds of them "
-                           "was converted:";
+        std::string Text = "The library " + SourceName
+            + " ends inside these patterns; what the file holds of them "
+              "was converted:";
         constexpr std::size_t Named = 10;
         for (std::size_t I = 0; I < std::min(Short.size(), Named); ++I)
             Text += "\n" + Short[I];

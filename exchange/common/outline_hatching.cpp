@@ -4,8 +4,8 @@
 #include "model/board.h"
 #include "model/load_support.h"
 #include "model/primitives.h"
-#include "services/services.h"
 #include "model/settings_records.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cmath>

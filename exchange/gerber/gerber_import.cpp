@@ -176,7 +176,7 @@ private:
         const auto N = ParseDecimalInteger(Number);
         // A parameter the definition does not give is 0.
         return N && *N >= 1 && static_cast<std::size_t>(*N) <= Params.size() ? Params[static_cast<std::size_t>(*N - 1)]
-                                                                              : 0.0;
+                                                                             : 0.0;
     }
 };
 
@@ -204,8 +204,8 @@ public:
                 StepProgress();
                 if (C == '*')
                     break;
-                // A statement's closing "%" ends a block that lacks its "*".
-                if (C == '%') {
+                // A statement's closing "%" ends a block that lacks its "*"; in a comment it is text.
+                if (C == '%' && Statement) {
                     Extended = !Extended;
                     break;
                 }
@@ -317,8 +317,8 @@ private:
     // scale, mirror, rotation or repetition.
     static bool IsDefaultStatement(const std::string& B)
     {
-        static const char* const Defaults[] = { "IPPOS", "LPD", "OFA0B0", "OFA0.0B0.0", "SFA1B1", "SFA1.0B1.0", "MIA0B0",
-            "IR0", "ASAXBY", "SR", "SRX1Y1I0J0", "SRX1Y1I0.0J0.0", "LMN", "LR0", "LS1", "LS1.0" };
+        static const char* const Defaults[] = { "IPPOS", "LPD", "OFA0B0", "OFA0.0B0.0", "SFA1B1", "SFA1.0B1.0",
+            "MIA0B0", "IR0", "ASAXBY", "SR", "SRX1Y1I0J0", "SRX1Y1I0.0J0.0", "LMN", "LR0", "LS1", "LS1.0" };
         return std::find(std::begin(Defaults), std::end(Defaults), B) != std::end(Defaults);
     }
 
@@ -765,8 +765,9 @@ private:
                 continue; // a comment
             if (Primitive[0] == '$') {
                 const std::size_t Equal = Primitive.find('=');
-                const auto N = Equal == std::string::npos ? std::nullopt
-                                                          : ParseDecimalInteger(std::string_view(Primitive).substr(1, Equal - 1));
+                const auto N = Equal == std::string::npos
+                    ? std::nullopt
+                    : ParseDecimalInteger(std::string_view(Primitive).substr(1, Equal - 1));
                 const auto V = Equal == std::string::npos
                     ? std::nullopt
                     : TMacroExpression(std::string_view(Primitive).substr(Equal + 1), Params).Value();
@@ -797,10 +798,11 @@ private:
         };
         const auto Quarter = [](double Rotation) {
             const double R = std::remainder(Rotation, 90.0);
-            return std::abs(R) < 1e-9 ? std::optional<bool>(std::abs(std::remainder(Rotation, 180.0)) > 45) : std::nullopt;
+            return std::abs(R) < 1e-9 ? std::optional<bool>(std::abs(std::remainder(Rotation, 180.0)) > 45)
+                                      : std::nullopt;
         };
-        if (Shapes.size() == 3 && Is(Shapes[0], 1, 5) && Shapes[0][1] == 1 && Is(Shapes[1], 1, 5)
-            && Shapes[1][1] == 0 && Is(Shapes[2], 21, 7)) {
+        if (Shapes.size() == 3 && Is(Shapes[0], 1, 5) && Shapes[0][1] == 1 && Is(Shapes[1], 1, 5) && Shapes[1][1] == 0
+            && Is(Shapes[2], 21, 7)) {
             const auto Outer = Length(Shapes[0][2]), Inner = Length(Shapes[1][2]), Width = Length(Shapes[2][3]);
             if (!Outer || !Inner || !Width || *Inner > *Outer)
                 return false;
@@ -876,7 +878,8 @@ private:
         TMacro M;
         M.Name = B.substr(2, MacroNameMax);
         const std::size_t Close = Text.find('%', Pos);
-        std::string_view Body = Text.substr(Pos, Close == std::string_view::npos ? std::string_view::npos : Close - Pos);
+        std::string_view Body
+            = Text.substr(Pos, Close == std::string_view::npos ? std::string_view::npos : Close - Pos);
         Pos = Close == std::string_view::npos ? Text.size() : Close + 1;
         Extended = false;
         std::string Statement;

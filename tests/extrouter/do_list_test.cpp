@@ -106,8 +106,8 @@ TEST(DoList, RealsOutOfRangeAreRepairedWhereTheListIsRead)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Limit);
-        std::istringstream File(std::string("1\r\n24\r\nlimit\r\n[ADLimit]\r\n") + Case.Kind + "\r\n"
-            + Case.Limit + "\r\n");
+        std::istringstream File(
+            std::string("1\r\n24\r\nlimit\r\n[ADLimit]\r\n") + Case.Kind + "\r\n" + Case.Limit + "\r\n");
         TDoList List;
         bool Repaired = !Case.Repaired;
         ClearIOResult();

@@ -322,10 +322,11 @@ TEST_F(DxfTest, SmallDrawingsBecomeTheseBoardPrimitives)
             "0\nLINE\n10\n1\n20\n1\n11\n429497.3\n21\n1\n0\nCIRCLE\n10\n1e300\n20\n1\n40\n1\n", { 0, 0, 0, 0 }, 2 },
         { "a circle reaching off the board", "0\nCIRCLE\n10\n1\n20\n1\n40\n2\n", { 0, 0, 0, 0 }, 1 },
         { "values that are no numbers leave the defaults", "0\nLINE\n10\nabc\n20\n1\n11\n2\n21\n1\n", { 1, 0, 0, 0 } },
-        { "a lightweight polyline, open", "0\nLWPOLYLINE\n8\nA\n90\n3\n70\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n2\n20\n2\n",
-            { 2, 0, 0, 0 } },
+        { "a lightweight polyline, open",
+            "0\nLWPOLYLINE\n8\nA\n90\n3\n70\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n2\n20\n2\n", { 2, 0, 0, 0 } },
         { "a lightweight polyline, closed, with a bulge",
-            "0\nLWPOLYLINE\n90\n3\n70\n1\n43\n0.01\n10\n1\n20\n1\n42\n1\n10\n3\n20\n1\n10\n3\n20\n2\n", { 2, 1, 0, 0 } },
+            "0\nLWPOLYLINE\n90\n3\n70\n1\n43\n0.01\n10\n1\n20\n1\n42\n1\n10\n3\n20\n1\n10\n3\n20\n2\n",
+            { 2, 1, 0, 0 } },
     };
     for (const TCase& C : Cases) {
         ClearUndoList();

@@ -325,6 +325,7 @@ TEST_F(GerberImportTest, TheFormatStatementsZeroAndCoordinateModes)
         { "%FSLAX25Y25*%X100000Y100000D02*X250000D01*", 1000, 1000, 2500, 5 },
         { "%FSLAN2G2X24Y24D2M2*%X10000Y10000D02*X20000D01*", 1000, 1000, 2000, 4 },
         { "%FSX24Y24*%%FSLAX24Y24%X10000Y10000D02*X20000D01*", 1000, 1000, 2000, 4 },
+        { "G04 50% done*%FSLAX24Y24*%X10000Y10000D02*X20000D01*", 1000, 1000, 2000, 4 },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Text);
@@ -348,40 +349,41 @@ TEST_F(GerberImportTest, TheFormatStatementsZeroAndCoordinateModes)
 // understood is read; the rest is named, each once.
 TEST_F(GerberImportTest, AnotherToolsPhotoplotReadsItsStandardFormsAndNamesTheRest)
 {
-    const char* Plot = "G04 #@! TF.GenerationSoftware,OtherCad,7.0*\n"
-                       "%TF.FileFunction,Copper,L1,Top*%\n"
-                       "%FSLAX46Y46*%\n"
-                       "G04 Gerber Fmt 4.6, Leading zero omitted, Abs format (unit mm)*\n"
-                       "%MOMM*%\n"
-                       "%LPD*%\n"
-                       "G01*\n"
-                       "%TA.AperFunction,Conductor*%\n"
-                       "%ADD10C,0.152400*%\n"
-                       "%TD*%\n"
-                       "%AMOC8*\n"
-                       "5,1,8,0,0,1.08239X$1,22.5*%\n"
-                       "%ADD11OC8,1.524000*%\n"
-                       "%AMRoundRect*\n"
-                       "0 Rectangle with rounded corners*\n"
-                       "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n"
-                       "1,1,$1+$1,$2,$3*\n"
-                       "%\n"
-                       "%ADD12RoundRect,0.250000X-1.000000X-1.000000X1.000000X-1.000000X1.000000X1.000000X-1.000000X1.000000*%\n"
-                       "%AMLINE*21,1,$1,$2,0,0,90*%\n"
-                       "%ADD13LINE,1.016X0.508*%\n"
-                       "D10*\n"
-                       "X25400000Y25400000D02*\n"
-                       "X50800000Y25400000D01*\n"
-                       "D11*\n"
-                       "X76200000Y25400000D03*\n"
-                       "D13*\n"
-                       "X101600000Y25400000D03*\n"
-                       "G36*\n"
-                       "X0Y0D02*\n"
-                       "G37*\n"
-                       "%LPC*%\n"
-                       "D12*\n"
-                       "M02*\n";
+    const char* Plot
+        = "G04 #@! TF.GenerationSoftware,OtherCad,7.0*\n"
+          "%TF.FileFunction,Copper,L1,Top*%\n"
+          "%FSLAX46Y46*%\n"
+          "G04 Gerber Fmt 4.6, Leading zero omitted, Abs format (unit mm)*\n"
+          "%MOMM*%\n"
+          "%LPD*%\n"
+          "G01*\n"
+          "%TA.AperFunction,Conductor*%\n"
+          "%ADD10C,0.152400*%\n"
+          "%TD*%\n"
+          "%AMOC8*\n"
+          "5,1,8,0,0,1.08239X$1,22.5*%\n"
+          "%ADD11OC8,1.524000*%\n"
+          "%AMRoundRect*\n"
+          "0 Rectangle with rounded corners*\n"
+          "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n"
+          "1,1,$1+$1,$2,$3*\n"
+          "%\n"
+          "%ADD12RoundRect,0.250000X-1.000000X-1.000000X1.000000X-1.000000X1.000000X1.000000X-1.000000X1.000000*%\n"
+          "%AMLINE*21,1,$1,$2,0,0,90*%\n"
+          "%ADD13LINE,1.016X0.508*%\n"
+          "D10*\n"
+          "X25400000Y25400000D02*\n"
+          "X50800000Y25400000D01*\n"
+          "D11*\n"
+          "X76200000Y25400000D03*\n"
+          "D13*\n"
+          "X101600000Y25400000D03*\n"
+          "G36*\n"
+          "X0Y0D02*\n"
+          "G37*\n"
+          "%LPC*%\n"
+          "D12*\n"
+          "M02*\n";
     Read(Plot);
     const TAperture* Round = Defined(10);
     ASSERT_NE(Round, nullptr);

@@ -333,7 +333,8 @@ U1.1 U1.2 R
     EXPECT_EQ(Vias, 2);
     bool Reported = false;
     for (const auto& M : Services.Messages)
-        Reported = Reported || M.Text == "Bad Layer Assignment for Blind/Buried Vias.\n1 Blind/Buried Vias Set to Through-Hole.";
+        Reported = Reported
+            || M.Text == "Bad Layer Assignment for Blind/Buried Vias.\n1 Blind/Buried Vias Set to Through-Hole.";
     EXPECT_TRUE(Reported);
 }
 

@@ -143,7 +143,8 @@ TEST_F(PadsBoardOpenTest, AHeaderOverGarbageSaysNothingWasReadAndOpensNothing)
         EXPECT_TRUE(Script->Done());
         EXPECT_EQ(CurrentBoard, Loaded);
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0], "Nothing was read from " + (Home / "JUNK.ASC").string() + ": it holds no PADS-PCB records.");
+        EXPECT_EQ(
+            Boxes[0], "Nothing was read from " + (Home / "JUNK.ASC").string() + ": it holds no PADS-PCB records.");
         ASSERT_NE(GetBoardComponentList(), nullptr);
         EXPECT_EQ(GetBoardComponentList()->Pattern, "DIP2");
     }
