@@ -150,4 +150,30 @@ TEST_F(PadsBoardOpenTest, AHeaderOverGarbageSaysNothingWasReadAndOpensNothing)
     }
 }
 
+// A small file of board-sized copper triangles hatched at 1 mil: the board opens with the bounded copper
+// and the designer learns how many outlines were left unfilled.
+TEST_F(PadsBoardOpenTest, ManyHatchedTrianglesOpenBoundedWithANotice)
+{
+    std::string Text = "*PADS-PCB*\r\n*LINES*\r\n";
+    for (int I = 1; I <= 100; ++I)
+        Text += "P" + std::to_string(I)
+            + " COPPER 0 0 1 GND\r\nCOPPER 4 1 1\r\n100 100\r\n99000 100\r\n50000 99000\r\n100 100\r\n";
+    Text += "*END*\r\n";
+    std::ofstream(Home / "POUR.ASC", std::ios::binary) << Text;
+    ChooseFile("POUR.ASC");
+    Script->WaitFor("PADS_LAYERS");
+    Script->Click(IDOK);
+    Run();
+    EXPECT_TRUE(Script->Done());
+    ASSERT_NE(CurrentBoard, nullptr);
+    std::size_t Tracks = 0;
+    ForEachTrack([&](TTrack*) { ++Tracks; });
+    EXPECT_GT(Tracks, 150000u);
+    EXPECT_LE(Tracks, 200300u);
+    bool Told = false;
+    for (const std::string& B : Boxes)
+        Told = Told || B.find("98 copper outlines were not filled in whole") != std::string::npos;
+    EXPECT_TRUE(Told);
+}
+
 } // namespace
