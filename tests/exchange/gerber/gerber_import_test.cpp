@@ -272,6 +272,27 @@ TEST_F(GerberImportTest, AThermalMacroFlashesAsFiveArcsAroundThePoint)
     }
 }
 
+// Both relief macros our writer embeds read back as the reliefs they came from, the two-spoke one too.
+TEST_F(GerberImportTest, OurOwnReliefMacrosReadBackWithTheirSpokes)
+{
+    for (int Entries : { 4, 2 }) {
+        SCOPED_TRACE(Entries);
+        ClearApertureTable();
+        ASSERT_TRUE(AddAperture(12, Mil(60), Mil(60), ak_Relief, true, Mil(15), Mil(20), Entries));
+        const std::string Embedded = EmbeddedApertureText();
+        ClearApertureTable();
+        Read(Embedded);
+        const TAperture* A = Defined(12);
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->Shape, ak_Relief);
+        EXPECT_EQ(A->XSize, Mil(60));
+        EXPECT_EQ(A->ReliefGap, Mil(20));
+        EXPECT_EQ(A->ReliefWidth, Mil(15));
+        EXPECT_EQ(A->ReliefEntries, Entries);
+        EXPECT_EQ(Last.NotUnderstoodCount, 0) << GerberNotUnderstoodText(Last);
+    }
+}
+
 TEST_F(GerberImportTest, ReliefsWithoutGapOrRadius)
 {
     // Gap, width and entries all 0: one ring 10 mil wide.
