@@ -432,7 +432,7 @@ bool LoadApertureFile(const std::string& FileName)
         const bool Ok = ParseApertureLine(Line, A, Error);
         if (!Ok || !Seen.insert(A.DCode).second) {
             TellRepairs();
-            ShowStopMessage("Bad Format In Aperture File\r" + Line.substr(0, 60));
+            ShowStopMessage("Bad Format In Aperture File\n" + Line.substr(0, 60));
             return false;
         }
         if (ApertureTableFull()) {

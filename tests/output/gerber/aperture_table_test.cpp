@@ -134,7 +134,7 @@ TEST_F(ApertureTest, MalformedLinesStopTheLoadNamingTheLine)
         ASSERT_EQ(ApertureCount(), 1);
         EXPECT_EQ(ApertureTable[0].DCode, 10);
         ASSERT_EQ(Services->Messages.size(), 1u);
-        EXPECT_EQ(Services->Messages[0].Text, "Bad Format In Aperture File\r" + Line);
+        EXPECT_EQ(Services->Messages[0].Text, "Bad Format In Aperture File\n" + Line);
     }
 }
 
