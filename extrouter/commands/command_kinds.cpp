@@ -396,7 +396,8 @@ void TCommandStep::Set(std::string_view Name, double Value)
         Value = std::clamp(std::trunc(Value), 0.0, 255.0);
         break;
     case K::Real:
-        Value = ToReal48(Value); // what the board records' real can hold
+        // What the board records' real can hold, within what the router can use (see ReadSection).
+        Value = ToReal48(std::clamp(Value, -MaxStepReal, MaxStepReal));
         break;
     case K::Text:
         break;
