@@ -69,9 +69,11 @@ bool ReadNumberLine(std::istream& File, long long& Value)
 
 } // namespace
 
-bool ReadDoList(std::istream& File, TDoList& List, std::streamoff* SoundEnd)
+bool ReadDoList(std::istream& File, TDoList& List, std::streamoff* SoundEnd, bool* Repaired)
 {
     List.clear();
+    if (Repaired)
+        *Repaired = false;
     auto MarkSound = [&] {
         if (SoundEnd)
             *SoundEnd = File.good() ? static_cast<std::streamoff>(File.tellg()) : -1;
@@ -98,7 +100,8 @@ bool ReadDoList(std::istream& File, TDoList& List, std::streamoff* SoundEnd)
         TDoListEntry Entry { Name.substr(0, 80), static_cast<std::uint8_t>(Code), std::nullopt };
         if (Kind && Kind->HasStep()) {
             Entry.Step.emplace(static_cast<std::uint8_t>(Code));
-            Entry.Step->ReadSection(File);
+            if (Entry.Step->ReadSection(File) && Repaired)
+                *Repaired = true;
             if (PeekIOResult() != 0)
                 return false;
         }

@@ -34,8 +34,9 @@ void WriteDoList(std::ostream& File, const TDoList& List);
 // Reads a whole list into List (emptied first). Entries of unknown codes are passed over, a code of 0
 // ends the list, and no more than 1,000 entries are kept. Answers false when the count or an entry
 // was damaged; the entries before the damage are in List, and SoundEnd (when given) is the stream
-// position just after the last entry that was read whole.
-bool ReadDoList(std::istream& File, TDoList& List, std::streamoff* SoundEnd = nullptr);
+// position just after the last entry that was read whole. Repaired (when given) tells whether a value
+// out of range was repaired (MaxStepReal); the caller names the file in its message.
+bool ReadDoList(std::istream& File, TDoList& List, std::streamoff* SoundEnd = nullptr, bool* Repaired = nullptr);
 
 // The do script: the header line, then every entry's do text. False when the file could not be
 // written whole (an I/O error is then pending).

@@ -48,10 +48,18 @@ public:
     bool Open(const std::string& Name)
     {
         File = std::fopen(Name.c_str(), "rb");
-        if (!File)
+        if (!File) {
             SetIOResultFromErrno(errno);
-        return File;
+            return false;
+        }
+        if (std::fseek(File, 0, SEEK_END) == 0) {
+            const long Size = std::ftell(File);
+            Records = Size > 0 ? static_cast<std::uint32_t>((Size + 15) / 16) : 0;
+        }
+        return true;
     }
+    // The records the file holds, a last partial one included.
+    std::uint32_t RecordCount() const { return Records; }
     // A record past the end reads as zeros, as a damaged old index would name one.
     bool Read(std::uint32_t Record, TOldRecord& R)
     {
@@ -70,6 +78,7 @@ public:
 
 private:
     std::FILE* File = nullptr;
+    std::uint32_t Records = 0;
 };
 
 struct TOldEntry {
@@ -331,6 +340,7 @@ bool Convert(const std::string& SourceName, const std::string& TargetName,
     if (PeekIOResult() != 0)
         Ok = false;
     std::vector<TLibraryIndexEntry> NewIndex;
+    std::vector<std::string> Short; // entries whose count ran past the end of the file
     for (const TOldEntry& E : OldIndex) {
         if (!Ok || AbortRequested)
             break;
@@ -340,6 +350,11 @@ bool Convert(const std::string& SourceName, const std::string& TargetName,
         int Count = 0;
         std::uint32_t Next = E.First;
         for (int N = 0; N < E.Count && Ok && !AbortRequested; ++N) {
+            // A damaged count would otherwise read zeros up to 32,767 times past the end.
+            if (Next >= Source.RecordCount()) {
+                Short.push_back(E.Name);
+                break;
+            }
             for (const std::vector<TLibraryRecord>& Primitive : ConvertRecord(Source, Next)) {
                 if (Written + Primitive.size() > LibraryMaxRecord + 1) {
                     SetIOResult(io_WriteError);
@@ -374,6 +389,17 @@ bool Convert(const std::string& SourceName, const std::string& TargetName,
         std::remove(Scratch.c_str());
         CheckIOResult();
         return false;
+    }
+    if (!Short.empty()) {
+        std::string Text = "The library " + SourceName
+            + " ends inside these patterns; what the file holds of them "
+              "was converted:";
+        constexpr std::size_t Named = 10;
+        for (std::size_t I = 0; I < std::min(Short.size(), Named); ++I)
+            Text += "\n" + Short[I];
+        if (Short.size() > Named)
+            Text += "\n(" + std::to_string(Short.size() - Named) + " more)";
+        ShowStopMessage(Text);
     }
     return true;
 }

@@ -156,7 +156,10 @@ TSettingsSection DoFile()
         std::streamoff End = 0;
         const int Pending = PeekIOResult();
         TDoList List;
-        ReadDoList(File, List, &End);
+        bool Repaired = false;
+        ReadDoList(File, List, &End, &Repaired);
+        if (Repaired)
+            ShowStopMessage("Out of Range Data found, See file : " + GetSettingsFileName());
         if (Pending == 0)
             ClearIOResult();
         DoList = std::move(List);

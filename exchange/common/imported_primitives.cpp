@@ -1,6 +1,8 @@
 // Checked insertion of imported primitives.
 #include "exchange/common/imported_primitives.h"
 
+#include "model/board.h"
+#include "model/containers.h"
 #include "model/factory.h"
 #include "model/geometry.h"
 #include "model/primitive_access.h"
@@ -10,6 +12,21 @@
 
 #include <algorithm>
 #include <cmath>
+
+bool BoardHoldsNothing()
+{
+    if (GetBoardComponentList() || GetBoardNetList())
+        return false;
+    bool Any = false;
+    ForEachTrack([&](TTrack*) { Any = true; });
+    ForEachPad([&](TPad*) { Any = true; });
+    ForEachVia([&](TVia*) { Any = true; });
+    ForEachArc([&](TArc*) { Any = true; });
+    ForEachFill([&](TFill*) { Any = true; });
+    ForEachString([&](TStringPrim*) { Any = true; });
+    ForEachPolygon([&](TPolygon*) { Any = true; });
+    return !Any;
+}
 
 bool IsOnBoard(TBig V)
 {

@@ -14,10 +14,19 @@ struct TFill;
 // 64-bit board units, checked against the board before they are stored.
 using TBig = std::int64_t;
 
+// The hatch tracks one import may lay: twenty copper layers of the largest board, hatched whole at the
+// usual 10 mil. More would only exhaust memory; the outlines beyond it are left unfilled and counted.
+constexpr std::int32_t MaxImportHatchTracks = 200000;
+
 struct TImportResult {
     std::int32_t Inserted = 0; // primitives put on the board
     std::int32_t Skipped = 0; // primitives dropped for coordinates off the board
+    std::int32_t HatchTracks = 0; // hatch tracks laid so far by the import
+    std::int32_t OutlinesCut = 0; // outlines not filled in whole: the hatch bound or an abort stopped them
 };
+
+// True when the current board holds no primitive, component, polygon or net: an import read nothing.
+bool BoardHoldsNothing();
 
 bool IsOnBoard(TBig V);
 // A width, size or radius the board can hold.

@@ -2,8 +2,10 @@
 #include "exchange/common/outline_hatching.h"
 
 #include "model/board.h"
+#include "model/load_support.h"
 #include "model/primitives.h"
 #include "model/settings_records.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,12 @@ TCoord CurrentRoutingGrid()
         return 0;
     const double G = CurrentBoard->RouterSetup->RoutingGrid;
     return std::isfinite(G) && G >= 1 && G < BoardLimit ? static_cast<TCoord>(std::lround(G)) : 0;
+}
+
+std::string HatchBoundText(std::int32_t OutlinesCut)
+{
+    return std::to_string(OutlinesCut) + " copper outlines were not filled in whole: an import lays at most "
+        + std::to_string(MaxImportHatchTracks) + " hatch tracks.";
 }
 
 bool IsAxisRectangle(const std::vector<TOutlineVertex>& Outline)
@@ -140,6 +148,11 @@ void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THat
     }
     std::vector<TCrossing> Crossings;
     for (TBig Y = YTop; Y >= YLast; Y -= Spacing) {
+        PollAbortAndMemory();
+        if (AbortRequested || Result.HatchTracks >= MaxImportHatchTracks) {
+            ++Result.OutlinesCut;
+            return;
+        }
         if (Y < 0) {
             const TBig Off = (Y - YLast) / Spacing + 1;
             Result.Skipped += static_cast<std::int32_t>(std::min<TBig>(Off, INT32_MAX - Result.Skipped));
@@ -175,6 +188,11 @@ void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THat
             I = J;
         }
         for (std::size_t I = 0; I + 1 < Xs.size(); I += 2) {
+            if (Result.HatchTracks >= MaxImportHatchTracks) {
+                ++Result.OutlinesCut;
+                return;
+            }
+            ++Result.HatchTracks;
             if (TTrack* T = AddImportedTrack(Result, Target.Layer, Xs[I], Y, Xs[I + 1], Y, Width)) {
                 T->Net = Target.Net;
                 T->Polygon = Target.Polygon;

@@ -5,6 +5,8 @@
 #include "exchange/common/imported_primitives.h"
 #include "model/model_types.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 struct TNet;
@@ -28,6 +30,9 @@ struct THatchTarget {
 // corners and crossings; what was made or dropped for lying off the board is counted in Result.
 void HatchImportedOutline(
     const std::vector<TOutlineVertex>& Outline, const THatchTarget& Target, TImportResult& Result);
+
+// The notice of an import whose copper outlines the hatch bound (MaxImportHatchTracks) left unfilled.
+std::string HatchBoundText(std::int32_t OutlinesCut);
 
 // True when the corners use exactly two X and two Y values and all four combinations occur.
 bool IsAxisRectangle(const std::vector<TOutlineVertex>& Outline);

@@ -113,10 +113,13 @@ public:
     {
         while (!S.AtEnd()) {
             S.Next();
-            if (S.Line == "HEADER" || S.Line == "TABLES" || S.Line == "BLOCKS") {
+            if (S.Line == "HEADER" || S.Line == "TABLES" || S.Line == "BLOCKS" || S.Line == "CLASSES"
+                || S.Line == "OBJECTS") {
+                Result.Sections = true;
                 while (!S.AtEnd() && S.Line != "ENDSEC")
                     S.Next();
             } else if (S.Line == "ENTITIES") {
+                Result.Sections = true;
                 EntityLoop();
             }
         }
@@ -186,6 +189,9 @@ private:
                 if (S.Ended)
                     break;
                 const std::string Type = S.Line;
+                // The section's end, or the file's where a damaged one lacks it.
+                if (Type == "ENDSEC" || Type == "EOF")
+                    break;
                 Entity(Type);
             } else {
                 S.Next();
@@ -213,8 +219,83 @@ private:
             Text();
         else if (Type == "POINT")
             Point();
+        else if (Type == "LWPOLYLINE")
+            LightweightPolyline();
         else
-            SkipEntity();
+            SkipKind(Type);
+    }
+
+    void SkipKind(const std::string& Type)
+    {
+        // A damaged file may name any number of kinds: past the first few they are counted together.
+        constexpr std::size_t NamedKinds = 20;
+        auto& Kinds = Result.SkippedKinds;
+        auto It = std::find_if(Kinds.begin(), Kinds.end(), [&](const auto& K) { return K.first == Type; });
+        if (It == Kinds.end() && Kinds.size() >= NamedKinds)
+            It = Kinds.begin() + (NamedKinds - 1);
+        if (It != Kinds.end())
+            ++It->second;
+        else
+            Kinds.emplace_back(Kinds.size() + 1 == NamedKinds ? std::string("other kinds") : Type.substr(0, 40), 1);
+        SkipEntity();
+    }
+
+    // Its vertices in one entity: each 10 begins a vertex, and the 20, 40 (start width) and 42 (bulge)
+    // after it belong to that vertex. A width of 0 (the usual constant width) draws 1 mil wide.
+    void LightweightPolyline()
+    {
+        struct TVertexPoint {
+            TBig X = 0, Y = 0, Width = -1;
+            double Bulge = 0;
+        };
+        std::vector<TVertexPoint> Points;
+        TBig Constant = 0;
+        bool Closed = false;
+        Pairs([&](int Code) {
+            switch (Code) {
+            case 8:
+                return LayerCode(Code);
+            case 10:
+                Points.emplace_back();
+                Coord(Points.back().X);
+                return true;
+            case 20:
+                if (Points.empty())
+                    return false;
+                Coord(Points.back().Y);
+                return true;
+            case 40:
+                if (Points.empty())
+                    return false;
+                Coord(Points.back().Width);
+                return true;
+            case 42:
+                if (Points.empty())
+                    return false;
+                Angle(Points.back().Bulge);
+                return true;
+            case 43:
+                Coord(Constant);
+                return true;
+            case 70:
+                if (const auto R = Real())
+                    Closed = std::isfinite(*R) && std::fabs(*R) < 65536 && (static_cast<long>(*R) & 1) != 0;
+                return true;
+            default:
+                return false;
+            }
+        });
+        const auto WidthOf = [&](const TVertexPoint& P) {
+            const TBig W = P.Width >= 0 ? P.Width : Constant;
+            return W > 0 ? W : DefaultWidth;
+        };
+        for (std::size_t I = 0; I + 1 < Points.size(); ++I)
+            Segment(Points[I].X, Points[I].Y, Points[I + 1].X, Points[I + 1].Y, WidthOf(Points[I]), Points[I].Bulge);
+        if (Closed && Points.size() > 2) {
+            const TVertexPoint& L = Points.back();
+            if (L.X != Points[0].X || L.Y != Points[0].Y)
+                Segment(L.X, L.Y, Points[0].X, Points[0].Y, WidthOf(L), L.Bulge);
+        }
     }
 
     // Pair by pair, so that a value that reads "0" (the layer named "0") does not end the entity.
@@ -573,6 +654,16 @@ private:
 };
 
 } // namespace
+
+std::string DxfSkippedKindsText(const TDxfImportResult& Result)
+{
+    if (Result.SkippedKinds.empty())
+        return {};
+    std::string Text = "These DXF entities were not read:";
+    for (const auto& [Kind, Count] : Result.SkippedKinds)
+        Text += "\n" + Kind + " (" + std::to_string(Count) + ")";
+    return Text;
+}
 
 TDxfImportResult ReadDxfText(std::string_view Text)
 {

@@ -24,7 +24,10 @@ constexpr std::size_t NumberWindow = 80;
 constexpr std::size_t NumberSpan = 9;
 constexpr std::size_t ApertureHeadMax = 8;
 constexpr std::size_t MacroNameMax = 99;
-constexpr std::size_t MacroBodyMax = 255;
+constexpr std::size_t MacroBodyMax = 4096;
+// The statements and apertures named in the message; the rest are only counted.
+constexpr std::size_t NotUnderstoodNamed = 10;
+constexpr std::size_t NotUnderstoodTextMax = 60;
 
 bool IsDigit(char C)
 {
@@ -79,8 +82,102 @@ std::vector<std::string> Fields(std::string_view Text, char Separator)
     return R;
 }
 
+// Fields of Text between separators, the last one included.
+std::vector<std::string> AllFields(std::string_view Text, char Separator)
+{
+    std::vector<std::string> R = Fields(Text, Separator);
+    const std::size_t Last = Text.rfind(Separator);
+    R.emplace_back(Last == std::string_view::npos ? Text : Text.substr(Last + 1));
+    return R;
+}
+
 struct TMacro {
-    std::string Name, Body;
+    std::string Name;
+    std::vector<std::string> Primitives; // the body's statements, blanks and line ends taken out
+};
+
+// An arithmetic expression of a macro body: numbers, $n parameters, + - x X / and parentheses.
+class TMacroExpression {
+public:
+    TMacroExpression(std::string_view T, const std::vector<double>& P)
+        : Text(T)
+        , Params(P)
+    {
+    }
+    std::optional<double> Value()
+    {
+        const auto V = Sum();
+        if (!V || At != Text.size() || !std::isfinite(*V))
+            return std::nullopt;
+        return V;
+    }
+
+private:
+    std::string_view Text;
+    const std::vector<double>& Params;
+    std::size_t At = 0;
+    int Depth = 0;
+
+    std::optional<double> Sum()
+    {
+        auto V = Product();
+        while (V && At < Text.size() && (Text[At] == '+' || Text[At] == '-')) {
+            const char Op = Text[At++];
+            const auto R = Product();
+            if (!R)
+                return std::nullopt;
+            V = Op == '+' ? *V + *R : *V - *R;
+        }
+        return V;
+    }
+    std::optional<double> Product()
+    {
+        auto V = Factor();
+        while (V && At < Text.size() && (Text[At] == 'x' || Text[At] == 'X' || Text[At] == '/')) {
+            const char Op = Text[At++];
+            const auto R = Factor();
+            if (!R)
+                return std::nullopt;
+            V = Op == '/' ? (*R == 0 ? std::nullopt : std::optional<double>(*V / *R)) : std::optional<double>(*V * *R);
+        }
+        return V;
+    }
+    std::optional<double> Factor()
+    {
+        if (At >= Text.size())
+            return std::nullopt;
+        if (Text[At] == '-' || Text[At] == '+') {
+            const bool Minus = Text[At++] == '-';
+            const auto V = Factor();
+            return V && Minus ? std::optional<double>(-*V) : V;
+        }
+        if (Text[At] == '(') {
+            if (++Depth > 32)
+                return std::nullopt;
+            ++At;
+            const auto V = Sum();
+            --Depth;
+            if (!V || At >= Text.size() || Text[At] != ')')
+                return std::nullopt;
+            ++At;
+            return V;
+        }
+        const bool Parameter = Text[At] == '$';
+        if (Parameter)
+            ++At;
+        const std::size_t Start = At;
+        while (At < Text.size() && (IsDigit(Text[At]) || (!Parameter && Text[At] == '.')))
+            ++At;
+        if (At == Start)
+            return std::nullopt;
+        const std::string_view Number = Text.substr(Start, At - Start);
+        if (!Parameter)
+            return ParseDecimalReal(Number);
+        const auto N = ParseDecimalInteger(Number);
+        // A parameter the definition does not give is 0.
+        return N && *N >= 1 && static_cast<std::size_t>(*N) <= Params.size() ? Params[static_cast<std::size_t>(*N - 1)]
+                                                                             : 0.0;
+    }
 };
 
 class TGerberReader {
@@ -100,16 +197,25 @@ public:
             char First = 0;
             if (!NextBlockLetter(First))
                 return;
+            const bool Statement = Extended;
             std::string Block(1, First);
             while (Pos < Text.size() && !AbortRequested) {
                 const char C = Text[Pos++];
                 StepProgress();
                 if (C == '*')
                     break;
-                if (Block.size() < BlockMax)
+                // A statement's closing "%" ends a block that lacks its "*"; in a comment it is text.
+                if (C == '%' && Statement) {
+                    Extended = !Extended;
+                    break;
+                }
+                if (Block.size() < BlockMax && C != '\r' && C != '\n')
                     Block += C;
             }
-            Execute(Block);
+            if (Statement)
+                ExecuteStatement(Block);
+            else
+                Execute(Block);
         }
     }
 
@@ -123,6 +229,10 @@ private:
     bool Exposure = false;
     bool SingleQuadrant = true;
     bool Metric = false;
+    bool Extended = false; // between the "%" signs of a statement
+    bool TrailingZeros = false; // coordinates leave out their trailing zeros
+    bool Incremental = false;
+    std::int32_t IntegerDigits = 2;
 
     TAperture& Current() { return Import.Current; }
 
@@ -133,7 +243,12 @@ private:
         while (Pos < Text.size() && !AbortRequested) {
             const char C = Text[Pos++];
             StepProgress();
-            if (StartsBlock(C)) {
+            if (C == '%') {
+                Extended = !Extended;
+                continue;
+            }
+            // A statement begins with its two-letter code, whatever the letters.
+            if (Extended ? C >= 'A' && C <= 'Z' : StartsBlock(C)) {
                 Letter = C;
                 return Pos < Text.size() && !AbortRequested;
             }
@@ -168,8 +283,49 @@ private:
         return static_cast<TCoord>(U);
     }
 
+    void NotUnderstood(const std::string& What)
+    {
+        ++Import.NotUnderstoodCount;
+        const std::string Shown = What.substr(0, NotUnderstoodTextMax);
+        if (Import.NotUnderstood.size() < NotUnderstoodNamed
+            && std::find(Import.NotUnderstood.begin(), Import.NotUnderstood.end(), Shown) == Import.NotUnderstood.end())
+            Import.NotUnderstood.push_back(Shown);
+    }
+
+    // A statement between "%" signs, by its two-letter code.
+    void ExecuteStatement(const std::string& B)
+    {
+        const std::string Code = B.substr(0, 2);
+        if (Code == "AD")
+            DefineAperture(B);
+        else if (Code == "AM")
+            DefineMacro(B);
+        else if (Code == "FS")
+            ReadStandardFormat(B);
+        else if (B == "MOIN")
+            Metric = false;
+        else if (B == "MOMM")
+            Metric = true;
+        else if (Code == "TF" || Code == "TA" || Code == "TO" || Code == "TD" || Code == "IN" || Code == "LN"
+            || Code == "G0")
+            return; // attributes, names and comments: nothing to draw
+        else if (!IsDefaultStatement(B))
+            NotUnderstood("%" + B + "*%");
+    }
+
+    // Statements that only restate what the reader assumes: positive image, dark polarity, no offset,
+    // scale, mirror, rotation or repetition.
+    static bool IsDefaultStatement(const std::string& B)
+    {
+        static const char* const Defaults[] = { "IPPOS", "LPD", "OFA0B0", "OFA0.0B0.0", "SFA1B1", "SFA1.0B1.0",
+            "MIA0B0", "IR0", "ASAXBY", "SR", "SRX1Y1I0J0", "SRX1Y1I0.0J0.0", "LMN", "LR0", "LS1", "LS1.0" };
+        return std::find(std::begin(Defaults), std::end(Defaults), B) != std::end(Defaults);
+    }
+
     void Execute(const std::string& B)
     {
+        if (B.starts_with("G04"))
+            return; // a comment, whatever its letters
         if (B.find('A') != std::string::npos) {
             if (B.size() > 1 && B[1] == 'D')
                 DefineAperture(B);
@@ -200,6 +356,61 @@ private:
             Import.DecimalDigits = std::abs(*N % 10);
     }
 
+    // FS, zero omission (L, T or D), A or I, then X and Y with their integer and decimal digits.
+    void ReadStandardFormat(const std::string& B)
+    {
+        std::size_t P = 2;
+        bool Trailing = false, Relative = false;
+        if (P < B.size() && (B[P] == 'L' || B[P] == 'T' || B[P] == 'D'))
+            Trailing = B[P++] == 'T';
+        if (P < B.size() && (B[P] == 'A' || B[P] == 'I'))
+            Relative = B[P++] == 'I';
+        // Sequence and code widths of old files (N2, G2, D2, M2) say nothing about coordinates.
+        while (P + 1 < B.size() && (B[P] == 'N' || B[P] == 'G') && IsDigit(B[P + 1]))
+            P += 2;
+        const auto Digits = [&](char Letter) -> std::optional<std::pair<int, int>> {
+            if (P + 2 >= B.size() || B[P] != Letter || !IsDigit(B[P + 1]) || !IsDigit(B[P + 2]))
+                return std::nullopt;
+            const std::pair<int, int> D { B[P + 1] - '0', B[P + 2] - '0' };
+            P += 3;
+            return D;
+        };
+        const auto DX = Digits('X');
+        const auto DY = DX ? Digits('Y') : std::nullopt;
+        if (!DX || !DY || *DX != *DY || DX->second > 7) {
+            NotUnderstood("%" + B + "*%");
+            return;
+        }
+        TrailingZeros = Trailing;
+        Incremental = Relative;
+        IntegerDigits = DX->first;
+        Import.DecimalDigits = DX->second;
+    }
+
+    // The number after the letter at At, as the format gives it.
+    std::optional<std::int32_t> CoordinateNumber(const std::string& B, std::size_t At) const
+    {
+        if (!TrailingZeros) {
+            const std::string Digits = NumberText(B, At);
+            return Digits.empty() ? std::optional<std::int32_t>(0) : SignedInteger(Digits);
+        }
+        // Trailing zeros left out: the digits given are the leading ones of the format's width.
+        const std::size_t End = std::min({ At + 1 + NumberSpan, B.size(), NumberWindow });
+        std::size_t P = At + 1;
+        std::string Sign;
+        if (P < End && (B[P] == '-' || B[P] == '+'))
+            Sign = B[P++] == '-' ? "-" : "";
+        std::string Digits;
+        while (P < End && IsDigit(B[P]))
+            Digits += B[P++];
+        if (Digits.empty())
+            return 0;
+        const std::size_t Width = static_cast<std::size_t>(IntegerDigits + Import.DecimalDigits);
+        if (Digits.size() < Width)
+            Digits.append(Width - Digits.size(), '0');
+        return SignedInteger(Sign + Digits);
+    }
+
     void Command(const std::string& B)
     {
         TBig TX = X, TY = Y, I = 0, J = 0;
@@ -208,14 +419,17 @@ private:
             const std::size_t At = B.find(Letter);
             if (At == std::string::npos)
                 return;
-            const std::string Digits = NumberText(B, At);
-            if (const auto N = Digits.empty() ? std::optional<std::int32_t>(0) : SignedInteger(Digits)) {
+            if (const auto N = CoordinateNumber(B, At)) {
                 Value = ToCoord(*N);
                 Given = true;
             }
         };
         Read('X', TX, GivenX);
         Read('Y', TY, GivenY);
+        if (Incremental) {
+            TX = GivenX ? X + TX : X;
+            TY = GivenY ? Y + TY : Y;
+        }
         Read('I', I, GivenI);
         Read('J', J, GivenJ);
 
@@ -233,8 +447,12 @@ private:
                 Metric = false;
         }
         std::string GCode;
-        if (const std::size_t At = B.find('G'); At != std::string::npos)
+        if (const std::size_t At = B.find('G'); At != std::string::npos) {
             GCode = B.substr(At, 3);
+            // G1, G2 ... of older files are G01, G02 ...
+            if (GCode.size() == 3 && IsDigit(GCode[1]) && !IsDigit(GCode[2]))
+                GCode = std::string("G0") + GCode[1];
+        }
 
         bool Circular = GivenI || GivenJ;
         const bool Flash = DCode == "D03";
@@ -272,6 +490,8 @@ private:
                 Current() = A;
                 return;
             }
+        if (*N >= FirstApertureDCode)
+            NotUnderstood(D + " (no such aperture)");
     }
 
     void ApplyGCode(const std::string& G, bool& Circular)
@@ -288,6 +508,13 @@ private:
             SingleQuadrant = true;
         } else if (G == "G75") {
             SingleQuadrant = false;
+        } else if (G == "G70") {
+            Metric = false;
+        } else if (G == "G71") {
+            Metric = true;
+        } else if (G != "G54" && G != "G55" && G != "G90" && G != "G04") {
+            // Regions (G36, G37), relative moves (G91) and the rest: drawn as plain strokes, or not at all.
+            NotUnderstood(G);
         }
     }
 
@@ -439,24 +666,21 @@ private:
 
     void DefineAperture(const std::string& B)
     {
-        std::string DText, Params;
-        char Letter = 'T';
-        if (const std::size_t Comma = B.find(','); Comma != std::string::npos) {
-            const std::string Head = B.substr(0, std::min(Comma, ApertureHeadMax));
-            Letter = Head.back();
-            DText = Head.size() > 3 ? Head.substr(2, Head.size() - 3) : std::string();
-            Params = B.substr(Comma + 1);
-        } else {
-            const std::size_t T = B.find('T');
-            const std::string Head = B.substr(0, std::min(T, ApertureHeadMax));
-            DText = Head.size() > 2 ? Head.substr(2) : std::string();
-            Params = T == std::string::npos ? std::string() : B.substr(T);
-        }
-        if (!DText.empty() && DText.front() == 'D')
-            DText.erase(0, 1);
-        const auto N = SignedInteger(DText);
-        if (!N || *N < 0 || *N > INT16_MAX)
+        // AD, an optional D, the D-code, the template's name, then its parameters after a ",".
+        std::size_t P = 2;
+        if (P < B.size() && B[P] == 'D')
+            ++P;
+        const std::size_t DStart = P;
+        while (P < B.size() && IsDigit(B[P]))
+            ++P;
+        const auto N = SignedInteger(std::string_view(B).substr(DStart, P - DStart));
+        const std::size_t Comma = B.find(',', P);
+        const std::string Name = B.substr(P, Comma == std::string::npos ? std::string::npos : Comma - P);
+        const std::string Params = Comma == std::string::npos ? std::string() : B.substr(Comma + 1);
+        if (!N || *N < 0 || *N > INT16_MAX || Name.empty()) {
+            NotUnderstood("%" + B + "*%");
             return;
+        }
         TAperture* Entry = nullptr;
         for (TAperture& A : Import.Apertures)
             if (A.DCode == *N)
@@ -473,95 +697,202 @@ private:
             Import.Apertures.push_back(A);
             Entry = &Import.Apertures.back();
         }
-        TAperture& A = *Entry;
-        const std::vector<std::string> F = Fields(Params, 'X');
-        const auto Dim = [&](std::size_t K) { return K < F.size() ? Dimension(F[K]) : std::nullopt; };
-        switch (Letter) {
-        case 'C':
-            if (const auto D = Dim(0)) {
-                A.XSize = A.YSize = *D;
-                A.Shape = ak_Rounded;
-            }
-            break;
-        case 'O':
-        case 'R': {
-            const auto SX = Dim(0);
-            if (!SX)
-                break;
-            A.XSize = *SX;
-            const auto SY = Dim(1);
-            if (!SY)
-                break;
-            A.YSize = *SY;
-            A.Shape = Letter == 'O' ? ak_Rounded : ak_Rectangular;
-            break;
-        }
-        case 'P': {
-            const auto S = Dim(0);
-            if (!S)
-                break;
-            A.XSize = A.YSize = *S;
-            if (F.size() < 2 || F[1].empty())
-                break;
-            A.Shape = F[1] == "8" ? ak_Octagonal : ak_Rounded;
-            // Our own octagons are turned to lie flat on the axes, and are as wide as that across the flats.
-            if (A.Shape == ak_Octagonal && F.size() > 2 && F[2] == OctagonApertureRotation)
-                A.XSize = A.YSize = Round(*S * std::cos(std::numbers::pi / 8));
-            break;
-        }
-        case 'T':
-            Thermal(A, Params);
-            break;
-        default:
-            break;
-        }
+        if (!DefineTemplate(*Entry, Name, Params))
+            NotUnderstood("%" + B + "*%");
     }
 
-    // The thermal primitive our writer embeds: 7,x,y,outer,inner,gap thickness,rotation.
-    void Thermal(TAperture& A, const std::string& Name)
+    // The standard templates and the macros; false when the definition is not understood (the entry then
+    // keeps what it had).
+    bool DefineTemplate(TAperture& A, const std::string& Name, const std::string& Params)
     {
-        const TMacro* M = nullptr;
-        for (const TMacro& Each : Macros)
-            if (Each.Name == Name) {
-                M = &Each;
-                break;
+        const std::vector<std::string> F = Params.empty() ? std::vector<std::string>() : AllFields(Params, 'X');
+        const auto Dim = [&](std::size_t K) { return K < F.size() ? Dimension(F[K]) : std::nullopt; };
+        if (Name == "C") {
+            const auto D = Dim(0);
+            if (!D)
+                return false;
+            A.XSize = A.YSize = *D;
+            A.Shape = ak_Rounded;
+            return true;
+        }
+        if (Name == "O" || Name == "R") {
+            const auto SX = Dim(0), SY = Dim(1);
+            if (!SX || !SY)
+                return false;
+            A.XSize = *SX;
+            A.YSize = *SY;
+            A.Shape = Name == "O" ? ak_Rounded : ak_Rectangular;
+            return true;
+        }
+        if (Name == "P") {
+            const auto S = Dim(0);
+            const auto Vertices = F.size() > 1 ? ParseDecimalInteger(F[1]) : std::nullopt;
+            if (!S || !Vertices || *Vertices < 3 || *Vertices > 12)
+                return false;
+            const double Rotation = F.size() > 2 ? ParseDecimalReal(F[2]).value_or(0) : 0;
+            SetPolygon(A, *S, static_cast<int>(*Vertices), Rotation);
+            return true;
+        }
+        for (const TMacro& M : Macros)
+            if (M.Name == Name)
+                return DefineFromMacro(A, M, F);
+        return false;
+    }
+
+    // A polygon by its outer diameter: an octagon lying flat on the axes is as wide as that across its flats.
+    static void SetPolygon(TAperture& A, TCoord Diameter, int Vertices, double Rotation)
+    {
+        A.XSize = A.YSize = Diameter;
+        A.Shape = Vertices == 8 ? ak_Octagonal : ak_Rounded;
+        if (Vertices == 8 && std::abs(std::remainder(Rotation, 45.0)) > 22.49)
+            A.XSize = A.YSize = Round(Diameter * std::cos(std::numbers::pi / 8));
+    }
+
+    // The macros of one dark primitive (circle, polygon, centre or corner line, a line along an axis),
+    // the thermal primitive, and our own two-spoke relief (ring, hole and one line across).
+    bool DefineFromMacro(TAperture& A, const TMacro& M, const std::vector<std::string>& Args)
+    {
+        std::vector<double> Params;
+        for (const std::string& Arg : Args) {
+            const auto V = ParseDecimalReal(Arg);
+            if (!V)
+                return false;
+            Params.push_back(*V);
+        }
+        std::vector<std::vector<double>> Shapes;
+        for (const std::string& Primitive : M.Primitives) {
+            if (Primitive.empty() || Primitive[0] == '0')
+                continue; // a comment
+            if (Primitive[0] == '$') {
+                const std::size_t Equal = Primitive.find('=');
+                const auto N = Equal == std::string::npos
+                    ? std::nullopt
+                    : ParseDecimalInteger(std::string_view(Primitive).substr(1, Equal - 1));
+                const auto V = Equal == std::string::npos
+                    ? std::nullopt
+                    : TMacroExpression(std::string_view(Primitive).substr(Equal + 1), Params).Value();
+                if (!N || !V || *N < 1 || *N > 100)
+                    return false;
+                if (Params.size() < static_cast<std::size_t>(*N))
+                    Params.resize(static_cast<std::size_t>(*N), 0.0);
+                Params[static_cast<std::size_t>(*N - 1)] = *V;
+                continue;
             }
-        if (!M)
-            return;
-        const std::vector<std::string> F = Fields(M->Body, ',');
-        if (F.empty() || F[0] != "7")
-            return;
-        const auto Outer = F.size() > 3 ? Dimension(F[3]) : std::nullopt;
-        if (!Outer)
-            return;
-        const auto Inner = F.size() > 4 ? Dimension(F[4]) : std::nullopt;
-        if (!Inner || *Inner > *Outer)
-            return;
-        A.XSize = A.YSize = *Inner;
+            std::vector<double> Values;
+            for (const std::string& Field : AllFields(Primitive, ',')) {
+                const auto V = TMacroExpression(Field, Params).Value();
+                if (!V)
+                    return false;
+                Values.push_back(*V);
+            }
+            Shapes.push_back(std::move(Values));
+        }
+        const auto Length = [&](double V) -> std::optional<TCoord> {
+            if (!(V >= 0))
+                return std::nullopt;
+            const TBig U = RoundToBig(Metric ? MmToUnitsExact(V) : MilToUnitsExact(V * 1000.0));
+            return IsBoardLength(U) ? std::optional<TCoord>(static_cast<TCoord>(U)) : std::nullopt;
+        };
+        const auto Is = [](const std::vector<double>& S, double Code, std::size_t Fields) {
+            return S.size() >= Fields && S[0] == Code;
+        };
+        const auto Quarter = [](double Rotation) {
+            const double R = std::remainder(Rotation, 90.0);
+            return std::abs(R) < 1e-9 ? std::optional<bool>(std::abs(std::remainder(Rotation, 180.0)) > 45)
+                                      : std::nullopt;
+        };
+        if (Shapes.size() == 3 && Is(Shapes[0], 1, 5) && Shapes[0][1] == 1 && Is(Shapes[1], 1, 5) && Shapes[1][1] == 0
+            && Is(Shapes[2], 21, 7)) {
+            const auto Outer = Length(Shapes[0][2]), Inner = Length(Shapes[1][2]), Width = Length(Shapes[2][3]);
+            if (!Outer || !Inner || !Width || *Inner > *Outer)
+                return false;
+            SetRelief(A, *Outer, *Inner, *Width, 2);
+            return true;
+        }
+        if (Shapes.size() != 1)
+            return false;
+        const std::vector<double>& S = Shapes[0];
+        if (Is(S, 7, 7)) {
+            const auto Outer = Length(S[3]), Inner = Length(S[4]), Width = Length(S[5]);
+            if (!Outer || !Inner || !Width || *Inner > *Outer)
+                return false;
+            SetRelief(A, *Outer, *Inner, *Width, 4);
+            return true;
+        }
+        if (S.size() < 2 || S[1] != 1)
+            return false; // a clear primitive alone draws nothing
+        if (Is(S, 1, 3)) {
+            const auto D = Length(S[2]);
+            if (!D)
+                return false;
+            A.XSize = A.YSize = *D;
+            A.Shape = ak_Rounded;
+            return true;
+        }
+        if (Is(S, 5, 6)) {
+            const auto D = Length(S[5]);
+            if (!D || S[2] < 3)
+                return false;
+            SetPolygon(A, *D, static_cast<int>(S[2]), S.size() > 6 ? S[6] : 0);
+            return true;
+        }
+        if (Is(S, 21, 4) || Is(S, 22, 4)) {
+            const auto W = Length(S[2]), H = Length(S[3]);
+            const auto Turned = Quarter(S.size() > 6 ? S[6] : 0);
+            if (!W || !H || !Turned)
+                return false;
+            A.XSize = *Turned ? *H : *W;
+            A.YSize = *Turned ? *W : *H;
+            A.Shape = ak_Rectangular;
+            return true;
+        }
+        if (Is(S, 20, 7) && (S[3] == S[5] || S[4] == S[6])) {
+            const auto W = Length(S[2]), L = Length(std::abs(S[5] - S[3]) + std::abs(S[6] - S[4]));
+            const auto Turned = Quarter(S.size() > 7 ? S[7] : 0);
+            if (!W || !L || !Turned)
+                return false;
+            const bool Across = (S[3] == S[5]) != *Turned; // the line runs along Y
+            A.XSize = Across ? *W : *L;
+            A.YSize = Across ? *L : *W;
+            A.Shape = ak_Rectangular;
+            return true;
+        }
+        return false;
+    }
+
+    static void SetRelief(TAperture& A, TCoord Outer, TCoord Inner, TCoord Width, int Entries)
+    {
+        A.XSize = A.YSize = Inner;
         // The clear ring reaches the gap beyond the inner diameter on each side.
-        A.ReliefGap = (*Outer - *Inner) / 2;
-        const auto Width = F.size() > 5 ? Dimension(F[5]) : std::nullopt;
-        if (!Width)
-            return;
-        A.ReliefWidth = *Width;
-        A.ReliefEntries = 4;
+        A.ReliefGap = (Outer - Inner) / 2;
+        A.ReliefWidth = Width;
+        A.ReliefEntries = static_cast<std::int16_t>(Entries);
         A.Shape = ak_Relief;
     }
 
-    // The name is the block after "AM"; the rest of the line is passed over and the next line is the
-    // body. These characters do not step the meter.
+    // The name is the block after "AM"; the body is the text after it up to the statement's closing "%"
+    // (a body on the next line, as older files have it, is the same), its primitives each ending in "*".
+    // These characters do not step the meter.
     void DefineMacro(const std::string& B)
     {
         TMacro M;
         M.Name = B.substr(2, MacroNameMax);
-        std::size_t End = Text.find('\n', Pos);
-        Pos = End == std::string_view::npos ? Text.size() : End + 1;
-        End = Text.find('\n', Pos);
-        std::string_view Body = Text.substr(Pos, End == std::string_view::npos ? std::string_view::npos : End - Pos);
-        Pos = End == std::string_view::npos ? Text.size() : End + 1;
-        if (!Body.empty() && Body.back() == '\r')
-            Body.remove_suffix(1);
-        M.Body = std::string(Body.substr(0, MacroBodyMax));
+        const std::size_t Close = Text.find('%', Pos);
+        std::string_view Body
+            = Text.substr(Pos, Close == std::string_view::npos ? std::string_view::npos : Close - Pos);
+        Pos = Close == std::string_view::npos ? Text.size() : Close + 1;
+        Extended = false;
+        std::string Statement;
+        for (const char C : Body.substr(0, MacroBodyMax)) {
+            if (C == '*') {
+                M.Primitives.push_back(Statement);
+                Statement.clear();
+            } else if (C != ' ' && C != '\t' && C != '\r' && C != '\n') {
+                Statement += C;
+            }
+        }
+        if (!Statement.empty())
+            M.Primitives.push_back(Statement);
         Macros.insert(Macros.begin(), std::move(M));
     }
 };
@@ -581,6 +912,17 @@ void ReadGerberText(TGerberImport& Import, std::string_view Text, TLayer Layer)
 {
     TGerberReader Reader(Import, Text, Layer);
     Reader.Run();
+}
+
+std::string GerberNotUnderstoodText(const TGerberImport& Import)
+{
+    if (Import.NotUnderstoodCount == 0)
+        return {};
+    std::string Text = std::to_string(Import.NotUnderstoodCount)
+        + " Gerber statements or apertures were not understood and were passed over:";
+    for (const std::string& S : Import.NotUnderstood)
+        Text += "\n" + S;
+    return Text;
 }
 
 std::string GerberBatchBaseName(const std::string& Name)

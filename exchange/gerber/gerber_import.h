@@ -2,7 +2,8 @@
 // tracks, arcs or fills, flashes become pads, or rings of arcs for thermal reliefs. The reader takes
 // the subset the Gerber writer produces (format and unit blocks, linear and circular moves in single-
 // and multi-quadrant mode, D01/D02/D03, aperture selection and the embedded aperture definitions with
-// the thermal macro) and never reports a format error: what it does not know it passes over.
+// the thermal macro), the standard forms of the format statement and the aperture definitions (standard
+// templates and the common macros), and collects every statement or aperture it does not understand.
 #pragma once
 
 #include "exchange/common/imported_primitives.h"
@@ -21,7 +22,14 @@ struct TGerberImport {
     TAperture Current; // the selected aperture
     bool Clockwise = false; // the arc direction lasts from file to file
     TImportResult Result;
+    // Statements and apertures passed over because they are not understood: the first few texts (each
+    // once) and how many there were in all.
+    std::vector<std::string> NotUnderstood;
+    std::int32_t NotUnderstoodCount = 0;
 };
+
+// What the designer is told about the statements passed over; empty when there were none.
+std::string GerberNotUnderstoodText(const TGerberImport& Import);
 
 // An import starting from the shared aperture table and the current board's Gerber digits.
 TGerberImport BeginGerberImport();

@@ -542,17 +542,20 @@ bool ImportPadsText(std::string_view Text, TPadsImportCounts* Counts)
 
     S.Counts.Inserted += S.Result.Inserted;
     S.Counts.OffBoard += S.Result.Skipped;
+    S.Counts.OutlinesCut += S.Result.OutlinesCut;
     S.Counts.BadLayers += S.Lib.BadLayers;
     if (S.Counts.BadBlindVias > 0)
-        ShowErrorText("Bad Layer Assignment for Blind/Buried Vias.\r" + std::to_string(S.Counts.BadBlindVias)
+        ShowErrorText("Bad Layer Assignment for Blind/Buried Vias.\n" + std::to_string(S.Counts.BadBlindVias)
             + " Blind/Buried Vias Set to Through-Hole.");
     if (!AbortRequested) {
         std::string Text;
         for (const std::string& P : S.Problems)
-            Text += P + "\r";
+            Text += P + "\n";
         if (S.ProblemCount > static_cast<std::int32_t>(S.Problems.size()))
             Text += "(" + std::to_string(S.ProblemCount - static_cast<std::int32_t>(S.Problems.size()))
-                + " more like these)\r";
+                + " more like these)\n";
+        if (S.Counts.OutlinesCut > 0)
+            Text += HatchBoundText(S.Counts.OutlinesCut) + "\n";
         const std::int32_t Dropped = S.Counts.OffBoard + S.Counts.BadLayers;
         if (Dropped > 0)
             Text += std::to_string(Dropped)
@@ -579,5 +582,11 @@ bool ImportPadsFile(const std::string& FileName)
     SetProgressTotal(static_cast<std::int32_t>(std::min<std::size_t>(Text.size() / 100, INT32_MAX)));
     const bool Ok = ImportPadsText(Text);
     EndProgress();
+    // A header over anything else would open as an empty board, as if the file were one.
+    if (Ok && BoardHoldsNothing()) {
+        ShowErrorText("Nothing was read from " + FileName + ": it holds no PADS-PCB records.");
+        AbortRequested = true;
+        return false;
+    }
     return Ok;
 }

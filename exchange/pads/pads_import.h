@@ -13,6 +13,7 @@ struct TPadsImportCounts {
     std::int32_t BadBlindVias = 0; // blind/buried vias made through vias
     std::int32_t MissingParts = 0; // part lines without their part type or decal, skipped
     std::int32_t BadConnections = 0; // connections naming a pin the board does not hold, skipped
+    std::int32_t OutlinesCut = 0; // copper outlines left unfilled or filled in part (the hatch bound)
     std::int32_t Components = 0, Nets = 0, Connections = 0;
 };
 

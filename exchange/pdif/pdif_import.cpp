@@ -777,6 +777,7 @@ void BuildPolygon(TPdifImport& I, const TPdifPolygon& P)
     H.Grid = CurrentRoutingGrid();
     H.Net = P.Net;
     TImportResult R;
+    R.HatchTracks = I.Counts.HatchTracks;
     if (!IsAxisRectangle(V)) {
         auto* Poly = new (std::nothrow) TPolygon();
         if (!Poly) {
@@ -811,6 +812,8 @@ void BuildPolygon(TPdifImport& I, const TPdifPolygon& P)
     HatchImportedOutline(V, H, R);
     I.Counts.Primitives += R.Inserted;
     I.Counts.Skipped += R.Skipped;
+    I.Counts.HatchTracks = R.HatchTracks;
+    I.Counts.OutlinesCut += R.OutlinesCut;
 }
 
 void BuildComponent(TPdifImport& I, const TPdifSymbol& S)
@@ -1000,6 +1003,8 @@ bool ImportPdifText(std::string_view Text, TPdifImportCounts* Counts)
         ShowInfoText(std::to_string(I.Counts.Skipped)
             + " PDIF records were not imported: numbers were missing, they named pad stacks, layers or symbols the "
               "file does not hold, or they lie off the board.");
+    if (I.Counts.OutlinesCut > 0)
+        ShowInfoText(HatchBoundText(I.Counts.OutlinesCut));
     return true;
 }
 

@@ -11,6 +11,8 @@ struct TPdifImportCounts {
     std::int32_t Primitives = 0; // put on the board, component primitives included
     std::int32_t Components = 0;
     std::int32_t Skipped = 0; // records with missing numbers, bad indexes or off the board
+    std::int32_t HatchTracks = 0; // tracks laid to fill the copper outlines
+    std::int32_t OutlinesCut = 0; // copper outlines left unfilled or filled in part (the hatch bound)
 };
 
 // True when the first block of the text (after "%" comments) is a COMPONENT block, within 200 tokens.

@@ -603,7 +603,14 @@ bool ImportTangoFile(const std::string& FileName)
     }
     BeginProgress("Loading " + FileName.substr(0, 80) + " (Tango)", true);
     SetProgressTotal(static_cast<std::int32_t>(std::min<std::size_t>(3 * (Text.size() / 4096 + 1), INT32_MAX)));
-    const bool Ok = ImportTangoText(Text);
+    TTangoImportCounts Counts;
+    const bool Ok = ImportTangoText(Text, &Counts);
     EndProgress();
+    // A header over anything else would open as an empty board, as if the file were one.
+    if (Ok && Counts.Records == 0) {
+        ShowErrorText("Nothing was read from " + FileName + ": it holds no Tango records.");
+        AbortRequested = true;
+        return false;
+    }
     return Ok;
 }

@@ -60,12 +60,16 @@ void ReadGerberFile(TGerberImport& Import, const std::string& Name, TLayer Layer
     EndProgress();
 }
 
-// Tells the designer about flashes and strokes beyond the board's range, which cannot be held.
+// Tells the designer about flashes and strokes beyond the board's range, which cannot be held, and about
+// what was passed over.
 void ReportSkippedGerber(const TGerberImport& Import)
 {
     if (Import.Result.Skipped > 0)
         ShowInfoText(
             std::to_string(Import.Result.Skipped) + " Gerber shapes lie outside the board and were not imported.");
+    // Another tool's statements that this reader does not know would otherwise import silently wrong.
+    if (const std::string Text = GerberNotUnderstoodText(Import); !Text.empty())
+        ShowInfoText(Text);
 }
 
 // The existing file of that name in its directory, whatever the case of its letters: plots come back
@@ -113,13 +117,24 @@ void ImportDxfCommand()
     const TDxfImportResult Result = ReadDxfText(Text);
     EndBusyCursor();
     EndProgress();
-    UpdateBoardExtents();
-    MarkBoardModified();
-    ZoomToBoardExtents();
-    // Entities beyond the board's range cannot be held; the designer learns that some are missing.
+    std::string Told;
+    if (Result.Inserted > 0) {
+        UpdateBoardExtents();
+        MarkBoardModified();
+        ZoomToBoardExtents();
+    } else {
+        Told = Result.Sections ? "Nothing was read from " + Name + ": it holds no entities this program can read."
+                               : "Nothing was read from " + Name + ": it is no DXF drawing.";
+    }
+    // Entities beyond the board's range cannot be held, and kinds this reader does not know are passed
+    // over: the designer learns that some are missing.
     if (Result.Skipped > 0)
-        ShowInfoText(
-            std::to_string(Result.Skipped) + " entities of " + Name + " lie outside the board and were not imported.");
+        Told += (Told.empty() ? "" : "\n") + std::to_string(Result.Skipped) + " entities of " + Name
+            + " lie outside the board and were not imported.";
+    if (const std::string Kinds = DxfSkippedKindsText(Result); !Kinds.empty())
+        Told += (Told.empty() ? "" : "\n") + Kinds;
+    if (!Told.empty())
+        ShowInfoText(Told);
 }
 
 void ImportGerberCommand()

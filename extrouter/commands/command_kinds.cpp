@@ -396,7 +396,8 @@ void TCommandStep::Set(std::string_view Name, double Value)
         Value = std::clamp(std::trunc(Value), 0.0, 255.0);
         break;
     case K::Real:
-        Value = ToReal48(Value); // what the board records' real can hold
+        // What the board records' real can hold, within what the router can use (see ReadSection).
+        Value = ToReal48(std::clamp(Value, -MaxStepReal, MaxStepReal));
         break;
     case K::Text:
         break;
@@ -438,9 +439,10 @@ void TCommandStep::WriteSection(std::ostream& File) const
         SetIOResult(io_WriteError);
 }
 
-void TCommandStep::ReadSection(std::istream& File)
+bool TCommandStep::ReadSection(std::istream& File)
 {
     const auto& Fields = Kind().Fields;
+    bool Repaired = false;
     SkipLine(File);
     for (std::size_t I = 0; I < Fields.size(); ++I) {
         TStepValue& V = Values[I];
@@ -467,7 +469,8 @@ void TCommandStep::ReadSection(std::istream& File)
         case K::Real: {
             double Value = 0;
             ReadStepReal(File, Value);
-            V.Number = Value;
+            V.Number = std::clamp(Value, -MaxStepReal, MaxStepReal);
+            Repaired |= V.Number != Value;
             break;
         }
         case K::Text:
@@ -480,6 +483,7 @@ void TCommandStep::ReadSection(std::istream& File)
             V.Number = 0;
         SkipLine(File);
     }
+    return Repaired;
 }
 
 std::vector<std::string> TCommandStep::DoLines() const

@@ -64,6 +64,11 @@ struct TCommandField {
     bool Hidden = false; // kept and stored, but out of the designer's reach in the dialog
 };
 
+// The largest magnitude a real read from a step list keeps: the board's largest coordinate. The router's
+// values (lengths, limits, costs) are far inside it, and its whole number fits every integer the do text
+// forms.
+constexpr double MaxStepReal = 999990000.0;
+
 class TCommandStep;
 using TDoTextProc = std::vector<std::string> (*)(const TCommandStep& Step);
 
@@ -111,8 +116,9 @@ public:
 
     // The header line and one line a value (two for a text: the text and an empty line).
     void WriteSection(std::ostream& File) const;
-    // From the header line on. A value that is not a number reads as 0 and leaves an I/O error.
-    void ReadSection(std::istream& File);
+    // From the header line on. A value that is not a number reads as 0 and leaves an I/O error; a real
+    // beyond MaxStepReal either way is repaired to it. True when a value was repaired.
+    bool ReadSection(std::istream& File);
     // The do-file lines, each cut to 255 characters; cost and tax may give none, set two.
     std::vector<std::string> DoLines() const;
     void WriteDoText(std::ostream& File) const;

@@ -11,6 +11,7 @@
 #include "services/file_helpers.h"
 #include "services/number_text.h"
 #include "services/safe_file.h"
+#include "services/services.h"
 #include "services/texts.h"
 #include "shell/service_routines.h"
 
@@ -354,12 +355,15 @@ void TDoListDialog::ReadListFile()
     TDoList List;
     ClearIOResult();
     bool Sound = false;
+    bool Repaired = false;
     try {
-        Sound = File && ReadDoList(File, List);
+        Sound = File && ReadDoList(File, List, nullptr, &Repaired);
     } catch (const std::bad_alloc&) {
         HandleOutOfMemory();
         return;
     }
+    if (Repaired)
+        ShowStopMessage("Out of Range Data found, See file : " + Name);
     if (!Sound) {
         if (PeekIOResult() == 0)
             SetIOResult(io_ReadError);

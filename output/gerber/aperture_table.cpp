@@ -105,6 +105,30 @@ bool ReadMil(const std::vector<std::string>& Tokens, std::size_t I, TCoord& V)
     return true;
 }
 
+// The board files' ranges for pad sizes, holes and relief dimensions, so that the sums the writers form
+// (the relief's outer diameter) stay well inside a coordinate.
+constexpr TCoord MaxApertureSize = 99990000;
+constexpr TCoord MaxApertureHole = 10000000;
+constexpr TCoord MaxReliefDimension = 9990000;
+
+bool ClampSize(TCoord& V, TCoord High)
+{
+    const TCoord Was = V;
+    V = std::clamp<TCoord>(V, 0, High);
+    return V != Was;
+}
+
+// Repairs the sizes of an aperture read from a file; true when one was out of range.
+bool RepairApertureSizes(TAperture& A)
+{
+    bool Repaired = ClampSize(A.XSize, MaxApertureSize);
+    Repaired |= ClampSize(A.YSize, MaxApertureSize);
+    Repaired |= ClampSize(A.HoleSize, MaxApertureHole);
+    Repaired |= ClampSize(A.ReliefWidth, MaxReliefDimension);
+    Repaired |= ClampSize(A.ReliefGap, MaxReliefDimension);
+    return Repaired;
+}
+
 bool SortsBefore(const TAperture& J, const TAperture& I)
 {
     auto Key = [](const TAperture& A) {
@@ -394,6 +418,11 @@ bool LoadApertureFile(const std::string& FileName)
     ApertureTable.clear();
     std::set<int> Seen;
     std::string Raw;
+    bool Repaired = false;
+    auto TellRepairs = [&] {
+        if (Repaired)
+            ShowStopMessage("Out of Range Data found, See file : " + FileName);
+    };
     while (!AbortRequested && std::getline(In, Raw)) {
         const std::string Line = TrimBlanks(Raw.substr(0, 255));
         if (Line.empty() || Line[0] != 'D')
@@ -402,13 +431,18 @@ bool LoadApertureFile(const std::string& FileName)
         std::string Error;
         const bool Ok = ParseApertureLine(Line, A, Error);
         if (!Ok || !Seen.insert(A.DCode).second) {
-            ShowStopMessage("Bad Format In Aperture File\r" + Line.substr(0, 60));
+            TellRepairs();
+            ShowStopMessage("Bad Format In Aperture File\n" + Line.substr(0, 60));
             return false;
         }
-        if (ApertureTableFull())
+        if (ApertureTableFull()) {
+            TellRepairs();
             return false;
+        }
+        Repaired |= RepairApertureSizes(A);
         ApertureTable.push_back(A);
     }
+    TellRepairs();
     if (In.bad()) {
         SetIOResult(io_ReadError);
         CheckIOResult();

@@ -86,6 +86,40 @@ TEST(DoList, DamagedFilesKeepTheSoundEntriesAndSayTheyWereDamaged)
     }
 }
 
+// A real beyond what the router can use is repaired where the list is read, so that the do text's
+// whole numbers stay in range; values inside keep their digits and are not reported.
+TEST(DoList, RealsOutOfRangeAreRepairedWhereTheListIsRead)
+{
+    struct TCase {
+        const char* Kind;
+        const char* Limit;
+        bool Repaired;
+        const char* DoText;
+    };
+    const TCase Cases[] = {
+        { "0", " 1.70000000000000E+0038", true, "limit via 999990000\r\n" },
+        { "1", "2e20", true, "limit cross 999990000\r\n" },
+        { "2", "-1.7e38", true, "limit bend -999990000\r\n" },
+        { "3", "-3.0e9", true, "limit way -999990000.000000\r\n" },
+        { "0", " 2.50000000000000E+0000", false, "limit via 2\r\n" },
+        { "2", "999990000", false, "limit bend 999990000\r\n" },
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Limit);
+        std::istringstream File(
+            std::string("1\r\n24\r\nlimit\r\n[ADLimit]\r\n") + Case.Kind + "\r\n" + Case.Limit + "\r\n");
+        TDoList List;
+        bool Repaired = !Case.Repaired;
+        ClearIOResult();
+        EXPECT_TRUE(ReadDoList(File, List, nullptr, &Repaired));
+        EXPECT_EQ(Repaired, Case.Repaired);
+        ASSERT_EQ(List.size(), 1u);
+        std::ostringstream Do;
+        WriteEntryDoText(Do, List[0]);
+        EXPECT_EQ(Do.str(), Case.DoText);
+    }
+}
+
 TEST(DoList, ACountAboveTheListSizeKeepsOneThousandEntries)
 {
     std::string Text = "1500\r\n";

@@ -460,6 +460,61 @@ TEST_F(LibraryTest, APcb4LibraryConvertsArcsPadsAndVias)
     FreeLibraryPatternLists(Lists);
 }
 
+// Entries whose record counts run past the end of the file (a damaged index) stop there: what the
+// file holds is converted and the short entries are named, once, one a line.
+TEST_F(LibraryTest, OldLibrariesWhoseCountsRunPastTheEndStopThereAndNameTheEntry)
+{
+    struct TCase {
+        std::string Old;
+        std::string Short;
+    };
+    std::string V10(502 * 16, '\0');
+    std::memcpy(V10.data(), "KESTRA PCBLIB 10", 16);
+    for (int E = 1; E <= 12; ++E) {
+        const std::string Name = "P" + std::to_string(E);
+        std::memcpy(V10.data() + E * 16, Name.data(), Name.size());
+        Put16(V10, E * 16 + 12, 32000);
+        Put16(V10, E * 16 + 14, 501);
+    }
+    Put16(V10, 501 * 16 + 0, 3); // one pad, then the end of the file
+    Put16(V10, 501 * 16 + 8, 60);
+    V10.append(16, '\0');
+    std::string Pcb4(401 * 16, '\0');
+    Pcb4[2] = 13;
+    std::memcpy(Pcb4.data() + 3, "PCB 4 LIBRARY", 13);
+    Pcb4[16 + 2] = 4;
+    std::memcpy(Pcb4.data() + 16 + 3, "TO92", 4);
+    Put16(Pcb4, 16 + 18, 32000);
+    Put16(Pcb4, 16 + 20, 401);
+    std::string Via(16, '\0');
+    Via[1] = 8;
+    Via[6] = 60;
+    Pcb4 += Via;
+    const TCase Cases[] = {
+        { V10, "\nP1\nP2\nP3\nP4\nP5\nP6\nP7\nP8\nP9\nP10\n(2 more)" },
+        { Pcb4, "\nTO92" },
+    };
+    int Made = 0;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Short);
+        const std::string Old = PathOf("short" + std::to_string(Made) + ".lib");
+        const std::string New = PathOf("conv" + std::to_string(Made++) + ".lib");
+        WriteFile(Old, Case.Old);
+        Services->Messages.clear();
+        Services->AnswerMessage(id_Yes);
+        Services->AnswerFile(New);
+        TComponentLibrary* L = OpenComponentLibrary(Old);
+        ASSERT_NE(L, nullptr);
+        EXPECT_EQ(GetLibraryEntry(L, 1).PrimitiveCount, 1);
+        const std::string Told = "The library " + Old
+            + " ends inside these patterns; what the file holds of them was converted:" + Case.Short;
+        int Seen = 0;
+        for (const auto& M : Services->Messages)
+            Seen += M.Text == Told;
+        EXPECT_EQ(Seen, 1);
+    }
+}
+
 TEST_F(LibraryTest, ARefusedConversionOpensNothing)
 {
     std::string Old(501 * 16, '\0');

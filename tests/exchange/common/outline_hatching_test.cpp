@@ -5,6 +5,7 @@
 #include "exchange/common/outline_hatching.h"
 #include "model/containers.h"
 #include "model/primitives.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +197,30 @@ TEST_F(OutlineHatchingTest, AnOutlineOfManyCornersIsHatchedWhole)
     EXPECT_EQ(R.size(), 99u);
     for (const TRow& Row : R)
         EXPECT_NEAR((std::get<1>(Row) + std::get<2>(Row)) / 2, 1000, 0.5);
+}
+
+// An abort stops the scan, and an outline that meets the end of the import's budget is cut there; either
+// counts the outline as not filled in whole.
+TEST_F(OutlineHatchingTest, AnAbortOrTheImportsBoundStopsTheScan)
+{
+    const std::vector<TOutlineVertex> Diamond = Outline({ { 100, 0 }, { 200, 100 }, { 100, 200 }, { 0, 100 } });
+    AbortRequested = true;
+    const TImportResult Stopped = Hatch(Diamond);
+    AbortRequested = false;
+    EXPECT_EQ(Stopped.Inserted, 0);
+    EXPECT_EQ(Stopped.OutlinesCut, 1);
+
+    THatchTarget T;
+    T.Spacing = 10 * Mil;
+    TImportResult R;
+    R.HatchTracks = MaxImportHatchTracks - 5;
+    HatchImportedOutline(Diamond, T, R);
+    EXPECT_EQ(R.Inserted, 5);
+    EXPECT_EQ(R.HatchTracks, MaxImportHatchTracks);
+    EXPECT_EQ(R.OutlinesCut, 1);
+    HatchImportedOutline(Diamond, T, R);
+    EXPECT_EQ(R.Inserted, 5);
+    EXPECT_EQ(R.OutlinesCut, 2);
 }
 
 } // namespace

@@ -322,6 +322,11 @@ TEST_F(DxfTest, SmallDrawingsBecomeTheseBoardPrimitives)
             "0\nLINE\n10\n1\n20\n1\n11\n429497.3\n21\n1\n0\nCIRCLE\n10\n1e300\n20\n1\n40\n1\n", { 0, 0, 0, 0 }, 2 },
         { "a circle reaching off the board", "0\nCIRCLE\n10\n1\n20\n1\n40\n2\n", { 0, 0, 0, 0 }, 1 },
         { "values that are no numbers leave the defaults", "0\nLINE\n10\nabc\n20\n1\n11\n2\n21\n1\n", { 1, 0, 0, 0 } },
+        { "a lightweight polyline, open",
+            "0\nLWPOLYLINE\n8\nA\n90\n3\n70\n0\n10\n1\n20\n1\n10\n2\n20\n1\n10\n2\n20\n2\n", { 2, 0, 0, 0 } },
+        { "a lightweight polyline, closed, with a bulge",
+            "0\nLWPOLYLINE\n90\n3\n70\n1\n43\n0.01\n10\n1\n20\n1\n42\n1\n10\n3\n20\n1\n10\n3\n20\n2\n",
+            { 2, 1, 0, 0 } },
     };
     for (const TCase& C : Cases) {
         ClearUndoList();
@@ -335,6 +340,23 @@ TEST_F(DxfTest, SmallDrawingsBecomeTheseBoardPrimitives)
         EXPECT_EQ(CountBoard(), C.Expected) << C.Name;
         EXPECT_EQ(R.Skipped, C.Skipped) << C.Name;
     }
+}
+
+// Entity kinds this reader does not draw are counted by kind, each once in the order met.
+TEST_F(DxfTest, SkippedEntityKindsAreCountedByKind)
+{
+    const TDxfImportResult R = ReadDxfText(Drawing("0\nINSERT\n2\nU1\n0\nSPLINE\n70\n8\n0\nINSERT\n2\nU2\n"
+                                                   "0\nLINE\n10\n1\n20\n1\n11\n2\n21\n1\n"));
+    EXPECT_EQ(R.Inserted, 1);
+    EXPECT_TRUE(R.Sections);
+    EXPECT_EQ(DxfSkippedKindsText(R), "These DXF entities were not read:\nINSERT (2)\nSPLINE (1)");
+    std::string Many;
+    for (int I = 0; I < 30; ++I)
+        Many += "0\nKIND" + std::to_string(I) + "\n";
+    const TDxfImportResult M = ReadDxfText(Drawing(Many));
+    ASSERT_EQ(M.SkippedKinds.size(), 20u);
+    EXPECT_EQ(M.SkippedKinds.back(), (std::pair<std::string, std::int32_t>("other kinds", 11)));
+    EXPECT_FALSE(ReadDxfText("just some text\nthat is no drawing\n").Sections);
 }
 
 TEST_F(DxfTest, BulgesGiveTheHalfCirclesOnEitherSide)
@@ -422,6 +444,41 @@ TEST_F(DxfTest, EzdxfDrawingsImport)
     ForEachFill(
         [&](TFill* F) { Fill = F->X1 == Mil(1000) && F->Y1 == Mil(4000) && F->X2 == Mil(2000) && F->Y2 == Mil(5000); });
     EXPECT_TRUE(Fill);
+}
+
+// ezdxf's default drawing (R2013): its polylines are lightweight ones, open, closed and bulged, and its
+// own entities beyond what the reader draws are named.
+TEST_F(DxfTest, EzdxfLightweightPolylinesImport)
+{
+    if (!HaveEzdxf())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const std::string File = Path("lw.dxf");
+    const std::string Script = "import ezdxf,sys\n"
+                               "d=ezdxf.new(); m=d.modelspace()\n"
+                               "m.add_lwpolyline([(1,1),(3,1),(3,2)])\n"
+                               "m.add_lwpolyline([(4,1),(5,1),(5,2)], close=True, dxfattribs={'const_width':0.01})\n"
+                               "m.add_lwpolyline([(6,1,0,0,1),(8,1,0,0,0)], format='xyseb')\n"
+                               "m.add_ellipse((5,5),(1,0),0.5)\n"
+                               "d.saveas(sys.argv[1])\n";
+    const std::string ScriptFile = Path("make_lw.py");
+    std::ofstream(ScriptFile) << Script;
+    ASSERT_EQ(std::system((Python() + " '" + ScriptFile + "' '" + File + "'").c_str()), 0);
+    std::ifstream In(File, std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const TDxfImportResult R = ReadDxfText(Text);
+    EXPECT_EQ(R.Skipped, 0);
+    // Tracks: two of the open one, three of the closed one; the bulged piece is an arc.
+    EXPECT_EQ(CountBoard(), (TCounts { 2 + 3, 1, 0, 0 }));
+    int Wide = 0;
+    ForEachTrack([&](TTrack* T) { Wide += T->Width == Mil(10); });
+    EXPECT_EQ(Wide, 3);
+    bool HalfCircle = false;
+    ForEachArc([&](TArc* A) {
+        HalfCircle = std::abs(A->Radius - Mil(1000)) <= 1 && std::abs(A->CenterX - Mil(7000)) <= 1
+            && std::abs(A->EndAngle - A->StartAngle - 180) < 0.01;
+    });
+    EXPECT_TRUE(HalfCircle);
+    EXPECT_EQ(DxfSkippedKindsText(R), "These DXF entities were not read:\nELLIPSE (1)");
 }
 
 TEST_F(DxfTest, ADrawingWrittenAndReadBackHasTheSameGeometry)

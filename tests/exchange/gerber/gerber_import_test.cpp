@@ -199,12 +199,13 @@ TEST_F(GerberImportTest, FormatAndUnitBlocksActOnTheImportNotOnTheBoard)
     EXPECT_EQ(Last.DecimalDigits, 4);
     EXPECT_EQ(GetGerberDecimalDigits(), 3);
 
+    // The standard statement with its zero and coordinate modes, and a comment that only looks like one.
     FreshBoard();
     Read("%FSLAX24Y24*%X1000Y1000D02*X2000D01*");
-    EXPECT_EQ(Last.DecimalDigits, 3);
+    EXPECT_EQ(Last.DecimalDigits, 4);
     FreshBoard();
     Read("G04 FIX24*");
-    EXPECT_EQ(Last.DecimalDigits, 4);
+    EXPECT_EQ(Last.DecimalDigits, 3);
 
     FreshBoard();
     Read("%MOMM*%%ADD10C,0.508X0*%D10*X25400Y25400D02*X50800D01*");
@@ -229,7 +230,8 @@ TEST_F(GerberImportTest, ApertureDefinitionsGoIntoTheImportsCopyOfTheTable)
         { 10, 50, 50, ak_Rounded },
         { 13, 50, 50, ak_Rounded },
         { 11, 60, 60, ak_Octagonal },
-        { 12, 60, 60, ak_Rounded },
+        { 12, 60, 60, ak_Octagonal },
+        { 14, 50, 50, ak_Rounded },
         { 20, 30, 40, ak_Rectangular },
     };
     for (const TWant& W : Wants) {
@@ -240,9 +242,6 @@ TEST_F(GerberImportTest, ApertureDefinitionsGoIntoTheImportsCopyOfTheTable)
         EXPECT_EQ(A->YSize, Mil(W.Y));
         EXPECT_EQ(A->Shape, W.Shape);
     }
-    // No "X" after the diameter: no diameter read, the new entry keeps its one unit.
-    ASSERT_NE(Defined(14), nullptr);
-    EXPECT_EQ(Defined(14)->XSize, 1);
     // A redefinition keeps the entry's use and hole.
     EXPECT_EQ(Defined(20)->Use, au_Flashing);
     EXPECT_EQ(Defined(20)->HoleSize, Mil(28));
@@ -250,6 +249,7 @@ TEST_F(GerberImportTest, ApertureDefinitionsGoIntoTheImportsCopyOfTheTable)
     ASSERT_EQ(ApertureTable.size(), Before.size());
     EXPECT_EQ(ApertureTable[0].Shape, ak_Rounded);
     EXPECT_EQ(ApertureTable[0].XSize, Mil(10));
+    EXPECT_EQ(Last.NotUnderstoodCount, 0);
 }
 
 TEST_F(GerberImportTest, AThermalMacroFlashesAsFiveArcsAroundThePoint)
@@ -269,6 +269,27 @@ TEST_F(GerberImportTest, AThermalMacroFlashesAsFiveArcsAroundThePoint)
     for (int I = 0; I < 5; ++I) {
         ExpectArc(S.Arcs[I], 1000, 1000, 40, Spans[I][0], Spans[I][1]);
         EXPECT_EQ(S.Arcs[I].Width, Mil(20));
+    }
+}
+
+// Both relief macros our writer embeds read back as the reliefs they came from, the two-spoke one too.
+TEST_F(GerberImportTest, OurOwnReliefMacrosReadBackWithTheirSpokes)
+{
+    for (int Entries : { 4, 2 }) {
+        SCOPED_TRACE(Entries);
+        ClearApertureTable();
+        ASSERT_TRUE(AddAperture(12, Mil(60), Mil(60), ak_Relief, true, Mil(15), Mil(20), Entries));
+        const std::string Embedded = EmbeddedApertureText();
+        ClearApertureTable();
+        Read(Embedded);
+        const TAperture* A = Defined(12);
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->Shape, ak_Relief);
+        EXPECT_EQ(A->XSize, Mil(60));
+        EXPECT_EQ(A->ReliefGap, Mil(20));
+        EXPECT_EQ(A->ReliefWidth, Mil(15));
+        EXPECT_EQ(A->ReliefEntries, Entries);
+        EXPECT_EQ(Last.NotUnderstoodCount, 0) << GerberNotUnderstoodText(Last);
     }
 }
 
@@ -307,6 +328,103 @@ TEST_F(GerberImportTest, CommentsAndUnknownBlocksArePassedOver)
     const TImportResult R = Read("G04 AUTO GENERATED*%IPPOS*%%LPD*%G54D1*M02*Q7*");
     EXPECT_EQ(R.Inserted, 0);
     EXPECT_EQ(Last.DecimalDigits, 3);
+    EXPECT_EQ(Last.NotUnderstoodCount, 0);
+}
+
+// The format statement's modes: zeros left out at either end, absolute or incremental coordinates; a
+// statement of another form is reported and changes nothing.
+TEST_F(GerberImportTest, TheFormatStatementsZeroAndCoordinateModes)
+{
+    struct TCase {
+        const char* Text;
+        double X1, Y1, X2;
+        int Digits;
+    };
+    const TCase Cases[] = {
+        { "%FSTAX24Y24*%X1Y1D02*X2D01*", 10000, 10000, 20000, 4 },
+        { "%FSLIX24Y24*%X10000Y10000D02*X10000D01*", 1000, 1000, 2000, 4 },
+        { "%FSLAX25Y25*%X100000Y100000D02*X250000D01*", 1000, 1000, 2500, 5 },
+        { "%FSLAN2G2X24Y24D2M2*%X10000Y10000D02*X20000D01*", 1000, 1000, 2000, 4 },
+        { "%FSX24Y24*%%FSLAX24Y24%X10000Y10000D02*X20000D01*", 1000, 1000, 2000, 4 },
+        { "G04 50% done*%FSLAX24Y24*%X10000Y10000D02*X20000D01*", 1000, 1000, 2000, 4 },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        FreshBoard();
+        Read(C.Text);
+        EXPECT_EQ(Last.DecimalDigits, C.Digits);
+        EXPECT_EQ(Last.NotUnderstoodCount, 0);
+        TSeen S = Seen();
+        ASSERT_EQ(S.Tracks.size(), 1u);
+        ExpectTrack(S.Tracks[0], C.X1, C.Y1, C.X2, C.Y1, 1);
+    }
+    FreshBoard();
+    Read("%FSLAX24Y23*%");
+    EXPECT_EQ(Last.DecimalDigits, 3);
+    EXPECT_EQ(GerberNotUnderstoodText(Last),
+        "1 Gerber statements or apertures were not understood and were passed over:\n%FSLAX24Y23*%");
+}
+
+// A photoplot of another tool: attributes, millimetres with six decimals, a round aperture without a
+// hole, the common octagon macro, a macro of several primitives, a region and clear polarity. What is
+// understood is read; the rest is named, each once.
+TEST_F(GerberImportTest, AnotherToolsPhotoplotReadsItsStandardFormsAndNamesTheRest)
+{
+    const char* Plot
+        = "G04 #@! TF.GenerationSoftware,OtherCad,7.0*\n"
+          "%TF.FileFunction,Copper,L1,Top*%\n"
+          "%FSLAX46Y46*%\n"
+          "G04 Gerber Fmt 4.6, Leading zero omitted, Abs format (unit mm)*\n"
+          "%MOMM*%\n"
+          "%LPD*%\n"
+          "G01*\n"
+          "%TA.AperFunction,Conductor*%\n"
+          "%ADD10C,0.152400*%\n"
+          "%TD*%\n"
+          "%AMOC8*\n"
+          "5,1,8,0,0,1.08239X$1,22.5*%\n"
+          "%ADD11OC8,1.524000*%\n"
+          "%AMRoundRect*\n"
+          "0 Rectangle with rounded corners*\n"
+          "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n"
+          "1,1,$1+$1,$2,$3*\n"
+          "%\n"
+          "%ADD12RoundRect,0.250000X-1.000000X-1.000000X1.000000X-1.000000X1.000000X1.000000X-1.000000X1.000000*%\n"
+          "%AMLINE*21,1,$1,$2,0,0,90*%\n"
+          "%ADD13LINE,1.016X0.508*%\n"
+          "D10*\n"
+          "X25400000Y25400000D02*\n"
+          "X50800000Y25400000D01*\n"
+          "D11*\n"
+          "X76200000Y25400000D03*\n"
+          "D13*\n"
+          "X101600000Y25400000D03*\n"
+          "G36*\n"
+          "X0Y0D02*\n"
+          "G37*\n"
+          "%LPC*%\n"
+          "D12*\n"
+          "M02*\n";
+    Read(Plot);
+    const TAperture* Round = Defined(10);
+    ASSERT_NE(Round, nullptr);
+    EXPECT_EQ(Round->XSize, Mil(6));
+    const TAperture* Octagon = Defined(11);
+    ASSERT_NE(Octagon, nullptr);
+    EXPECT_EQ(Octagon->Shape, ak_Octagonal);
+    EXPECT_NEAR(Octagon->XSize, Mil(60), 5);
+    TSeen S = Seen();
+    ASSERT_EQ(S.Tracks.size(), 1u);
+    ExpectTrack(S.Tracks[0], 1000, 1000, 2000, 1000, 6);
+    ASSERT_EQ(S.Pads.size(), 2u);
+    EXPECT_EQ(S.Pads[0].X, Mil(3000));
+    EXPECT_EQ(S.Pads[0].TopShape, ShapeOctagon);
+    EXPECT_EQ(S.Pads[1].TopShape, ShapeRectangle);
+    EXPECT_EQ(S.Pads[1].TopXSize, Mil(20)); // turned a quarter: 40 by 20 mil becomes 20 by 40
+    EXPECT_EQ(S.Pads[1].TopYSize, Mil(40));
+    EXPECT_EQ(GerberNotUnderstoodText(Last),
+        "4 Gerber statements or apertures were not understood and were passed over:\n"
+        "%ADD12RoundRect,0.250000X-1.000000X-1.000000X1.000000X-1.000\nG36\nG37\n%LPC*%");
 }
 
 TEST_F(GerberImportTest, StrokesOffTheBoardAreCountedAndLeftOut)

@@ -4,6 +4,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
 
+#include "exchange/common/outline_hatching.h"
 #include "exchange/pads/pads_import.h"
 #include "exchange/pads/pads_reader.h"
 #include "model/board.h"
@@ -332,8 +333,30 @@ U1.1 U1.2 R
     EXPECT_EQ(Vias, 2);
     bool Reported = false;
     for (const auto& M : Services.Messages)
-        Reported = Reported || M.Text.find("Blind/Buried Vias Set to Through-Hole.") != std::string::npos;
+        Reported = Reported
+            || M.Text == "Bad Layer Assignment for Blind/Buried Vias.\n1 Blind/Buried Vias Set to Through-Hole.";
     EXPECT_TRUE(Reported);
+}
+
+// A small file of many board-sized copper triangles with a 1 mil hatch would lay millions of tracks:
+// the import stops at its bound, says how many outlines it left unfilled, and each problem is a line.
+TEST_F(PadsImportTest, HatchingStopsAtTheImportsBoundAndSaysWhatWasLeftOut)
+{
+    std::string Text = "*PADS-PCB*\n*LINES*\n";
+    for (int I = 1; I <= 100; ++I)
+        Text += "P" + std::to_string(I) + " COPPER 0 0 1 GND\nCOPPER 4 1 1\n100 100\n99000 100\n50000 99000\n100 100\n";
+    Text += "L1 LINES 0 0 1\nOPEN 2 5 77\n0 0\n10 0\n*END*\n";
+    TPadsImportCounts Counts;
+    ASSERT_TRUE(ImportPadsText(Text, &Counts));
+    const std::size_t Tracks = BoardTracks().size();
+    EXPECT_GT(Tracks, static_cast<std::size_t>(MaxImportHatchTracks) * 9 / 10);
+    EXPECT_LE(Tracks, static_cast<std::size_t>(MaxImportHatchTracks) + 100 * 3); // the outlines' edges too
+    EXPECT_EQ(Counts.OutlinesCut, 98);
+    ASSERT_EQ(Services.Messages.size(), 1u);
+    const std::string& M = Services.Messages[0].Text;
+    EXPECT_NE(M.find(HatchBoundText(98) + "\n"), std::string::npos) << M;
+    EXPECT_NE(M.find("\n1 PADS-PCB records were left out"), std::string::npos) << M;
+    EXPECT_EQ(M.find('\r'), std::string::npos) << M;
 }
 
 // A board drawn left of the origin is moved into the board's range: 100 mil from its edge, whole mil.

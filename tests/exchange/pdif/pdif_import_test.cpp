@@ -4,6 +4,7 @@
 #include "tests/support/model_session.h"
 
 #include "exchange/common/layer_translation.h"
+#include "exchange/common/outline_hatching.h"
 #include "exchange/pdif/pdif_import.h"
 #include "model/board.h"
 #include "model/containers.h"
@@ -296,6 +297,27 @@ TEST_F(PdifImportTest, UnitsAndGridResetWithEveryImport)
     ForEachTrack([&](TTrack* T) { Tracks.push_back(*T); });
     ASSERT_EQ(Tracks.size(), 1u);
     EXPECT_EQ(Tracks[0].X1, 100 * Mil);
+}
+
+// Polygons hatched at a 1 mil pitch over the whole board: the import stops at its bound and says so.
+TEST_F(PdifImportTest, HatchingStopsAtTheImportsBoundAndSaysWhatWasLeftOut)
+{
+    std::string Text = "{COMPONENT b {ENVIRONMENT {LYRSTR \"PADCOM\" 1} {DBUNIT \"MIL\"}} {DETAIL {ANNOTATE "
+                       "{PIC [LY PADCOM]\n";
+    for (int I = 0; I < 60; ++I)
+        Text += "{POLY {POLYAP 1} {OL 0 100 100 99000 100 50000 99000}}\n";
+    Text += "}}}}\n";
+    TPdifImportCounts Counts;
+    ASSERT_TRUE(ImportPdifText(Text, &Counts));
+    int Tracks = 0;
+    ForEachTrack([&](TTrack*) { ++Tracks; });
+    EXPECT_GT(Tracks, MaxImportHatchTracks * 9 / 10);
+    EXPECT_LE(Tracks, MaxImportHatchTracks + 60 * 3); // the outlines' own edges besides the hatch
+    EXPECT_EQ(Counts.OutlinesCut, 58);
+    bool Told = false;
+    for (const auto& M : Services.Messages)
+        Told = Told || M.Text == HatchBoundText(58);
+    EXPECT_TRUE(Told);
 }
 
 TEST_F(PdifImportTest, FilesThatAreNoBoardOrEndTooSoonFail)

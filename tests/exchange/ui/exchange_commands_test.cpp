@@ -118,6 +118,34 @@ TEST_F(ExchangeCommandsTest, EntitiesOffTheBoardAreLeftOutWithAMessage)
     EXPECT_NE(Boxes[0].find("1 entities"), std::string::npos) << Boxes[0];
 }
 
+// A file that is no drawing, and a drawing of nothing this reader draws: the designer is told that
+// nothing was read (and what was passed over), and the board stays unmodified.
+TEST_F(ExchangeCommandsTest, ADxfImportThatReadsNothingSaysSoAndLeavesTheBoardUnmodified)
+{
+    struct TCase {
+        const char* File;
+        std::string Text, Told;
+    };
+    const TCase Cases[] = {
+        { "notes.dxf", std::string("PK\x03\x04 binary\x01\n\n0\n\0\n", 18),
+            "Nothing was read from " + (Home / "notes.dxf").string() + ": it is no DXF drawing." },
+        { "blocks.dxf", "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nU1\n0\nENDSEC\n0\nEOF\n",
+            "Nothing was read from " + (Home / "blocks.dxf").string()
+                + ": it holds no entities this program can read.\nThese DXF entities were not read:\nINSERT (1)" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Boxes.clear();
+        ClearBoardModified();
+        std::ofstream(Home / C.File, std::ios::binary) << C.Text;
+        RunWithFile(140, "FILE_OPEN", (Home / C.File).string());
+        EXPECT_EQ(CountTracks(), 1);
+        EXPECT_FALSE(IsBoardModified());
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0], C.Told);
+    }
+}
+
 TEST_F(ExchangeCommandsTest, CancelInThePromptsChangesNothing)
 {
     RunWithFile(104, "GET_SAVE_AS_FILENAME", "");
@@ -142,6 +170,28 @@ TEST_F(ExchangeCommandsTest, GerberImportReadsOntoTheCurrentLayerAsOneUndoStep)
     Pump();
     EXPECT_EQ(CountTracks(), 1);
     EXPECT_EQ(CountPads(), 0);
+}
+
+TEST_F(ExchangeCommandsTest, AnotherToolsGerberImportsItsMacroPadsAndNamesWhatItPassedOver)
+{
+    std::ofstream(Home / "other.GTL") << "%FSLAX24Y24*%\r\n%MOIN*%\r\n%AMOC8*\r\n5,1,8,0,0,1.08239X$1,22.5*\r\n%\r\n"
+                                         "%ADD10C,0.0060*%\r\n%ADD11OC8,0.0600*%\r\n%ADD12MOIRE,0.1*%\r\n"
+                                         "D10*\r\nX10000Y20000D02*\r\nX30000D01*\r\nD11*\r\nX15000Y15000D03*\r\n"
+                                         "%SRX2Y2I0.5J0.5*%\r\nM02*\r\n";
+    RunWithFile(119, "FILE_OPEN", (Home / "other.GTL").string());
+    std::vector<TTrack*> Tracks;
+    ForEachTrack([&](TTrack* T) { Tracks.push_back(T); });
+    ASSERT_EQ(Tracks.size(), 2u);
+    const TTrack* Read = Tracks[0]->Width == MilToUnits(6) ? Tracks[0] : Tracks[1];
+    EXPECT_EQ(Read->Width, MilToUnits(6));
+    EXPECT_EQ(std::min(Read->X1, Read->X2), MilToUnits(1000));
+    EXPECT_EQ(std::max(Read->X1, Read->X2), MilToUnits(3000));
+    ASSERT_EQ(CountPads(), 1);
+    ForEachPad([](TPad* P) { EXPECT_EQ(P->TopShape, ShapeOctagon); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0],
+        "2 Gerber statements or apertures were not understood and were passed over:\n%ADD12MOIRE,0.1*%\n"
+        "%SRX2Y2I0.5J0.5*%");
 }
 
 TEST_F(ExchangeCommandsTest, BatchGerberReadsEachPlotOntoItsLayerWhateverTheCaseOfTheNames)

@@ -80,6 +80,20 @@ TEST_F(ForeignBoardOpenTest, ATangoFileOpensAsABoardInMil)
     EXPECT_TRUE(Script->Done());
 }
 
+TEST_F(ForeignBoardOpenTest, ATangoHeaderOverGarbageSaysNothingWasReadAndOpensNothing)
+{
+    std::string Garbage = "TANGO PCB ASCII VERSION 1\r\n";
+    for (int I = 0; I < 600; ++I)
+        Garbage += static_cast<char>((I * 37 + 11) % 256);
+    Write("JUNK.PCB", Garbage);
+    TBoard* Before = CurrentBoard;
+    Open("JUNK.PCB");
+    EXPECT_TRUE(Script->Done());
+    EXPECT_EQ(CurrentBoard, Before);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "Nothing was read from " + (Home / "JUNK.PCB").string() + ": it holds no Tango records.");
+}
+
 TEST_F(ForeignBoardOpenTest, APdifFileOpensAfterItsLayerPageAndACancelledPageLoadsNothing)
 {
     const std::string Pdif = "% hand-written\n{COMPONENT b\n {ENVIRONMENT {LYRSTR \"PADCOM\" 1 \"PADSLD\" 2}}\n"

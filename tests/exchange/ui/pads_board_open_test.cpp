@@ -120,4 +120,60 @@ TEST_F(PadsBoardOpenTest, CancelInTheLayerDialogLeavesTheOpenBoardAsItWas)
     EXPECT_EQ(GetBoardComponentList()->Pattern, "DIP2");
 }
 
+// A header over binary garbage, and a header alone: nothing is read, the designer is told so and the open
+// board stays the current one, as it was.
+TEST_F(PadsBoardOpenTest, AHeaderOverGarbageSaysNothingWasReadAndOpensNothing)
+{
+    ChooseFile("PADS.ASC");
+    Script->WaitFor("PADS_LAYERS");
+    Script->Click(IDOK);
+    Run();
+    TBoard* Loaded = CurrentBoard;
+    ASSERT_NE(Loaded, nullptr);
+    std::string Garbage = "*PADS-PCB*\r\n";
+    for (int I = 0; I < 600; ++I)
+        Garbage += static_cast<char>((I * 37 + 11) % 256);
+    for (const std::string& Text : { Garbage, std::string("*PADS-PCB*\r\n") }) {
+        Boxes.clear();
+        std::ofstream(Home / "JUNK.ASC", std::ios::binary) << Text;
+        ChooseFile("JUNK.ASC");
+        Script->WaitFor("PADS_LAYERS");
+        Script->Click(IDOK);
+        Run();
+        EXPECT_TRUE(Script->Done());
+        EXPECT_EQ(CurrentBoard, Loaded);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(
+            Boxes[0], "Nothing was read from " + (Home / "JUNK.ASC").string() + ": it holds no PADS-PCB records.");
+        ASSERT_NE(GetBoardComponentList(), nullptr);
+        EXPECT_EQ(GetBoardComponentList()->Pattern, "DIP2");
+    }
+}
+
+// A small file of board-sized copper triangles hatched at 1 mil: the board opens with the bounded copper
+// and the designer learns how many outlines were left unfilled.
+TEST_F(PadsBoardOpenTest, ManyHatchedTrianglesOpenBoundedWithANotice)
+{
+    std::string Text = "*PADS-PCB*\r\n*LINES*\r\n";
+    for (int I = 1; I <= 100; ++I)
+        Text += "P" + std::to_string(I)
+            + " COPPER 0 0 1 GND\r\nCOPPER 4 1 1\r\n100 100\r\n99000 100\r\n50000 99000\r\n100 100\r\n";
+    Text += "*END*\r\n";
+    std::ofstream(Home / "POUR.ASC", std::ios::binary) << Text;
+    ChooseFile("POUR.ASC");
+    Script->WaitFor("PADS_LAYERS");
+    Script->Click(IDOK);
+    Run();
+    EXPECT_TRUE(Script->Done());
+    ASSERT_NE(CurrentBoard, nullptr);
+    std::size_t Tracks = 0;
+    ForEachTrack([&](TTrack*) { ++Tracks; });
+    EXPECT_GT(Tracks, 150000u);
+    EXPECT_LE(Tracks, 200300u);
+    bool Told = false;
+    for (const std::string& B : Boxes)
+        Told = Told || B.find("98 copper outlines were not filled in whole") != std::string::npos;
+    EXPECT_TRUE(Told);
+}
+
 } // namespace

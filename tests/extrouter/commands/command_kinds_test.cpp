@@ -256,6 +256,12 @@ TEST(CommandKinds, DialogLimitsApplyToStoredValues)
     Route.SetText("Missing", "x");
     EXPECT_EQ(Route.Number("Passes"), 32000);
     EXPECT_EQ(Route.Number("Remove"), 1);
+    // A real typed far beyond any limit the router takes keeps the do text's whole number in range.
+    TCommandStep Limit(24);
+    Limit.Set("Limit", -2e20);
+    std::ostringstream LimitText;
+    Limit.WriteDoText(LimitText);
+    EXPECT_EQ(LimitText.str(), "limit cross -999990000\r\n"); // cross is its default kind
     TCommandStep Do(15);
     Do.SetText("FileName", std::string(300, 'a'));
     EXPECT_EQ(Do.Text("FileName").size(), 255u);

@@ -12,6 +12,7 @@
 #include "shell/main_frame.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -197,6 +198,39 @@ TEST_F(DoListDialogTest, AFullListAndADamagedFileChangeNothingAndSaySo)
     SetMessageBoxResponder({});
     EXPECT_EQ(Boxes.size(), 2u);
     EXPECT_EQ(DoList, Before);
+}
+
+// A limit far beyond any the router takes is repaired as the list is loaded, and the designer is told.
+TEST_F(DoListDialogTest, LoadingAHugeLimitRepairsItAndSaysSo)
+{
+    const std::string Path = (Home / "huge.KDL").string();
+    std::ofstream(Path, std::ios::binary) << "1\r\n24\r\nlimit\r\n[ADLimit]\r\n0\r\n 1.70000000000000E+0038\r\n";
+    std::vector<std::string> Boxes;
+    SetMessageBoxResponder([&](MessageBoxKind, const std::string& Text, const std::string&) {
+        Boxes.push_back(Text);
+        return IDOK;
+    });
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_CCT");
+    Script->Click(EditDoFile);
+    Script->WaitFor("TRM_DO");
+    Script->Click(6);
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, Path);
+    Script->Click(IDOK);
+    Script->WaitFor("TRM_DO");
+    Script->Click(IDOK);
+    Script->WaitFor("SETUP_CCT");
+    Script->Click(IDCANCEL);
+    RunShapeRouterSetup(MainFrame);
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    SetMessageBoxResponder({});
+    EXPECT_EQ(Boxes, (std::vector<std::string> { "Out of Range Data found, See file : " + Path }));
+    ASSERT_EQ(DoList.size(), 1u);
+    std::ostringstream Do;
+    WriteEntryDoText(Do, DoList[0]);
+    EXPECT_EQ(Do.str(), "limit via 999990000\r\n");
 }
 
 TEST_F(DoListDialogTest, CommandDialogsShowTheStepAndStoreWhatTheyShow)

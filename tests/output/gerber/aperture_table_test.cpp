@@ -134,7 +134,38 @@ TEST_F(ApertureTest, MalformedLinesStopTheLoadNamingTheLine)
         ASSERT_EQ(ApertureCount(), 1);
         EXPECT_EQ(ApertureTable[0].DCode, 10);
         ASSERT_EQ(Services->Messages.size(), 1u);
-        EXPECT_EQ(Services->Messages[0].Text, "Bad Format In Aperture File\r" + Line);
+        EXPECT_EQ(Services->Messages[0].Text, "Bad Format In Aperture File\n" + Line);
+    }
+}
+
+// Sizes beyond the board files' ranges are repaired as a board's are and told once; the embedded
+// definitions written from them stay inside a coordinate.
+TEST_F(ApertureTest, OutOfRangeSizesAreRepairedWhereTheyAreRead)
+{
+    struct Case {
+        const char* Line;
+        double X, Hole, ReliefWidth, ReliefGap; // mil, after the repair
+    };
+    const Case Cases[] = {
+        { "D10 RELIEF 60 60 0 FLASH 10 199999.9 4", 60, 0, 10, 999 },
+        { "D10 RELIEF 200000 200000 0 FLASH 200000 20 2", 9999, 0, 999, 20 },
+        { "D10 ROUNDED 50 50 5000 MULTI", 50, 1000, 0, 0 },
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        Services->Messages.clear();
+        std::ofstream(Path("HUGE.APT")) << C.Line << "\r\nD11 ROUNDED 20 20 0\r\n";
+        EXPECT_TRUE(LoadApertureFile(Path("HUGE.APT")));
+        ASSERT_EQ(ApertureCount(), 2);
+        const TAperture& A = ApertureTable[0];
+        EXPECT_EQ(A.XSize, MilToUnits(C.X));
+        EXPECT_EQ(A.HoleSize, MilToUnits(C.Hole));
+        EXPECT_EQ(A.ReliefWidth, MilToUnits(C.ReliefWidth));
+        EXPECT_EQ(A.ReliefGap, MilToUnits(C.ReliefGap));
+        ASSERT_EQ(Services->Messages.size(), 1u);
+        EXPECT_EQ(Services->Messages[0].Text, "Out of Range Data found, See file : " + Path("HUGE.APT"));
+        const std::string Embedded = EmbeddedApertureText();
+        EXPECT_EQ(Embedded.find('-'), std::string::npos) << Embedded;
     }
 }
 

@@ -167,6 +167,26 @@ TEST_F(ApertureLibraryTest, EditOpensTheChangeApertureDialog)
     EXPECT_EQ(ApertureTable[0].YSize, MilToUnits(50));
 }
 
+// Sizes beyond what a board file may hold are repaired as the file is loaded, and the designer is told.
+TEST_F(ApertureLibraryTest, LoadingAFileOfHugeSizesRepairsThemAndSaysSo)
+{
+    const auto Source = Home / "HUGE.APT";
+    std::ofstream(Source, std::ios::binary) << "D10 RELIEF 60 60 0 FLASH 10 199999.9 4\r\n"
+                                               "D11 RECTANGULAR 200000 5 5000 MULTI\r\n";
+    Script->WaitFor("APERTURE_LIBRARY");
+    Script->Click(105);
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, Source.string());
+    Script->Click(IDOK);
+    BackInLibrary();
+    ExpectLines({ "D010 Relief Flashing X:60 Y:60 H:0", "D011 Rectangle Anything X:9999 Y:5 H:1000" });
+    Script->Click(IDOK);
+    Run(6);
+    ASSERT_EQ(ApertureCount(), 2);
+    EXPECT_EQ(ApertureTable[0].ReliefGap, MilToUnits(999));
+    EXPECT_EQ(Shown, (std::vector<std::string> { "Out of Range Data found, See file : " + Source.string() }));
+}
+
 TEST_F(ApertureLibraryTest, TheGerberDialogsButtonLoadsSavesAndClearsApertureFiles)
 {
     const auto Source = Home / "SET.APT";
