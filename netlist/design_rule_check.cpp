@@ -245,6 +245,12 @@ void DrcAcceptReached(TSpatialNode* Leaf, TFloodHookState& State)
         return;
     if (Leaf->Prim->Group == 0)
         Leaf->Prim->Group = static_cast<std::int16_t>(Run->CurrentNetIndex);
+    // Multi-layer tracks, fills and arcs are reached layer by layer: one reached from a single layer stays
+    // searchable, so the trace goes on from it on the other layers, as it does without the index.
+    const TSpatialKind Kind = GetSpatialLeafKind(Leaf);
+    if (Leaf->Prim->Layer == MultiLayer && (Kind == sx_Track || Kind == sx_Fill || Kind == sx_Arc)
+        && ProbeShape.Layer != MultiLayer)
+        return;
     MarkLeafDone(Leaf);
 }
 

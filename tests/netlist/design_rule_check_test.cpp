@@ -181,6 +181,54 @@ TEST_F(DesignRuleCheckTest, SeededViolationsAreReportedExactly)
     EXPECT_TRUE(HasPrimitiveDrcError(NearB));
 }
 
+TEST_F(DesignRuleCheckTest, EveryViolatingPairIsReportedOnceWithAndWithoutTheIndex)
+{
+    // A's track passes 10 mil from the pads of B and C: two pairs, both found from the track's side.
+    Comp("U1", "DIP8", "", { { "1", 1000, 1000 }, { "2", 1000, 2000 } });
+    Comp("U2", "SIP1", "", { { "1", 1045, 1300 } });
+    Comp("U3", "SIP1", "", { { "1", 1045, 1700 } });
+    TTrack* A = Wire(1000, 1000, 1000, 2000);
+    GetDesignRules()->CheckComponentClearances = 0;
+    const char* Netlist = "(\nA\nU1-1\nU1-2\n)\n(\nB\nU2-1\n)\n(\nC\nU3-1\n)\n";
+    for (const bool UseIndex : { true, false }) {
+        const auto Lines = Run(Netlist, UseIndex);
+        EXPECT_EQ(CountLines(Lines, "Clearance Error"), 2) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, " Track (1000mil,1000mil  1000mil,2000mil)  Top Layer A"), 2) << UseIndex;
+        for (const char* Pad : { " Pad (1045mil,1300mil)  Multi-Layer B", " Pad (1045mil,1700mil)  Multi-Layer C" })
+            EXPECT_EQ(CountLines(Lines, Pad), 1) << Pad << UseIndex;
+        EXPECT_TRUE(HasPrimitiveDrcError(A));
+        ForEachComponentPad([&](TPad* P) { EXPECT_EQ(HasPrimitiveDrcError(P), P->X == Mil(1045)) << P->Y; });
+    }
+}
+
+TEST_F(DesignRuleCheckTest, AMultiLayerTrackCarriesTheNetOnEveryLayerWithAndWithoutTheIndex)
+{
+    // Each net's first pad leaves on both sides to a multi-layer track, which goes on to the second pad
+    // on one side only (the top for A, the bottom for B): the trace must go on from the multi-layer track
+    // on that side, whichever side reached it first.
+    const struct {
+        const char* First;
+        const char* Second;
+        double Y;
+        int Far;
+    } Nets[] = { { "U1", "U2", 1000, TopLayer }, { "U3", "U4", 2000, BottomLayer } };
+    for (const auto& N : Nets) {
+        const int Near = N.Far == TopLayer ? BottomLayer : TopLayer;
+        Comp(N.First, "SIP1", "", { { "1", 1000, N.Y } });
+        Comp(N.Second, "SIP1", "", { { "1", 2500, N.Y } });
+        Wire(1000, N.Y, 1500, N.Y, 10, Near);
+        Wire(1000, N.Y, 1500, N.Y, 10, N.Far);
+        Wire(1500, N.Y, 2000, N.Y, 10, MultiLayer);
+        Wire(2000, N.Y, 2500, N.Y, 10, N.Far);
+    }
+    GetDesignRules()->CheckComponentClearances = 0;
+    for (const bool UseIndex : { true, false }) {
+        const auto Lines = Run("(\nA\nU1-1\nU2-1\n)\n(\nB\nU3-1\nU4-1\n)\n", UseIndex);
+        EXPECT_EQ(CountLines(Lines, "Net "), 0) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, "Clearance Error"), 0) << UseIndex;
+    }
+}
+
 TEST_F(DesignRuleCheckTest, ComponentClearanceCases)
 {
     struct TCase {
