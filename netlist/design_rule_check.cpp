@@ -259,12 +259,13 @@ template <class F>
 void ForEachReachedComponentPad(F&& Visit, std::size_t From = 0)
 {
     if (Run->IndexBuilt) {
-        std::vector<TPad*> Pads(
-            Run->ReachedPads.begin() + std::ptrdiff_t(std::min(From, Run->ReachedPads.size())), Run->ReachedPads.end());
-        std::sort(
-            Pads.begin(), Pads.end(), [](const TPad* A, const TPad* B) { return Run->PadOrder[A] < Run->PadOrder[B]; });
+        std::vector<std::pair<std::int32_t, TPad*>> Pads;
+        Pads.reserve(Run->ReachedPads.size() - std::min(From, Run->ReachedPads.size()));
+        for (std::size_t I = From; I < Run->ReachedPads.size(); ++I)
+            Pads.emplace_back(Run->PadOrder[Run->ReachedPads[I]], Run->ReachedPads[I]);
+        std::sort(Pads.begin(), Pads.end());
         Pads.erase(std::unique(Pads.begin(), Pads.end()), Pads.end());
-        for (TPad* P : Pads)
+        for (const auto& [Order, P] : Pads)
             if (IsPadSelected(P))
                 Visit(P);
         return;
@@ -676,6 +677,8 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
         ForEachComponentPad([&](TPad* P) { State.PadOrder.emplace(P, Order++); });
         ZeroClearanceRules();
         ForEachComponentPad([](TPad* P) { ClearPadDrcPadMark(P); });
+        // The board stays as it is while the nets are traced.
+        BeginTraceBatch();
         while (!AbortRequested) {
             ++State.CurrentNetIndex;
             if (!SkipTo("("))
@@ -714,6 +717,9 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
                 } else
                     ForEachComponent([](TComponent*) { StepProgress(); });
             }
+        }
+        EndTraceBatch();
+        if (!AbortRequested) {
             // The copper clearance phase clears the selection itself.
             if (!R.CheckClearances)
                 ClearSelectionFlags();

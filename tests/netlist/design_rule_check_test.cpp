@@ -126,8 +126,8 @@ TEST_F(DesignRuleCheckTest, SameFindingsAndMarkersWithAndWithoutTheIndex)
 
 TEST_F(DesignRuleCheckTest, GeneratedBoardGivesTheSameNetFindingsWithAndWithoutTheIndex)
 {
-    // Which of two offenders a clash names may differ with the search order; every finding of the
-    // netlist and the number of clashes may not.
+    // Every finding, the clashes and the order they are named in included: the generated pads reach
+    // one another through the planes, so this also holds the trace's plane walks to the lists' answer.
     DenseBoard(7, 600);
     std::string Netlist;
     ForEachNet([&](TNet* N) {
@@ -149,6 +149,7 @@ TEST_F(DesignRuleCheckTest, GeneratedBoardGivesTheSameNetFindingsWithAndWithoutT
     EXPECT_GT(NetFindings(WithIndex).size(), 40u);
     EXPECT_EQ(CountLines(WithIndex, "Clearance Error"), CountLines(WithoutIndex, "Clearance Error"));
     EXPECT_GT(CountLines(WithIndex, "Clearance Error"), 0);
+    EXPECT_EQ(WithIndex, WithoutIndex);
 }
 
 TEST_F(DesignRuleCheckTest, SeededViolationsAreReportedExactly)
