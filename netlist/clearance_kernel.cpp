@@ -222,7 +222,8 @@ bool CheckThroughLists(const TClearanceShape& Shape)
     return Cursor.Str != nullptr;
 }
 
-// Every component's own pads, fills, tracks, vias and strings that offend, when its box comes near.
+// Every component's own pads, fills, tracks, vias, strings and arcs that offend, when its box comes near:
+// the area walk passes over a component's multi-layer and keep-out primitives on a one-layer probe.
 void ComponentOffenders(TComponent* C, TFunctionRef<void()> Visit)
 {
     const double G = ClearanceTable.ComponentClearance;
@@ -245,6 +246,7 @@ void ComponentOffenders(TComponent* C, TFunctionRef<void()> Visit)
     Each(C->TrackList, TrackConflicts);
     Each(C->ViaList, ViaConflicts);
     Each(C->StringList, StringConflicts);
+    Each(C->ArcList, ArcConflicts);
 }
 
 void OffendersThroughIndex(const TClearanceShape& Shape, TFunctionRef<void()> Visit)
@@ -269,6 +271,10 @@ void OffendersThroughIndex(const TClearanceShape& Shape, TFunctionRef<void()> Vi
 
 void OffendersThroughLists(const TClearanceShape& Shape, TFunctionRef<void()> Visit)
 {
+    // As the index holds no tree for it, a keep-out probe meets nothing; its pairs are found from the
+    // copper's side, which does search the keep-out primitives.
+    if (Shape.Layer == KeepOutLayer)
+        return;
     TAreaCursor Cursor;
     const bool AnyLayer = Shape.Layer == KeepOutLayer || Shape.Layer == MultiLayer;
     SetAreaCursorWindow(Cursor, Round(Shape.XMin), Round(Shape.YMin), Round(Shape.XMax), Round(Shape.YMax),
@@ -281,8 +287,7 @@ void OffendersThroughLists(const TClearanceShape& Shape, TFunctionRef<void()> Vi
             return false;
         };
     };
-    if (Shape.Layer != KeepOutLayer)
-        FindPadInArea(Cursor, Through([](TRecordLinks* R) { return PadConflicts(static_cast<TPad*>(R)); }));
+    FindPadInArea(Cursor, Through([](TRecordLinks* R) { return PadConflicts(static_cast<TPad*>(R)); }));
     FindFirstComponentInArea(Cursor, [&](TRecordLinks* R) {
         ComponentOffenders(static_cast<TComponent*>(R), Visit);
         return false;

@@ -73,6 +73,7 @@ bool CheckShapeClearance(TClearanceShape& Shape, bool ReuseCandidates);
 // Every offender of Shape, each handed to Visit with ConflictKind, its pointer and LastConflictShape set:
 // pads first, then the other kinds, as CheckShapeClearance meets them. The obstacle is not tested and
 // Candidates is left as it was; an offender may come twice (a component's own copper without the index).
+// A keep-out probe meets nothing, with the index or without.
 void ForEachShapeOffender(TClearanceShape& Shape, TFunctionRef<void()> Visit);
 // The hit list of the last index search. After Reset the caller owns the list (ReleaseHitList).
 THitNode* GetClearanceCandidates();

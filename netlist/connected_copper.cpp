@@ -964,6 +964,12 @@ void EndTraceBatch()
     }
 }
 
+void ForgetKeptNeighboursOf(const TPad* Pad)
+{
+    for (std::size_t K = 0; K < LastSignalLayer; ++K)
+        PadNeighbours.erase(PadShapeKey(Pad, K));
+}
+
 void SetNetAssignMode()
 {
     AssignNetMode = true;

@@ -50,6 +50,9 @@ void SelectConnectedCopperFromPad(TPad* Pad);
 // planes is kept for the whole batch instead of for one trace.
 void BeginTraceBatch();
 void EndTraceBatch();
+// Within a batch, a done mark taken off the index again near a pad: what the batch kept of the pad's
+// neighbours is dropped, since it holds only while marks are added.
+void ForgetKeptNeighboursOf(const TPad* Pad);
 void SetNetAssignMode();
 void ClearNetAssignMode();
 // The trace keeps its levels on the heap, so no stack depth limits it; kept for the callers that ask.

@@ -230,6 +230,40 @@ TEST_F(DesignRuleCheckTest, AMultiLayerTrackCarriesTheNetOnEveryLayerWithAndWith
     }
 }
 
+TEST_F(DesignRuleCheckTest, AShortIsReportedWhereTheTwoNetsCopperMeets)
+{
+    // Two pairs of nets, each a track between two pads on the top: A above B, shorted by a fill across
+    // a stub of A's; C above D, shorted by a via where a bottom track from D's first pad ends on C's
+    // track.
+    const auto Pair = [&](const char* First, const char* Second, double X) {
+        Comp(First, "SIP2", "", { { "1", X, 1000 }, { "2", X + 1000, 1000 } });
+        Comp(Second, "SIP2", "", { { "1", X, 1400 }, { "2", X + 1000, 1400 } });
+        Wire(X, 1000, X + 1000, 1000);
+        Wire(X, 1400, X + 1000, 1400);
+    };
+    Pair("U1", "U2", 1000);
+    Wire(1400, 1000, 1400, 1200);
+    Fill(TopLayer, Mil(1350), Mil(1150), Mil(1450), Mil(1430));
+    Pair("U3", "U4", 4000);
+    Wire(4000, 1400, 4400, 1000, 10, BottomLayer);
+    Via(Mil(4400), Mil(1000), Mil(40), Mil(20));
+    GetDesignRules()->CheckComponentClearances = 0;
+    const char* Netlist = "(\nA\nU1-1\nU1-2\n)\n(\nB\nU2-1\nU2-2\n)\n(\nC\nU3-1\nU3-2\n)\n(\nD\nU4-1\nU4-2\n)\n";
+    for (const bool UseIndex : { true, false }) {
+        const auto Lines = Run(Netlist, UseIndex);
+        // Neither later net is broken, and none of their pads clashes with their own copper.
+        EXPECT_EQ(CountLines(Lines, "Net "), 0) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, " Pad "), 0) << UseIndex;
+        // The earlier net's copper still reaches the later net's pads.
+        EXPECT_EQ(CountLines(Lines, "Extra Pin On Net A : U2-1 should be on net B"), 1) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, "Extra Pin On Net C : U4-1 should be on net D"), 1) << UseIndex;
+        // The fill and the via are named where the nets meet.
+        EXPECT_EQ(CountLines(Lines, " Fill (1350mil,1150mil  1450mil,1430mil)  Top Layer "), 1) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, " Via (4400mil,1000mil) "), 1) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, "Clearance Error"), 2) << UseIndex;
+    }
+}
+
 TEST_F(DesignRuleCheckTest, ComponentClearanceCases)
 {
     struct TCase {
