@@ -537,13 +537,14 @@ void ShareShortedCopper()
             if (Open.count(Key))
                 Regions[Key].push_back(I);
         }
-    // Which pieces touch: asked of every piece but the netlist's pads, whose owners are fixed, and kept
-    // both ways; the drilled pads of one plane region all touch through the plane.
+    // Which pieces touch: asked of every piece but the component pads, whose numbers stay as they are
+    // (a trace may reach many of them through a plane), and kept both ways; the drilled pads of one plane
+    // region all touch through the plane.
     std::vector<std::vector<std::size_t>> Touching(Island.size() + Regions.size());
     std::vector<std::int16_t> Owner(Island.size() + Regions.size(), 0);
     for (std::size_t X = 0; X < Island.size() && !AbortRequested; ++X) {
         const auto [Kind, P] = Island[X];
-        if (IsComponentPad(Kind, P) && P->Group != 0) {
+        if (IsComponentPad(Kind, P)) {
             Owner[X] = P->Group;
             continue;
         }
