@@ -17,9 +17,9 @@
 #include "services/texts.h"
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -155,7 +155,13 @@ TPrimitive* ConflictPrimitive(int& Kind)
 // (the index or the board's lists) met them in.
 struct TCopperPhase {
     const TDrcClearanceRun& Run;
-    std::set<std::pair<const TPrimitive*, const TPrimitive*>> ReportedPairs;
+    struct TPairHash {
+        std::size_t operator()(const std::pair<const TPrimitive*, const TPrimitive*>& P) const
+        {
+            return std::hash<const TPrimitive*>()(P.first) * 31 + std::hash<const TPrimitive*>()(P.second);
+        }
+    };
+    std::unordered_set<std::pair<const TPrimitive*, const TPrimitive*>, TPairHash> ReportedPairs;
     std::unordered_map<const TPrimitive*, std::size_t> Rank;
     std::vector<std::pair<int, TPrimitive*>> Offenders;
 };
