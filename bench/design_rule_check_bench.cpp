@@ -1,7 +1,9 @@
 // The batch design-rule check, every check on, with its report: the shared 1,000-component routed
 // board against its netlist (the board loaded in each iteration, as a person opens it and runs the
 // check), and a generated board of 25,000 to 100,000 primitives against the nets it was made with
-// (the cost per primitive should stay flat), its plane connections taken off as on the shared board.
+// (the cost per primitive should stay flat), its plane connections taken off as on the shared board,
+// and a generated board of 6,250 to 25,000 primitives whose pads keep their plane connections (the
+// cost per primitive should stay flat there too).
 #include "bench/bench_setup.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -83,7 +85,7 @@ void BM_DesignRuleCheckSharedBoard(benchmark::State& State)
     std::remove(Report.c_str());
 }
 
-void BM_DesignRuleCheckGeneratedBoard(benchmark::State& State)
+void RunGeneratedBoard(benchmark::State& State, bool KeepPlanes)
 {
     const int N = int(State.range(0));
     StartBenchModel();
@@ -95,8 +97,10 @@ void BM_DesignRuleCheckGeneratedBoard(benchmark::State& State)
     GenerateBoard(20'261'226, Shape);
     // A two-layer board like the shared one: the generator's plane connections would join most pads
     // of the board into a few nets through the internal planes.
-    ForEachPad([](TPad* P) { P->PlaneConnection = 0; });
-    ForEachComponentPad([](TPad* P) { P->PlaneConnection = 0; });
+    if (!KeepPlanes) {
+        ForEachPad([](TPad* P) { P->PlaneConnection = 0; });
+        ForEachComponentPad([](TPad* P) { P->PlaneConnection = 0; });
+    }
     SetEcoLogging(false);
     AllChecksOn();
     const std::string Net = ScratchFile("generated.NET");
@@ -137,7 +141,19 @@ void BM_DesignRuleCheckGeneratedBoard(benchmark::State& State)
     std::remove(Report.c_str());
 }
 
+void BM_DesignRuleCheckGeneratedBoard(benchmark::State& State)
+{
+    RunGeneratedBoard(State, false);
+}
+
+// Most pads reach one another through the internal planes.
+void BM_DesignRuleCheckPlaneBoard(benchmark::State& State)
+{
+    RunGeneratedBoard(State, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_DesignRuleCheckSharedBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignRuleCheckGeneratedBoard)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignRuleCheckPlaneBoard)->Arg(6'250)->Arg(12'500)->Arg(25'000)->Unit(benchmark::kMillisecond);

@@ -222,6 +222,83 @@ bool CheckThroughLists(const TClearanceShape& Shape)
     return Cursor.Str != nullptr;
 }
 
+// Every component's own pads, fills, tracks, vias, strings and arcs that offend, when its box comes near:
+// the area walk passes over a component's multi-layer and keep-out primitives on a one-layer probe.
+void ComponentOffenders(TComponent* C, TFunctionRef<void()> Visit)
+{
+    const double G = ClearanceTable.ComponentClearance;
+    TCoord X1, Y1, X2, Y2;
+    GetComponentCopperBox(C, X1, Y1, X2, Y2);
+    const double M = std::max({ G, double(ClearanceTable.PadClearance), double(ClearanceTable.TrackClearance),
+        double(ClearanceTable.FillClearance), double(ClearanceTable.ViaClearance),
+        double(ClearanceTable.TextClearance) });
+    if (!BoxesOverlap(
+            X1 - M, Y1 - M, X2 + M, Y2 + M, ProbeShape.XMin, ProbeShape.YMin, ProbeShape.XMax, ProbeShape.YMax))
+        return;
+    const auto Each = [&](auto* Head, auto Conflicts) {
+        for (auto* P = Head; P; P = static_cast<decltype(P)>(P->Next))
+            if (Conflicts(P))
+                Visit();
+    };
+    if (ProbeShape.Layer != KeepOutLayer)
+        Each(C->PadList, PadConflicts);
+    Each(C->FillList, FillConflicts);
+    Each(C->TrackList, TrackConflicts);
+    Each(C->ViaList, ViaConflicts);
+    Each(C->StringList, StringConflicts);
+    Each(C->ArcList, ArcConflicts);
+}
+
+void OffendersThroughIndex(const TClearanceShape& Shape, TFunctionRef<void()> Visit)
+{
+    if (AbortRequested)
+        return;
+    THitNode* Hits = nullptr;
+    if (!FindShapeNeighbours(Shape, SkipMarkedLeaves, true, Hits)) {
+        HandleOutOfMemory();
+        ReleaseHitList(Hits);
+        return;
+    }
+    if (Shape.Layer != KeepOutLayer)
+        for (THitNode* H = Hits; H; H = H->Next)
+            if (GetSpatialLeafKind(H->Leaf) == sx_Pad && PadConflicts(static_cast<TPad*>(H->Leaf->Prim)))
+                Visit();
+    for (THitNode* H = Hits; H; H = H->Next)
+        if (LeafConflicts(H->Leaf))
+            Visit();
+    ReleaseHitList(Hits);
+}
+
+void OffendersThroughLists(const TClearanceShape& Shape, TFunctionRef<void()> Visit)
+{
+    // As the index holds no tree for it, a keep-out probe meets nothing; its pairs are found from the
+    // copper's side, which does search the keep-out primitives.
+    if (Shape.Layer == KeepOutLayer)
+        return;
+    TAreaCursor Cursor;
+    const bool AnyLayer = Shape.Layer == KeepOutLayer || Shape.Layer == MultiLayer;
+    SetAreaCursorWindow(Cursor, Round(Shape.XMin), Round(Shape.YMin), Round(Shape.XMax), Round(Shape.YMax),
+        AnyLayer ? FirstLayer : Shape.Layer, AnyLayer ? LastSignalLayer : Shape.Layer);
+    // Each search runs to its end: an offender is visited and the search goes on.
+    const auto Through = [&](auto Conflicts) {
+        return [&, Conflicts](TRecordLinks* R) {
+            if (Conflicts(R))
+                Visit();
+            return false;
+        };
+    };
+    FindPadInArea(Cursor, Through([](TRecordLinks* R) { return PadConflicts(static_cast<TPad*>(R)); }));
+    FindFirstComponentInArea(Cursor, [&](TRecordLinks* R) {
+        ComponentOffenders(static_cast<TComponent*>(R), Visit);
+        return false;
+    });
+    FindViaInArea(Cursor, Through([](TRecordLinks* R) { return ViaConflicts(static_cast<TVia*>(R)); }));
+    FindTrackInArea(Cursor, Through([](TRecordLinks* R) { return TrackConflicts(static_cast<TTrack*>(R)); }));
+    FindFillInArea(Cursor, Through([](TRecordLinks* R) { return FillConflicts(static_cast<TFill*>(R)); }));
+    FindArcInArea(Cursor, Through([](TRecordLinks* R) { return ArcConflicts(static_cast<TArc*>(R)); }));
+    FindStringInArea(Cursor, Through([](TRecordLinks* R) { return StringConflicts(static_cast<TStringPrim*>(R)); }));
+}
+
 } // namespace
 
 void InitClearanceKernel()
@@ -333,6 +410,18 @@ bool CheckShapeClearance(TClearanceShape& Shape, bool ReuseCandidates)
     if (IsSpatialIndexBuilt())
         return CheckThroughIndex(Shape, ReuseCandidates);
     return CheckThroughLists(Shape);
+}
+
+void ForEachShapeOffender(TClearanceShape& Shape, TFunctionRef<void()> Visit)
+{
+    LoadClearanceRules();
+    if (IgnoreKeepOut && Shape.Layer == KeepOutLayer)
+        return;
+    ProbeShape = Shape;
+    if (IsSpatialIndexBuilt())
+        OffendersThroughIndex(Shape, Visit);
+    else
+        OffendersThroughLists(Shape, Visit);
 }
 
 THitNode* GetClearanceCandidates()

@@ -6,6 +6,7 @@
 #include "model/clearance_shape.h"
 #include "model/primitives.h"
 #include "model/spatial_index.h"
+#include "services/function_ref.h"
 
 #include <cstdint>
 
@@ -69,6 +70,11 @@ bool IsOwnCopper(const TPrimitive* P);
 // True when Shape touches an offender. Candidates are grown by the design rules whatever the caller's
 // clearance table was. With the spatial index, ReuseCandidates tests the list of the last search again.
 bool CheckShapeClearance(TClearanceShape& Shape, bool ReuseCandidates);
+// Every offender of Shape, each handed to Visit with ConflictKind, its pointer and LastConflictShape set:
+// pads first, then the other kinds, as CheckShapeClearance meets them. The obstacle is not tested and
+// Candidates is left as it was; an offender may come twice (a component's own copper without the index).
+// A keep-out probe meets nothing, with the index or without.
+void ForEachShapeOffender(TClearanceShape& Shape, TFunctionRef<void()> Visit);
 // The hit list of the last index search. After Reset the caller owns the list (ReleaseHitList).
 THitNode* GetClearanceCandidates();
 void ResetClearanceCandidates();

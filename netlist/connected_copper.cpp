@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -80,10 +81,16 @@ struct TFrame {
     std::int16_t SavedPlaneLayer = 0;
     TPolygon* SavedStartRegion = nullptr;
     std::uint8_t SavedCodeA = 0, SavedCodeB = 0;
-    bool FreePads = false;
-    TComponent* PlaneComponent = nullptr;
-    int PadLayer = 0;
-    TPad* PlanePad = nullptr;
+    const std::vector<TPad*>* PlanePads = nullptr;
+    std::size_t NextPlanePad = 0;
+    // Level: the neighbours a batch kept for a pad's shape, walked in place of a search; Shapes: the pad
+    // whose shapes they are, and the key under which a search's answer may be kept.
+    const std::vector<TSpatialNode*>* KeptHits = nullptr;
+    std::size_t NextKeptHit = 0;
+    bool KeptInWork = false;
+    const TPad* ShapesPad = nullptr;
+    std::uint64_t KeepKey = 0;
+    bool MayKeep = false;
 };
 
 // References into a deque stay valid while frames are pushed on top.
@@ -127,6 +134,98 @@ void GatherHoleSites()
             Pad(P);
     }
     HoleSitesBuilt = true;
+}
+
+// The pads each plane region connects, in the order of the plane walk (component pads, then the free
+// pads layer by layer): the drilled pads of the region's plane whose centre lies in the region, clear of
+// any blocking hole, and whose own innermost region is it and not hatched. None of that changes while
+// traces run, so each region's list is gathered once, and a walk only asks which pads are selected.
+std::map<std::pair<int, const TPolygon*>, std::vector<TPad*>> RegionPads;
+std::unordered_map<int, std::vector<TPad*>> PlanePadLists;
+bool PlaneListsBuilt = false;
+// The plane regions already walked in this trace. Every pad a walk can connect is selected by it, and
+// none is deselected while the trace runs, so a second walk of the same region reaches nothing new.
+std::vector<std::pair<int, const TPolygon*>> WalkedRegions;
+
+// While a batch runs on an unchanging board with the index's done marks only ever added: what the
+// search under a reached pad's shape found when it found nothing but component pads, which are never
+// marked done (and strings, which the trace passes over). A later search there finds the same pads in the same order,
+// so it is not made again.
+bool BatchOn = false;
+std::unordered_map<std::uint64_t, std::vector<TSpatialNode*>> PadNeighbours;
+
+void ClearPlaneLists()
+{
+    RegionPads.clear();
+    PlanePadLists.clear();
+    PlaneListsBuilt = false;
+}
+
+const std::vector<TPad*>& PlanePadsOf(int PlaneLayer)
+{
+    if (!PlaneListsBuilt) {
+        PlanePadLists.clear();
+        const auto Gather = [](TPad* P) {
+            if (P->HoleSize > 0 && P->PlaneConnection >= 1 && P->PlaneConnection <= 12)
+                PlanePadLists[FirstPlaneLayer + (P->PlaneConnection - 1) / 3].push_back(P);
+        };
+        for (TComponent* C = GetBoardComponentList(); C; C = static_cast<TComponent*>(C->Next))
+            for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+                Gather(P);
+        for (int Layer = FirstLayer; Layer <= LastLayer; ++Layer)
+            for (TPad* P = GetBoardPadList(Layer); P; P = static_cast<TPad*>(P->Next))
+                Gather(P);
+        PlaneListsBuilt = true;
+    }
+    return PlanePadLists[PlaneLayer];
+}
+
+bool IsRegionHatched(const TPolygon* Region)
+{
+    return Region && (Region->HatchHorizontal || Region->HatchVertical);
+}
+
+const std::vector<TPad*>& PadsOfRegion(int PlaneLayer, TPolygon* Region)
+{
+    const auto Key = std::make_pair(PlaneLayer, static_cast<const TPolygon*>(Region));
+    const auto Found = RegionPads.find(Key);
+    if (Found != RegionPads.end())
+        return Found->second;
+    std::vector<TPad*>& Pads = RegionPads[Key];
+    if (IsRegionHatched(Region))
+        return Pads;
+    for (TPad* P : PlanePadsOf(PlaneLayer)) {
+        if (Region && !IsPointInPolygon(P->X, P->Y, Region))
+            continue;
+        if (IsPlanePointBlocked(P->X, P->Y, PlaneLayer))
+            continue;
+        if (FindPlaneRegion(PlaneLayer, P->X, P->Y) == Region)
+            Pads.push_back(P);
+    }
+    return Pads;
+}
+
+std::uint64_t PadShapeKey(const TPad* P, std::size_t Shape)
+{
+    return (std::uint64_t(reinterpret_cast<std::uintptr_t>(P)) << 5) | Shape;
+}
+
+// A pad whose every shape's search is kept and found nothing but pads already reached (the pad itself
+// among them): a trace reaching it goes no further.
+bool IsKeptIsolated(const TPad* P)
+{
+    if (!BatchOn || !SkipMarkedLeaves || !IsSpatialIndexBuilt())
+        return false;
+    const std::size_t Shapes = P->Layer == MultiLayer && !IsPadStackUniform(P) ? LastSignalLayer : 1;
+    for (std::size_t K = 0; K < Shapes; ++K) {
+        const auto Kept = PadNeighbours.find(PadShapeKey(P, K));
+        if (Kept == PadNeighbours.end())
+            return false;
+        for (const TSpatialNode* Leaf : Kept->second)
+            if (Leaf->Prim != P && !IsPrimitiveSelected(Leaf->Prim))
+                return false;
+    }
+    return true;
 }
 
 // Esc is looked for a few times a second, not on every level.
@@ -217,7 +316,7 @@ void Reach(int Kind, TPrimitive* P, TConnection** Route = nullptr)
     Mark(Kind, P, Route);
 }
 
-bool PushLevel(const TClearanceShape& Shape)
+bool PushLevel(const TClearanceShape& Shape, const TPad* Pad = nullptr, std::size_t ShapeNumber = 0)
 {
     if (AbortRequested)
         return false;
@@ -235,9 +334,31 @@ bool PushLevel(const TClearanceShape& Shape)
     ProbeShape = Shape;
     if (IsSpatialIndexBuilt()) {
         F.Indexed = true;
+        const bool Keepable = BatchOn && Pad && SkipMarkedLeaves;
+        if (Keepable) {
+            F.KeepKey = PadShapeKey(Pad, ShapeNumber);
+            const auto Kept = PadNeighbours.find(F.KeepKey);
+            if (Kept != PadNeighbours.end()) {
+                F.KeptHits = &Kept->second;
+                return true;
+            }
+        }
         if (!FindShapeNeighbours(Shape, SkipMarkedLeaves, false, F.Hits)) {
             HandleOutOfMemory();
             FloodOverflow = true;
+        } else if (Keepable) {
+            // Strings are never marked done, and a trace passes over them.
+            std::vector<TSpatialNode*> Leaves;
+            bool Keep = true;
+            for (const THitNode* H = F.Hits; H && Keep; H = H->Next) {
+                const TSpatialKind Kind = GetSpatialLeafKind(H->Leaf);
+                if (Kind == sx_String)
+                    continue;
+                Keep = Kind == sx_Pad && H->Leaf->Prim->Component;
+                Leaves.push_back(H->Leaf);
+            }
+            if (Keep)
+                PadNeighbours.emplace(F.KeepKey, std::move(Leaves));
         }
         return true;
     }
@@ -252,10 +373,10 @@ void PopFrame()
     TFrame& F = Frames.back();
     switch (F.Kind) {
     case TFrameKind::Level:
-        if (F.InWork) {
+        if (F.InWork || F.KeptInWork)
             HookState = F.SavedHookState;
+        if (F.InWork)
             ReleaseHitList(F.InWork);
-        }
         ReleaseHitList(F.Hits);
         --FloodDepth;
         ProbeShape = F.SavedProbe;
@@ -273,12 +394,13 @@ void PopFrame()
     Frames.pop_back();
 }
 
-void PushShapes(std::vector<TClearanceShape> Shapes, TPad* ShowAfter)
+void PushShapes(std::vector<TClearanceShape> Shapes, TPad* ShowAfter, const TPad* Of = nullptr)
 {
     TFrame& F = Frames.emplace_back();
     F.Kind = TFrameKind::Shapes;
     F.Shapes = std::move(Shapes);
     F.ShowAfter = ShowAfter;
+    F.ShapesPad = Of;
 }
 
 // The shapes a reached pad floods on: a uniform multi-layer pad once on layer 34, another
@@ -316,13 +438,19 @@ void PushPlane(TCoord X, TCoord Y, std::uint8_t CodeA, std::uint8_t CodeB)
     const int PlaneLayer = PlaneOfCode(CodeA);
     if (!PlaneLayer || IsPlanePointBlocked(X, Y, PlaneLayer))
         return;
+    TPolygon* Region = FindPlaneRegion(PlaneLayer, X, Y);
+    const std::pair<int, const TPolygon*> Key { PlaneLayer, Region };
+    if (std::find(WalkedRegions.begin(), WalkedRegions.end(), Key) != WalkedRegions.end())
+        return;
+    WalkedRegions.push_back(Key);
     TFrame& F = Frames.emplace_back();
     F.Kind = TFrameKind::Plane;
     F.SavedPlaneLayer = CurrentPlaneLayer;
     F.SavedStartRegion = StartRegion;
     F.SavedCodeA = PlaneCodeA, F.SavedCodeB = PlaneCodeB;
+    F.PlanePads = &PadsOfRegion(PlaneLayer, Region);
     CurrentPlaneLayer = static_cast<std::int16_t>(PlaneLayer);
-    StartRegion = FindPlaneRegion(PlaneLayer, X, Y);
+    StartRegion = Region;
     PlaneCodeA = CodeA, PlaneCodeB = CodeB;
 }
 
@@ -402,7 +530,8 @@ void FloodPad(TPad* P)
         return;
     }
     // The pad's own layers are followed after its plane, so the plane frame goes on top.
-    PushShapes(PadFloodShapes(P), nullptr);
+    if (!IsKeptIsolated(P))
+        PushShapes(PadFloodShapes(P), nullptr, P);
     if ((P->Layer == MultiLayer || P->Layer == KeepOutLayer) && P->HoleSize > 0) {
         const int Plane = PlaneOfConnectedCode(P->PlaneConnection);
         if (Plane) {
@@ -430,25 +559,12 @@ bool FloodFromPlanePad(TPad* P)
     TakeCurrentNet(co_Pad, P, nullptr);
     if (IsSelectionRecording())
         RecordCopperSelection(co_Pad, P);
-    PushShapes(PadFloodShapes(P), P);
+    if (IsKeptIsolated(P)) {
+        if (!IsSpatialIndexBuilt())
+            ShowCopper(co_Pad, P);
+    } else
+        PushShapes(PadFloodShapes(P), P, P);
     return true;
-}
-
-void ConnectPadThroughPlane(TPad* P)
-{
-    if (IsPrimitiveSelected(P) || P->HoleSize <= 0 || PlaneOfCode(P->PlaneConnection) != CurrentPlaneLayer)
-        return;
-    if (StartRegion && !IsPointInPolygon(P->X, P->Y, StartRegion))
-        return;
-    if (IsPlanePointBlocked(P->X, P->Y, CurrentPlaneLayer))
-        return;
-    PadRegion = FindPlaneRegion(CurrentPlaneLayer, P->X, P->Y);
-    if (PadRegion && (PadRegion->HatchHorizontal || PadRegion->HatchVertical))
-        return;
-    if (PadRegion != StartRegion)
-        return;
-    if (!FloodFromPlanePad(P) && !IsSpatialIndexBuilt())
-        ShowCopper(co_Pad, P);
 }
 
 void FloodComponentItem(int Phase, TRecordLinks* Item)
@@ -592,20 +708,30 @@ bool StepListLevel(TFrame& F)
 
 bool StepIndexedLevel(TFrame& F)
 {
-    if (F.InWork) {
+    if (F.InWork || F.KeptInWork)
         HookState = F.SavedHookState;
+    if (F.InWork)
         ReleaseHitList(F.InWork);
+    F.KeptInWork = false;
+    TSpatialNode* Leaf = nullptr;
+    if (F.KeptHits) {
+        if (AbortRequested || F.NextKeptHit >= F.KeptHits->size())
+            return false;
+        Leaf = (*F.KeptHits)[F.NextKeptHit++];
+        F.KeptInWork = true;
+    } else {
+        if (AbortRequested || !F.Hits)
+            return false;
+        THitNode* Hit = F.Hits;
+        F.Hits = Hit->Next;
+        Hit->Next = nullptr;
+        F.InWork = Hit;
+        Leaf = Hit->Leaf;
     }
-    if (AbortRequested || !F.Hits)
-        return false;
-    THitNode* Hit = F.Hits;
-    F.Hits = Hit->Next;
-    Hit->Next = nullptr;
-    F.InWork = Hit;
     F.SavedHookState = HookState;
-    CurrentLeaf = Hit->Leaf;
-    TPrimitive* P = Hit->Leaf->Prim;
-    switch (GetSpatialLeafKind(Hit->Leaf)) {
+    CurrentLeaf = Leaf;
+    TPrimitive* P = Leaf->Prim;
+    switch (GetSpatialLeafKind(Leaf)) {
     case sx_Track:
         FloodTrack(static_cast<TTrack*>(P));
         break;
@@ -629,43 +755,25 @@ bool StepIndexedLevel(TFrame& F)
 
 bool StepPlane(TFrame& F)
 {
-    for (;;) {
-        if (AbortRequested)
-            return false;
-        if (!F.FreePads) {
-            if (F.PlanePad)
-                F.PlanePad = static_cast<TPad*>(F.PlanePad->Next);
-            while (!F.PlanePad) {
-                F.PlaneComponent
-                    = F.PlaneComponent ? static_cast<TComponent*>(F.PlaneComponent->Next) : GetBoardComponentList();
-                if (!F.PlaneComponent)
-                    break;
-                F.PlanePad = F.PlaneComponent->PadList;
-            }
-            if (!F.PlanePad) {
-                F.FreePads = true;
-                F.PadLayer = 0;
-                continue;
-            }
-        } else {
-            if (F.PlanePad)
-                F.PlanePad = static_cast<TPad*>(F.PlanePad->Next);
-            while (!F.PlanePad && F.PadLayer < LastLayer)
-                F.PlanePad = GetBoardPadList(++F.PadLayer);
-            if (!F.PlanePad)
-                return false;
-        }
-        ConnectPadThroughPlane(F.PlanePad);
+    if (AbortRequested || !F.PlanePads || F.NextPlanePad >= F.PlanePads->size())
+        return false;
+    TPad* P = (*F.PlanePads)[F.NextPlanePad++];
+    // The rest of the connection test holds for every pad of the region's list.
+    if (IsPrimitiveSelected(P))
         return true;
-    }
+    PadRegion = StartRegion;
+    if (!FloodFromPlanePad(P) && !IsSpatialIndexBuilt())
+        ShowCopper(co_Pad, P);
+    return true;
 }
 
 bool StepShapes(TFrame& F)
 {
     if (F.NextShape >= F.Shapes.size())
         return false;
-    const TClearanceShape Shape = F.Shapes[F.NextShape++];
-    PushLevel(Shape);
+    const std::size_t Number = F.NextShape++;
+    const TClearanceShape Shape = F.Shapes[Number];
+    PushLevel(Shape, F.ShapesPad, Number);
     return true;
 }
 
@@ -786,8 +894,11 @@ void SelectConnectedCopper(const TClearanceShape& Shape)
     FloodOverflow = false;
     PlaneLeaves.clear();
     LastPoll = std::chrono::steady_clock::now();
-    if (!TraceNesting++)
+    if (!TraceNesting++) {
         HoleSitesBuilt = false;
+        ClearPlaneLists();
+    }
+    WalkedRegions.clear();
     const std::size_t Base = Frames.size();
     PushLevel(Shape);
     RunFrames(Base);
@@ -802,6 +913,7 @@ void SelectConnectedCopper(const TClearanceShape& Shape)
         ComponentBoxes.clear();
         HoleSites.clear();
         HoleSitesBuilt = false;
+        ClearPlaneLists();
     }
 }
 
@@ -828,6 +940,34 @@ void SelectConnectedCopperFromPad(TPad* Pad)
     TClearanceShape S;
     BuildPadShape(Pad, S, Pad->Layer);
     SelectConnectedCopper(S);
+}
+
+void BeginTraceBatch()
+{
+    if (!TraceNesting++) {
+        HoleSitesBuilt = false;
+        ClearPlaneLists();
+    }
+    BatchOn = true;
+    PadNeighbours.clear();
+}
+
+void EndTraceBatch()
+{
+    BatchOn = false;
+    PadNeighbours.clear();
+    if (!--TraceNesting) {
+        ComponentBoxes.clear();
+        HoleSites.clear();
+        HoleSitesBuilt = false;
+        ClearPlaneLists();
+    }
+}
+
+void ForgetKeptNeighboursOf(const TPad* Pad)
+{
+    for (std::size_t K = 0; K < LastSignalLayer; ++K)
+        PadNeighbours.erase(PadShapeKey(Pad, K));
 }
 
 void SetNetAssignMode()

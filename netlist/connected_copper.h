@@ -45,6 +45,14 @@ void InitConnectedCopper();
 void SelectConnectedCopper(const TClearanceShape& Shape);
 void SelectConnectedCopperAtPoint(TCoord X, TCoord Y, int Layer);
 void SelectConnectedCopperFromPad(TPad* Pad);
+// Around a batch of traces on a board that does not change in between and whose index only gains done
+// marks (the batch rule check's net pass): what the traces gather about the board's drilled pads and
+// planes is kept for the whole batch instead of for one trace.
+void BeginTraceBatch();
+void EndTraceBatch();
+// Within a batch, a done mark taken off the index again near a pad: what the batch kept of the pad's
+// neighbours is dropped, since it holds only while marks are added.
+void ForgetKeptNeighboursOf(const TPad* Pad);
 void SetNetAssignMode();
 void ClearNetAssignMode();
 // The trace keeps its levels on the heap, so no stack depth limits it; kept for the callers that ask.

@@ -26,7 +26,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -60,7 +63,13 @@ struct TDrcRun {
     // ReachedPads before this position belong to sub-nets already listed.
     std::size_t ListedPads = 0;
     std::vector<TPrimitive*> Reached;
+    std::vector<TSpatialKind> ReachedKinds;
     bool RecordReached = false;
+    // Every primitive's place in a walk of the board, taken when first needed.
+    std::unordered_map<const TPrimitive*, std::size_t> Rank;
+    // Copper of a shorted island handed to a later net: it stays selected (and done) until that net is
+    // traced, so that no other net's trace runs through it.
+    std::map<std::int32_t, std::vector<TPrimitive*>> Claimed;
 };
 
 TDrcRun* Run = nullptr;
@@ -230,6 +239,7 @@ void RecordReachedHook(TSpatialNode* Leaf, TFloodHookState&)
     if (!Run || !Leaf || !Leaf->Prim)
         return;
     Run->Reached.push_back(Leaf->Prim);
+    Run->ReachedKinds.push_back(GetSpatialLeafKind(Leaf));
     if (GetSpatialLeafKind(Leaf) == sx_Pad && Leaf->Prim->Component)
         Run->ReachedPads.push_back(static_cast<TPad*>(Leaf->Prim));
 }
@@ -245,6 +255,12 @@ void DrcAcceptReached(TSpatialNode* Leaf, TFloodHookState& State)
         return;
     if (Leaf->Prim->Group == 0)
         Leaf->Prim->Group = static_cast<std::int16_t>(Run->CurrentNetIndex);
+    // Multi-layer tracks, fills and arcs are reached layer by layer: one reached from a single layer stays
+    // searchable, so the trace goes on from it on the other layers, as it does without the index.
+    const TSpatialKind Kind = GetSpatialLeafKind(Leaf);
+    if (Leaf->Prim->Layer == MultiLayer && (Kind == sx_Track || Kind == sx_Fill || Kind == sx_Arc)
+        && ProbeShape.Layer != MultiLayer)
+        return;
     MarkLeafDone(Leaf);
 }
 
@@ -253,12 +269,13 @@ template <class F>
 void ForEachReachedComponentPad(F&& Visit, std::size_t From = 0)
 {
     if (Run->IndexBuilt) {
-        std::vector<TPad*> Pads(
-            Run->ReachedPads.begin() + std::ptrdiff_t(std::min(From, Run->ReachedPads.size())), Run->ReachedPads.end());
-        std::sort(
-            Pads.begin(), Pads.end(), [](const TPad* A, const TPad* B) { return Run->PadOrder[A] < Run->PadOrder[B]; });
+        std::vector<std::pair<std::int32_t, TPad*>> Pads;
+        Pads.reserve(Run->ReachedPads.size() - std::min(From, Run->ReachedPads.size()));
+        for (std::size_t I = From; I < Run->ReachedPads.size(); ++I)
+            Pads.emplace_back(Run->PadOrder[Run->ReachedPads[I]], Run->ReachedPads[I]);
+        std::sort(Pads.begin(), Pads.end());
         Pads.erase(std::unique(Pads.begin(), Pads.end()), Pads.end());
-        for (TPad* P : Pads)
+        for (const auto& [Order, P] : Pads)
             if (IsPadSelected(P))
                 Visit(P);
         return;
@@ -354,6 +371,268 @@ void DeselectComponentPads()
     Run->ReachedPads.clear();
     Run->ListedPads = 0;
     Run->Reached.clear();
+    Run->ReachedKinds.clear();
+}
+
+// ---- Shorted copper
+
+int KindOfLeafKind(TSpatialKind Kind)
+{
+    switch (Kind) {
+    case sx_Pad:
+        return co_Pad;
+    case sx_Via:
+        return co_Via;
+    case sx_Track:
+        return co_Track;
+    case sx_Fill:
+        return co_Fill;
+    case sx_Arc:
+        return co_Arc;
+    default:
+        return co_String;
+    }
+}
+
+bool IsComponentPad(int Kind, const TPrimitive* P)
+{
+    return Kind == co_Pad && P->Component;
+}
+
+std::size_t RankOf(const TPrimitive* P)
+{
+    if (Run->Rank.empty())
+        ForEachBoardPrimitive([](int, TPrimitive* Q) { Run->Rank.emplace(Q, Run->Rank.size()); });
+    const auto Found = Run->Rank.find(P);
+    return Found != Run->Rank.end() ? Found->second : Run->Rank.size();
+}
+
+// The shapes a primitive's copper touches others with, as the trace builds them.
+std::vector<TClearanceShape> TouchShapes(int Kind, TPrimitive* P)
+{
+    std::vector<TClearanceShape> Shapes;
+    TClearanceShape S;
+    switch (Kind) {
+    case co_Pad: {
+        auto* Pad = static_cast<TPad*>(P);
+        if (Pad->Layer == MultiLayer && !IsPadStackUniform(Pad)) {
+            for (int L = FirstLayer; L <= LastSignalLayer; ++L) {
+                BuildPadShape(Pad, S, L);
+                Shapes.push_back(S);
+            }
+            return Shapes;
+        }
+        BuildPadShape(Pad, S, Pad->Layer);
+        break;
+    }
+    case co_Via: {
+        auto* V = static_cast<TVia*>(P);
+        BuildViaShape(V, S);
+        if (IsViaBlind(V)) {
+            S.Layer = static_cast<std::uint8_t>(GetViaStartLayer(V));
+            Shapes.push_back(S);
+            S.Layer = static_cast<std::uint8_t>(GetViaEndLayer(V));
+        }
+        break;
+    }
+    case co_Track:
+        BuildTrackShape(static_cast<TTrack*>(P), S);
+        break;
+    case co_Fill:
+        BuildFillShape(static_cast<TFill*>(P), S);
+        break;
+    default:
+        BuildArcShape(static_cast<TArc*>(P), S);
+        break;
+    }
+    Shapes.push_back(S);
+    return Shapes;
+}
+
+bool TouchesShape(int Kind, TPrimitive* P, const TClearanceShape& S)
+{
+    switch (Kind) {
+    case co_Pad:
+        return PadOverlapsShape(static_cast<TPad*>(P), S);
+    case co_Via:
+        return ViaOverlapsShape(static_cast<TVia*>(P), S);
+    case co_Track:
+        return TrackOverlapsShape(static_cast<TTrack*>(P), S);
+    case co_Fill:
+        return FillOverlapsShape(static_cast<TFill*>(P), S);
+    default:
+        return ArcOverlapsShape(static_cast<TArc*>(P), S);
+    }
+}
+
+// The plane region a drilled pad connects to, as the trace's plane walk finds it; nothing for a pad that
+// connects to no plane or lies in a hatched region.
+bool PlaneRegionOf(const TPad* P, std::pair<int, const TPolygon*>& Key)
+{
+    const int Code = P->PlaneConnection;
+    if ((P->Layer != MultiLayer && P->Layer != KeepOutLayer) || P->HoleSize <= 0 || Code < 1 || Code > 12
+        || Code % 3 == 0)
+        return false;
+    const int Plane = FirstPlaneLayer + (Code - 1) / 3;
+    const TPolygon* Region = FindPlaneRegion(Plane, P->X, P->Y);
+    if (Region && (Region->HatchHorizontal || Region->HatchVertical))
+        return false;
+    Key = { Plane, Region };
+    return true;
+}
+
+// When the copper the current net's traces reached also holds pads that the netlist gives to other nets,
+// the copper is shared out: each piece goes to the net whose pads are fewest touching steps away (ties
+// to the piece met first in a walk of the board), so the nets meet where the copper that joins them
+// lies, and the clearance check names that copper. A later net's share is left to its own trace.
+void ShareShortedCopper()
+{
+    const auto Net = static_cast<std::int16_t>(Run->CurrentNetIndex);
+    // The net's traces' copper (what another net's traces numbered stays theirs) and the component pads
+    // they reached.
+    std::vector<std::pair<int, TPrimitive*>> Island;
+    if (Run->IndexBuilt) {
+        for (std::size_t I = 0; I < Run->Reached.size(); ++I) {
+            const int Kind = KindOfLeafKind(Run->ReachedKinds[I]);
+            TPrimitive* P = Run->Reached[I];
+            if (Kind != co_String && (IsComponentPad(Kind, P) || P->Group == Net))
+                Island.emplace_back(Kind, P);
+        }
+    } else
+        ForEachBoardPrimitive([&](int Kind, TPrimitive* P) {
+            if (Kind != co_String && IsPrimitiveSelected(P) && (IsComponentPad(Kind, P) || P->Group == Net))
+                Island.emplace_back(Kind, P);
+        });
+    const bool Shorted = std::any_of(Island.begin(), Island.end(), [&](const auto& E) {
+        return IsComponentPad(E.first, E.second) && E.second->Group != 0 && E.second->Group != Net;
+    });
+    if (!Shorted)
+        return;
+    {
+        std::vector<std::pair<std::size_t, std::pair<int, TPrimitive*>>> Ranked;
+        Ranked.reserve(Island.size());
+        for (const auto& E : Island)
+            Ranked.emplace_back(RankOf(E.second), E);
+        std::sort(Ranked.begin(), Ranked.end());
+        Ranked.erase(std::unique(Ranked.begin(), Ranked.end()), Ranked.end());
+        Island.clear();
+        for (const auto& [Rank, E] : Ranked)
+            Island.push_back(E);
+    }
+    std::unordered_map<const TPrimitive*, std::size_t> Position;
+    for (std::size_t I = 0; I < Island.size(); ++I)
+        Position.emplace(Island[I].second, I);
+    std::map<std::pair<int, const TPolygon*>, std::vector<std::size_t>> Regions;
+    // A plane region matters only when a pad that is not the netlist's lies in it.
+    std::set<std::pair<int, const TPolygon*>> Open;
+    for (std::size_t Pass = 0; Pass < 2 && !(Pass == 1 && Open.empty()); ++Pass)
+        for (std::size_t I = 0; I < Island.size(); ++I) {
+            const auto [Kind, P] = Island[I];
+            const bool Seed = IsComponentPad(Kind, P) && P->Group != 0;
+            std::pair<int, const TPolygon*> Key;
+            if (Kind != co_Pad || Seed != (Pass == 1) || !PlaneRegionOf(static_cast<TPad*>(P), Key))
+                continue;
+            if (Pass == 0)
+                Open.insert(Key);
+            if (Open.count(Key))
+                Regions[Key].push_back(I);
+        }
+    // Which pieces touch: asked of every piece but the component pads, whose numbers stay as they are
+    // (a trace may reach many of them through a plane), and kept both ways; the drilled pads of one plane
+    // region all touch through the plane.
+    std::vector<std::vector<std::size_t>> Touching(Island.size() + Regions.size());
+    std::vector<std::int16_t> Owner(Island.size() + Regions.size(), 0);
+    for (std::size_t X = 0; X < Island.size() && !AbortRequested; ++X) {
+        const auto [Kind, P] = Island[X];
+        if (IsComponentPad(Kind, P)) {
+            Owner[X] = P->Group;
+            continue;
+        }
+        for (const TClearanceShape& S : TouchShapes(Kind, P)) {
+            const auto Offer = [&](std::size_t Y) {
+                if (Y != X && TouchesShape(Island[Y].first, Island[Y].second, S)) {
+                    Touching[X].push_back(Y);
+                    Touching[Y].push_back(X);
+                }
+            };
+            if (Run->IndexBuilt) {
+                THitNode* Hits = nullptr;
+                FindShapeNeighbours(S, false, false, Hits);
+                for (const THitNode* H = Hits; H; H = H->Next)
+                    if (const auto Found = Position.find(H->Leaf->Prim); Found != Position.end())
+                        Offer(Found->second);
+                ReleaseHitList(Hits);
+            } else
+                for (std::size_t Y = 0; Y < Island.size(); ++Y)
+                    Offer(Y);
+        }
+    }
+    std::size_t RegionNode = Island.size();
+    for (auto& [Key, Pads] : Regions) {
+        for (const std::size_t Pad : Pads) {
+            Touching[Pad].push_back(RegionNode);
+            Touching[RegionNode].push_back(Pad);
+        }
+        ++RegionNode;
+    }
+    // Owners from the netlist pads outwards, one touching step at a time.
+    std::vector<std::size_t> Queue;
+    for (std::size_t I = 0; I < Island.size(); ++I)
+        if (Owner[I])
+            Queue.push_back(I);
+    for (std::size_t Head = 0; Head < Queue.size(); ++Head) {
+        const std::size_t X = Queue[Head];
+        std::vector<std::size_t>& Near = Touching[X];
+        std::sort(Near.begin(), Near.end());
+        for (const std::size_t Y : Near)
+            if (!Owner[Y]) {
+                Owner[Y] = Owner[X];
+                Queue.push_back(Y);
+            }
+    }
+    for (std::size_t I = 0; I < Island.size(); ++I) {
+        const auto [Kind, P] = Island[I];
+        if (IsComponentPad(Kind, P) || !Owner[I] || Owner[I] == Net)
+            continue;
+        P->Group = Owner[I];
+        if (Owner[I] > Net)
+            Run->Claimed[Owner[I]].push_back(P);
+    }
+}
+
+constexpr double ForgetMargin = 1'000'000; // 100 mil
+
+// The copper an earlier net's island handed to this net becomes traceable again.
+void ReleaseClaimedCopper()
+{
+    const auto Found = Run->Claimed.find(Run->CurrentNetIndex);
+    if (Found == Run->Claimed.end())
+        return;
+    TSpatialIndex* Index = Run->IndexBuilt ? GetCurrentSpatialIndex() : nullptr;
+    for (TPrimitive* P : Found->second) {
+        DeselectPrimitive(P);
+        if (!Index)
+            continue;
+        const auto [First, Last] = Index->Leaves.equal_range(P);
+        for (auto It = First; It != Last; ++It) {
+            TSpatialNode* Leaf = It->second;
+            for (TSpatialNode* N = Leaf; N; N = N->Parent)
+                N->Flags = static_cast<std::uint16_t>(N->Flags & ~sf_Done);
+            // The pads whose searches could now meet the leaf forget what they found; the margin covers
+            // a pad whose hole reaches past its own box.
+            TClearanceShape Box;
+            Box.Layer = MultiLayer;
+            Box.XMin = double(Leaf->XMin) - ForgetMargin, Box.YMin = double(Leaf->YMin) - ForgetMargin;
+            Box.XMax = double(Leaf->XMax) + ForgetMargin, Box.YMax = double(Leaf->YMax) + ForgetMargin;
+            THitNode* Hits = nullptr;
+            FindShapeNeighbours(Box, false, false, Hits);
+            for (const THitNode* H = Hits; H; H = H->Next)
+                if (GetSpatialLeafKind(H->Leaf) == sx_Pad)
+                    ForgetKeptNeighboursOf(static_cast<const TPad*>(H->Leaf->Prim));
+            ReleaseHitList(Hits);
+        }
+    }
+    Run->Claimed.erase(Found);
 }
 
 void CheckNetAgainstBoard()
@@ -363,6 +642,7 @@ void CheckNetAgainstBoard()
     int SubNet = 0;
     PassThroughPads = true;
     DeselectComponentPads();
+    ReleaseClaimedCopper();
     ZeroClearanceRules();
     std::string Line;
     while (true) {
@@ -410,6 +690,8 @@ void CheckNetAgainstBoard()
         Write("Extra net in net file : " + Run->NetName);
     if (R.CheckExtraPins || R.CheckExtraUnnamedPins)
         ReportExtraPins();
+    if (Run->NeedsIndex)
+        ShareShortedCopper();
 }
 
 void CheckExtraComponent(TComponent* C)
@@ -439,6 +721,7 @@ void DeselectLastTrace()
                 DeselectPrimitive(P);
         });
     Run->Reached.clear();
+    Run->ReachedKinds.clear();
     Run->ReachedPads.clear();
     Run->ListedPads = 0;
 }
@@ -670,6 +953,8 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
         ForEachComponentPad([&](TPad* P) { State.PadOrder.emplace(P, Order++); });
         ZeroClearanceRules();
         ForEachComponentPad([](TPad* P) { ClearPadDrcPadMark(P); });
+        // The board stays as it is while the nets are traced.
+        BeginTraceBatch();
         while (!AbortRequested) {
             ++State.CurrentNetIndex;
             if (!SkipTo("("))
@@ -701,6 +986,7 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
                             ClearPrimitiveVisited(P);
                     });
                     State.Reached.clear();
+                    State.ReachedKinds.clear();
                     State.ReachedPads.clear();
                     AcceptHook = RecordReachedHook;
                     ForEachComponent([](TComponent* C) { CheckExtraNetsOnBoard(C); });
@@ -708,6 +994,9 @@ TDrcResult RunDesignRuleCheckOn(const std::string& NetFile, const std::string& R
                 } else
                     ForEachComponent([](TComponent*) { StepProgress(); });
             }
+        }
+        EndTraceBatch();
+        if (!AbortRequested) {
             // The copper clearance phase clears the selection itself.
             if (!R.CheckClearances)
                 ClearSelectionFlags();

@@ -18,6 +18,10 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -145,52 +149,42 @@ TPrimitive* ConflictPrimitive(int& Kind)
     }
 }
 
-void ReportClearanceError(const TDrcClearanceRun& Run, int Kind, TPrimitive* P)
+// The copper phase's bookkeeping: the pairs reported (the lower address first), so a pair is reported
+// once, from the side checked first, however many offenders each side has; and a rank per primitive
+// in a walk of the board, so a primitive's offenders are reported in one order whatever order the search
+// (the index or the board's lists) met them in.
+struct TCopperPhase {
+    const TDrcClearanceRun& Run;
+    struct TPairHash {
+        std::size_t operator()(const std::pair<const TPrimitive*, const TPrimitive*>& P) const
+        {
+            return std::hash<const TPrimitive*>()(P.first) * 31 + std::hash<const TPrimitive*>()(P.second);
+        }
+    };
+    std::unordered_set<std::pair<const TPrimitive*, const TPrimitive*>, TPairHash> ReportedPairs;
+    std::unordered_map<const TPrimitive*, std::size_t> Rank;
+    std::vector<std::pair<int, TPrimitive*>> Offenders;
+};
+
+void ReportClearanceError(TCopperPhase& Phase, int Kind, TPrimitive* P, int OtherKind, TPrimitive* Other)
 {
-    int OtherKind = 0;
-    TPrimitive* Other = ConflictPrimitive(OtherKind);
-    // Already checked: the pair was reported from the other side.
-    if (!Other || IsPrimitiveVisited(Other))
+    const TPrimitive* Low = std::min<const TPrimitive*>(P, Other);
+    const TPrimitive* High = std::max<const TPrimitive*>(P, Other);
+    if (!Phase.ReportedPairs.emplace(Low, High).second)
         return;
     SetPrimitiveDrcError(P);
     SetPrimitiveDrcError(Other);
-    if (!Run.Report)
+    std::vector<std::string>* Report = Phase.Run.Report;
+    if (!Report)
         return;
-    Run.Report->push_back(GetStringText(ClearanceErrorText));
-    Run.Report->push_back(DrcPrimitiveLine(Kind, P));
-    Run.Report->push_back(DrcPrimitiveLine(OtherKind, Other));
-    Run.Report->push_back("");
+    Report->push_back(GetStringText(ClearanceErrorText));
+    Report->push_back(DrcPrimitiveLine(Kind, P));
+    Report->push_back(DrcPrimitiveLine(OtherKind, Other));
+    Report->push_back("");
 }
 
-bool PadOffends(TPad* Pad)
-{
-    TClearanceShape S;
-    if (Pad->Layer == MultiLayer && !IsPadStackUniform(Pad)) {
-        for (int L = FirstLayer; L <= LastSignalLayer; ++L) {
-            BuildPadShape(Pad, S, L);
-            if (CheckShapeClearance(S, false))
-                return true;
-        }
-        return false;
-    }
-    BuildPadShape(Pad, S, Pad->Layer);
-    return CheckShapeClearance(S, false);
-}
-
-bool ViaOffends(TVia* Via)
-{
-    TClearanceShape S;
-    BuildViaShape(Via, S);
-    if (!IsViaBlind(Via))
-        return CheckShapeClearance(S, false);
-    S.Layer = static_cast<std::uint8_t>(GetViaStartLayer(Via));
-    if (CheckShapeClearance(S, false))
-        return true;
-    S.Layer = static_cast<std::uint8_t>(GetViaEndLayer(Via));
-    return CheckShapeClearance(S, false);
-}
-
-void CheckPrimitive(const TDrcClearanceRun& Run, int Kind, TPrimitive* P)
+// Every offender of the primitive's shape or shapes is reported, not only the first one found.
+void CheckPrimitive(TCopperPhase& Phase, int Kind, TPrimitive* P)
 {
     if (AbortRequested)
         return;
@@ -201,34 +195,60 @@ void CheckPrimitive(const TDrcClearanceRun& Run, int Kind, TPrimitive* P)
         return;
     MarkPrimitiveVisited(P);
     SetCheckedSubNet(P->Group);
+    Phase.Offenders.clear();
+    const auto Collect = [&] {
+        int OtherKind = 0;
+        if (TPrimitive* Other = ConflictPrimitive(OtherKind); Other && Other != P)
+            Phase.Offenders.emplace_back(OtherKind, Other);
+    };
     TClearanceShape S;
-    bool Hit = false;
+    bool Built = true;
     switch (Kind) {
-    case co_Pad:
-        Hit = PadOffends(static_cast<TPad*>(P));
+    case co_Pad: {
+        auto* Pad = static_cast<TPad*>(P);
+        if (Pad->Layer == MultiLayer && !IsPadStackUniform(Pad)) {
+            for (int L = FirstLayer; L <= LastSignalLayer; ++L) {
+                BuildPadShape(Pad, S, L);
+                ForEachShapeOffender(S, Collect);
+            }
+            Built = false;
+        } else
+            BuildPadShape(Pad, S, Pad->Layer);
         break;
-    case co_Via:
-        Hit = ViaOffends(static_cast<TVia*>(P));
+    }
+    case co_Via: {
+        auto* Via = static_cast<TVia*>(P);
+        BuildViaShape(Via, S);
+        if (IsViaBlind(Via)) {
+            S.Layer = static_cast<std::uint8_t>(GetViaStartLayer(Via));
+            ForEachShapeOffender(S, Collect);
+            S.Layer = static_cast<std::uint8_t>(GetViaEndLayer(Via));
+        }
         break;
+    }
     case co_Track:
         BuildTrackShape(static_cast<TTrack*>(P), S);
-        Hit = CheckShapeClearance(S, false);
         break;
     case co_Fill:
         BuildFillShape(static_cast<TFill*>(P), S);
-        Hit = CheckShapeClearance(S, false);
         break;
     case co_Arc:
         BuildArcShape(static_cast<TArc*>(P), S);
-        Hit = CheckShapeClearance(S, false);
         break;
     default:
         BuildStringShape(static_cast<TStringPrim*>(P), S);
-        Hit = CheckShapeClearance(S, false);
         break;
     }
-    if (Hit)
-        ReportClearanceError(Run, Kind, P);
+    if (Built)
+        ForEachShapeOffender(S, Collect);
+    const auto RankOf = [&](const TPrimitive* Q) {
+        const auto Found = Phase.Rank.find(Q);
+        return Found != Phase.Rank.end() ? Found->second : Phase.Rank.size();
+    };
+    std::stable_sort(Phase.Offenders.begin(), Phase.Offenders.end(),
+        [&](const auto& A, const auto& B) { return RankOf(A.second) < RankOf(B.second); });
+    for (const auto& [OtherKind, Other] : Phase.Offenders)
+        ReportClearanceError(Phase, Kind, P, OtherKind, Other);
 }
 
 void CheckCopperClearances(const TDrcClearanceRun& Run)
@@ -238,7 +258,9 @@ void CheckCopperClearances(const TDrcClearanceRun& Run)
     if (IsSpatialIndexBuilt())
         GrowSpatialIndexByClearance();
     CompareBySubNet = true;
-    const auto Check = [&](int Kind, TPrimitive* P) { CheckPrimitive(Run, Kind, P); };
+    TCopperPhase Phase { Run, {}, {}, {} };
+    ForEachBoardPrimitive([&](int, TPrimitive* P) { Phase.Rank.emplace(P, Phase.Rank.size()); });
+    const auto Check = [&](int Kind, TPrimitive* P) { CheckPrimitive(Phase, Kind, P); };
     ForEachSignalTrack([&](TTrack* P) { Check(co_Track, P); });
     ForEachVia([&](TVia* P) { Check(co_Via, P); });
     ForEachSignalFill([&](TFill* P) { Check(co_Fill, P); });

@@ -94,16 +94,20 @@ bool CompareNetlists(const std::string& FirstName, const std::string& SecondName
     R.WriteLine("");
     auto Extra = [&](TCompareNet& Net, const std::string& File) {
         R.WriteLine("Extra Nodes in " + File + " Net " + Net.Name);
-        bool Any = false;
+        bool Any = false, RowOpen = false;
         for (std::size_t I = 0; I < Net.Nodes.size(); ++I) {
             if (Net.Nodes[I] == Taken)
                 continue;
             R.Write(PadWithBlanks(Net.Nodes[I], 16));
-            Any = true;
-            if ((I + 1) % 5 == 0)
+            Any = RowOpen = true;
+            if ((I + 1) % 5 == 0) {
                 R.Write("\r\n");
+                RowOpen = false;
+            }
         }
-        if (Any && Net.Nodes.size() % 5 != 0)
+        // A row is ended even when the last node written was not in a fifth place, so the next record
+        // starts on a line of its own.
+        if (Any && (RowOpen || Net.Nodes.size() % 5 != 0))
             R.Write("\r\n");
     };
     for (TCompareNet& X : A) {

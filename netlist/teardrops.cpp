@@ -299,18 +299,26 @@ std::vector<TTrack*> AllTracks()
     return Tracks;
 }
 
-// The selected pads and vias, free and owned; Mark gets them marked and deselected.
-void CollectSelected(std::vector<TPad*>& Pads, std::vector<TVia*>& Vias)
+// The selected pads and vias, free and owned. With Deselect they lose the selection as they are taken,
+// since the clearance check passes over selected copper: a pad still selected would let another's fan
+// run through it.
+void CollectSelected(std::vector<TPad*>& Pads, std::vector<TVia*>& Vias, bool Deselect)
 {
     const bool Aborted = AbortRequested;
     AbortRequested = false;
     auto Pad = [&](TPad* P) {
-        if (IsPrimitiveSelected(P))
-            Pads.push_back(P);
+        if (!IsPrimitiveSelected(P))
+            return;
+        Pads.push_back(P);
+        if (Deselect)
+            DeselectPrimitive(P);
     };
     auto Via = [&](TVia* V) {
-        if (IsPrimitiveSelected(V))
-            Vias.push_back(V);
+        if (!IsPrimitiveSelected(V))
+            return;
+        Vias.push_back(V);
+        if (Deselect)
+            DeselectPrimitive(V);
     };
     ForEachPad(Pad);
     ForEachVia(Via);
@@ -336,7 +344,7 @@ void AddTeardrops()
         DeselectPrimitive(T);
     std::vector<TPad*> Pads;
     std::vector<TVia*> Vias;
-    CollectSelected(Pads, Vias);
+    CollectSelected(Pads, Vias, true);
     SetProgressTotal(static_cast<std::int32_t>(Pads.size() + Vias.size()));
     BeginProgress("Adding Teardrops", false);
     for (TPad* P : Pads) {
@@ -375,7 +383,7 @@ void RemoveTeardrops()
     }
     std::vector<TPad*> Pads;
     std::vector<TVia*> Vias;
-    CollectSelected(Pads, Vias);
+    CollectSelected(Pads, Vias, false);
     SetProgressTotal(static_cast<std::int32_t>(Pads.size() + Vias.size()));
     BeginProgress("Removing Teardrops", false);
     for (TPad* P : Pads) {

@@ -126,8 +126,8 @@ TEST_F(DesignRuleCheckTest, SameFindingsAndMarkersWithAndWithoutTheIndex)
 
 TEST_F(DesignRuleCheckTest, GeneratedBoardGivesTheSameNetFindingsWithAndWithoutTheIndex)
 {
-    // Which of two offenders a clash names may differ with the search order; every finding of the
-    // netlist and the number of clashes may not.
+    // Every finding, the clashes and the order they are named in included: the generated pads reach
+    // one another through the planes, so this also holds the trace's plane walks to the lists' answer.
     DenseBoard(7, 600);
     std::string Netlist;
     ForEachNet([&](TNet* N) {
@@ -149,6 +149,7 @@ TEST_F(DesignRuleCheckTest, GeneratedBoardGivesTheSameNetFindingsWithAndWithoutT
     EXPECT_GT(NetFindings(WithIndex).size(), 40u);
     EXPECT_EQ(CountLines(WithIndex, "Clearance Error"), CountLines(WithoutIndex, "Clearance Error"));
     EXPECT_GT(CountLines(WithIndex, "Clearance Error"), 0);
+    EXPECT_EQ(WithIndex, WithoutIndex);
 }
 
 TEST_F(DesignRuleCheckTest, SeededViolationsAreReportedExactly)
@@ -179,6 +180,88 @@ TEST_F(DesignRuleCheckTest, SeededViolationsAreReportedExactly)
     EXPECT_TRUE(HasPrimitiveDrcError(NearTrack));
     EXPECT_TRUE(HasPrimitiveDrcError(NearPad));
     EXPECT_TRUE(HasPrimitiveDrcError(NearB));
+}
+
+TEST_F(DesignRuleCheckTest, EveryViolatingPairIsReportedOnceWithAndWithoutTheIndex)
+{
+    // A's track passes 10 mil from the pads of B and C: two pairs, both found from the track's side.
+    Comp("U1", "DIP8", "", { { "1", 1000, 1000 }, { "2", 1000, 2000 } });
+    Comp("U2", "SIP1", "", { { "1", 1045, 1300 } });
+    Comp("U3", "SIP1", "", { { "1", 1045, 1700 } });
+    TTrack* A = Wire(1000, 1000, 1000, 2000);
+    GetDesignRules()->CheckComponentClearances = 0;
+    const char* Netlist = "(\nA\nU1-1\nU1-2\n)\n(\nB\nU2-1\n)\n(\nC\nU3-1\n)\n";
+    for (const bool UseIndex : { true, false }) {
+        const auto Lines = Run(Netlist, UseIndex);
+        EXPECT_EQ(CountLines(Lines, "Clearance Error"), 2) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, " Track (1000mil,1000mil  1000mil,2000mil)  Top Layer A"), 2) << UseIndex;
+        for (const char* Pad : { " Pad (1045mil,1300mil)  Multi-Layer B", " Pad (1045mil,1700mil)  Multi-Layer C" })
+            EXPECT_EQ(CountLines(Lines, Pad), 1) << Pad << UseIndex;
+        EXPECT_TRUE(HasPrimitiveDrcError(A));
+        ForEachComponentPad([&](TPad* P) { EXPECT_EQ(HasPrimitiveDrcError(P), P->X == Mil(1045)) << P->Y; });
+    }
+}
+
+TEST_F(DesignRuleCheckTest, AMultiLayerTrackCarriesTheNetOnEveryLayerWithAndWithoutTheIndex)
+{
+    // Each net's first pad leaves on both sides to a multi-layer track, which goes on to the second pad
+    // on one side only (the top for A, the bottom for B): the trace must go on from the multi-layer track
+    // on that side, whichever side reached it first.
+    const struct {
+        const char* First;
+        const char* Second;
+        double Y;
+        int Far;
+    } Nets[] = { { "U1", "U2", 1000, TopLayer }, { "U3", "U4", 2000, BottomLayer } };
+    for (const auto& N : Nets) {
+        const int Near = N.Far == TopLayer ? BottomLayer : TopLayer;
+        Comp(N.First, "SIP1", "", { { "1", 1000, N.Y } });
+        Comp(N.Second, "SIP1", "", { { "1", 2500, N.Y } });
+        Wire(1000, N.Y, 1500, N.Y, 10, Near);
+        Wire(1000, N.Y, 1500, N.Y, 10, N.Far);
+        Wire(1500, N.Y, 2000, N.Y, 10, MultiLayer);
+        Wire(2000, N.Y, 2500, N.Y, 10, N.Far);
+    }
+    GetDesignRules()->CheckComponentClearances = 0;
+    for (const bool UseIndex : { true, false }) {
+        const auto Lines = Run("(\nA\nU1-1\nU2-1\n)\n(\nB\nU3-1\nU4-1\n)\n", UseIndex);
+        EXPECT_EQ(CountLines(Lines, "Net "), 0) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, "Clearance Error"), 0) << UseIndex;
+    }
+}
+
+TEST_F(DesignRuleCheckTest, AShortIsReportedWhereTheTwoNetsCopperMeets)
+{
+    // Two pairs of nets, each a track between two pads on the top: A above B, shorted by a fill across
+    // a stub of A's; C above D, shorted by a via where a bottom track from D's first pad ends on C's
+    // track.
+    const auto Pair = [&](const char* First, const char* Second, double X) {
+        Comp(First, "SIP2", "", { { "1", X, 1000 }, { "2", X + 1000, 1000 } });
+        Comp(Second, "SIP2", "", { { "1", X, 1400 }, { "2", X + 1000, 1400 } });
+        Wire(X, 1000, X + 1000, 1000);
+        Wire(X, 1400, X + 1000, 1400);
+    };
+    Pair("U1", "U2", 1000);
+    Wire(1400, 1000, 1400, 1200);
+    Fill(TopLayer, Mil(1350), Mil(1150), Mil(1450), Mil(1430));
+    Pair("U3", "U4", 4000);
+    Wire(4000, 1400, 4400, 1000, 10, BottomLayer);
+    Via(Mil(4400), Mil(1000), Mil(40), Mil(20));
+    GetDesignRules()->CheckComponentClearances = 0;
+    const char* Netlist = "(\nA\nU1-1\nU1-2\n)\n(\nB\nU2-1\nU2-2\n)\n(\nC\nU3-1\nU3-2\n)\n(\nD\nU4-1\nU4-2\n)\n";
+    for (const bool UseIndex : { true, false }) {
+        const auto Lines = Run(Netlist, UseIndex);
+        // Neither later net is broken, and none of their pads clashes with their own copper.
+        EXPECT_EQ(CountLines(Lines, "Net "), 0) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, " Pad "), 0) << UseIndex;
+        // The earlier net's copper still reaches the later net's pads.
+        EXPECT_EQ(CountLines(Lines, "Extra Pin On Net A : U2-1 should be on net B"), 1) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, "Extra Pin On Net C : U4-1 should be on net D"), 1) << UseIndex;
+        // The fill and the via are named where the nets meet.
+        EXPECT_EQ(CountLines(Lines, " Fill (1350mil,1150mil  1450mil,1430mil)  Top Layer "), 1) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, " Via (4400mil,1000mil) "), 1) << UseIndex;
+        EXPECT_EQ(CountLines(Lines, "Clearance Error"), 2) << UseIndex;
+    }
 }
 
 TEST_F(DesignRuleCheckTest, ComponentClearanceCases)

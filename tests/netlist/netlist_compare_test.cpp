@@ -79,6 +79,20 @@ TEST_F(NetlistCompareTest, MatchedPartialAndExtraNetsGoIntoTheKeptReport)
     EXPECT_NE(Got.find("Total Nets in a.net"), std::string::npos);
 }
 
+TEST_F(NetlistCompareTest, EveryRecordStartsOnItsOwnLineWhateverNodesRemain)
+{
+    // Of each 5-node net one node remains: first in P, last in Q, so P's row is left open.
+    const std::string A = Write("a.net", "(\nP\nX-1\nA-1\nA-2\nA-3\nA-4\n)\n");
+    const std::string B = Write("b.net", "(\nQ\nA-1\nA-2\nA-3\nA-4\nY-1\n)\n");
+    const std::string Report = (Scratch->Path() / "a.Rep").string();
+    ASSERT_TRUE(CompareNetlists(A, B, Report));
+    std::string Got = ReadFile(Report);
+    const std::string Blank(13, ' ');
+    EXPECT_NE(Got.find("Extra Nodes in " + A + " Net P\r\n" + Blank + "X-1\r\nExtra Nodes in " + B), std::string::npos)
+        << Got;
+    EXPECT_NE(Got.find("Net Q\r\n" + Blank + "Y-1\r\n\r\n---"), std::string::npos) << Got;
+}
+
 TEST_F(NetlistCompareTest, AMissingFileIsSaidAndWritesNothing)
 {
     const std::string A = Write("a.net", "(\r\nGND\r\nU1-4\r\n)\r\n");

@@ -211,6 +211,58 @@ TEST_F(DesignRuleCommandsTest, TheSetupDialogRunsTheCheckAndTheReportOpens)
     EXPECT_EQ(Started[0], (std::vector<std::string> { "viewer", Report }));
 }
 
+TEST_F(DesignRuleCommandsTest, AFillShortingTwoNetsIsNamedAndBreaksNeither)
+{
+    // A's track runs from U1-1 to U1-2, B's from U2-1 to U2-2 below it; a fill joins the two tracks.
+    const auto Part = [](const char* Designator, double Y) {
+        TComponent* C = AddComponent(TComponent {});
+        TStringPrim Name;
+        Name.Text = Designator;
+        Name.Layer = TopOverlayLayer;
+        C->DesignatorString = NewString(Name);
+        C->DesignatorString->Component = C;
+        for (const auto& [Pin, X] : { std::pair { "1", 1000.0 }, std::pair { "2", 2000.0 } }) {
+            TPad P;
+            P.Designator = Pin;
+            P.X = MilToUnits(X), P.Y = MilToUnits(Y);
+            P.Layer = MultiLayer;
+            P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = MilToUnits(60);
+            P.HoleSize = MilToUnits(30);
+            InsertComponentPad(NewPad(P), C);
+        }
+    };
+    Part("U1", 1000);
+    Part("U2", 1400);
+    Wire(1000, 1000, 2000, 1000, nullptr);
+    Wire(1000, 1400, 2000, 1400, nullptr);
+    TFill F;
+    F.Layer = TopLayer;
+    F.X1 = MilToUnits(1450), F.Y1 = MilToUnits(990), F.X2 = MilToUnits(1550), F.Y2 = MilToUnits(1410);
+    TFill* Short = AddFill(F);
+    GetDesignRules()->CheckComponentClearances = 0;
+    const std::string Net = (Home / "BOARD.NET").string();
+    std::ofstream(Net, std::ios::binary) << "(\nA\nU1-1\nU1-2\n)\n(\nB\nU2-1\nU2-2\n)\n";
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("SETUP_DRC");
+    Script->Click(IDOK);
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, Net);
+    Script->Click(IDOK);
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "OUT").string());
+    Script->Click(IDOK);
+    PostCommand(DrcSetupCommand);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    std::ifstream In((Home / "OUT.DRC").string());
+    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_NE(Text.find(" Fill (1450mil,990mil  1550mil,1410mil)  Top Layer "), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("Broken"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find(" Pad ("), std::string::npos) << Text;
+    EXPECT_TRUE(HasPrimitiveDrcError(Short));
+}
+
 TEST_F(DesignRuleCommandsTest, TheSharedRoutedBoardReportMatchesTheGoldenFile)
 {
     const std::string Boards = SourcePath("../shared/boards/");
