@@ -2,6 +2,7 @@
 #include "output/gerber/photoplot_primitives.h"
 
 #include "graphics/line_procs.h"
+#include "graphics/pad_outlines.h"
 #include "graphics/stroke_font.h"
 #include "model/board.h"
 #include "model/factory.h"
@@ -635,13 +636,13 @@ void PaintOctagon(TCoord X, TCoord Y, TCoord XS, TCoord YS)
         } else if (2 * HY <= W) {
             PlotLine(X - HX + W / 2, Y, X + HX - W / 2, Y);
         } else {
+            // The aperture's centre runs inside the pad: the octagon shrunk by its radius, with the cut
+            // that keeps a round aperture's edge on the chamfer.
             const TCoord C = std::min(HX, HY) / 2 + (RoundAperture ? Round(A * 0.2071068) : H);
-            const TCoord LX = X - HX, RX = X + HX, BY = Y - HY, TY = Y + HY;
-            const TCoord P[9][2] = { { LX + C, BY + H }, { RX - C, BY + H }, { RX - H, BY + C }, { RX - H, TY - C },
-                { RX - C, TY - H }, { LX + C, TY - H }, { LX + H, TY - C }, { LX + H, BY + C }, { LX + C, BY + H } };
-            PlotMoveTo(P[0][0], P[0][1]);
-            for (int I = 1; I < 9; ++I)
-                PlotDrawTo(P[I][0], P[I][1]);
+            const std::array<TOutlinePoint, 8> P = OctagonCorners(HX - H, HY - H, C - H, C - H);
+            PlotMoveTo(static_cast<TCoord>(X + P[6].X), static_cast<TCoord>(Y + P[6].Y));
+            for (std::size_t I : { 7, 0, 1, 2, 3, 4, 5, 6 })
+                PlotDrawTo(static_cast<TCoord>(X + P[I].X), static_cast<TCoord>(Y + P[I].Y));
         }
         HX -= Step;
         HY -= Step;

@@ -1,0 +1,60 @@
+// The outlines of pad, via and wide-stroke shapes as offsets from their centre: one geometry that the
+// screen, the printer, the pen plotter, the photoplotter and DXF each emit in their own medium.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct TOutlinePoint {
+    std::int64_t X = 0, Y = 0;
+    bool operator==(const TOutlinePoint&) const = default;
+};
+
+// The eight corners of an octagon with half sizes HX, HY whose flats at X = +-HX end CutY short of the
+// corners of its box and whose flats at Y = +-HY end CutX short of them. Counter-clockwise (Y up) from
+// the lower end of the flat at X = +HX; unrotated.
+std::array<TOutlinePoint, 8> OctagonCorners(std::int64_t HX, std::int64_t HY, std::int64_t CutX, std::int64_t CutY);
+
+// The pad octagon: the chamfer takes half the smaller half size along the long side, and the short
+// sides keep a flat of that half length about the axis, as the board has always drawn it (in board
+// units or in whole pixels, whichever the caller passes). A wide (or square) octagon comes in the order
+// of OctagonCorners, a tall one clockwise from the left end of its top flat: the order the outputs have
+// always walked it, so every line keeps its direction.
+std::array<TOutlinePoint, 8> PadOctagonCorners(std::int64_t HX, std::int64_t HY);
+
+// A rounded-end oblong of half sizes HX, HY: the stroke of width 2 x Radius along the long axis from
+// AxisStart to AxisEnd (both the centre for equal sizes, which lie on the vertical form).
+struct TOblongOutline {
+    TOutlinePoint AxisStart, AxisEnd;
+    std::int64_t Radius = 0;
+    bool Horizontal() const { return AxisStart.Y == AxisEnd.Y && AxisStart.X != AxisEnd.X; }
+};
+TOblongOutline OblongOutline(std::int64_t HX, std::int64_t HY);
+
+// An octagon's corner turned by Angle degrees counter-clockwise, in reals, so each medium rounds it its
+// own way.
+std::pair<double, double> TurnOutlinePoint(const TOutlinePoint& P, double Angle);
+
+// The two straight edges of a wide stroke from (0, 0) to (DX, DY) (DX not 0) with half width HW lie at
+// +-(OX, -OY) from the centre line; Direction is the centre line's angle in degrees (-90..90). The
+// constant 1.57 in place of a right angle is the board's own and keeps old drawings unchanged.
+struct TStrokeEdges {
+    double OX = 0, OY = 0;
+    double Direction = 0;
+};
+TStrokeEdges WideStrokeEdges(std::int64_t DX, std::int64_t DY, double HW);
+
+// A thermal relief about its centre: the ring's centre line has radius Radius (the inner edge at
+// Size / 2), and the copper spokes cross it on the diagonals with gaps of HalfGapDegrees on each side.
+struct TReliefArc {
+    double Start = 0, End = 0;
+};
+struct TReliefOutline {
+    std::int64_t Radius = 0;
+    double HalfGapDegrees = 0;
+    std::vector<double> Spokes; // 45, 135, 225, 315 for four entries; 45 and 225 otherwise
+    std::vector<TReliefArc> Arcs; // the clear ring between the spokes, counter-clockwise
+};
+TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t SpokeWidth, std::int32_t Entries);
