@@ -57,9 +57,15 @@ TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t S
         R.Radius = 10'000;
     const double HalfGap = static_cast<double>((SpokeWidth + Gap) / 2) / static_cast<double>(R.Radius);
     R.HalfGapDegrees = Round(std::atan(HalfGap) * 57.29577951308232 + 0.5);
-    R.Spokes = Entries == 4 ? std::vector<double> { 45, 135, 225, 315 } : std::vector<double> { 45, 225 };
+    if (Entries == 4) {
+        R.Count = 4;
+        R.Spokes = { 45, 135, 225, 315 };
+    } else {
+        R.Count = 2;
+        R.Spokes = { 45, 225, 0, 0 };
+    }
     const double L = R.HalfGapDegrees;
-    for (std::size_t I = 0; I < R.Spokes.size(); ++I)
-        R.Arcs.push_back({ R.Spokes[I] + L, R.Spokes[(I + 1) % R.Spokes.size()] - L });
+    for (std::size_t I = 0; I < R.Count; ++I)
+        R.Arcs[I] = { R.Spokes[I] + L, R.Spokes[(I + 1) % R.Count] - L };
     return R;
 }

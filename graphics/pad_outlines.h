@@ -3,9 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
-#include <vector>
 
 struct TOutlinePoint {
     std::int64_t X = 0, Y = 0;
@@ -51,10 +52,14 @@ TStrokeEdges WideStrokeEdges(std::int64_t DX, std::int64_t DY, double HW);
 struct TReliefArc {
     double Start = 0, End = 0;
 };
+// Fixed arrays rather than vectors: the repaint asks for one per relief pad.
 struct TReliefOutline {
     std::int64_t Radius = 0;
     double HalfGapDegrees = 0;
-    std::vector<double> Spokes; // 45, 135, 225, 315 for four entries; 45 and 225 otherwise
-    std::vector<TReliefArc> Arcs; // the clear ring between the spokes, counter-clockwise
+    std::size_t Count = 0; // 4 for four entries, 2 otherwise
+    std::array<double, 4> Spokes {}; // 45, 135, 225, 315; or 45 and 225
+    std::array<TReliefArc, 4> Arcs {}; // the clear ring between the spokes, counter-clockwise
+    std::span<const double> SpokeAngles() const { return { Spokes.data(), Count }; }
+    std::span<const TReliefArc> RingArcs() const { return { Arcs.data(), Count }; }
 };
 TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t SpokeWidth, std::int32_t Entries);

@@ -283,7 +283,7 @@ void DrawReliefRing(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord SpokeWid
         return;
     const TReliefOutline Relief = ReliefOutline(Size, Gap, SpokeWidth, Entries);
     const TCoord W = PadMode() == dm_Final ? Gap : 1;
-    for (const TReliefArc& A : Relief.Arcs)
+    for (const TReliefArc& A : Relief.RingArcs())
         DrawWideArc(X, Y, A.Start, A.End, static_cast<TCoord>(Relief.Radius), W);
 }
 

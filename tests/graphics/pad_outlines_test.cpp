@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -142,11 +143,11 @@ TEST(PadOutlines, ReliefSpokesAndGaps)
         const TReliefOutline R = ReliefOutline(C.Size, C.Gap, C.Spoke, C.Entries);
         EXPECT_EQ(R.Radius, C.Radius);
         EXPECT_EQ(R.HalfGapDegrees, C.Half);
-        EXPECT_EQ(R.Spokes, C.Spokes);
-        ASSERT_EQ(R.Arcs.size(), C.Spokes.size());
-        for (std::size_t I = 0; I < R.Arcs.size(); ++I) {
-            EXPECT_EQ(R.Arcs[I].Start, C.Spokes[I] + C.Half);
-            EXPECT_EQ(R.Arcs[I].End, C.Spokes[(I + 1) % C.Spokes.size()] - C.Half);
+        EXPECT_EQ(std::vector<double>(R.SpokeAngles().begin(), R.SpokeAngles().end()), C.Spokes);
+        ASSERT_EQ(R.RingArcs().size(), C.Spokes.size());
+        for (std::size_t I = 0; I < R.RingArcs().size(); ++I) {
+            EXPECT_EQ(R.RingArcs()[I].Start, C.Spokes[I] + C.Half);
+            EXPECT_EQ(R.RingArcs()[I].End, C.Spokes[(I + 1) % C.Spokes.size()] - C.Half);
         }
     }
 }
