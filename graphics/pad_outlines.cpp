@@ -49,14 +49,16 @@ TStrokeEdges WideStrokeEdges(std::int64_t DX, std::int64_t DY, double HW)
     return { HW * std::cos(B), HW * std::sin(B), A * 180 / std::numbers::pi };
 }
 
-TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t SpokeWidth, std::int32_t Entries)
+double ReliefHalfGapAngle(std::int64_t HalfWidth, std::int64_t Radius)
+{
+    return std::atan(static_cast<double>(HalfWidth) / static_cast<double>(Radius)) * 57.29577951308232;
+}
+
+TReliefOutline ReliefRing(std::int64_t Radius, double HalfGapDegrees, std::int32_t Entries)
 {
     TReliefOutline R;
-    R.Radius = (Size + Gap) / 2;
-    if (R.Radius == 0)
-        R.Radius = 10'000;
-    const double HalfGap = static_cast<double>((SpokeWidth + Gap) / 2) / static_cast<double>(R.Radius);
-    R.HalfGapDegrees = Round(std::atan(HalfGap) * 57.29577951308232 + 0.5);
+    R.Radius = Radius;
+    R.HalfGapDegrees = HalfGapDegrees;
     if (Entries == 4) {
         R.Count = 4;
         R.Spokes = { 45, 135, 225, 315 };
@@ -64,8 +66,16 @@ TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t S
         R.Count = 2;
         R.Spokes = { 45, 225, 0, 0 };
     }
-    const double L = R.HalfGapDegrees;
+    const double L = HalfGapDegrees;
     for (std::size_t I = 0; I < R.Count; ++I)
         R.Arcs[I] = { R.Spokes[I] + L, R.Spokes[(I + 1) % R.Count] - L };
     return R;
+}
+
+TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t SpokeWidth, std::int32_t Entries)
+{
+    std::int64_t Radius = (Size + Gap) / 2;
+    if (Radius == 0)
+        Radius = 10'000;
+    return ReliefRing(Radius, Round(ReliefHalfGapAngle((SpokeWidth + Gap) / 2, Radius) + 0.5), Entries);
 }

@@ -62,4 +62,11 @@ struct TReliefOutline {
     std::span<const double> SpokeAngles() const { return { Spokes.data(), Count }; }
     std::span<const TReliefArc> RingArcs() const { return { Arcs.data(), Count }; }
 };
+// The relief as the board window draws it: Radius (Size + Gap) / 2, or 10,000 units for a ring of no
+// size; the half gap the angle of (SpokeWidth + Gap) / 2 at that radius, rounded up from its half.
 TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t SpokeWidth, std::int32_t Entries);
+// The same ring from its radius and half gap angle, for the outputs that size and round them their
+// own way. The last arc is the one that passes through 0 degrees.
+TReliefOutline ReliefRing(std::int64_t Radius, double HalfGapDegrees, std::int32_t Entries);
+// The angle in degrees, unrounded, that HalfWidth spans across the ring at Radius (not 0).
+double ReliefHalfGapAngle(std::int64_t HalfWidth, std::int64_t Radius);

@@ -664,17 +664,18 @@ void PaintRelief(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, int 
     if (R == 0)
         return;
     const TCoord H = (Gap + Width) / 2;
-    const double Half = std::floor(std::atan(static_cast<double>(H) / R) * 57.2957 + 0.5);
-    if (Entries == 4) {
-        PlotArc(X, Y, R, Half + 45, 135 - Half);
-        PlotArc(X, Y, R, Half + 135, 225 - Half);
-        PlotArc(X, Y, R, Half + 225, 315 - Half);
-        PlotArc(X, Y, R, Half + 315, 360);
-        PlotArc(X, Y, R, 0, 45 - Half);
-    } else {
-        PlotArc(X, Y, R, Half + 45, 225 - Half);
-        PlotArc(X, Y, R, Half + 225, 360);
-        PlotArc(X, Y, R, 0, 45 - Half);
+    const double Half = std::floor(ReliefHalfGapAngle(H, R) + 0.5);
+    const TReliefOutline Ring = ReliefRing(R, Half, Entries);
+    for (std::size_t I = 0; I < Ring.Count; ++I) {
+        const TReliefArc& Arc = Ring.Arcs[I];
+        // The plotter's arcs run counter-clockwise within one turn: the arc through 0 degrees is
+        // plotted in two parts.
+        if (I + 1 == Ring.Count) {
+            PlotArc(X, Y, R, Arc.Start, 360);
+            PlotArc(X, Y, R, 0, Arc.End);
+        } else {
+            PlotArc(X, Y, R, Arc.Start, Arc.End);
+        }
     }
 }
 

@@ -152,4 +152,19 @@ TEST(PadOutlines, ReliefSpokesAndGaps)
     }
 }
 
+TEST(PadOutlines, ReliefRingsFromTheOutputsOwnRadiusAndGap)
+{
+    // The half gap angle itself is unrounded: 100,000 across a 350,000 ring is 15.95 degrees.
+    EXPECT_NEAR(ReliefHalfGapAngle(100'000, 350'000), 15.945395900922854, 1e-9);
+    EXPECT_NEAR(ReliefHalfGapAngle(350'000, 350'000), 45, 1e-9);
+    // The arcs run between the spokes in order, the last through 0 degrees.
+    const TReliefOutline R = ReliefRing(500'000, 15, 4);
+    EXPECT_EQ(R.Radius, 500'000);
+    ASSERT_EQ(R.RingArcs().size(), 4u);
+    EXPECT_EQ(R.RingArcs()[0].Start, 60);
+    EXPECT_EQ(R.RingArcs()[0].End, 120);
+    EXPECT_EQ(R.RingArcs()[3].Start, 330);
+    EXPECT_EQ(R.RingArcs()[3].End, 30);
+}
+
 } // namespace
