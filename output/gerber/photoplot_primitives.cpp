@@ -363,10 +363,10 @@ void PaintRotatedOblong(TCoord X, TCoord Y, TCoord XS, TCoord YS, double Rotatio
 
 void PaintRoundPad(TCoord X, TCoord Y, TCoord XS, TCoord YS)
 {
-    if (YS < XS)
-        PaintStroke(X + YS / 2 - XS / 2, Y, X + XS / 2 - YS / 2, Y, YS);
-    else
-        PaintStroke(X, Y + XS / 2 - YS / 2, X, Y + YS / 2 - XS / 2, XS);
+    // The stroke is as wide as the full size across, which may be odd.
+    const TOblongOutline O = OblongOutline(XS / 2, YS / 2);
+    PaintStroke(static_cast<TCoord>(X + O.AxisStart.X), static_cast<TCoord>(Y + O.AxisStart.Y),
+        static_cast<TCoord>(X + O.AxisEnd.X), static_cast<TCoord>(Y + O.AxisEnd.Y), std::min(XS, YS));
 }
 
 void DrawDrillCross(TCoord X, TCoord Y, TCoord G)

@@ -486,7 +486,7 @@ void DrawRoundShape(TCoord X, TCoord Y, TCoord HX, TCoord HY)
         DeviceEllipse(X - HX, Y - HY, X + HX, Y + HY);
         return;
     }
-    const TCoord M = std::min(HX, HY);
+    const TCoord M = static_cast<TCoord>(OblongOutline(HX, HY).Radius);
     DeviceRoundRect(X - HX, Y - HY, X + HX, Y + HY, 2 * M, 2 * M);
 }
 
