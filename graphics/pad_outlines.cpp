@@ -33,15 +33,6 @@ TOblongOutline OblongOutline(std::int64_t HX, std::int64_t HY)
     return { { 0, -(HY - HX) }, { 0, HY - HX }, HX };
 }
 
-std::pair<double, double> TurnOutlinePoint(const TOutlinePoint& P, double Angle)
-{
-    const double X = static_cast<double>(P.X), Y = static_cast<double>(P.Y);
-    if (Angle == 0)
-        return { X, Y };
-    const double A = Angle * std::numbers::pi / 180.0, C = std::cos(A), S = std::sin(A);
-    return { X * C - Y * S, X * S + Y * C };
-}
-
 TStrokeEdges WideStrokeEdges(std::int64_t DX, std::int64_t DY, double HW)
 {
     const double A = std::atan(static_cast<double>(DY) / static_cast<double>(DX));

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <utility>
 
 struct TOutlinePoint {
     std::int64_t X = 0, Y = 0;
@@ -15,7 +14,8 @@ struct TOutlinePoint {
 
 // The eight corners of an octagon with half sizes HX, HY whose flats at X = +-HX end CutY short of the
 // corners of its box and whose flats at Y = +-HY end CutX short of them. Counter-clockwise (Y up) from
-// the lower end of the flat at X = +HX; unrotated.
+// the lower end of the flat at X = +HX; unrotated (each medium turns and rounds the corners its own
+// way).
 std::array<TOutlinePoint, 8> OctagonCorners(std::int64_t HX, std::int64_t HY, std::int64_t CutX, std::int64_t CutY);
 
 // The pad octagon: the chamfer takes half the smaller half size along the long side, and the short
@@ -30,13 +30,8 @@ std::array<TOutlinePoint, 8> PadOctagonCorners(std::int64_t HX, std::int64_t HY)
 struct TOblongOutline {
     TOutlinePoint AxisStart, AxisEnd;
     std::int64_t Radius = 0;
-    bool Horizontal() const { return AxisStart.Y == AxisEnd.Y && AxisStart.X != AxisEnd.X; }
 };
 TOblongOutline OblongOutline(std::int64_t HX, std::int64_t HY);
-
-// An octagon's corner turned by Angle degrees counter-clockwise, in reals, so each medium rounds it its
-// own way.
-std::pair<double, double> TurnOutlinePoint(const TOutlinePoint& P, double Angle);
 
 // The two straight edges of a wide stroke from (0, 0) to (DX, DY) (DX not 0) with half width HW lie at
 // +-(OX, -OY) from the centre line; Direction is the centre line's angle in degrees (-90..90). The

@@ -1,10 +1,12 @@
-// The outlines themselves: octagon corners at several sizes and rotations, stroke edges and relief
+// The outlines themselves: octagon corners at several sizes, oblong axes, stroke edges and relief
 // spokes, as every medium draws them.
 #include "graphics/pad_outlines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,45 +64,50 @@ TEST(PadOutlines, OblongsRunAlongTheirLongAxis)
         std::int64_t HX, HY;
         TOutlinePoint Start, End;
         std::int64_t Radius;
-        bool Horizontal;
     };
     const TCase Cases[] = {
-        { 30, 10, { -20, 0 }, { 20, 0 }, 10, true },
-        { 10, 30, { 0, -20 }, { 0, 20 }, 10, false },
+        { 30, 10, { -20, 0 }, { 20, 0 }, 10 },
+        { 10, 30, { 0, -20 }, { 0, 20 }, 10 },
         // Equal sizes: a disc, its axis a point on the vertical form.
-        { 12, 12, { 0, 0 }, { 0, 0 }, 12, false },
+        { 12, 12, { 0, 0 }, { 0, 0 }, 12 },
         // One unit longer than wide still has an axis.
-        { 400'001, 400'000, { -1, 0 }, { 1, 0 }, 400'000, true },
+        { 400'001, 400'000, { -1, 0 }, { 1, 0 }, 400'000 },
     };
     for (const TCase& C : Cases) {
         const TOblongOutline O = OblongOutline(C.HX, C.HY);
         EXPECT_EQ(O.AxisStart, C.Start) << C.HX << "x" << C.HY;
         EXPECT_EQ(O.AxisEnd, C.End) << C.HX << "x" << C.HY;
         EXPECT_EQ(O.Radius, C.Radius) << C.HX << "x" << C.HY;
-        EXPECT_EQ(O.Horizontal(), C.Horizontal) << C.HX << "x" << C.HY;
     }
 }
 
-TEST(PadOutlines, TurnedCornersFollowTheRotation)
+// The media turn the corners themselves; the outline has to make that consistent: a pad turned a
+// quarter is the pad with its sizes exchanged, and a half turn leaves every octagon as it was.
+TEST(PadOutlines, TurnedOctagonsAreTheOctagonsOfTheTurnedSizes)
 {
-    struct TCase {
-        TOutlinePoint P;
-        double Angle, X, Y;
+    const auto Sorted = [](TCorners C) {
+        std::sort(C.begin(), C.end(),
+            [](const TOutlinePoint& A, const TOutlinePoint& B) { return A.X != B.X ? A.X < B.X : A.Y < B.Y; });
+        return C;
     };
-    const double H = std::sqrt(0.5);
-    const TCase Cases[] = {
-        { { 10, -5 }, 0, 10, -5 },
-        { { 10, -5 }, 90, 5, 10 },
-        { { 10, -5 }, 180, -10, 5 },
-        { { 10, 0 }, 45, 10 * H, 10 * H },
-        { { 5, 10 }, -90, 10, -5 },
-        { { 300'000, 100'000 }, 30, 300'000 * std::cos(M_PI / 6) - 100'000 * 0.5,
-            300'000 * 0.5 + 100'000 * std::cos(M_PI / 6) },
+    const auto Turned = [](TCorners C, int Quarters) {
+        for (TOutlinePoint& P : C)
+            for (int Q = 0; Q < Quarters; ++Q)
+                P = { -P.Y, P.X };
+        return C;
     };
-    for (const TCase& C : Cases) {
-        const auto [X, Y] = TurnOutlinePoint(C.P, C.Angle);
-        EXPECT_NEAR(X, C.X, 1e-6) << C.Angle;
-        EXPECT_NEAR(Y, C.Y, 1e-6) << C.Angle;
+    const std::pair<std::int64_t, std::int64_t> Sizes[]
+        = { { 30, 10 }, { 20, 7 }, { 21, 8 }, { 300'000, 200'000 }, { 10, 10 }, { 5, 5 } };
+    for (const auto& [HX, HY] : Sizes) {
+        SCOPED_TRACE(std::to_string(HX) + "x" + std::to_string(HY));
+        const TCorners C = PadOctagonCorners(HX, HY);
+        EXPECT_EQ(Sorted(Turned(C, 2)), Sorted(C));
+        // An odd square in whole pixels keeps its short flats on the X sides only, so its quarter turn
+        // differs by a pixel; every other size turns into its exchanged twin.
+        if (HX != HY || HX % 2 == 0) {
+            EXPECT_EQ(Sorted(Turned(C, 1)), Sorted(PadOctagonCorners(HY, HX)));
+            EXPECT_EQ(Sorted(Turned(C, 3)), Sorted(PadOctagonCorners(HY, HX)));
+        }
     }
 }
 
