@@ -1,6 +1,7 @@
 // The drawing layer: the context of the moment, cached pens and brushes, shapes in client pixels.
 #include "view/drawing_layer.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/angles.h"
 #include "model/board.h"
 #include "model/session_settings.h"
@@ -482,18 +483,9 @@ void FillPolygon(const std::array<double, 2>* Corners, std::size_t N)
 void OctagonCorners(std::int32_t CX, std::int32_t CY, std::int32_t HX, std::int32_t HY, double Angle,
     std::array<std::array<double, 2>, 8>& Out)
 {
-    std::array<std::array<std::int32_t, 2>, 8> C {};
-    if (HY > HX) {
-        const std::int32_t Q = HX / 2;
-        C = { { { -Q, HY }, { Q, HY }, { HX, HY - Q }, { HX, -HY + Q }, { Q, -HY }, { -Q, -HY }, { -HX, -HY + Q },
-            { -HX, HY - Q } } };
-    } else {
-        const std::int32_t Q = HY / 2;
-        C = { { { HX, -Q }, { HX, Q }, { HX - Q, HY }, { -HX + Q, HY }, { -HX, Q }, { -HX, -Q }, { -HX + Q, -HY },
-            { HX - Q, -HY } } };
-    }
+    const std::array<TOutlinePoint, 8> C = PadOctagonCorners(HX, HY);
     for (std::size_t I = 0; I < 8; ++I) {
-        std::int32_t X = C[I][0], Y = C[I][1];
+        std::int32_t X = static_cast<std::int32_t>(C[I].X), Y = static_cast<std::int32_t>(C[I].Y);
         RotateScreenPoint(X, Y, -Angle);
         Out[I] = { static_cast<double>(CX) + X, static_cast<double>(CY) + Y };
     }

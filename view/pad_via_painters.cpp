@@ -1,6 +1,7 @@
 // Painters of pads and vias in every display mode.
 #include "view/pad_via_painters.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
@@ -280,21 +281,10 @@ void DrawReliefRing(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord SpokeWid
     if (!(PX - S < GetBoardPaintX2() && PX + S > GetBoardPaintX1() && PY - S < GetBoardPaintY2()
             && PY + S > GetBoardPaintY1()))
         return;
-    TCoord R = static_cast<TCoord>((static_cast<std::int64_t>(Size) + Gap) / 2);
-    if (R == 0)
-        R = 10'000;
-    const double HalfGap = ((static_cast<std::int64_t>(SpokeWidth) + Gap) / 2) / static_cast<double>(R);
-    const double L = Round(std::atan(HalfGap) * 57.29577951308232 + 0.5);
+    const TReliefOutline Relief = ReliefOutline(Size, Gap, SpokeWidth, Entries);
     const TCoord W = PadMode() == dm_Final ? Gap : 1;
-    if (Entries == 4) {
-        DrawWideArc(X, Y, 45 + L, 135 - L, R, W);
-        DrawWideArc(X, Y, 135 + L, 225 - L, R, W);
-        DrawWideArc(X, Y, 225 + L, 315 - L, R, W);
-        DrawWideArc(X, Y, 315 + L, 45 - L, R, W);
-    } else {
-        DrawWideArc(X, Y, 45 + L, 225 - L, R, W);
-        DrawWideArc(X, Y, 225 + L, 45 - L, R, W);
-    }
+    for (const TReliefArc& A : Relief.RingArcs())
+        DrawWideArc(X, Y, A.Start, A.End, static_cast<TCoord>(Relief.Radius), W);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Board shapes drawn through the drawing layer, each in a style chosen by its size in pixels.
 #include "view/shape_painters.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/geometry.h"
 #include "platform/gdi.h"
@@ -295,10 +296,8 @@ void FillArcBandPart(std::int32_t CX, std::int32_t CY, double Start, double End,
 void DrawWideLineOutlineSlanted(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
 {
     const TCoord HW = W / 2;
-    const double A = std::atan(static_cast<double>(static_cast<std::int64_t>(Y2) - Y1)
-        / static_cast<double>(static_cast<std::int64_t>(X2) - X1));
-    const double B = 1.57 - A;
-    const TCoord OX = Round(HW * std::cos(B)), OY = Round(HW * std::sin(B));
+    const TStrokeEdges E = WideStrokeEdges(static_cast<std::int64_t>(X2) - X1, static_cast<std::int64_t>(Y2) - Y1, HW);
+    const TCoord OX = Round(E.OX), OY = Round(E.OY);
     // In 64 bits: a corrupt width must not overflow the edge ends.
     auto At
         = [](std::int64_t V) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(V, INT32_MIN, INT32_MAX)); };
@@ -312,7 +311,7 @@ void DrawWideLineOutlineSlanted(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoo
     EX2 = At(std::int64_t { X2 } - OX), EY2 = At(std::int64_t { Y2 } + OY);
     if (BoardToScreenLineClipped(EX1, EY1, EX2, EY2))
         DrawLine(EX1, EY1, EX2, EY2);
-    const double D = A * 180 / std::numbers::pi;
+    const double D = E.Direction;
     const std::int32_t R = Px(HW);
     DrawScreenArc(CX1, CY1, D + 90, D + 270, R);
     DrawScreenArc(CX2, CY2, D + 270, D + 90, R);
@@ -588,7 +587,7 @@ void FillOblong(TCoord X, TCoord Y, TCoord HX, TCoord HY)
     BoardToScreenPoint(X, Y);
     std::int32_t H = Px(HX), V = Px(HY);
     SetPenWidth(1);
-    FillRoundRect(X - H, Y - V, X + H, Y + V, H > V ? 2 * V : 2 * H);
+    FillRoundRect(X - H, Y - V, X + H, Y + V, static_cast<std::int32_t>(2 * OblongOutline(H, V).Radius));
 }
 
 void DrawOblongOutline(TCoord X, TCoord Y, TCoord HX, TCoord HY)
@@ -596,7 +595,7 @@ void DrawOblongOutline(TCoord X, TCoord Y, TCoord HX, TCoord HY)
     BoardToScreenPoint(X, Y);
     std::int32_t H = Px(HX), V = Px(HY);
     SetPenWidth(1);
-    DrawRoundRectOutline(X - H, Y - V, X + H, Y + V, H > V ? 2 * V : 2 * H);
+    DrawRoundRectOutline(X - H, Y - V, X + H, Y + V, static_cast<std::int32_t>(2 * OblongOutline(H, V).Radius));
 }
 
 void DrawDiagonalCross(TCoord X, TCoord Y, TCoord L)

@@ -1,6 +1,7 @@
 // The DXF writer.
 #include "exchange/dxf/dxf_export.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/geometry.h"
@@ -241,40 +242,26 @@ struct TPadFrame {
 void WriteOctagon(const TPadFrame& F, TCoord HX, TCoord HY, TLayer L)
 {
     const bool Final = IsFinal(SessionSettings->PadDisplayMode);
-    auto P = [&](double DX, double DY) { return F.At(DX, DY); };
-    if (HX >= HY) {
-        const TCoord C = HY / 2;
-        if (Final) {
-            WriteSolidQuad(P(-HX, C), P(-HX, -C), P(HX, C), P(HX, -C), L);
-            WriteSolidQuad(P(-HX, C), P(HX, C), P(HX - C, HY), P(-HX + C, HY), L);
-            WriteSolidQuad(P(-HX, -C), P(HX, -C), P(HX - C, -HY), P(-HX + C, -HY), L);
-        } else {
-            WriteLine(P(-HX + C, HY), P(HX - C, HY), L);
-            WriteLine(P(-HX + C, -HY), P(HX - C, -HY), L);
-            WriteLine(P(-HX, -C), P(-HX, C), L);
-            WriteLine(P(HX, -C), P(HX, C), L);
-            WriteLine(P(HX, C), P(HX - C, HY), L);
-            WriteLine(P(-HX, C), P(-HX + C, HY), L);
-            WriteLine(P(HX, -C), P(HX - C, -HY), L);
-            WriteLine(P(-HX, -C), P(-HX + C, -HY), L);
-        }
+    const std::array<TOutlinePoint, 8> C = PadOctagonCorners(HX, HY);
+    auto P = [&](std::size_t I) { return F.At(static_cast<double>(C[I].X), static_cast<double>(C[I].Y)); };
+    // Indices into the corners: a wide octagon is a band across its middle and two trapezoids above and
+    // below it, a tall one a band up its middle and two beside it; the draft walks the same edges.
+    using TQuads = std::array<std::array<std::size_t, 4>, 3>;
+    using TLines = std::array<std::array<std::size_t, 2>, 8>;
+    static constexpr TQuads WideQuads = { { { 4, 5, 1, 0 }, { 4, 1, 2, 3 }, { 5, 0, 7, 6 } } };
+    static constexpr TLines WideLines
+        = { { { 3, 2 }, { 6, 7 }, { 5, 4 }, { 0, 1 }, { 1, 2 }, { 4, 3 }, { 0, 7 }, { 5, 6 } } };
+    static constexpr TQuads TallQuads = { { { 0, 5, 1, 4 }, { 0, 5, 6, 7 }, { 1, 4, 3, 2 } } };
+    static constexpr TLines TallLines
+        = { { { 6, 7 }, { 3, 2 }, { 0, 1 }, { 5, 4 }, { 6, 5 }, { 3, 4 }, { 7, 0 }, { 2, 1 } } };
+    const bool Wide = HX >= HY;
+    if (Final) {
+        for (const auto& Q : Wide ? WideQuads : TallQuads)
+            WriteSolidQuad(P(Q[0]), P(Q[1]), P(Q[2]), P(Q[3]), L);
         return;
     }
-    const TCoord C = HX / 2;
-    if (Final) {
-        WriteSolidQuad(P(-C, HY), P(-C, -HY), P(C, HY), P(C, -HY), L);
-        WriteSolidQuad(P(-C, HY), P(-C, -HY), P(-HX, -HY + C), P(-HX, HY - C), L);
-        WriteSolidQuad(P(C, HY), P(C, -HY), P(HX, -HY + C), P(HX, HY - C), L);
-    } else {
-        WriteLine(P(-HX, -HY + C), P(-HX, HY - C), L);
-        WriteLine(P(HX, -HY + C), P(HX, HY - C), L);
-        WriteLine(P(-C, HY), P(C, HY), L);
-        WriteLine(P(-C, -HY), P(C, -HY), L);
-        WriteLine(P(-HX, -HY + C), P(-C, -HY), L);
-        WriteLine(P(HX, -HY + C), P(C, -HY), L);
-        WriteLine(P(-HX, HY - C), P(-C, HY), L);
-        WriteLine(P(HX, HY - C), P(C, HY), L);
-    }
+    for (const auto& E : Wide ? WideLines : TallLines)
+        WriteLine(P(E[0]), P(E[1]), L);
 }
 
 void WriteRoundPad(const TPadFrame& F, TCoord HX, TCoord HY, TLayer L)
@@ -282,8 +269,10 @@ void WriteRoundPad(const TPadFrame& F, TCoord HX, TCoord HY, TLayer L)
     const bool Final = IsFinal(SessionSettings->PadDisplayMode);
     auto P = [&](double DX, double DY) { return F.At(DX, DY); };
     auto Turn = [&](double A) { return NormalizeArcAngle(A + F.Rotation); };
+    const TOblongOutline O = OblongOutline(HX, HY);
+    const TCoord R = static_cast<TCoord>(O.Radius);
     if (HX > HY) {
-        const TCoord R = HY, D = HX - HY;
+        const TCoord D = static_cast<TCoord>(O.AxisEnd.X);
         if (Final) {
             WriteThickLine(P(-D, 0), P(D, 0), 2 * R, L);
         } else {
@@ -294,7 +283,7 @@ void WriteRoundPad(const TPadFrame& F, TCoord HX, TCoord HY, TLayer L)
         }
         return;
     }
-    const TCoord R = HX, D = HY - HX;
+    const TCoord D = static_cast<TCoord>(O.AxisEnd.Y);
     if (Final) {
         WriteThickLine(P(0, -D), P(0, D), 2 * R, L);
     } else {

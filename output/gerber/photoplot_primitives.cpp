@@ -2,6 +2,7 @@
 #include "output/gerber/photoplot_primitives.h"
 
 #include "graphics/line_procs.h"
+#include "graphics/pad_outlines.h"
 #include "graphics/stroke_font.h"
 #include "model/board.h"
 #include "model/factory.h"
@@ -362,10 +363,10 @@ void PaintRotatedOblong(TCoord X, TCoord Y, TCoord XS, TCoord YS, double Rotatio
 
 void PaintRoundPad(TCoord X, TCoord Y, TCoord XS, TCoord YS)
 {
-    if (YS < XS)
-        PaintStroke(X + YS / 2 - XS / 2, Y, X + XS / 2 - YS / 2, Y, YS);
-    else
-        PaintStroke(X, Y + XS / 2 - YS / 2, X, Y + YS / 2 - XS / 2, XS);
+    // The stroke is as wide as the full size across, which may be odd.
+    const TOblongOutline O = OblongOutline(XS / 2, YS / 2);
+    PaintStroke(static_cast<TCoord>(X + O.AxisStart.X), static_cast<TCoord>(Y + O.AxisStart.Y),
+        static_cast<TCoord>(X + O.AxisEnd.X), static_cast<TCoord>(Y + O.AxisEnd.Y), std::min(XS, YS));
 }
 
 void DrawDrillCross(TCoord X, TCoord Y, TCoord G)
@@ -635,13 +636,13 @@ void PaintOctagon(TCoord X, TCoord Y, TCoord XS, TCoord YS)
         } else if (2 * HY <= W) {
             PlotLine(X - HX + W / 2, Y, X + HX - W / 2, Y);
         } else {
+            // The aperture's centre runs inside the pad: the octagon shrunk by its radius, with the cut
+            // that keeps a round aperture's edge on the chamfer.
             const TCoord C = std::min(HX, HY) / 2 + (RoundAperture ? Round(A * 0.2071068) : H);
-            const TCoord LX = X - HX, RX = X + HX, BY = Y - HY, TY = Y + HY;
-            const TCoord P[9][2] = { { LX + C, BY + H }, { RX - C, BY + H }, { RX - H, BY + C }, { RX - H, TY - C },
-                { RX - C, TY - H }, { LX + C, TY - H }, { LX + H, TY - C }, { LX + H, BY + C }, { LX + C, BY + H } };
-            PlotMoveTo(P[0][0], P[0][1]);
-            for (int I = 1; I < 9; ++I)
-                PlotDrawTo(P[I][0], P[I][1]);
+            const std::array<TOutlinePoint, 8> P = OctagonCorners(HX - H, HY - H, C - H, C - H);
+            PlotMoveTo(static_cast<TCoord>(X + P[6].X), static_cast<TCoord>(Y + P[6].Y));
+            for (std::size_t I : { 7, 0, 1, 2, 3, 4, 5, 6 })
+                PlotDrawTo(static_cast<TCoord>(X + P[I].X), static_cast<TCoord>(Y + P[I].Y));
         }
         HX -= Step;
         HY -= Step;
@@ -663,17 +664,18 @@ void PaintRelief(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, int 
     if (R == 0)
         return;
     const TCoord H = (Gap + Width) / 2;
-    const double Half = std::floor(std::atan(static_cast<double>(H) / R) * 57.2957 + 0.5);
-    if (Entries == 4) {
-        PlotArc(X, Y, R, Half + 45, 135 - Half);
-        PlotArc(X, Y, R, Half + 135, 225 - Half);
-        PlotArc(X, Y, R, Half + 225, 315 - Half);
-        PlotArc(X, Y, R, Half + 315, 360);
-        PlotArc(X, Y, R, 0, 45 - Half);
-    } else {
-        PlotArc(X, Y, R, Half + 45, 225 - Half);
-        PlotArc(X, Y, R, Half + 225, 360);
-        PlotArc(X, Y, R, 0, 45 - Half);
+    const double Half = std::floor(ReliefHalfGapAngle(H, R) + 0.5);
+    const TReliefOutline Ring = ReliefRing(R, Half, Entries);
+    for (std::size_t I = 0; I < Ring.Count; ++I) {
+        const TReliefArc& Arc = Ring.Arcs[I];
+        // The plotter's arcs run counter-clockwise within one turn: the arc through 0 degrees is
+        // plotted in two parts.
+        if (I + 1 == Ring.Count) {
+            PlotArc(X, Y, R, Arc.Start, 360);
+            PlotArc(X, Y, R, 0, Arc.End);
+        } else {
+            PlotArc(X, Y, R, Arc.Start, Arc.End);
+        }
     }
 }
 

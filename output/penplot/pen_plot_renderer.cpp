@@ -1,6 +1,7 @@
 // The pen-plot procedures.
 #include "output/penplot/pen_plot_renderer.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/connection_ends.h"
 #include "model/containers.h"
@@ -163,19 +164,13 @@ void Relief(const TPad* P, TLayer L, TCoord X, TCoord Y)
     if (R == 0)
         R = Mil;
     const TCoord HW = (P->ReliefGap + P->ReliefWidth) / 2;
-    const int A = static_cast<int>(std::floor(std::atan(double(HW) / double(R)) * 57.29577951308232 + 0.5));
+    const int A = static_cast<int>(std::floor(ReliefHalfGapAngle(HW, R) + 0.5));
     TCoord G = P->ReliefGap;
     PlotLength(R);
     PlotLength(G);
-    if (P->ReliefEntries == 4) {
-        FillArc(X, Y, 45 + A, 135 - A, R, G);
-        FillArc(X, Y, 135 + A, 225 - A, R, G);
-        FillArc(X, Y, 225 + A, 315 - A, R, G);
-        FillArc(X, Y, 315 + A, 45 - A, R, G);
-    } else {
-        FillArc(X, Y, 45 + A, 225 - A, R, G);
-        FillArc(X, Y, 225 + A, 45 - A, R, G);
-    }
+    const TReliefOutline Ring = ReliefRing(R, A, P->ReliefEntries);
+    for (const TReliefArc& Arc : Ring.RingArcs())
+        FillArc(X, Y, Arc.Start, Arc.End, R, G);
 }
 
 // A rectangle at any angle: rings of its four edges, stepping inward, then its centre line.

@@ -2,12 +2,14 @@
 #include "output/penplot/pen_strokes.h"
 
 #include "graphics/line_procs.h"
+#include "graphics/pad_outlines.h"
 #include "graphics/stroke_font.h"
 #include "model/geometry.h"
 #include "output/penplot/plotter_commands.h"
 #include "services/rounding.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -62,12 +64,14 @@ double ArcSweep(double Start, double End)
     return SweepAngle(Start, End);
 }
 
-// The octagon path about (CX, CY), each vertex turned by Angle.
+// The octagon path about (CX, CY), each vertex turned by Angle: the pen's centre runs inside the pad
+// with the same cut on both axes, from the left end of the bottom flat round to it again.
 void OctagonPath(TCoord CX, TCoord CY, TCoord HX, TCoord HY, double Angle, bool Draft)
 {
     const TCoord C = std::min(HX, HY) / 2;
-    const TCoord X1 = -HX, X2 = HX, Y1 = -HY, Y2 = HY;
-    const auto At = [&](TCoord X, TCoord Y, bool Move) {
+    const std::array<TOutlinePoint, 8> P = OctagonCorners(HX, HY, C, C);
+    const auto At = [&](const TOutlinePoint& Q, bool Move) {
+        TCoord X = static_cast<TCoord>(Q.X), Y = static_cast<TCoord>(Q.Y);
         RotatePlotPoint(X, Y, Angle);
         if (Move)
             PenMoveTo(CX + X, CY + Y);
@@ -75,16 +79,9 @@ void OctagonPath(TCoord CX, TCoord CY, TCoord HX, TCoord HY, double Angle, bool 
             PenLineTo(CX + X, CY + Y);
     };
     if (Draft)
-        At(X1 + C, Y1, true);
-    At(X1 + C, Y1, false);
-    At(X2 - C, Y1, false);
-    At(X2, Y1 + C, false);
-    At(X2, Y2 - C, false);
-    At(X2 - C, Y2, false);
-    At(X1 + C, Y2, false);
-    At(X1, Y2 - C, false);
-    At(X1, Y1 + C, false);
-    At(X1 + C, Y1, false);
+        At(P[6], true);
+    for (std::size_t I : { 6, 7, 0, 1, 2, 3, 4, 5, 6 })
+        At(P[I], false);
 }
 
 void StrokeDraftLine(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord)
@@ -341,10 +338,11 @@ void OutlineOval(TCoord CX, TCoord CY, TCoord HX, TCoord HY)
         StrokeSegment(CX, CY - HY + H, CX, CY + HY - H);
     } else {
         PenUp();
-        if (HY - H < HX - H)
-            StadiumOutline(CX + HY - HX, CY, CX + HX - HY, CY, 2 * (HY - H));
-        else
-            StadiumOutline(CX, CY + HX - HY, CX, CY + HY - HX, 2 * (HX - H));
+        // The pen's centre runs round the oblong shrunk by its radius.
+        const TOblongOutline O = OblongOutline(HX - H, HY - H);
+        StadiumOutline(static_cast<TCoord>(CX + O.AxisStart.X), static_cast<TCoord>(CY + O.AxisStart.Y),
+            static_cast<TCoord>(CX + O.AxisEnd.X), static_cast<TCoord>(CY + O.AxisEnd.Y),
+            static_cast<TCoord>(2 * O.Radius));
     }
     PenUp();
 }

@@ -2,6 +2,7 @@
 #include "output/print/print_drawing.h"
 
 #include "graphics/line_procs.h"
+#include "graphics/pad_outlines.h"
 #include "graphics/stroke_font.h"
 #include "model/board.h"
 #include "model/geometry.h"
@@ -485,7 +486,7 @@ void DrawRoundShape(TCoord X, TCoord Y, TCoord HX, TCoord HY)
         DeviceEllipse(X - HX, Y - HY, X + HX, Y + HY);
         return;
     }
-    const TCoord M = std::min(HX, HY);
+    const TCoord M = static_cast<TCoord>(OblongOutline(HX, HY).Radius);
     DeviceRoundRect(X - HX, Y - HY, X + HX, Y + HY, 2 * M, 2 * M);
 }
 
@@ -512,20 +513,11 @@ void RotateDevicePoint(int& DX, int& DY, double Angle)
 
 void DrawOctagon(TCoord X, TCoord Y, TCoord HX, TCoord HY, double Angle)
 {
-    std::array<std::pair<TCoord, TCoord>, 8> C;
-    if (HY > HX) {
-        const TCoord K = HX / 2;
-        C = { { { X - K, Y + HY }, { X + K, Y + HY }, { X + HX, Y + HY - K }, { X + HX, Y - HY + K }, { X + K, Y - HY },
-            { X - K, Y - HY }, { X - HX, Y - HY + K }, { X - HX, Y + HY - K } } };
-    } else {
-        const TCoord K = HY / 2;
-        C = { { { X + HX, Y - K }, { X + HX, Y + K }, { X + HX - K, Y + HY }, { X - HX + K, Y + HY }, { X - HX, Y + K },
-            { X - HX, Y - K }, { X - HX + K, Y - HY }, { X + HX - K, Y - HY } } };
-    }
     const int CX = ToDeviceUnits(X), CY = ToDeviceUnits(Y);
     std::vector<TDevicePoint> Points;
-    for (const auto& [PX, PY] : C) {
-        int DX = ToDeviceUnits(PX) - CX, DY = ToDeviceUnits(PY) - CY;
+    for (const TOutlinePoint& P : PadOctagonCorners(HX, HY)) {
+        int DX = ToDeviceUnits(static_cast<TCoord>(X + P.X)) - CX,
+            DY = ToDeviceUnits(static_cast<TCoord>(Y + P.Y)) - CY;
         RotateDevicePoint(DX, DY, Angle);
         Points.push_back({ CX + DX, CY + DY });
     }
@@ -570,14 +562,13 @@ void DrawTrackOutline(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord W)
         DeviceArc(X1, Y1, 90, 270, R);
         return;
     }
-    const double A = std::atan(double(Y2 - Y1) / double(X2 - X1));
-    const double B = 1.57 - A;
-    const TCoord OX = static_cast<TCoord>(std::round(R * std::cos(B)));
-    const TCoord OY = static_cast<TCoord>(std::round(R * std::sin(B)));
+    const TStrokeEdges E = WideStrokeEdges(std::int64_t { X2 } - X1, std::int64_t { Y2 } - Y1, R);
+    const TCoord OX = static_cast<TCoord>(std::round(E.OX));
+    const TCoord OY = static_cast<TCoord>(std::round(E.OY));
     const TCoord PX = X1 + OX, PY = Y1 - OY, QX = X1 - OX, QY = Y1 + OY;
     PrintSegment(PX, PY, PX + (X2 - X1), PY + (Y2 - Y1));
     PrintSegment(QX, QY, QX + (X2 - X1), QY + (Y2 - Y1));
-    const double T = A * 180.0 / Pi;
+    const double T = E.Direction;
     auto Norm = [](double D) { return std::fmod(D + 720.0, 360.0); };
     DeviceArc(X1, Y1, Norm(T + 90), Norm(T + 270), R);
     DeviceArc(X2, Y2, Norm(T + 270), Norm(T + 90), R);

@@ -1,6 +1,7 @@
 // The print procedures.
 #include "output/print/print_primitives.h"
 
+#include "graphics/pad_outlines.h"
 #include "graphics/stroke_font.h"
 #include "model/connection_ends.h"
 #include "model/factory.h"
@@ -321,19 +322,10 @@ void DrawReliefPad(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, in
     if (R == 0)
         R = Mil(1);
     const TCoord V = (Gap + Width) / 2;
-    const double Delta = std::round(57.2957 * std::atan(double(V) / double(R)) + 0.5);
-    auto Ring = [&](double From, double To) {
-        DrawPrintArc(X, Y, std::fmod(From + 360, 360), std::fmod(To + 360, 360), R, Gap);
-    };
-    if (Entries == 4) {
-        Ring(45 + Delta, 135 - Delta);
-        Ring(135 + Delta, 225 - Delta);
-        Ring(225 + Delta, 315 - Delta);
-        Ring(315 + Delta, 45 - Delta);
-    } else {
-        Ring(45 + Delta, 225 - Delta);
-        Ring(225 + Delta, 45 - Delta);
-    }
+    const double Delta = std::round(ReliefHalfGapAngle(V, R) + 0.5);
+    const TReliefOutline Ring = ReliefRing(R, Delta, Entries);
+    for (const TReliefArc& A : Ring.RingArcs())
+        DrawPrintArc(X, Y, std::fmod(A.Start + 360, 360), std::fmod(A.End + 360, 360), R, Gap);
 }
 
 void PrintDrillGuideCross(TCoord X, TCoord Y, TCoord H)

@@ -357,6 +357,40 @@ TEST_F(PenPlotTest, AFilledRoundOrOblongPadIsInkedToItsOwnSize)
     }
 }
 
+// An octagon's outline: the pen's centre runs round the pad's corners shrunk by the pen's half width,
+// from the left end of the bottom flat, turned with the pad.
+TEST_F(PenPlotTest, AnOctagonOutlineRunsRoundItsCornersInsideThePen)
+{
+    using TPath = std::vector<std::pair<double, double>>;
+    const TPath Wide = { { -32.5, -25 }, { 32.5, -25 }, { 45, -12.5 }, { 45, 12.5 }, { 32.5, 25 }, { -32.5, 25 },
+        { -45, 12.5 }, { -45, -12.5 }, { -32.5, -25 } };
+    TPath Turned;
+    for (const auto& [X, Y] : Wide)
+        Turned.push_back({ -Y, X });
+    const struct {
+        double Angle;
+        const TPath& Path;
+    } Cases[] = { { 0, Wide }, { 90, Turned } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Angle);
+        SetPlotterPenWidth(Mil(10));
+        PlotterInit();
+        const std::string Text = Written([&] { OutlineOctagon(Mil(500), Mil(500), Mil(50), Mil(30), C.Angle); });
+        TPath Seen;
+        const std::regex Point(R"(PA(-?[0-9]+),(-?[0-9]+);)");
+        for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Point); It != std::sregex_iterator(); ++It) {
+            const std::pair<double, double> P { std::stod((*It)[1]) / 1.016 - 500, std::stod((*It)[2]) / 1.016 - 500 };
+            if (Seen.empty() || Seen.back() != P)
+                Seen.push_back(P);
+        }
+        ASSERT_EQ(Seen.size(), C.Path.size()) << Text;
+        for (std::size_t I = 0; I < Seen.size(); ++I) {
+            EXPECT_NEAR(Seen[I].first, C.Path[I].first, 1) << I << ": " << Text;
+            EXPECT_NEAR(Seen[I].second, C.Path[I].second, 1) << I << ": " << Text;
+        }
+    }
+}
+
 TEST_F(PenPlotTest, ARotatedRectangleWithAThinPenStillEnds)
 {
     BuildFixture();
