@@ -5,6 +5,7 @@
 #include "model/factory.h"
 #include "model/units.h"
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -47,9 +48,10 @@ public:
     }
     bool Open(const std::string& Name)
     {
-        File = std::fopen(Name.c_str(), "rb");
+        int Code = 0;
+        File = OpenRegularFileStream(Name, "rb", Code);
         if (!File) {
-            SetIOResultFromErrno(errno);
+            SetIOResult(Code);
             return false;
         }
         if (std::fseek(File, 0, SEEK_END) == 0) {

@@ -4,10 +4,8 @@
 #include "model/session_settings.h"
 #include "netlist/key_table.h"
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/services.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -122,12 +120,10 @@ void LoadCrossReferenceFile(const std::string& FileName)
 {
     Table.clear();
     Loaded = false;
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In)
+    std::string Text;
+    if (ReadRegularFile(FileName, Text, MaxTextFileBytes) != 0)
         return;
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    LoadCrossReferenceText(Text.str());
+    LoadCrossReferenceText(Text);
 }
 
 void LoadCrossReferenceText(const std::string& Text)

@@ -20,14 +20,15 @@
 #include "netlist/status_walks.h"
 #include "services/date_time.h"
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -826,13 +827,14 @@ void ClearRunMarks()
 
 bool LoadNetlistLines(const std::string& Name, std::vector<std::string>& Lines)
 {
-    std::ifstream In(Name, std::ios::binary);
-    if (!In)
+    std::string Text;
+    if (ReadRegularFile(Name, Text, MaxTextFileBytes) != 0)
         return false;
+    std::istringstream In(std::move(Text));
     std::string Line;
     while (std::getline(In, Line))
         Lines.push_back(TrimBlanks(Line));
-    return !In.bad();
+    return true;
 }
 
 bool WriteReport(const std::string& Name, const std::vector<std::string>& Lines)

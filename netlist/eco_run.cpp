@@ -14,9 +14,10 @@
 #include "netlist/net_topology.h"
 #include "netlist/netlist_load.h"
 #include "netlist/unroute.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -399,15 +400,15 @@ void RunEcoRecords(std::istream& In, std::int32_t LineCount)
 
 bool RunEcoFileNamed(const std::string& FileName)
 {
-    std::ifstream Counter(FileName, std::ios::binary);
-    if (!Counter)
+    std::string Text;
+    if (ReadRegularFile(FileName, Text, MaxTextFileBytes) != 0)
         return false;
     std::int32_t Lines = 0;
-    for (std::string Line; std::getline(Counter, Line);)
+    std::istringstream In(std::move(Text));
+    for (std::string Line; std::getline(In, Line);)
         ++Lines;
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In)
-        return false;
+    In.clear();
+    In.seekg(0);
     BeginUndoGroup("Run ECO");
     RunEcoRecords(In, Lines);
     return true;

@@ -2,12 +2,13 @@
 #include "netlist/netlist_compare.h"
 
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -48,9 +49,12 @@ std::string NormaliseCompareNode(const std::string& Line)
 
 bool ReadCompareNetlist(const std::string& FileName, std::vector<TCompareNet>& Nets)
 {
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In)
+    std::string Text;
+    if (const int Code = ReadRegularFile(FileName, Text, MaxTextFileBytes)) {
+        SetIOResult(Code);
         return false;
+    }
+    std::istringstream In(std::move(Text));
     std::string Line;
     while (ReadLine(In, Line)) {
         if (Line.empty() || Line[0] != '(')
@@ -80,8 +84,12 @@ bool CompareNetlists(const std::string& FirstName, const std::string& SecondName
         return false;
     }
     std::vector<TCompareNet> A, B;
-    ReadCompareNetlist(Second, B);
-    ReadCompareNetlist(First, A);
+    // A file that cannot be read is no empty netlist: its error, and no report.
+    ClearIOResult();
+    if (!ReadCompareNetlist(Second, B) || !ReadCompareNetlist(First, A)) {
+        CheckIOResult();
+        return false;
+    }
     TSafeFile R(ReportName);
     int Matched = 0, Partial = 0, ExtraFirst = 0, ExtraSecond = 0;
     for (TCompareNet& X : A)

@@ -15,18 +15,15 @@
 #include "netlist/designator_index.h"
 #include "netlist/eco_log.h"
 #include "netlist/netlist_matching.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <unordered_map>
 
 TNetlistLoadCounters NetlistLoadCounters;
@@ -487,14 +484,10 @@ bool ParseNetlistText(const std::string& Text, TStagedNetlist& Netlist, std::str
 
 bool ReadNetlistStaging(const std::string& FileName, TStagedNetlist& Netlist, std::string& Error)
 {
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) {
-        Error = "Cannot open the netlist " + FileName + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (In.bad()) {
-        Error = "Cannot read the netlist " + FileName;
+    std::string Text;
+    if (const int Code = ReadRegularFile(FileName, Text, MaxTextFileBytes)) {
+        Error = Code == io_ReadError ? "Cannot read the netlist " + FileName
+                                     : "Cannot open the netlist " + FileName + ": " + IOErrorText(Code);
         return false;
     }
     if (!ParseNetlistText(Text, Netlist, Error)) {

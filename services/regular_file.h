@@ -14,6 +14,10 @@ int OpenRegularFile(const std::string& Path, int& IOCode, bool ReadWrite = false
 // The same as a stream in Mode, "rb" or "r+b"; null with IOCode set.
 std::FILE* OpenRegularFileStream(const std::string& Path, const char* Mode, int& IOCode);
 
+// The most a text file read whole (a netlist, an import, a list) may hold: past any such file a person
+// makes, and short of what the reader's copies could hold.
+constexpr std::uintmax_t MaxTextFileBytes = std::uintmax_t(1) << 30;
+
 enum class TOversizeFile {
     Refuse, // io_ReadError, before anything is read
     Cut, // only the first MaxBytes are read

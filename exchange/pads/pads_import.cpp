@@ -18,13 +18,12 @@
 #include "model/settings_records.h"
 #include "model/status_word.h"
 #include "model/units.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -571,9 +570,8 @@ bool ImportPadsText(std::string_view Text, TPadsImportCounts* Counts)
 
 bool ImportPadsFile(const std::string& FileName)
 {
-    std::ifstream In(FileName, std::ios::binary);
-    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In.good() && !In.eof()) {
+    std::string Text;
+    if (ReadRegularFile(FileName, Text, MaxTextFileBytes) != 0) {
         ShowErrorText("The PADS-PCB file " + FileName + " could not be read.");
         AbortRequested = true;
         return false;

@@ -19,11 +19,11 @@
 #include "netlist/net_topology.h"
 #include "netlist/status_walks.h"
 #include "services/confirmations.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -1024,18 +1024,15 @@ bool IsPdifText(std::string_view Text)
 
 bool IsPdifFile(const std::string& FileName)
 {
-    std::ifstream In(FileName, std::ios::binary);
-    std::string Head(64 * 1024, '\0');
-    In.read(Head.data(), static_cast<std::streamsize>(Head.size()));
-    Head.resize(static_cast<std::size_t>(In.gcount()));
-    return IsPdifText(Head);
+    // Only the head tells the format.
+    std::string Head;
+    return ReadRegularFile(FileName, Head, 64 * 1024, TOversizeFile::Cut) == 0 && IsPdifText(Head);
 }
 
 bool ImportPdifFile(const std::string& FileName)
 {
-    std::ifstream In(FileName, std::ios::binary);
-    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In.good() && !In.eof()) {
+    std::string Text;
+    if (ReadRegularFile(FileName, Text, MaxTextFileBytes) != 0) {
         ShowErrorText("The PDIF file " + FileName + " could not be read.");
         AbortRequested = true;
         return false;

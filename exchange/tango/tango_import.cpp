@@ -13,13 +13,12 @@
 #include "model/record_fields.h"
 #include "netlist/net_topology.h"
 #include "services/confirmations.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -594,9 +593,8 @@ bool ImportTangoText(std::string_view Text, TTangoImportCounts* Counts)
 
 bool ImportTangoFile(const std::string& FileName)
 {
-    std::ifstream In(FileName, std::ios::binary);
-    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In.good() && !In.eof()) {
+    std::string Text;
+    if (ReadRegularFile(FileName, Text, MaxTextFileBytes) != 0) {
         ShowErrorText("The Tango file " + FileName + " could not be read.");
         AbortRequested = true;
         return false;

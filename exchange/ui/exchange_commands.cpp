@@ -13,6 +13,7 @@
 #include "model/undo_journal.h"
 #include "output/walk/plot_walk.h"
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
 #include "services/texts.h"
@@ -21,9 +22,6 @@
 #include "view/zoom_pan.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -47,9 +45,8 @@ void ReadGerberFile(TGerberImport& Import, const std::string& Name, TLayer Layer
     SetLayerVisible(Layer, true);
     if (AbortRequested)
         return;
-    std::ifstream In(Name, std::ios::binary);
-    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In.good() && !In.eof()) {
+    std::string Text;
+    if (ReadRegularFile(Name, Text, MaxTextFileBytes) != 0) {
         ShowErrorText("The Gerber file " + Name + " could not be read.");
         AbortRequested = true;
         return;
@@ -104,9 +101,8 @@ void ImportDxfCommand()
     std::string Name = "*.DXF";
     if (!PromptExistingFile(Name, "dxf", 0))
         return;
-    std::ifstream In(Name, std::ios::binary);
-    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In.good() && !In.eof()) {
+    std::string Text;
+    if (ReadRegularFile(Name, Text, MaxTextFileBytes) != 0) {
         ShowErrorText("The DXF file " + Name + " could not be read.");
         return;
     }

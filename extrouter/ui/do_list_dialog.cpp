@@ -10,6 +10,7 @@
 #include "resources/resource_script.h"
 #include "services/file_helpers.h"
 #include "services/number_text.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "services/texts.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <new>
 #include <sstream>
 
@@ -351,13 +351,18 @@ void TDoListDialog::ReadListFile()
     if (!PromptDoListFile(Name))
         return;
     // Read into a list of its own: a file that fails leaves the list as it was.
-    std::ifstream File(Name, std::ios::binary);
     TDoList List;
     ClearIOResult();
     bool Sound = false;
     bool Repaired = false;
     try {
-        Sound = File && ReadDoList(File, List, nullptr, &Repaired);
+        std::string Text;
+        if (const int Code = ReadRegularFile(Name, Text, MaxTextFileBytes)) {
+            SetIOResult(Code);
+        } else {
+            std::istringstream File(std::move(Text));
+            Sound = ReadDoList(File, List, nullptr, &Repaired);
+        }
     } catch (const std::bad_alloc&) {
         HandleOutOfMemory();
         return;

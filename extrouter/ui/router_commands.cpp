@@ -13,6 +13,7 @@
 #include "model/undo_journal.h"
 #include "output/statistics/board_statistics.h"
 #include "services/file_helpers.h"
+#include "services/regular_file.h"
 #include "services/safe_file.h"
 #include "services/services.h"
 #include "shell/command_dispatch.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -149,9 +149,8 @@ void ImportShapeBasedRoutes()
     std::string Name = WithDirectory(Dir, "*.rte");
     if (!PromptExistingFile(Name, "rte", 0))
         return;
-    std::ifstream In(Name, std::ios::binary);
-    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In.good() && !In.eof()) {
+    std::string Text;
+    if (ReadRegularFile(Name, Text, MaxTextFileBytes) != 0) {
         ShowErrorText("The routes file " + Name + " could not be read.");
         return;
     }

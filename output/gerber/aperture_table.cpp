@@ -5,6 +5,7 @@
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "services/number_text.h"
+#include "services/regular_file.h"
 #include "services/rounding.h"
 #include "services/safe_file.h"
 #include "services/services.h"
@@ -15,10 +16,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <utility>
 
 std::vector<TAperture> ApertureTable;
@@ -409,12 +410,13 @@ bool ParseApertureLine(const std::string& Line, TAperture& A, std::string& Error
 bool LoadApertureFile(const std::string& FileName)
 {
     // Paths are kept whole: a cut name would open another file or none.
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) {
-        SetIOResult(io_FileNotFound);
+    std::string Text;
+    if (const int Code = ReadRegularFile(FileName, Text, MaxTextFileBytes)) {
+        SetIOResult(Code);
         CheckIOResult();
         return false;
     }
+    std::istringstream In(std::move(Text));
     ApertureTable.clear();
     std::set<int> Seen;
     std::string Raw;

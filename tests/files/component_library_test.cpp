@@ -515,6 +515,26 @@ TEST_F(LibraryTest, OldLibrariesWhoseCountsRunPastTheEndStopThereAndNameTheEntry
     }
 }
 
+// The converters read their old library only when it is a regular file: a named pipe is refused at once
+// with the open's error, and no new library is written.
+TEST_F(LibraryTest, AConverterGivenAPipeRefusesItAtOnce)
+{
+    ASSERT_TRUE(MakeNamedPipe(PathOf("old.lib")));
+    const struct {
+        const char* Converter;
+        bool (*Convert)(const std::string&, const std::string&);
+    } Cases[] = { { "version 1.0", ConvertVersion10Library }, { "PCB4", ConvertPcb4Library } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Converter);
+        TPipeWatch Watch(PathOf("old.lib"));
+        EXPECT_FALSE(C.Convert(PathOf("old.lib"), PathOf("new.LIB")));
+        EXPECT_FALSE(Watch.Stop()) << "the converter waited on the pipe";
+        EXPECT_EQ(Messages().back(), "Invalid File Access");
+        EXPECT_FALSE(std::filesystem::exists(PathOf("new.LIB")));
+        AbortRequested = false;
+    }
+}
+
 TEST_F(LibraryTest, ARefusedConversionOpensNothing)
 {
     std::string Old(501 * 16, '\0');

@@ -3,15 +3,20 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "exchange/pads/pads_import.h"
+#include "exchange/pdif/pdif_import.h"
+#include "exchange/tango/tango_import.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/units.h"
 #include "platform/message_box.h"
 #include "shell/command_dispatch.h"
+#include "tests/support/pipe_watch.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -227,6 +232,46 @@ TEST_F(ExchangeCommandsTest, BetaSoftSaysItIsNotSupportedAndWritesNothing)
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find("not supported"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Home / "BOARD.inp"));
+}
+
+// A named pipe picked in an import's file prompt, or handed to a foreign board's reader, is refused at
+// once with the reader's message and the board stays as it was.
+TEST_F(ExchangeCommandsTest, EachImportRefusesANamedPipeAtOnce)
+{
+    constexpr int ImportGerberCommand = 119;
+    constexpr int ImportDxfCommand = 140;
+    const std::string Pipe = (Home / "PIPE.GTL").string();
+    ASSERT_TRUE(MakeNamedPipe(Pipe));
+    struct TCase {
+        const char* Reader;
+        std::function<bool()> Read; // true when the reader claims success
+        std::string Told;
+    };
+    const auto Command = [&](int Number) {
+        return [this, Number, &Pipe] {
+            RunWithFile(Number, "FILE_OPEN", Pipe);
+            return false;
+        };
+    };
+    const TCase Cases[] = {
+        { "Gerber import", Command(ImportGerberCommand), "The Gerber file " + Pipe + " could not be read." },
+        { "DXF import", Command(ImportDxfCommand), "The DXF file " + Pipe + " could not be read." },
+        { "Tango", [&] { return ImportTangoFile(Pipe); }, "The Tango file " + Pipe + " could not be read." },
+        { "PADS-PCB", [&] { return ImportPadsFile(Pipe); }, "The PADS-PCB file " + Pipe + " could not be read." },
+        { "PDIF", [&] { return ImportPdifFile(Pipe); }, "The PDIF file " + Pipe + " could not be read." },
+        { "PDIF detection", [&] { return IsPdifFile(Pipe); }, "" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Reader);
+        Boxes.clear();
+        TPipeWatch Watch(Pipe);
+        EXPECT_FALSE(C.Read());
+        EXPECT_FALSE(Watch.Stop()) << "the reader waited on the pipe";
+        EXPECT_EQ(Boxes, C.Told.empty() ? std::vector<std::string> {} : std::vector<std::string> { C.Told });
+        // A reported file error stops the running walk too: the flag goes before the board is counted.
+        AbortRequested = false;
+        EXPECT_EQ(CountTracks(), 1);
+    }
 }
 
 } // namespace

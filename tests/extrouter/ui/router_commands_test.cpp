@@ -4,7 +4,9 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "extrouter/do_list.h"
 #include "extrouter/router_export.h"
+#include "extrouter/ui/shape_router_dialog.h"
 #include "files/board_file_io.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -19,12 +21,15 @@
 #include "services/text_helpers.h"
 #include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
+#include "shell/main_frame.h"
 #include "tests/support/board_generator.h"
+#include "tests/support/pipe_watch.h"
 #include "view/redraw.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -286,6 +291,59 @@ TEST_F(RouterCommandsTest, CancelInThePromptsChangesNothing)
     EXPECT_FALSE(std::filesystem::exists(Home / "DEMO.dsn"));
     EXPECT_TRUE(ShapeRouterFiles.LastBatchFile.empty());
     EXPECT_TRUE(Started.Program.empty());
+}
+
+// A named pipe picked in the routes import's or the do list's file prompt is refused at once with the
+// reader's message; the board and the list stay as they were.
+TEST_F(RouterCommandsTest, ARoutesFileOrDoListThatIsAPipeIsRefusedAtOnce)
+{
+    constexpr int ImportRoutesCommand = 176;
+    constexpr int EditDoFileButton = 3, LoadDoListButton = 6;
+    const std::string Pipe = (Home / "PIPE.rte").string();
+    ASSERT_TRUE(MakeNamedPipe(Pipe));
+    const TDoList Before = { *MakeDoListEntry(28) };
+    struct TCase {
+        const char* Reader;
+        std::function<void()> Run;
+        std::string Told;
+    };
+    const TCase Cases[] = {
+        { "routes import", [&] { RunWithFile(ImportRoutesCommand, "FILE_OPEN", Pipe); },
+            "The routes file " + Pipe + " could not be read." },
+        { "do list",
+            [&] {
+                TInputScript* Script = TInputScript::Start();
+                Script->WaitFor("SETUP_CCT");
+                Script->Click(EditDoFileButton);
+                Script->WaitFor("TRM_DO");
+                Script->Click(LoadDoListButton);
+                Script->WaitFor("FILE_OPEN");
+                Script->Type(100, Pipe);
+                Script->Click(IDOK);
+                Script->WaitFor("TRM_DO");
+                Script->Click(IDOK);
+                Script->WaitFor("SETUP_CCT");
+                Script->Click(IDCANCEL);
+                RunShapeRouterSetup(MainFrame);
+                EXPECT_TRUE(Script->Done());
+                TInputScript::Stop(Script);
+            },
+            "Invalid File Access" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Reader);
+        Boxes.clear();
+        DoList = Before;
+        ClearBoardModified();
+        TPipeWatch Watch(Pipe);
+        C.Run();
+        EXPECT_FALSE(Watch.Stop()) << "the reader waited on the pipe";
+        EXPECT_EQ(Boxes, std::vector<std::string> { C.Told });
+        EXPECT_EQ(DoList, Before);
+        EXPECT_FALSE(IsBoardModified());
+        AbortRequested = false;
+    }
+    DoList.clear();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // embedded definitions.
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
+#include "tests/support/pipe_watch.h"
 #include "tests/support/scoped_temp_dir.h"
 
 #include "model/board.h"
@@ -172,10 +173,23 @@ TEST_F(ApertureTest, OutOfRangeSizesAreRepairedWhereTheyAreRead)
 TEST_F(ApertureTest, FileErrorsAreReportedAndLeaveTheTable)
 {
     ApertureTable = { Aperture(10, ak_Rounded, 50, 50) };
-    EXPECT_FALSE(LoadApertureFile(Path("MISSING.APT")));
-    EXPECT_EQ(ApertureCount(), 1);
-    EXPECT_EQ(Services->Messages.size(), 1u);
-    AbortRequested = false;
+    // A named pipe is refused at once instead of waiting for something to write into it.
+    ASSERT_TRUE(MakeNamedPipe(Path("PIPE.APT")));
+    const struct {
+        const char* File;
+        const char* Told;
+    } Cases[] = { { "MISSING.APT", "File Not Found" }, { "PIPE.APT", "Invalid File Access" } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Services->Messages.clear();
+        TPipeWatch Watch(Path(C.File));
+        EXPECT_FALSE(LoadApertureFile(Path(C.File)));
+        EXPECT_FALSE(Watch.Stop()) << "the load waited on the pipe";
+        EXPECT_EQ(ApertureCount(), 1);
+        ASSERT_EQ(Services->Messages.size(), 1u);
+        EXPECT_EQ(Services->Messages[0].Text, C.Told);
+        AbortRequested = false;
+    }
     EXPECT_FALSE(SaveApertureFile(Path("no-such-dir/X.APT")));
     EXPECT_EQ(Services->Messages.size(), 2u);
 }
