@@ -57,6 +57,13 @@ void ReadGerberFile(TGerberImport& Import, const std::string& Name, TLayer Layer
     EndProgress();
 }
 
+// A file refused or holding nothing leaves the board as it was, unmodified.
+void MarkModifiedIfRead(const TGerberImport& Import)
+{
+    if (Import.Result.Inserted > 0)
+        MarkBoardModified();
+}
+
 // Tells the designer about flashes and strokes beyond the board's range, which cannot be held, and about
 // what was passed over.
 void ReportSkippedGerber(const TGerberImport& Import)
@@ -144,9 +151,9 @@ void ImportGerberCommand()
     }
     AbortRequested = false;
     BeginUndoGroup("Import Gerber");
-    MarkBoardModified();
     TGerberImport Import = BeginGerberImport();
     ReadGerberFile(Import, Name, GetCurrentLayer());
+    MarkModifiedIfRead(Import);
     UpdateBoardExtents();
     ZoomToBoardExtents();
     EndProgress();
@@ -165,7 +172,6 @@ void ImportBatchGerberCommand()
     const std::string Base = GerberBatchBaseName(Name);
     AbortRequested = false;
     BeginUndoGroup("Import Gerber");
-    MarkBoardModified();
     TGerberImport Import = BeginGerberImport();
     bool First = true;
     for (int Code = FirstPlotCode; Code <= LastPlotCode; ++Code) {
@@ -182,6 +188,7 @@ void ImportBatchGerberCommand()
     }
     for (const char* Ext : { ".DDR", ".DGD" })
         ReadGerberFile(Import, ExistingNoCase(Base + Ext), DrillDrawingLayer);
+    MarkModifiedIfRead(Import);
     UpdateBoardExtents();
     ZoomToBoardExtents();
     EndProgress();

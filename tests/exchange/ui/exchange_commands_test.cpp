@@ -167,10 +167,12 @@ TEST_F(ExchangeCommandsTest, GerberImportReadsOntoTheCurrentLayerAsOneUndoStep)
 {
     std::ofstream(Home / "one.GTL") << "%ADD10C,0.0200X0.0000*%\r\nD10*\r\nX1000Y2000D02*\r\nX3000D01*\r\n"
                                        "X1500Y1500D03*\r\nM02*\r\n";
+    ClearBoardModified();
     RunWithFile(119, "FILE_OPEN", (Home / "one.GTL").string());
     EXPECT_EQ(CountTracks(), 2);
     EXPECT_EQ(CountPads(), 1);
     EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(IsBoardModified());
     PostCommand(99); // Edit > Undo
     Pump();
     EXPECT_EQ(CountTracks(), 1);
@@ -264,6 +266,7 @@ TEST_F(ExchangeCommandsTest, EachImportRefusesANamedPipeAtOnce)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Reader);
         Boxes.clear();
+        ClearBoardModified();
         TPipeWatch Watch(Pipe);
         EXPECT_FALSE(C.Read());
         EXPECT_FALSE(Watch.Stop()) << "the reader waited on the pipe";
@@ -271,6 +274,7 @@ TEST_F(ExchangeCommandsTest, EachImportRefusesANamedPipeAtOnce)
         // A reported file error stops the running walk too: the flag goes before the board is counted.
         AbortRequested = false;
         EXPECT_EQ(CountTracks(), 1);
+        EXPECT_FALSE(IsBoardModified()) << "nothing was read";
     }
 }
 
