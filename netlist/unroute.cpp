@@ -288,8 +288,9 @@ void TComponentNetRemoval::Remove(TComponent* Comp)
                 TPad* P1 = C->Node1 ? C->Node1->Pad : nullptr;
                 TPad* P2 = C->Node2 ? C->Node2->Pad : nullptr;
                 const bool Routed = IsConnectionRouted(C) || IsPadVirtual(P1) || IsPadVirtual(P2);
+                // Its copper goes in Finish, in one walk for every connection that leaves.
                 if (Routed && !PlaneAssigned(P1) && !PlaneAssigned(P2)) {
-                    DeleteRoutedFor([C](TConnection* R) { return R == C; });
+                    Unrouted.insert(C);
                     RemoveVirtualConnectionEndsWithUndo(C);
                 }
                 UnlinkConnection(C);
@@ -318,7 +319,8 @@ void TComponentNetRemoval::Remove(TComponent* Comp)
     }
 }
 
-// Every record left on the board that still names a net or a connection that left gets none, recorded: a
+// The copper of the connections that left goes, unless it stays for a plane. Then every record left on
+// the board that still names a net or a connection that left gets none, recorded: a
 // record in the journal may be freed while the board lives, and a save must not write its number. The
 // leaving components' own primitives keep theirs, since they go into the journal with them.
 void TComponentNetRemoval::Finish()
@@ -340,6 +342,8 @@ void TComponentNetRemoval::Finish()
     // The walks must not stop half-way on a pending abort and leave references behind.
     const bool Abort = AbortRequested;
     AbortRequested = false;
+    if (!Unrouted.empty())
+        DeleteRoutedFor([this](TConnection* R) { return Unrouted.count(R) != 0; });
     const auto Track = [&](TTrack* T) {
         ClearNet(uo_Track, T);
         ClearRoute(uo_Track, T, T->RouteConnection);
@@ -369,6 +373,7 @@ void TComponentNetRemoval::Finish()
     AbortRequested = Abort;
     GoneNets.clear();
     GoneConnections.clear();
+    Unrouted.clear();
 }
 
 void RemoveComponentFromNets(TComponent* Comp)

@@ -19,10 +19,10 @@ void TransferRoutedPrimitives(TConnection* OldConn, TConnection* NewConn);
 void ForgetNetRoutes(TNet* Net);
 void SwapConnectionEnds(TConnection* Conn);
 
-// Takes components out of their nets: each pad's node, the connections that end on it (their copper
-// unrouted first unless an end is assigned to a plane) and the nets left without nodes, every removal
-// recorded. Finish then clears, recorded, what the rest of the board still names of the nets and
-// connections that left, in one walk of the board for all the components removed.
+// Takes components out of their nets: each pad's node, the connections that end on it and the nets
+// left without nodes, every removal recorded. Finish then deletes the copper routed for those
+// connections (unless an end is assigned to a plane) and clears, recorded, what the rest of the board
+// still names of the nets and connections that left, in one walk of the board for all the components.
 class TComponentNetRemoval {
 public:
     void Remove(TComponent* Comp);
@@ -32,6 +32,7 @@ private:
     std::unordered_set<const TComponent*> Leaving;
     std::unordered_set<const TNet*> GoneNets;
     std::unordered_set<const TConnection*> GoneConnections;
+    std::unordered_set<const TConnection*> Unrouted;
 };
 // One component, finished at once.
 void RemoveComponentFromNets(TComponent* Comp);
