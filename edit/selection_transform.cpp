@@ -209,12 +209,15 @@ void ClearSelectionCommand()
         if (IsPrimitiveSelected(C))
             Components.push_back(C);
     });
+    // One walk of the board, after the last component, clears what the rest names of what left.
+    TComponentNetRemoval Removal;
     for (TComponent* C : Components) {
         HideComponent(C);
-        RemoveComponentFromNets(C);
+        Removal.Remove(C);
         UnlinkComponent(C);
         RecordDeletion(uo_Component, C);
     }
+    Removal.Finish();
     std::vector<TPolygon*> Polygons;
     ForEachPolygon([&](TPolygon* P) {
         if (IsPrimitiveSelected(P))

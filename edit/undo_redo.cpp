@@ -885,6 +885,16 @@ void ApplyUndoChange(TUndoChange& Change, bool Inverse)
             static_cast<TPrimitive*>(Obj)->Net = Net;
         break;
     }
+    case uc_RouteConnectionChanged: {
+        auto* Conn = static_cast<TConnection*>(Inverse ? Change.OldRef : Change.NewRef);
+        if (Kind == uo_Track)
+            static_cast<TTrack*>(Obj)->RouteConnection = Conn;
+        else if (Kind == uo_Via)
+            static_cast<TVia*>(Obj)->RouteConnection = Conn;
+        else if (Kind == uo_Arc)
+            static_cast<TArc*>(Obj)->RouteConnection = Conn;
+        break;
+    }
     case uc_Node1Changed:
     case uc_Node2Changed: {
         auto* Node = static_cast<TNode*>(Inverse ? Change.OldRef : Change.NewRef);

@@ -692,6 +692,10 @@ bool RecordNetChange(TUndoObjectKind Kind, TRecordLinks* Obj, TNet* New, TNet* O
 {
     return AppendRef(Kind, Obj, uc_NetChanged, New, Old);
 }
+bool RecordRouteConnectionChange(TUndoObjectKind Kind, TRecordLinks* Obj, TConnection* New, TConnection* Old)
+{
+    return AppendRef(Kind, Obj, uc_RouteConnectionChanged, New, Old);
+}
 bool RecordEndNodeChange(TUndoObjectKind Kind, TRecordLinks* Obj, TNode* New, TNode* Old, bool First)
 {
     return AppendRef(Kind, Obj, First ? uc_Node1Changed : uc_Node2Changed, New, Old);

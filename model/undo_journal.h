@@ -95,7 +95,9 @@ constexpr TUndoChangeKind uc_RoutedByChanged = 46;
 // stands, so that the routed flag's replay (which sets the shown flag and clears the failed one) loses
 // nothing when a change of this kind is recorded on both sides of it.
 constexpr TUndoChangeKind uc_ConnectionFlagsSet = 47;
-constexpr TUndoChangeKind LastUndoChangeKind = 47;
+// The RouteConnection of a track, via or arc; NewRef and OldRef hold the connections.
+constexpr TUndoChangeKind uc_RouteConnectionChanged = 48;
+constexpr TUndoChangeKind LastUndoChangeKind = 48;
 
 // A snapshot of the editing transform, as recorded (TranslateFirst 0).
 struct TTransform {
@@ -142,7 +144,7 @@ struct TUndoChange {
     // gives back the very angle it replaced.
     double AngleDelta = 0.0;
     double NewAngle = 0.0, OldAngle = 0.0;
-    // Kinds 33 to 37: the references after and before the change.
+    // Kinds 33 to 37 and 48: the references after and before the change.
     TRecordLinks* NewRef = nullptr;
     TRecordLinks* OldRef = nullptr;
     // Kinds 27 and 32, and uo_ConnectionEnd (Obj then points into it).
@@ -247,6 +249,8 @@ bool RecordTextChange(TUndoObjectKind Kind, TRecordLinks* Obj, const std::string
 bool RecordNodeComponentChange(TUndoObjectKind Kind, TRecordLinks* Obj, TComponent* New, TComponent* Old);
 bool RecordNodePadChange(TUndoObjectKind Kind, TRecordLinks* Obj, TPad* New, TPad* Old);
 bool RecordNetChange(TUndoObjectKind Kind, TRecordLinks* Obj, TNet* New, TNet* Old);
+// Tracks, vias and arcs.
+bool RecordRouteConnectionChange(TUndoObjectKind Kind, TRecordLinks* Obj, TConnection* New, TConnection* Old);
 // Connections: Node1 (First) or Node2; nets: SourceNode (First) or TerminalNode.
 bool RecordEndNodeChange(TUndoObjectKind Kind, TRecordLinks* Obj, TNode* New, TNode* Old, bool First);
 bool RecordMaskExpansionChange(TUndoObjectKind Kind, TRecordLinks* Obj, std::int32_t New, std::int32_t Old);

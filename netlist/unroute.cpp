@@ -100,42 +100,6 @@ bool IsNetOnBoard(const TNet* Net)
     return false;
 }
 
-// Every primitive left on the board that still names a net leaving it gets no net, recorded: a
-// record in the journal may be freed while the board lives. Leaving's own primitives keep theirs, since
-// they go into the journal with it. One walk serves all the nets a component takes along.
-void ClearNetReferences(const std::vector<TNet*>& Nets, TComponent* Leaving)
-{
-    if (Nets.empty())
-        return;
-    const auto Clear = [&Nets](TUndoObjectKind Kind, TPrimitive* P) {
-        if (!P->Net || std::find(Nets.begin(), Nets.end(), P->Net) == Nets.end())
-            return;
-        RecordNetChange(Kind, P, nullptr, P->Net);
-        P->Net = nullptr;
-    };
-    // The walks must not stop half-way on a pending abort and leave references behind.
-    const bool Abort = AbortRequested;
-    AbortRequested = false;
-    const auto Track = [&](TTrack* T) { Clear(uo_Track, T); };
-    const auto Via = [&](TVia* V) { Clear(uo_Via, V); };
-    const auto Pad = [&](TPad* P) { Clear(uo_Pad, P); };
-    const auto Arc = [&](TArc* A) { Clear(uo_Arc, A); };
-    const auto Fill = [&](TFill* F) { Clear(uo_Fill, F); };
-    const auto String = [&](TStringPrim* S) { Clear(uo_String, S); };
-    ForEachTrack(Track);
-    ForEachViaAnyLayer(Via);
-    ForEachPad(Pad);
-    ForEachArc(Arc);
-    ForEachFill(Fill);
-    ForEachString(String);
-    ForEachPolygon([&](TPolygon* G) { Clear(uo_Polygon, G); });
-    ForEachComponent([&](TComponent* C) {
-        if (C != Leaving)
-            ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
-    });
-    AbortRequested = Abort;
-}
-
 } // namespace
 
 void UnrouteConnection(TConnection* Conn)
@@ -302,17 +266,17 @@ void SwapConnectionEnds(TConnection* Conn)
         std::swap(Conn->Node1, Conn->Node2);
 }
 
-void RemoveComponentFromNets(TComponent* Comp)
+void TComponentNetRemoval::Remove(TComponent* Comp)
 {
     if (!Comp)
         return;
+    Leaving.insert(Comp);
     std::vector<TNet*> Nets;
     for (TPad* P = Comp->PadList; P; P = static_cast<TPad*>(P->Next))
         if (P->Net && std::find(Nets.begin(), Nets.end(), P->Net) == Nets.end())
             Nets.push_back(P->Net);
     auto OnComp = [Comp](const TNode* N) { return N && N->Component == Comp; };
     auto PlaneAssigned = [](const TPad* P) { return P && P->PlaneConnection != 0 && P->PlaneConnection % 3 == 0; };
-    std::vector<TNet*> Gone;
     for (TNet* Net : Nets) {
         for (auto* C = Net->ConnectionList; C;) {
             auto* Next = static_cast<TConnection*>(C->Next);
@@ -324,12 +288,14 @@ void RemoveComponentFromNets(TComponent* Comp)
                 TPad* P1 = C->Node1 ? C->Node1->Pad : nullptr;
                 TPad* P2 = C->Node2 ? C->Node2->Pad : nullptr;
                 const bool Routed = IsConnectionRouted(C) || IsPadVirtual(P1) || IsPadVirtual(P2);
+                // Its copper goes in Finish, in one walk for every connection that leaves.
                 if (Routed && !PlaneAssigned(P1) && !PlaneAssigned(P2)) {
-                    DeleteRoutedFor([C](TConnection* R) { return R == C; });
+                    Unrouted.insert(C);
                     RemoveVirtualConnectionEndsWithUndo(C);
                 }
                 UnlinkConnection(C);
                 RecordDeletion(uo_Connection, C);
+                GoneConnections.insert(C);
             }
             C = Next;
         }
@@ -345,24 +311,89 @@ void RemoveComponentFromNets(TComponent* Comp)
         // A net stays while other components' pins are in it. A net that the removal of an earlier
         // component already took (a pad may name a net it has no node in) is not taken, nor recorded,
         // again: Undo would put it into the list twice.
-        if (!Net->NodeList && IsNetOnBoard(Net)) {
+        if (!Net->NodeList && !GoneNets.count(Net) && IsNetOnBoard(Net)) {
             UnlinkNet(Net);
             RecordDeletion(uo_Net, Net);
-            Gone.push_back(Net);
+            GoneNets.insert(Net);
         }
     }
-    ClearNetReferences(Gone, Comp);
+}
+
+// The copper of the connections that left goes, unless it stays for a plane. Then every record left on
+// the board that still names a net or a connection that left gets none, recorded: a
+// record in the journal may be freed while the board lives, and a save must not write its number. The
+// leaving components' own primitives keep theirs, since they go into the journal with them.
+void TComponentNetRemoval::Finish()
+{
+    if (GoneNets.empty() && GoneConnections.empty())
+        return;
+    const auto ClearNet = [this](TUndoObjectKind Kind, TPrimitive* P) {
+        if (P->Net && GoneNets.count(P->Net)) {
+            RecordNetChange(Kind, P, nullptr, P->Net);
+            P->Net = nullptr;
+        }
+    };
+    const auto ClearRoute = [this](TUndoObjectKind Kind, TRecordLinks* P, TConnection*& Route) {
+        if (Route && GoneConnections.count(Route)) {
+            RecordRouteConnectionChange(Kind, P, nullptr, Route);
+            Route = nullptr;
+        }
+    };
+    // The walks must not stop half-way on a pending abort and leave references behind.
+    const bool Abort = AbortRequested;
+    AbortRequested = false;
+    if (!Unrouted.empty())
+        DeleteRoutedFor([this](TConnection* R) { return Unrouted.count(R) != 0; });
+    const auto Track = [&](TTrack* T) {
+        ClearNet(uo_Track, T);
+        ClearRoute(uo_Track, T, T->RouteConnection);
+    };
+    const auto Via = [&](TVia* V) {
+        ClearNet(uo_Via, V);
+        ClearRoute(uo_Via, V, V->RouteConnection);
+    };
+    const auto Pad = [&](TPad* P) { ClearNet(uo_Pad, P); };
+    const auto Arc = [&](TArc* A) {
+        ClearNet(uo_Arc, A);
+        ClearRoute(uo_Arc, A, A->RouteConnection);
+    };
+    const auto Fill = [&](TFill* F) { ClearNet(uo_Fill, F); };
+    const auto String = [&](TStringPrim* S) { ClearNet(uo_String, S); };
+    ForEachTrack(Track);
+    ForEachViaAnyLayer(Via);
+    ForEachPad(Pad);
+    ForEachArc(Arc);
+    ForEachFill(Fill);
+    ForEachString(String);
+    ForEachPolygon([&](TPolygon* G) { ClearNet(uo_Polygon, G); });
+    ForEachComponent([&](TComponent* C) {
+        if (!Leaving.count(C))
+            ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
+    });
+    AbortRequested = Abort;
+    GoneNets.clear();
+    GoneConnections.clear();
+    Unrouted.clear();
+}
+
+void RemoveComponentFromNets(TComponent* Comp)
+{
+    TComponentNetRemoval Removal;
+    Removal.Remove(Comp);
+    Removal.Finish();
 }
 
 void DeleteComponentsMatching(TFunctionRef<bool(TComponent*)> Test)
 {
+    TComponentNetRemoval Removal;
     ForEachComponent([&](TComponent* Comp) {
         if (Test(Comp)) {
             UnlinkComponent(Comp);
             RecordDeletion(uo_Component, Comp);
-            RemoveComponentFromNets(Comp);
+            Removal.Remove(Comp);
         }
     });
+    Removal.Finish();
 }
 
 namespace {

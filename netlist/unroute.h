@@ -6,6 +6,8 @@
 
 #include "model/primitives.h"
 
+#include <unordered_set>
+
 void UnrouteConnection(TConnection* Conn);
 void UnrouteAndRedrawConnection(TConnection* Conn);
 void UnrouteNet(TNet* Net);
@@ -17,9 +19,22 @@ void TransferRoutedPrimitives(TConnection* OldConn, TConnection* NewConn);
 void ForgetNetRoutes(TNet* Net);
 void SwapConnectionEnds(TConnection* Conn);
 
-// Takes the component's pads out of their nets, with the connections that end on it (their copper
-// unrouted first unless an end connects to a plane) and the nets left without connections; every
-// removal is recorded.
+// Takes components out of their nets: each pad's node, the connections that end on it and the nets
+// left without nodes, every removal recorded. Finish then deletes the copper routed for those
+// connections (unless an end is assigned to a plane) and clears, recorded, what the rest of the board
+// still names of the nets and connections that left, in one walk of the board for all the components.
+class TComponentNetRemoval {
+public:
+    void Remove(TComponent* Comp);
+    void Finish();
+
+private:
+    std::unordered_set<const TComponent*> Leaving;
+    std::unordered_set<const TNet*> GoneNets;
+    std::unordered_set<const TConnection*> GoneConnections;
+    std::unordered_set<const TConnection*> Unrouted;
+};
+// One component, finished at once.
 void RemoveComponentFromNets(TComponent* Comp);
 // Unlinks and records every component the test accepts, and takes it out of its nets.
 void DeleteComponentsMatching(TFunctionRef<bool(TComponent*)> Test);

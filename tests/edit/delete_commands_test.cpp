@@ -146,6 +146,7 @@ constexpr int SelectInsideAreaCommand = 32, ClearCommand = 36, DeleteComponentCo
               FileSaveCommand = 114, FileSaveAsCommand = 116, ChangeNetCommand = 204;
 // The file name field of the Save As dialog and the Source Node field of the net dialog.
 constexpr int FileNameField = 100, SourceNodeField = 555;
+constexpr int FileSaveCopyAsCommand = 117, TextFormatButton = 112;
 
 // The length of the board's net list; -1 when it does not end (a net linked in twice).
 int NetListLength()
@@ -192,6 +193,31 @@ std::string NetSummary()
     ForEachComponent([&](TComponent* C) {
         for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
             Lines.push_back("pad " + GetComponentDesignator(C) + "-" + P->Designator + ' ' + NetName(P->Net));
+    });
+    std::sort(Lines.begin(), Lines.end());
+    std::string All;
+    for (const std::string& L : Lines)
+        All += L + '\n';
+    return All;
+}
+
+// The connection each track and via is routed for, by its end pins.
+std::string RouteSummary()
+{
+    std::vector<std::string> Lines;
+    const auto Route = [](const TConnection* C) {
+        const auto Pin = [](const TNode* D) { return D ? GetNodeDesignatorPin(D) : std::string("-"); };
+        return C ? Pin(C->Node1) + "/" + Pin(C->Node2) : std::string("-");
+    };
+    ForEachTrack([&](TTrack* T) {
+        std::ostringstream O;
+        O << "track " << T->X1 << ',' << T->Y1 << ',' << T->X2 << ',' << T->Y2 << ' ' << Route(T->RouteConnection);
+        Lines.push_back(O.str());
+    });
+    ForEachViaAnyLayer([&](TVia* V) {
+        std::ostringstream O;
+        O << "via " << V->X << ',' << V->Y << ' ' << Route(V->RouteConnection);
+        Lines.push_back(O.str());
     });
     std::sort(Lines.begin(), Lines.end());
     std::string All;
@@ -444,13 +470,27 @@ protected:
         EXPECT_TRUE(Script->Done());
         TInputScript::Stop(Script);
     }
+    // Save Copy As Name in the text format; the board keeps its name.
+    void SaveTextCopy(const std::string& Name)
+    {
+        SetFileDialogDirectory(Home.string());
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("SAVE_PCB_FILE_AS");
+        Script->Click(TextFormatButton);
+        Script->Type(FileNameField, Name);
+        Script->Click(IDOK);
+        PostCommand(FileSaveCopyAsCommand);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+    }
     void Save()
     {
         PostCommand(FileSaveCommand);
         Pump();
     }
     // The summary of File, opened in a new board window; the window it was called from stays current.
-    std::string SummaryOfFile(const std::filesystem::path& File)
+    std::string SummaryOfFile(const std::filesystem::path& File, std::string (*Summary)() = NetSummary)
     {
         TBoard* Was = CurrentBoard;
         PostCommand(FileNewCommand);
@@ -458,9 +498,9 @@ protected:
         EXPECT_NE(CurrentBoard, Was);
         bool ViewRestored = false;
         EXPECT_EQ(LoadBoardFile(File.string(), ViewRestored), lr_Loaded) << File;
-        const std::string Summary = NetSummary();
+        const std::string Read = Summary();
         CurrentBoard = Was;
-        return Summary;
+        return Read;
     }
     static std::string ReadAll(const std::filesystem::path& File)
     {
@@ -721,6 +761,50 @@ TEST_F(DeleteCommandsTest, ClearOfManyComponentsOnTheRoutedReferenceBoardIsUndon
 
     SaveAs("N1000");
     EXPECT_EQ(SummaryOfFile(Home / "N1000.PCB"), Cleared);
+}
+
+TEST_F(DeleteCommandsTest, CopperKeptForAPlanePadRoutesNoDeletedConnectionInMemoryOrInTheSavedFiles)
+{
+    // N1 gets U2's pads and their connection; the track and the via route U1-1 to U2-1, and U1-1 is
+    // assigned to plane 1, so deleting U1 keeps them. Newest first, that connection is N1's number 1,
+    // which after the delete is U2's connection.
+    TComponent* U2 = MakeComponent("U2", 20'000'000, 27'000'000);
+    TNode* U21 = AddNodeToList(Net->NodeList);
+    TNode* U22 = AddNodeToList(Net->NodeList);
+    U21->Component = U22->Component = U2;
+    U21->Pad = FindPadByName(U2, "1"), U22->Pad = FindPadByName(U2, "2");
+    U21->Pad->Net = U22->Pad->Net = Net;
+    TConnection* Kept = AddConnectionToList(Net->ConnectionList);
+    Kept->Node1 = U21, Kept->Node2 = U22, Kept->Flags = cf_Shown;
+    auto* U1Plane = static_cast<TNode*>(Net->NodeList->Next->Next);
+    ASSERT_EQ(U1Plane->Component, Comp);
+    U1Plane->Pad->PlaneConnection = 3;
+    TConnection* Routed = AddConnectionToList(Net->ConnectionList);
+    Routed->Node1 = U1Plane, Routed->Node2 = U21, Routed->Flags = cf_Shown;
+    MarkConnectionRouted(Routed, 1);
+    Track->Net = Via->Net = Net;
+    Track->RouteConnection = Via->RouteConnection = Routed;
+    SaveAs("PLANE");
+    const std::string Before = DumpBoard();
+
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
+    ASSERT_EQ(GetBoardComponentList(), U2);
+    ASSERT_TRUE(Holds(DumpBoard(), Track));
+    EXPECT_EQ(Track->RouteConnection, nullptr);
+    EXPECT_EQ(Via->RouteConnection, nullptr);
+    EXPECT_EQ(Track->Net, Net);
+    EXPECT_EQ(DanglingReferences(), 0);
+    const std::string Routes = RouteSummary();
+    Save();
+    EXPECT_EQ(SummaryOfFile(Home / "PLANE.PCB", RouteSummary), Routes);
+
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+    Redo();
+    EXPECT_EQ(RouteSummary(), Routes);
+    SaveTextCopy("PLANETXT");
+    EXPECT_EQ(SummaryOfFile(Home / "PLANETXT.PCB", RouteSummary), Routes);
+    EXPECT_EQ(SummaryOfFile(Home / "PLANETXT.PCB"), NetSummary());
 }
 
 TEST_F(DeleteCommandsTest, PrimitivesOfALockedComponentAreRefused)
