@@ -6,6 +6,7 @@
 #include "files/board_file_io.h"
 #include "files/board_scaling.h"
 #include "files/load_validation.h"
+#include "files/staged_board.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "model/containers.h"
@@ -106,12 +107,13 @@ struct TLists {
     TVia* Vias = nullptr;
 };
 
-class TBinary10Reader {
+class TBinary10Reader : TStagedBoard {
 public:
     TBinary10Reader(std::string_view Bytes, int Variant)
         : In(Bytes)
         , Variant(Variant)
     {
+        NewestFirst = true;
     }
 
     bool Read(bool& ViewRestored)
@@ -138,6 +140,8 @@ public:
                 ViewRestored = true;
             }
         }
+        // A file cut short or damaged still leaves what was read on the board, for the caller to discard.
+        HandOver();
         ResolveAllReferences();
         RebuildOwnerLinks();
         ScaleBoard(MilToUnits(1.0));
@@ -158,9 +162,9 @@ private:
         return Kind;
     }
 
-    // Into the component's list at its head, or into the board.
+    // Into the component's list at its head, or held for the board.
     template <typename T>
-    void Place(T* Made, TComponent* Owner, T*& OwnerList, bool (*Insert)(T*))
+    void Place(T* Made, TComponent* Owner, T*& OwnerList, std::vector<T*>& Free)
     {
         if (Owner) {
             Made->Next = OwnerList;
@@ -168,8 +172,8 @@ private:
             if (OwnerList)
                 OwnerList->Prev = Made;
             OwnerList = Made;
-        } else if (!Insert(Made)) {
-            delete Made;
+        } else {
+            Free.push_back(Made);
         }
     }
 
@@ -205,7 +209,7 @@ private:
             *Slot = Made;
             return true;
         }
-        Place(Made, Owner, Into ? Into->Strings : Scratch.Strings, InsertString);
+        Place(Made, Owner, Into ? Into->Strings : Scratch.Strings, Strings);
         return true;
     }
 
@@ -233,7 +237,7 @@ private:
         Made->Status = T.Status;
         Made->Layer = T.Layer;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->TrackList : Scratch.Tracks, InsertTrack);
+        Place(Made, Owner, Owner ? Owner->TrackList : Scratch.Tracks, Tracks);
         return true;
     }
 
@@ -257,7 +261,7 @@ private:
         Made->Index = F.Index;
         Made->Status = F.Status;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->FillList : Scratch.Fills, InsertFill);
+        Place(Made, Owner, Owner ? Owner->FillList : Scratch.Fills, Fills);
         return true;
     }
 
@@ -288,7 +292,7 @@ private:
         Made->Index = A.Index;
         Made->Status = A.Status;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->ArcList : Scratch.Arcs, InsertArc);
+        Place(Made, Owner, Owner ? Owner->ArcList : Scratch.Arcs, Arcs);
         return true;
     }
 
@@ -318,7 +322,7 @@ private:
         Made->Index = V.Index;
         Made->Status = V.Status;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->ViaList : Scratch.Vias, InsertVia);
+        Place(Made, Owner, Owner ? Owner->ViaList : Scratch.Vias, Vias);
         return true;
     }
 
@@ -352,7 +356,7 @@ private:
         Made->Status = P.Status;
         HoldReferenceNumbers(Made, Refs);
         if (Owner) {
-            Place(Made, Owner, Owner->PadList, InsertPad);
+            Place(Made, Owner, Owner->PadList, HeldFreePads);
         } else {
             HoldLoosePad(Made);
         }
@@ -391,10 +395,8 @@ private:
         Made->Unlocked = Locked ? 0 : 1;
         Made->PlacerGroup = Word(R, 78 + Shift);
         Made->PlacerMark = Word(R, 80 + Shift);
-        if (!InsertComponent(Made)) {
-            delete Made;
-            return 0;
-        }
+        Components.push_back(TStagedComponent {});
+        Components.back().Record = Made;
         RegisterRecordNumber(Made);
         In.Byte();
         StringRecord(Made, nullptr, &Made->DesignatorString);
@@ -419,9 +421,12 @@ private:
         std::string R;
         if (!In.Take(37, R))
             return 0;
-        TNet* N = AddNet();
+        TNet* N = NewNet();
         if (!N)
             return 0;
+        Nets.push_back(TStagedNet {});
+        TStagedNet& Staged = Nets.back();
+        Staged.Record = N;
         N->Index = Word(R, 0);
         N->Name = Text(R, 10, NetNameMax);
         N->TrackWidth = Word(R, 31);
@@ -435,8 +440,9 @@ private:
             std::string D;
             if (!In.Take(10, D))
                 return 0;
-            TNode* Node = AddNodeToList(N->NodeList);
+            TNode* Node = NewNode();
             if (Node) {
+                Staged.Nodes.push_back(Node);
                 Node->Index = Word(D, 0);
                 ResolveNodeRefs(Node, Long(D, 2), Long(D, 6));
             }
@@ -446,8 +452,9 @@ private:
             std::string K;
             if (!In.Take(16, K))
                 return 0;
-            TConnection* Conn = AddConnectionToList(N->ConnectionList);
+            TConnection* Conn = NewConnection();
             if (Conn) {
+                Staged.Connections.push_back(Conn);
                 Conn->Index = Word(K, 0);
                 Conn->RouteKey = Word(K, 10);
                 Conn->Density = Word(K, 12);

@@ -11,19 +11,31 @@
 
 namespace {
 
-// Puts held records on the board in reading order: the lists insert at their head, so the last one read
-// goes in first. A record no list takes is freed; Then runs on each one that went in.
-template <class T>
-void HandOverHeld(std::vector<T*>& Held, bool (*Insert)(T*), void (*Free)(T*), void (*Then)(T*) = nullptr)
+// Runs Proc on each held record in the order that gives the lists their order: the lists insert at their
+// head, so for the file's order the last one read goes in first.
+template <class T, class F>
+void InInsertionOrder(std::vector<T>& Held, bool NewestFirst, F&& Proc)
 {
-    for (auto It = Held.rbegin(); It != Held.rend(); ++It) {
-        if (Insert(*It)) {
-            if (Then)
-                Then(*It);
-        } else {
-            Free(*It);
-        }
+    if (NewestFirst) {
+        for (T& R : Held)
+            Proc(R);
+    } else {
+        for (auto It = Held.rbegin(); It != Held.rend(); ++It)
+            Proc(*It);
     }
+}
+
+// Puts held records on the board. A record no list takes is freed; Then runs on each one that went in.
+template <class T>
+void HandOverHeld(
+    std::vector<T*>& Held, bool NewestFirst, bool (*Insert)(T*), void (*Free)(T*), void (*Then)(T*) = nullptr)
+{
+    InInsertionOrder(Held, NewestFirst, [&](T* R) {
+        if (!Insert(R))
+            Free(R);
+        else if (Then)
+            Then(R);
+    });
     Held.clear();
 }
 
@@ -45,21 +57,18 @@ void FreeAll(std::vector<T*>& Held, void (*Free)(T*))
 }
 
 template <class T>
-void LinkInOrder(const std::vector<T*>& Records, T*& Head)
+void LinkInOrder(std::vector<T*>& Records, bool NewestFirst, T*& Head)
 {
     Head = nullptr;
-    TRecordLinks* Prev = nullptr;
-    for (T* R : Records) {
+    InInsertionOrder(Records, NewestFirst, [&](T* R) {
         if (!R)
-            continue;
-        R->Prev = Prev;
-        R->Next = nullptr;
-        if (Prev)
-            Prev->Next = R;
-        else
-            Head = R;
-        Prev = R;
-    }
+            return;
+        R->Prev = nullptr;
+        R->Next = Head;
+        if (Head)
+            Head->Prev = R;
+        Head = R;
+    });
 }
 
 } // namespace
@@ -182,61 +191,59 @@ void TStagedBoard::Resolve()
 
 void TStagedBoard::HandOverComponents()
 {
-    // Records are pushed at list heads, so each list is filled from its last record to keep the file's order.
-    for (auto It = Components.rbegin(); It != Components.rend(); ++It) {
-        TComponent* C = It->Record;
-        for (auto R = It->Arcs.rbegin(); R != It->Arcs.rend(); ++R) {
+    InInsertionOrder(Components, NewestFirst, [&](TStagedComponent& RC) {
+        TComponent* C = RC.Record;
+        for (auto R = RC.Arcs.rbegin(); R != RC.Arcs.rend(); ++R) {
             InsertComponentArc(*R, C);
             UpdateArcEndPoints(*R);
         }
-        It->Arcs.clear();
-        HandOverOwned(It->Fills, C, InsertComponentFill);
-        HandOverOwned(It->Pads, C, InsertComponentPad);
-        HandOverOwned(It->Strings, C, InsertComponentString);
-        HandOverOwned(It->Tracks, C, InsertComponentTrack);
-        HandOverOwned(It->Vias, C, InsertComponentVia);
+        RC.Arcs.clear();
+        HandOverOwned(RC.Fills, C, InsertComponentFill);
+        HandOverOwned(RC.Pads, C, InsertComponentPad);
+        HandOverOwned(RC.Strings, C, InsertComponentString);
+        HandOverOwned(RC.Tracks, C, InsertComponentTrack);
+        HandOverOwned(RC.Vias, C, InsertComponentVia);
         for (TStringPrim* S : { C->DesignatorString, C->CommentString })
             if (S)
                 S->Component = C;
         if (!InsertComponent(C))
             FreeComponentWithContents(C);
-    }
+    });
     Components.clear();
 }
 
 void TStagedBoard::HandOver()
 {
     HandOverComponents();
-    for (auto It = Polygons.rbegin(); It != Polygons.rend(); ++It) {
+    InInsertionOrder(Polygons, NewestFirst, [](TPolygon* G) {
         // The edge arcs of the vertices are arcs of their own, with end points derived like any other.
-        for (TPrimitive* Edge : (*It)->Poured)
+        for (TPrimitive* Edge : G->Poured)
             if (Edge)
                 UpdateArcEndPoints(static_cast<TArc*>(Edge));
-        if (!InsertPolygon(*It))
-            FreePolygon(*It);
-    }
+        if (!InsertPolygon(G))
+            FreePolygon(G);
+    });
     Polygons.clear();
-    HandOverHeld(Strings, InsertString, FreeString);
-    HandOverHeld(Tracks, InsertTrack, FreeTrack);
-    HandOverHeld(Fills, InsertFill, FreeFill);
-    HandOverHeld(Arcs, InsertArc, FreeArc, UpdateArcEndPoints);
-    HandOverHeld(Vias, InsertVia, FreeVia);
-    for (auto It = HeldFreePads.rbegin(); It != HeldFreePads.rend(); ++It) {
-        TPad* P = *It;
+    HandOverHeld(Strings, NewestFirst, InsertString, FreeString);
+    HandOverHeld(Tracks, NewestFirst, InsertTrack, FreeTrack);
+    HandOverHeld(Fills, NewestFirst, InsertFill, FreeFill);
+    HandOverHeld(Arcs, NewestFirst, InsertArc, FreeArc, UpdateArcEndPoints);
+    HandOverHeld(Vias, NewestFirst, InsertVia, FreeVia);
+    InInsertionOrder(HeldFreePads, NewestFirst, [&](TPad* P) {
         // A virtual pad without a net stands for nothing; one that a node still names is kept.
         const bool Orphan = P->TopShape == ShapeVirtual && !P->Net && !PadsOfNodes.count(P);
         if (Orphan || !InsertPad(P))
             FreePad(P);
-    }
+    });
     HeldFreePads.clear();
-    for (auto It = Nets.rbegin(); It != Nets.rend(); ++It) {
-        TNet* N = It->Record;
-        LinkInOrder(It->Nodes, N->NodeList);
-        LinkInOrder(It->Connections, N->ConnectionList);
-        N->SourceNode = AtNumber(It->Nodes, It->Source);
-        N->TerminalNode = AtNumber(It->Nodes, It->Terminal);
+    InInsertionOrder(Nets, NewestFirst, [&](TStagedNet& RN) {
+        TNet* N = RN.Record;
+        LinkInOrder(RN.Nodes, NewestFirst, N->NodeList);
+        LinkInOrder(RN.Connections, NewestFirst, N->ConnectionList);
+        N->SourceNode = AtNumber(RN.Nodes, RN.Source);
+        N->TerminalNode = AtNumber(RN.Nodes, RN.Terminal);
         InsertNet(N);
-    }
+    });
     Nets.clear();
     PadsOfNodes.clear();
     if (View)

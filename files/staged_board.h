@@ -103,6 +103,9 @@ public:
     std::vector<TStagedRefs> Pending;
     std::optional<TBoardViewState> View;
     std::optional<TStagedOptions> Options;
+    // The older formats put each record on the board as it was read, so their lists begin with the last
+    // record read; the others keep the file's order.
+    bool NewestFirst = false;
 
 private:
     bool HandedOver = false;
