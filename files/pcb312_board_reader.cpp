@@ -7,6 +7,7 @@
 #include "files/board_scaling.h"
 #include "files/component_instancing.h"
 #include "files/library_converters.h"
+#include "files/staged_board.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "model/containers.h"
@@ -102,12 +103,14 @@ struct TOwnLists {
     TStringPrim* Strings = nullptr;
 };
 
-class TPcb312Reader {
+class TPcb312Reader : TStagedBoard {
 public:
     explicit TPcb312Reader(const std::string& Bytes)
         : In(Bytes)
     {
+        NewestFirst = true;
     }
+    using TStagedBoard::HandOver;
 
     bool Read()
     {
@@ -172,7 +175,7 @@ private:
         S.X = static_cast<TCoord>(A[1]);
         S.Y = static_cast<TCoord>(A[2]);
         S.Layer = LayerOf(static_cast<std::int16_t>(A[3]));
-        if (TStringPrim* Made = AddString(S))
+        if (TStringPrim* Made = Hold(NewString(S), Strings))
             UpdateStringExtents(Made);
         return true;
     }
@@ -214,10 +217,8 @@ private:
                    Last = std::min<long>(V[4] + V[5] - 1, static_cast<long>(Entities.size()));
         for (long N = First; N <= Last && !AbortRequested; ++N)
             N = Build(static_cast<std::size_t>(N - 1), &Own) + 1;
-        if (!InsertComponent(Made)) {
-            delete Made;
-            return false;
-        }
+        Components.push_back(TStagedComponent {});
+        Components.back().Record = Made;
         Made->TrackList = Own.Tracks;
         Made->FillList = Own.Fills;
         Made->PadList = Own.Pads;
@@ -252,7 +253,7 @@ private:
             if (Own)
                 AddTrackToList(T, Own->Tracks);
             else
-                AddTrack(T);
+                Hold(NewTrack(T), Tracks);
             break;
         }
         case 15: {
@@ -283,7 +284,7 @@ private:
             if (Own)
                 AddFillToList(F, Own->Fills);
             else
-                AddFill(F);
+                Hold(NewFill(F), Fills);
             break;
         }
         case 20: {
@@ -301,7 +302,7 @@ private:
                 V.LayerPair = 0;
                 V.SolderMaskExpansion = UnitsToWholeMil(V.SolderMaskExpansion);
                 V.PlaneClearance = UnitsToWholeMil(V.PlaneClearance);
-                AddVia(V);
+                Hold(NewVia(V), Vias);
                 break;
             }
             const TPadStyle* S = &UnknownStyle;
@@ -339,7 +340,7 @@ private:
                 A.StartAngle = Start;
                 A.EndAngle = End;
                 A.Width = 10;
-                TArc* Made = Own ? AddArcToList(A, Own->Arcs) : AddArc(A);
+                TArc* Made = Own ? AddArcToList(A, Own->Arcs) : Hold(NewArc(A), Arcs);
                 if (Made)
                     UpdateArcEndPoints(Made);
             };
@@ -388,12 +389,20 @@ private:
         return P;
     }
 
-    static void AddPadTo(const TPad& P, TOwnLists* Own)
+    void AddPadTo(const TPad& P, TOwnLists* Own)
     {
         if (Own)
             AddPadToList(P, Own->Pads);
         else
-            AddPad(P);
+            Hold(NewPad(P), HeldFreePads);
+    }
+    // A free record is held for the board.
+    template <class T>
+    static T* Hold(T* Made, std::vector<T*>& Free)
+    {
+        if (Made)
+            Free.push_back(Made);
+        return Made;
     }
 
     TLines In;
@@ -408,6 +417,8 @@ bool ReadPcb312Bytes(const std::string& Bytes)
         return false;
     TPcb312Reader Reader(Bytes);
     const bool Ok = Reader.Read();
+    // A damaged file still leaves what was read on the board, for the caller to discard.
+    Reader.HandOver();
     RebuildOwnerLinks();
     ScaleBoard(MilToUnits(1.0));
     // The component texts are placed once the board is in internal units, as the text settings are.
