@@ -1,5 +1,5 @@
 // The staged board of the readers: resolving the numbers records refer by, handing the records to the
-// board in the file's order, and freeing what a failed read leaves.
+// board in the order of their format, and freeing what a failed read leaves.
 #include "files/staged_board.h"
 
 #include "model/containers.h"
@@ -39,7 +39,8 @@ void HandOverHeld(
     Held.clear();
 }
 
-// Same for a component's sublist, which always takes its records.
+// Same for a component's sublist, in the file's order; it always takes its records. (The older readers
+// link their components' sublists as they read them.)
 template <class T>
 void HandOverOwned(std::vector<T*>& Held, TComponent* Owner, bool (*Insert)(T*, TComponent*))
 {
@@ -56,6 +57,7 @@ void FreeAll(std::vector<T*>& Held, void (*Free)(T*))
     Held.clear();
 }
 
+// Links a net's nodes or connections into a list of their own; a nil entry only kept a record number.
 template <class T>
 void LinkInOrder(std::vector<T*>& Records, bool NewestFirst, T*& Head)
 {
