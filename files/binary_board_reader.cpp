@@ -137,7 +137,7 @@ bool TBinaryReader::Read(bool& ViewRestored)
     }
     BeginProgress("Loading " + FileName + BinaryVersionLabel(Version), false);
     SetProgressTotal(static_cast<std::int32_t>(std::min<std::int64_t>(Total, INT32_MAX)));
-    const TTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
+    const TStagedTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
     while (!EndSeen && !Failed()) {
         const TItemKind Next = NextItemKind();
         if (Next == TItemKind::End)

@@ -23,17 +23,6 @@
 
 inline constexpr TCoord OneMil = UnitsPerMil;
 
-// Where the records of a section go: the board's free lists or a component's sublists.
-struct TTarget {
-    std::vector<TTrack*>* Tracks;
-    std::vector<TArc*>* Arcs;
-    std::vector<TFill*>* Fills;
-    std::vector<TVia*>* Vias;
-    std::vector<TPad*>* Pads;
-    std::vector<TStringPrim*>* Strings;
-    bool InComponent;
-};
-
 inline bool IsBlankOrControl(char C)
 {
     return static_cast<unsigned char>(C) <= ' ';
@@ -168,7 +157,7 @@ private:
             ReadRecord();
         }
     }
-    bool ReadTaggedSection(const std::string& Tag, const TTarget& Target);
+    bool ReadTaggedSection(const std::string& Tag, const TStagedTarget& Target);
 
     // The older files name no ends: the first two nodes of the list as it was built head first, that is the
     // last two of the file.

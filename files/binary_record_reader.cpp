@@ -303,7 +303,7 @@ void TBinaryReader::ReadPolygon()
     UpdatePolygonExtents(G);
 }
 
-bool TBinaryReader::ReadTaggedSection(const std::string& Tag, const TTarget& T)
+bool TBinaryReader::ReadTaggedSection(const std::string& Tag, const TStagedTarget& T)
 {
     const bool C = T.InComponent;
     for (TTrackForm Form : TrackForms)
@@ -405,7 +405,7 @@ void TBinaryReader::ReadComponent()
         SetComponentLayer(C, C->DesignatorString->Layer);
     ReadAttributes(TBinaryRecordKind::String);
     C->CommentString = ReadStringRecord();
-    const TTarget Target { &RC.Tracks, &RC.Arcs, &RC.Fills, &RC.Vias, &RC.Pads, &RC.Strings, true };
+    const TStagedTarget Target { &RC.Tracks, &RC.Arcs, &RC.Fills, &RC.Vias, &RC.Pads, &RC.Strings, true };
     while (!Failed() && !EndSeen) {
         const TItemKind Next = NextItemKind();
         if (Next != TItemKind::String) {

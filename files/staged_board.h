@@ -31,6 +31,17 @@ struct TStagedNet {
     std::uint32_t Source = 0, Terminal = 0;
 };
 
+// Where the records of a section go: the free records of the staged board or a component's sublists.
+struct TStagedTarget {
+    std::vector<TTrack*>* Tracks;
+    std::vector<TArc*>* Arcs;
+    std::vector<TFill*>* Fills;
+    std::vector<TVia*>* Vias;
+    std::vector<TPad*>* Pads;
+    std::vector<TStringPrim*>* Strings;
+    bool InComponent;
+};
+
 enum class TStagedKind : std::uint8_t { Track, Arc, Fill, Via, Pad, Polygon };
 
 // The references a record carries as numbers until the whole file is read. A number is the place of the

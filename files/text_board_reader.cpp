@@ -32,17 +32,6 @@
 
 namespace {
 
-// Where a primitive record goes: a component's sublists or, for free ones, the board's.
-struct TTextTarget {
-    std::vector<TTrack*>* Tracks;
-    std::vector<TArc*>* Arcs;
-    std::vector<TFill*>* Fills;
-    std::vector<TVia*>* Vias;
-    std::vector<TPad*>* Pads;
-    std::vector<TStringPrim*>* Strings;
-    bool InComponent;
-};
-
 std::string Upper(std::string Text)
 {
     for (char& C : Text)
@@ -137,7 +126,7 @@ private:
     TVia* ReadVia(bool Free);
     TPad* ReadPad();
     TStringPrim* ReadStringRecord(bool Check = true);
-    bool ReadPrimitive(const std::string& Keyword, const TTextTarget& Target);
+    bool ReadPrimitive(const std::string& Keyword, const TStagedTarget& Target);
     void ReadPolygon();
     void ReadComponent();
     void ReadNet();
@@ -413,7 +402,7 @@ TStringPrim* TTextReader::ReadStringRecord(bool Check)
     return S;
 }
 
-bool TTextReader::ReadPrimitive(const std::string& K, const TTextTarget& T)
+bool TTextReader::ReadPrimitive(const std::string& K, const TStagedTarget& T)
 {
     if (K.size() != 2 || K[0] != (T.InComponent ? 'C' : 'F'))
         return false;
@@ -573,7 +562,7 @@ void TTextReader::ReadComponent()
     SetComponentLayer(C, C->DesignatorString->Layer);
     Components.push_back(std::move(RC));
     TStagedComponent& Read = Components.back();
-    const TTextTarget Target { &Read.Tracks, &Read.Arcs, &Read.Fills, &Read.Vias, &Read.Pads, &Read.Strings, true };
+    const TStagedTarget Target { &Read.Tracks, &Read.Arcs, &Read.Fills, &Read.Vias, &Read.Pads, &Read.Strings, true };
     PadCounter = 0;
     while (!F.AtEnd() && !Stopped()) {
         const std::string Keyword = F.Line();
@@ -735,7 +724,7 @@ bool TTextReader::Read(bool& ViewRestored)
     bool Started = false;
     if (ReadCounts()) {
         Started = true;
-        const TTextTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
+        const TStagedTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
         while (!F.AtEnd() && !Stopped()) {
             const std::string Keyword = F.Line();
             if (ReadPrimitive(Keyword, Free))
