@@ -98,15 +98,6 @@ void Head(const std::string& R, TPrimitive& P, TReferenceNumbers& Refs)
     P.LayerMask = static_cast<std::uint16_t>(Word(R, 10));
 }
 
-struct TLists {
-    TStringPrim* Strings = nullptr;
-    TTrack* Tracks = nullptr;
-    TFill* Fills = nullptr;
-    TArc* Arcs = nullptr;
-    TPad* Pads = nullptr;
-    TVia* Vias = nullptr;
-};
-
 class TBinary10Reader : TStagedBoard {
 public:
     TBinary10Reader(std::string_view Bytes, int Variant)
@@ -123,7 +114,7 @@ public:
         std::uint8_t Kind = In.Byte();
         while (Kind == 'c' && !Stop())
             Kind = Component();
-        TLists Free;
+        TOwnedLists Free;
         Kind = Run(Kind, 'x', [&] { return StringRecord(nullptr, &Free); });
         Kind = Run(Kind, 't', [&] { return TrackRecord(nullptr); });
         Kind = Run(Kind, 'f', [&] { return FillRecord(nullptr); });
@@ -177,7 +168,7 @@ private:
         }
     }
 
-    bool StringRecord(TComponent* Owner, TLists* Into, TStringPrim** Slot = nullptr)
+    bool StringRecord(TComponent* Owner, TOwnedLists* Into, TStringPrim** Slot = nullptr)
     {
         std::string R;
         if (!In.Take(64, R))
@@ -402,7 +393,7 @@ private:
         StringRecord(Made, nullptr, &Made->DesignatorString);
         In.Byte();
         StringRecord(Made, nullptr, &Made->CommentString);
-        TLists Own;
+        TOwnedLists Own;
         std::uint8_t Kind = In.Byte();
         Kind = Run(Kind, 'a', [&] { return ArcRecord(Made); });
         Kind = Run(Kind, 'f', [&] { return FillRecord(Made); });
@@ -485,7 +476,7 @@ private:
 
     TByteReader In;
     int Variant;
-    TLists Scratch;
+    TOwnedLists Scratch;
 };
 
 } // namespace

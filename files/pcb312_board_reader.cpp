@@ -94,15 +94,6 @@ std::int16_t Clamp16(long V)
     return static_cast<std::int16_t>(std::clamp<long>(V, INT16_MIN, INT16_MAX));
 }
 
-struct TOwnLists {
-    TTrack* Tracks = nullptr;
-    TFill* Fills = nullptr;
-    TPad* Pads = nullptr;
-    TVia* Vias = nullptr;
-    TArc* Arcs = nullptr;
-    TStringPrim* Strings = nullptr;
-};
-
 class TPcb312Reader : TStagedBoard {
 public:
     explicit TPcb312Reader(const std::string& Bytes)
@@ -211,7 +202,7 @@ private:
         Made->Status = 0;
         InitComponentText(Made->CommentString);
         InitComponentText(Made->DesignatorString);
-        TOwnLists Own;
+        TOwnedLists Own;
         // A range that leaves the table is cut to it.
         const long First = std::max<long>(V[4], 1),
                    Last = std::min<long>(V[4] + V[5] - 1, static_cast<long>(Entities.size()));
@@ -231,7 +222,7 @@ private:
     }
 
     // Builds entity N (0-based) into the board or the lists; answers the last entity it used.
-    std::size_t Build(std::size_t N, TOwnLists* Own)
+    std::size_t Build(std::size_t N, TOwnedLists* Own)
     {
         const TEntity& E = Entities[N];
         const TLayer Layer = LayerOf(E.Flags);
@@ -389,7 +380,7 @@ private:
         return P;
     }
 
-    void AddPadTo(const TPad& P, TOwnLists* Own)
+    void AddPadTo(const TPad& P, TOwnedLists* Own)
     {
         if (Own)
             AddPadToList(P, Own->Pads);

@@ -22,6 +22,16 @@ struct TStagedComponent {
     std::vector<TVia*> Vias;
 };
 
+// The heads of a component's six sublists, for the older readers, which link them as they read.
+struct TOwnedLists {
+    TTrack* Tracks = nullptr;
+    TFill* Fills = nullptr;
+    TPad* Pads = nullptr;
+    TVia* Vias = nullptr;
+    TArc* Arcs = nullptr;
+    TStringPrim* Strings = nullptr;
+};
+
 struct TStagedNet {
     TNet* Record = nullptr;
     // By record number - 1; nil where the file's record was dropped.
