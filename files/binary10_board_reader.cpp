@@ -6,6 +6,7 @@
 #include "files/board_file_io.h"
 #include "files/board_scaling.h"
 #include "files/load_validation.h"
+#include "files/staged_board.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "model/containers.h"
@@ -97,21 +98,13 @@ void Head(const std::string& R, TPrimitive& P, TReferenceNumbers& Refs)
     P.LayerMask = static_cast<std::uint16_t>(Word(R, 10));
 }
 
-struct TLists {
-    TStringPrim* Strings = nullptr;
-    TTrack* Tracks = nullptr;
-    TFill* Fills = nullptr;
-    TArc* Arcs = nullptr;
-    TPad* Pads = nullptr;
-    TVia* Vias = nullptr;
-};
-
-class TBinary10Reader {
+class TBinary10Reader : TStagedBoard {
 public:
     TBinary10Reader(std::string_view Bytes, int Variant)
         : In(Bytes)
         , Variant(Variant)
     {
+        NewestFirst = true;
     }
 
     bool Read(bool& ViewRestored)
@@ -121,7 +114,7 @@ public:
         std::uint8_t Kind = In.Byte();
         while (Kind == 'c' && !Stop())
             Kind = Component();
-        TLists Free;
+        TOwnedLists Free;
         Kind = Run(Kind, 'x', [&] { return StringRecord(nullptr, &Free); });
         Kind = Run(Kind, 't', [&] { return TrackRecord(nullptr); });
         Kind = Run(Kind, 'f', [&] { return FillRecord(nullptr); });
@@ -138,6 +131,8 @@ public:
                 ViewRestored = true;
             }
         }
+        // A file cut short or damaged still leaves what was read on the board, for the caller to discard.
+        HandOver();
         ResolveAllReferences();
         RebuildOwnerLinks();
         ScaleBoard(MilToUnits(1.0));
@@ -158,9 +153,9 @@ private:
         return Kind;
     }
 
-    // Into the component's list at its head, or into the board.
+    // Into the component's list at its head, or held for the board.
     template <typename T>
-    void Place(T* Made, TComponent* Owner, T*& OwnerList, bool (*Insert)(T*))
+    void Place(T* Made, TComponent* Owner, T*& OwnerList, std::vector<T*>& Free)
     {
         if (Owner) {
             Made->Next = OwnerList;
@@ -168,12 +163,12 @@ private:
             if (OwnerList)
                 OwnerList->Prev = Made;
             OwnerList = Made;
-        } else if (!Insert(Made)) {
-            delete Made;
+        } else {
+            Free.push_back(Made);
         }
     }
 
-    bool StringRecord(TComponent* Owner, TLists* Into, TStringPrim** Slot = nullptr)
+    bool StringRecord(TComponent* Owner, TOwnedLists* Into, TStringPrim** Slot = nullptr)
     {
         std::string R;
         if (!In.Take(64, R))
@@ -205,7 +200,7 @@ private:
             *Slot = Made;
             return true;
         }
-        Place(Made, Owner, Into ? Into->Strings : Scratch.Strings, InsertString);
+        Place(Made, Owner, Into ? Into->Strings : Scratch.Strings, Strings);
         return true;
     }
 
@@ -233,7 +228,7 @@ private:
         Made->Status = T.Status;
         Made->Layer = T.Layer;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->TrackList : Scratch.Tracks, InsertTrack);
+        Place(Made, Owner, Owner ? Owner->TrackList : Scratch.Tracks, Tracks);
         return true;
     }
 
@@ -257,7 +252,7 @@ private:
         Made->Index = F.Index;
         Made->Status = F.Status;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->FillList : Scratch.Fills, InsertFill);
+        Place(Made, Owner, Owner ? Owner->FillList : Scratch.Fills, Fills);
         return true;
     }
 
@@ -288,7 +283,7 @@ private:
         Made->Index = A.Index;
         Made->Status = A.Status;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->ArcList : Scratch.Arcs, InsertArc);
+        Place(Made, Owner, Owner ? Owner->ArcList : Scratch.Arcs, Arcs);
         return true;
     }
 
@@ -318,7 +313,7 @@ private:
         Made->Index = V.Index;
         Made->Status = V.Status;
         HoldReferenceNumbers(Made, Refs);
-        Place(Made, Owner, Owner ? Owner->ViaList : Scratch.Vias, InsertVia);
+        Place(Made, Owner, Owner ? Owner->ViaList : Scratch.Vias, Vias);
         return true;
     }
 
@@ -352,7 +347,7 @@ private:
         Made->Status = P.Status;
         HoldReferenceNumbers(Made, Refs);
         if (Owner) {
-            Place(Made, Owner, Owner->PadList, InsertPad);
+            Place(Made, Owner, Owner->PadList, HeldFreePads);
         } else {
             HoldLoosePad(Made);
         }
@@ -391,16 +386,14 @@ private:
         Made->Unlocked = Locked ? 0 : 1;
         Made->PlacerGroup = Word(R, 78 + Shift);
         Made->PlacerMark = Word(R, 80 + Shift);
-        if (!InsertComponent(Made)) {
-            delete Made;
-            return 0;
-        }
+        Components.push_back(TStagedComponent {});
+        Components.back().Record = Made;
         RegisterRecordNumber(Made);
         In.Byte();
         StringRecord(Made, nullptr, &Made->DesignatorString);
         In.Byte();
         StringRecord(Made, nullptr, &Made->CommentString);
-        TLists Own;
+        TOwnedLists Own;
         std::uint8_t Kind = In.Byte();
         Kind = Run(Kind, 'a', [&] { return ArcRecord(Made); });
         Kind = Run(Kind, 'f', [&] { return FillRecord(Made); });
@@ -419,9 +412,12 @@ private:
         std::string R;
         if (!In.Take(37, R))
             return 0;
-        TNet* N = AddNet();
+        TNet* N = NewNet();
         if (!N)
             return 0;
+        Nets.push_back(TStagedNet {});
+        TStagedNet& Staged = Nets.back();
+        Staged.Record = N;
         N->Index = Word(R, 0);
         N->Name = Text(R, 10, NetNameMax);
         N->TrackWidth = Word(R, 31);
@@ -435,8 +431,9 @@ private:
             std::string D;
             if (!In.Take(10, D))
                 return 0;
-            TNode* Node = AddNodeToList(N->NodeList);
+            TNode* Node = NewNode();
             if (Node) {
+                Staged.Nodes.push_back(Node);
                 Node->Index = Word(D, 0);
                 ResolveNodeRefs(Node, Long(D, 2), Long(D, 6));
             }
@@ -446,8 +443,9 @@ private:
             std::string K;
             if (!In.Take(16, K))
                 return 0;
-            TConnection* Conn = AddConnectionToList(N->ConnectionList);
+            TConnection* Conn = NewConnection();
             if (Conn) {
+                Staged.Connections.push_back(Conn);
                 Conn->Index = Word(K, 0);
                 Conn->RouteKey = Word(K, 10);
                 Conn->Density = Word(K, 12);
@@ -478,7 +476,7 @@ private:
 
     TByteReader In;
     int Variant;
-    TLists Scratch;
+    TOwnedLists Scratch;
 };
 
 } // namespace

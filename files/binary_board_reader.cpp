@@ -1,5 +1,5 @@
-// The binary board reader: the main sequence of sections, the view and options blocks, the resolution of
-// record numbers into references, and the hand-over to the board once the whole file has read cleanly.
+// The binary board reader: the main sequence of sections and the view and options blocks, staging what it
+// reads until the whole file has read cleanly.
 #include "files/binary_board_reader.h"
 
 #include "files/binary_format.h"
@@ -29,8 +29,7 @@
 
 void TBinaryReader::ReadViewBlock()
 {
-    TBoardViewState& V = View;
-    V = CurrentBoard->View;
+    TBoardViewState V = CurrentBoard->View;
     V.OriginX = ReadCoordinate();
     V.OriginY = ReadCoordinate();
     V.ViewCenterX = ReadCoordinate();
@@ -74,7 +73,7 @@ void TBinaryReader::ReadViewBlock()
     std::int64_t Current = Layer;
     ApplyValueRule(vr_Layer, Current);
     V.CurrentLayer = static_cast<TLayer>(Current);
-    HaveView = true;
+    View = V;
 }
 
 namespace {
@@ -114,35 +113,11 @@ void TBinaryReader::ReadOptionsBlock()
     TOptionsReader Reader([this] { return ReadWord(); }, [this] { return ReadLong(); }, [this] { return ReadReal(); },
         [this] { return ReadString(); });
     // Read into copies, so a damaged block leaves the board's records alone.
-    TBoard Copy;
-    TArtworkOptions Artwork = *CurrentBoard->ArtworkOptions;
-    TGerberOptions Gerber = *CurrentBoard->GerberOptions;
-    TPrintPlotOptions PrintPlot = *CurrentBoard->PrintPlotOptions;
-    TPlacementSetup Placement = *CurrentBoard->PlacementSetup;
-    TDesignRules Rules = *CurrentBoard->DesignRules;
-    TPolygonSetup Polygon = *CurrentBoard->PolygonSetup;
-    TRouterSetup Router = *CurrentBoard->RouterSetup;
-    TShapeRouterSetup ShapeRouter = *CurrentBoard->ShapeRouterSetup;
-    Copy.ArtworkOptions = &Artwork;
-    Copy.GerberOptions = &Gerber;
-    Copy.PrintPlotOptions = &PrintPlot;
-    Copy.PlacementSetup = &Placement;
-    Copy.DesignRules = &Rules;
-    Copy.PolygonSetup = &Polygon;
-    Copy.RouterSetup = &Router;
-    Copy.ShapeRouterSetup = &ShapeRouter;
+    TStagedOptions Read(*CurrentBoard);
+    TBoard Copy = Read.Records();
     VisitBoardOptions(Copy, Reader);
-    if (!Failed()) {
-        OptionsRead = true;
-        ReadArtwork = Artwork;
-        ReadGerber = Gerber;
-        ReadPrintPlot = PrintPlot;
-        ReadPlacement = Placement;
-        ReadRules = Rules;
-        ReadPolygonSetup = Polygon;
-        ReadRouter = Router;
-        ReadShapeRouter = ShapeRouter;
-    }
+    if (!Failed())
+        Options = Read;
 }
 
 bool TBinaryReader::Read(bool& ViewRestored)
@@ -162,7 +137,7 @@ bool TBinaryReader::Read(bool& ViewRestored)
     }
     BeginProgress("Loading " + FileName + BinaryVersionLabel(Version), false);
     SetProgressTotal(static_cast<std::int32_t>(std::min<std::int64_t>(Total, INT32_MAX)));
-    const TTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
+    const TStagedTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
     while (!EndSeen && !Failed()) {
         const TItemKind Next = NextItemKind();
         if (Next == TItemKind::End)
@@ -192,222 +167,32 @@ bool TBinaryReader::Read(bool& ViewRestored)
         Corrupt();
     if (!Failed()) {
         Resolve();
+        if (Version < bv_210)
+            NameOlderNetEnds();
+        const bool HaveView = View.has_value();
         HandOver();
+        RebuildOwnerLinks();
+        if (Version == bv_110)
+            ScaleBoard(double(OneMil));
+        CurrentBoard->Modified = CurrentBoard->ModifiedSinceBackup = 0;
         ViewRestored = HaveView;
     }
     ClearIOResult();
     EndProgress();
-    return HandedOver;
+    return IsHandedOver();
 }
 
-void TBinaryReader::Resolve()
+void TBinaryReader::NameOlderNetEnds()
 {
-    auto NetOf = [&](std::uint16_t Number) -> TReadNet* {
-        return Number >= 1 && Number <= Nets.size() ? &Nets[Number - 1u] : nullptr;
-    };
-    auto ConnectionOf
-        = [&](TReadNet* N, std::uint16_t Number) { return N ? AtNumber(N->Connections, Number) : nullptr; };
-    auto PolygonOf = [&](std::uint16_t Number) { return AtNumber(Polygons, Number); };
-    for (const TPendingRefs& R : Pending) {
-        TReadNet* N = NetOf(R.Net);
-        TNet* Net = N ? N->Record : nullptr;
-        switch (R.Kind) {
-        case TBinaryRecordKind::Track: {
-            auto* T = static_cast<TTrack*>(R.Record);
-            T->Net = Net;
-            T->RouteConnection = ConnectionOf(N, R.Connection);
-            T->Polygon = PolygonOf(R.Polygon);
-            break;
-        }
-        case TBinaryRecordKind::Arc: {
-            auto* A = static_cast<TArc*>(R.Record);
-            A->Net = Net;
-            A->RouteConnection = ConnectionOf(N, R.Connection);
-            A->Polygon = PolygonOf(R.Polygon);
-            break;
-        }
-        case TBinaryRecordKind::Fill: {
-            auto* F = static_cast<TFill*>(R.Record);
-            F->Net = Net;
-            F->Polygon = PolygonOf(R.Polygon);
-            break;
-        }
-        case TBinaryRecordKind::Via: {
-            auto* V = static_cast<TVia*>(R.Record);
-            V->Net = Net;
-            V->RouteConnection = ConnectionOf(N, R.Connection);
-            break;
-        }
-        case TBinaryRecordKind::Pad: {
-            auto* P = static_cast<TPad*>(R.Record);
-            P->Net = Net;
-            if (P->TopShape == ShapeVirtual)
-                P->VirtualNode = N && R.Node <= std::uint32_t(MaxRecordNumber) ? AtNumber(N->Nodes, R.Node) : nullptr;
-            break;
-        }
-        case TBinaryRecordKind::String:
-            break;
-        case TBinaryRecordKind::Polygon:
-            R.Record->Net = Net;
-            break;
-        }
+    for (TStagedNet& N : Nets) {
+        std::uint32_t Ends[2] = { 0, 0 };
+        std::size_t Found = 0;
+        for (std::size_t I = N.Nodes.size(); I-- > 0 && Found < 2;)
+            if (N.Nodes[I])
+                Ends[Found++] = static_cast<std::uint32_t>(I + 1);
+        N.Source = Ends[0];
+        N.Terminal = Ends[1];
     }
-    // A node of a virtual pad belongs to the component of the node that the pad stands for.
-    for (TReadNet& N : Nets)
-        for (TNode* Node : N.Nodes)
-            if (Node && Node->Pad && Node->Pad->TopShape == ShapeVirtual && Node->Pad->VirtualNode)
-                Node->Component = Node->Pad->VirtualNode->Component;
-}
-
-void TBinaryReader::HandOver()
-{
-    TBoard* Board = CurrentBoard;
-    // Records are pushed at list heads, so each list is filled from its last record to keep the file's order.
-    for (auto It = Components.rbegin(); It != Components.rend(); ++It) {
-        TComponent* C = It->Record;
-        for (auto R = It->Arcs.rbegin(); R != It->Arcs.rend(); ++R) {
-            InsertComponentArc(*R, C);
-            UpdateArcEndPoints(*R);
-        }
-        for (auto R = It->Fills.rbegin(); R != It->Fills.rend(); ++R)
-            InsertComponentFill(*R, C);
-        for (auto R = It->Pads.rbegin(); R != It->Pads.rend(); ++R)
-            InsertComponentPad(*R, C);
-        for (auto R = It->Strings.rbegin(); R != It->Strings.rend(); ++R)
-            InsertComponentString(*R, C);
-        for (auto R = It->Tracks.rbegin(); R != It->Tracks.rend(); ++R)
-            InsertComponentTrack(*R, C);
-        for (auto R = It->Vias.rbegin(); R != It->Vias.rend(); ++R)
-            InsertComponentVia(*R, C);
-        for (TStringPrim* S : { C->DesignatorString, C->CommentString })
-            if (S)
-                S->Component = C;
-        InsertComponent(C);
-    }
-    Components.clear();
-    for (auto It = Polygons.rbegin(); It != Polygons.rend(); ++It) {
-        TPolygon* G = *It;
-        // The edge arcs of the vertices are arcs of their own, with end points derived like any other.
-        for (int I = 0; I <= G->VertexCount && I < PolygonMaxVertices; ++I)
-            if (TPrimitive* Edge = G->Poured[static_cast<std::size_t>(I)])
-                UpdateArcEndPoints(static_cast<TArc*>(Edge));
-        if (!InsertPolygon(G))
-            FreePolygon(G);
-    }
-    Polygons.clear();
-    HandOverHeld(Strings, InsertString, FreeString);
-    HandOverHeld(Tracks, InsertTrack, FreeTrack);
-    HandOverHeld(Fills, InsertFill, FreeFill);
-    HandOverHeld(Arcs, InsertArc, FreeArc, UpdateArcEndPoints);
-    HandOverHeld(Vias, InsertVia, FreeVia);
-    for (auto It = HeldFreePads.rbegin(); It != HeldFreePads.rend(); ++It) {
-        TPad* P = *It;
-        // A virtual pad without a net stands for nothing; one that a node still names is kept.
-        const bool Orphan = P->TopShape == ShapeVirtual && !P->Net && !PadsOfNodes.count(P);
-        if (Orphan || !InsertPad(P))
-            FreePad(P);
-    }
-    HeldFreePads.clear();
-    for (auto It = Nets.rbegin(); It != Nets.rend(); ++It) {
-        TNet* N = It->Record;
-        LinkInOrder(It->Nodes, N->NodeList);
-        LinkInOrder(It->Connections, N->ConnectionList);
-        if (Version >= bv_210) {
-            N->SourceNode = AtNumber(It->Nodes, It->Source);
-            N->TerminalNode = AtNumber(It->Nodes, It->Terminal);
-        } else {
-            // The older files name no ends: the first two nodes of the list as it was built head first, that is
-            // the last two of the file.
-            std::vector<TNode*> Kept;
-            for (TNode* Node : It->Nodes)
-                if (Node)
-                    Kept.push_back(Node);
-            N->SourceNode = Kept.empty() ? nullptr : Kept.back();
-            N->TerminalNode = Kept.size() < 2 ? nullptr : Kept[Kept.size() - 2];
-        }
-        InsertNet(N);
-    }
-    Nets.clear();
-    if (HaveView)
-        Board->View = View;
-    if (OptionsRead) {
-        *Board->ArtworkOptions = ReadArtwork;
-        *Board->GerberOptions = ReadGerber;
-        *Board->PrintPlotOptions = ReadPrintPlot;
-        *Board->PlacementSetup = ReadPlacement;
-        *Board->DesignRules = ReadRules;
-        *Board->PolygonSetup = ReadPolygonSetup;
-        *Board->RouterSetup = ReadRouter;
-        *Board->ShapeRouterSetup = ReadShapeRouter;
-    }
-    HandedOver = true;
-    RebuildOwnerLinks();
-    if (Version == bv_110)
-        ScaleBoard(double(OneMil));
-    Board->Modified = Board->ModifiedSinceBackup = 0;
-}
-
-void TReadRecords::AddNode(TReadNet& RN, TPad* Pad, TComponent* Owner)
-{
-    TNode* Node = nullptr;
-    if (Pad && AllocNodeRecord(Node) && Node) {
-        Node->Next = Node->Prev = nullptr;
-        Node->Pad = Pad;
-        Node->Component = Owner;
-        PadsOfNodes.insert(Pad);
-    }
-    RN.Nodes.push_back(Node);
-    if (Node)
-        Node->Index = static_cast<std::int16_t>(std::min<std::size_t>(RN.Nodes.size(), 32767));
-}
-
-void TReadRecords::Discard()
-{
-    for (TReadComponent& RC : Components) {
-        for (TArc* A : RC.Arcs)
-            FreeArc(A);
-        for (TFill* F : RC.Fills)
-            FreeFill(F);
-        for (TPad* P : RC.Pads)
-            FreePad(P);
-        for (TStringPrim* S : RC.Strings)
-            FreeString(S);
-        for (TTrack* T : RC.Tracks)
-            FreeTrack(T);
-        for (TVia* V : RC.Vias)
-            FreeVia(V);
-        FreeComponentWithContents(RC.Record);
-    }
-    for (TPolygon* G : Polygons)
-        FreePolygon(G);
-    for (TStringPrim* S : Strings)
-        FreeString(S);
-    for (TTrack* T : Tracks)
-        FreeTrack(T);
-    for (TFill* F : Fills)
-        FreeFill(F);
-    for (TArc* A : Arcs)
-        FreeArc(A);
-    for (TVia* V : Vias)
-        FreeVia(V);
-    for (TPad* P : HeldFreePads)
-        FreePad(P);
-    for (TReadNet& N : Nets) {
-        for (TNode* Node : N.Nodes)
-            FreeNode(Node);
-        for (TConnection* C : N.Connections)
-            FreeConnection(C);
-        delete N.Record;
-    }
-    Components.clear();
-    Polygons.clear();
-    Strings.clear();
-    Tracks.clear();
-    Fills.clear();
-    Arcs.clear();
-    Vias.clear();
-    HeldFreePads.clear();
-    Nets.clear();
 }
 
 bool ReadBinaryBoardBytes(std::string_view Bytes, int VersionIndex, const std::string& FileName, bool& ViewRestored)

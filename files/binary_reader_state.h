@@ -1,10 +1,11 @@
-// The state of one binary board read, shared by the units of the reader: the records read so far,
-// held apart from the board until the whole file has read cleanly, and the numbers they refer by.
+// The state of one binary board read, shared by the units of the reader: the word stream, the values of
+// the current attributes, and the staged board that holds what was read until the whole file has read cleanly.
 #pragma once
 
 #include "files/binary_format.h"
 #include "files/binary_word_reader.h"
 #include "files/load_validation.h"
+#include "files/staged_board.h"
 #include "model/board.h"
 #include "model/load_support.h"
 #include "model/primitives.h"
@@ -18,85 +19,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 inline constexpr TCoord OneMil = UnitsPerMil;
-
-// The references a record carries as numbers until the whole file is read.
-struct TPendingRefs {
-    TPrimitive* Record = nullptr;
-    TBinaryRecordKind Kind = TBinaryRecordKind::Track;
-    std::uint16_t Net = 0;
-    std::uint16_t Connection = 0;
-    std::uint16_t Polygon = 0;
-    std::uint32_t Node = 0;
-};
-
-struct TReadComponent {
-    TComponent* Record = nullptr;
-    std::vector<TArc*> Arcs;
-    std::vector<TFill*> Fills;
-    std::vector<TPad*> Pads;
-    std::vector<TStringPrim*> Strings;
-    std::vector<TTrack*> Tracks;
-    std::vector<TVia*> Vias;
-};
-
-struct TReadNet {
-    TNet* Record = nullptr;
-    // By record number - 1; nil where the file's record was dropped.
-    std::vector<TNode*> Nodes;
-    std::vector<TConnection*> Connections;
-    std::uint16_t Source = 0, Terminal = 0;
-};
-
-// Puts held records on the board in reading order: the lists insert at their head, so the last one read
-// goes in first. A record no list takes is freed; Then runs on each one that went in.
-template <class T>
-void HandOverHeld(std::vector<T*>& Held, bool (*Insert)(T*), void (*Free)(T*), void (*Then)(T*) = nullptr)
-{
-    for (auto It = Held.rbegin(); It != Held.rend(); ++It) {
-        if (Insert(*It)) {
-            if (Then)
-                Then(*It);
-        } else {
-            Free(*It);
-        }
-    }
-    Held.clear();
-}
-
-// The records a reader holds until it hands them to the board.
-struct TReadRecords {
-    std::vector<TTrack*> Tracks;
-    std::vector<TArc*> Arcs;
-    std::vector<TFill*> Fills;
-    std::vector<TVia*> Vias;
-    std::vector<TPad*> HeldFreePads;
-    std::vector<TStringPrim*> Strings;
-    std::vector<TPolygon*> Polygons;
-    std::vector<TReadComponent> Components;
-    std::vector<TReadNet> Nets;
-    std::unordered_set<const TPad*> PadsOfNodes;
-
-    // Appends a node of Pad (owned by Owner, nil for a free pad) to the net; a nil node where there is no pad
-    // keeps the file's numbering.
-    void AddNode(TReadNet& RN, TPad* Pad, TComponent* Owner);
-    // Frees every record read but not handed over (a damaged file leaves the board as it was).
-    void Discard();
-};
-
-// Where the records of a section go: the board's free lists or a component's sublists.
-struct TTarget {
-    std::vector<TTrack*>* Tracks;
-    std::vector<TArc*>* Arcs;
-    std::vector<TFill*>* Fills;
-    std::vector<TVia*>* Vias;
-    std::vector<TPad*>* Pads;
-    std::vector<TStringPrim*>* Strings;
-    bool InComponent;
-};
 
 inline bool IsBlankOrControl(char C)
 {
@@ -130,31 +55,7 @@ inline TCoord SaturatedScale(TCoord Value, double Factor)
     return static_cast<TCoord>(std::clamp(std::round(double(Value) * Factor), -2147483648.0, 2147483647.0));
 }
 
-template <class T>
-void LinkInOrder(const std::vector<T*>& Records, T*& Head)
-{
-    Head = nullptr;
-    TRecordLinks* Prev = nullptr;
-    for (T* R : Records) {
-        if (!R)
-            continue;
-        R->Prev = Prev;
-        R->Next = nullptr;
-        if (Prev)
-            Prev->Next = R;
-        else
-            Head = R;
-        Prev = R;
-    }
-}
-
-template <class T>
-T* AtNumber(const std::vector<T*>& Table, std::uint32_t Number)
-{
-    return Number >= 1 && Number <= Table.size() ? Table[Number - 1] : nullptr;
-}
-
-class TBinaryReader : TBinaryWordReader, TReadRecords {
+class TBinaryReader : TBinaryWordReader, TStagedBoard {
 public:
     TBinaryReader(std::string_view Bytes, int Version, const std::string& FileName)
         : TBinaryWordReader(Bytes, Version)
@@ -163,7 +64,6 @@ public:
         Current.fill(0);
         Current[ba_Unlocked] = 1;
     }
-    ~TBinaryReader() { Discard(); }
     TBinaryReader(const TBinaryReader&) = delete;
     TBinaryReader& operator=(const TBinaryReader&) = delete;
 
@@ -220,16 +120,10 @@ private:
         if (Status & 0xFF)
             SetPrimitiveDrcError(P);
     }
-    void Hold(TPrimitive* P, TBinaryRecordKind Kind, std::uint16_t Connection, bool HasPolygon, std::uint32_t Node = 0)
+    void Hold(TPrimitive* P, TStagedKind Kind, std::uint16_t Connection, bool HasPolygon, std::uint32_t Node = 0)
     {
-        TPendingRefs R;
-        R.Record = P;
-        R.Kind = Kind;
-        R.Net = static_cast<std::uint16_t>(Attr(ba_Net));
-        R.Connection = Connection;
-        R.Polygon = HasPolygon ? static_cast<std::uint16_t>(Attr(ba_Polygon)) : 0;
-        R.Node = Node;
-        Pending.push_back(R);
+        Refer(P, Kind, static_cast<std::uint16_t>(Attr(ba_Net)), Connection,
+            HasPolygon ? static_cast<std::uint16_t>(Attr(ba_Polygon)) : 0, Node);
     }
 
     TTrack* ReadTrack(TTrackForm Form);
@@ -263,28 +157,15 @@ private:
             ReadRecord();
         }
     }
-    bool ReadTaggedSection(const std::string& Tag, const TTarget& Target);
+    bool ReadTaggedSection(const std::string& Tag, const TStagedTarget& Target);
 
-    void Resolve();
-    void HandOver();
+    // The older files name no ends: the first two nodes of the list as it was built head first, that is the
+    // last two of the file.
+    void NameOlderNetEnds();
 
     std::string FileName;
     // The component whose sections are being read (nil for free records).
     TComponent* Owner = nullptr;
     std::uint32_t Steps = 0;
     std::array<std::int32_t, BinaryAttributeCount> Current {};
-
-    std::vector<TPendingRefs> Pending;
-    TBoardViewState View;
-    bool HaveView = false;
-    bool HandedOver = false;
-    bool OptionsRead = false;
-    TArtworkOptions ReadArtwork;
-    TGerberOptions ReadGerber;
-    TPrintPlotOptions ReadPrintPlot;
-    TPlacementSetup ReadPlacement;
-    TDesignRules ReadRules;
-    TPolygonSetup ReadPolygonSetup;
-    TRouterSetup ReadRouter;
-    TShapeRouterSetup ReadShapeRouter;
 };

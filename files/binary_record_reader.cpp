@@ -64,7 +64,7 @@ TTrack* TBinaryReader::ReadTrack(TTrackForm Form)
     if (Failed())
         return T;
     ValidateTrackRecord(*T, Owner, Scope());
-    Hold(T, TBinaryRecordKind::Track, Connection, true);
+    Hold(T, TStagedKind::Track, Connection, true);
     return T;
 }
 
@@ -94,7 +94,7 @@ TArc* TBinaryReader::ReadArc()
     if (Failed())
         return A;
     ValidateArcRecord(*A, Owner, Scope());
-    Hold(A, TBinaryRecordKind::Arc, Connection, true);
+    Hold(A, TStagedKind::Arc, Connection, true);
     return A;
 }
 
@@ -120,7 +120,7 @@ TFill* TBinaryReader::ReadFill()
     if (Failed())
         return F;
     ValidateFillRecord(*F, Owner, Scope());
-    Hold(F, TBinaryRecordKind::Fill, 0, true);
+    Hold(F, TStagedKind::Fill, 0, true);
     return F;
 }
 
@@ -153,7 +153,7 @@ TVia* TBinaryReader::ReadVia(bool Free)
         return V;
     V->LayerPair = Narrow<TLayerPairCode>(Pair, 255);
     ValidateViaRecord(*V, Owner, Scope());
-    Hold(V, TBinaryRecordKind::Via, Connection, false);
+    Hold(V, TStagedKind::Via, Connection, false);
     return V;
 }
 
@@ -212,7 +212,7 @@ TPad* TBinaryReader::ReadPad()
     const std::uint32_t Node = Virtual
         ? static_cast<std::uint32_t>(Attr(ba_VirtualNodeHigh)) * 65536u + std::uint16_t(Attr(ba_VirtualNodeLow))
         : 0;
-    Hold(P, TBinaryRecordKind::Pad, 0, false, Node);
+    Hold(P, TStagedKind::Pad, 0, false, Node);
     return P;
 }
 
@@ -299,15 +299,11 @@ void TBinaryReader::ReadPolygon()
                 G->Poured[I] = A;
         }
     }
-    TPendingRefs R;
-    R.Record = G;
-    R.Kind = TBinaryRecordKind::Polygon;
-    R.Net = Net;
-    Pending.push_back(R);
+    Refer(G, TStagedKind::Polygon, Net);
     UpdatePolygonExtents(G);
 }
 
-bool TBinaryReader::ReadTaggedSection(const std::string& Tag, const TTarget& T)
+bool TBinaryReader::ReadTaggedSection(const std::string& Tag, const TStagedTarget& T)
 {
     const bool C = T.InComponent;
     for (TTrackForm Form : TrackForms)
@@ -371,8 +367,8 @@ void TBinaryReader::ReadComponent()
         HandleOutOfMemory();
         return;
     }
-    Components.push_back(TReadComponent {});
-    TReadComponent& RC = Components.back();
+    Components.push_back(TStagedComponent {});
+    TStagedComponent& RC = Components.back();
     RC.Record = C;
     C->Next = C->Prev = nullptr;
     C->PlacerHungList = C->PlacerHost = nullptr;
@@ -409,7 +405,7 @@ void TBinaryReader::ReadComponent()
         SetComponentLayer(C, C->DesignatorString->Layer);
     ReadAttributes(TBinaryRecordKind::String);
     C->CommentString = ReadStringRecord();
-    const TTarget Target { &RC.Tracks, &RC.Arcs, &RC.Fills, &RC.Vias, &RC.Pads, &RC.Strings, true };
+    const TStagedTarget Target { &RC.Tracks, &RC.Arcs, &RC.Fills, &RC.Vias, &RC.Pads, &RC.Strings, true };
     while (!Failed() && !EndSeen) {
         const TItemKind Next = NextItemKind();
         if (Next != TItemKind::String) {
@@ -434,8 +430,8 @@ void TBinaryReader::ReadNet()
         HandleOutOfMemory();
         return;
     }
-    Nets.push_back(TReadNet {});
-    TReadNet& RN = Nets.back();
+    Nets.push_back(TStagedNet {});
+    TStagedNet& RN = Nets.back();
     RN.Record = N;
     N->Next = N->Prev = nullptr;
     N->NodeList = nullptr;
@@ -457,7 +453,7 @@ void TBinaryReader::ReadNet()
         if (ComponentNumber == 0) {
             Pad = AtNumber(HeldFreePads, PadNumber);
         } else if (ComponentNumber <= Components.size()) {
-            TReadComponent& RC = Components[ComponentNumber - 1u];
+            TStagedComponent& RC = Components[ComponentNumber - 1u];
             Pad = AtNumber(RC.Pads, PadNumber);
             Owner = RC.Record;
         }

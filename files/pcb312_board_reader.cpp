@@ -7,6 +7,7 @@
 #include "files/board_scaling.h"
 #include "files/component_instancing.h"
 #include "files/library_converters.h"
+#include "files/staged_board.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "model/containers.h"
@@ -93,21 +94,14 @@ std::int16_t Clamp16(long V)
     return static_cast<std::int16_t>(std::clamp<long>(V, INT16_MIN, INT16_MAX));
 }
 
-struct TOwnLists {
-    TTrack* Tracks = nullptr;
-    TFill* Fills = nullptr;
-    TPad* Pads = nullptr;
-    TVia* Vias = nullptr;
-    TArc* Arcs = nullptr;
-    TStringPrim* Strings = nullptr;
-};
-
-class TPcb312Reader {
+class TPcb312Reader : TStagedBoard {
 public:
     explicit TPcb312Reader(const std::string& Bytes)
         : In(Bytes)
     {
+        NewestFirst = true;
     }
+    using TStagedBoard::HandOver;
 
     bool Read()
     {
@@ -172,7 +166,7 @@ private:
         S.X = static_cast<TCoord>(A[1]);
         S.Y = static_cast<TCoord>(A[2]);
         S.Layer = LayerOf(static_cast<std::int16_t>(A[3]));
-        if (TStringPrim* Made = AddString(S))
+        if (TStringPrim* Made = Hold(NewString(S), Strings))
             UpdateStringExtents(Made);
         return true;
     }
@@ -208,16 +202,14 @@ private:
         Made->Status = 0;
         InitComponentText(Made->CommentString);
         InitComponentText(Made->DesignatorString);
-        TOwnLists Own;
+        TOwnedLists Own;
         // A range that leaves the table is cut to it.
         const long First = std::max<long>(V[4], 1),
                    Last = std::min<long>(V[4] + V[5] - 1, static_cast<long>(Entities.size()));
         for (long N = First; N <= Last && !AbortRequested; ++N)
             N = Build(static_cast<std::size_t>(N - 1), &Own) + 1;
-        if (!InsertComponent(Made)) {
-            delete Made;
-            return false;
-        }
+        Components.push_back(TStagedComponent {});
+        Components.back().Record = Made;
         Made->TrackList = Own.Tracks;
         Made->FillList = Own.Fills;
         Made->PadList = Own.Pads;
@@ -230,7 +222,7 @@ private:
     }
 
     // Builds entity N (0-based) into the board or the lists; answers the last entity it used.
-    std::size_t Build(std::size_t N, TOwnLists* Own)
+    std::size_t Build(std::size_t N, TOwnedLists* Own)
     {
         const TEntity& E = Entities[N];
         const TLayer Layer = LayerOf(E.Flags);
@@ -252,7 +244,7 @@ private:
             if (Own)
                 AddTrackToList(T, Own->Tracks);
             else
-                AddTrack(T);
+                Hold(NewTrack(T), Tracks);
             break;
         }
         case 15: {
@@ -283,7 +275,7 @@ private:
             if (Own)
                 AddFillToList(F, Own->Fills);
             else
-                AddFill(F);
+                Hold(NewFill(F), Fills);
             break;
         }
         case 20: {
@@ -301,7 +293,7 @@ private:
                 V.LayerPair = 0;
                 V.SolderMaskExpansion = UnitsToWholeMil(V.SolderMaskExpansion);
                 V.PlaneClearance = UnitsToWholeMil(V.PlaneClearance);
-                AddVia(V);
+                Hold(NewVia(V), Vias);
                 break;
             }
             const TPadStyle* S = &UnknownStyle;
@@ -339,7 +331,7 @@ private:
                 A.StartAngle = Start;
                 A.EndAngle = End;
                 A.Width = 10;
-                TArc* Made = Own ? AddArcToList(A, Own->Arcs) : AddArc(A);
+                TArc* Made = Own ? AddArcToList(A, Own->Arcs) : Hold(NewArc(A), Arcs);
                 if (Made)
                     UpdateArcEndPoints(Made);
             };
@@ -388,12 +380,20 @@ private:
         return P;
     }
 
-    static void AddPadTo(const TPad& P, TOwnLists* Own)
+    void AddPadTo(const TPad& P, TOwnedLists* Own)
     {
         if (Own)
             AddPadToList(P, Own->Pads);
         else
-            AddPad(P);
+            Hold(NewPad(P), HeldFreePads);
+    }
+    // A free record is held for the board.
+    template <class T>
+    static T* Hold(T* Made, std::vector<T*>& Free)
+    {
+        if (Made)
+            Free.push_back(Made);
+        return Made;
     }
 
     TLines In;
@@ -408,6 +408,8 @@ bool ReadPcb312Bytes(const std::string& Bytes)
         return false;
     TPcb312Reader Reader(Bytes);
     const bool Ok = Reader.Read();
+    // A damaged file still leaves what was read on the board, for the caller to discard.
+    Reader.HandOver();
     RebuildOwnerLinks();
     ScaleBoard(MilToUnits(1.0));
     // The component texts are placed once the board is in internal units, as the text settings are.

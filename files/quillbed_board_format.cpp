@@ -7,6 +7,7 @@
 #include "files/board_file_io.h"
 #include "files/board_scaling.h"
 #include "files/library_converters.h"
+#include "files/staged_board.h"
 #include "files/text_board_stream.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
@@ -315,23 +316,12 @@ bool NumbersOf(const std::string& Line, std::vector<long>& Out)
     return true;
 }
 
-struct TQuillbedComponent {
-    TComponent* Record = nullptr;
-    std::vector<TTrack*> Tracks;
-    std::vector<TArc*> Arcs;
-    std::vector<TFill*> Fills;
-    std::vector<TVia*> Vias;
-    std::vector<TPad*> Pads;
-    std::vector<TStringPrim*> Strings;
-};
-
-class TQuillbedReader {
+class TQuillbedReader : TStagedBoard {
 public:
     TQuillbedReader(std::string_view Bytes)
         : In(Bytes)
     {
     }
-    ~TQuillbedReader();
     TQuillbedReader(const TQuillbedReader&) = delete;
     TQuillbedReader& operator=(const TQuillbedReader&) = delete;
 
@@ -381,8 +371,6 @@ private:
     bool ReadStringData(TStringPrim& S, bool& OnLayer);
     void ReadComponent();
     void ReadNet();
-    void HandOverComponents();
-    void HandOver();
 
     TLineSource In;
     bool Version5 = false;
@@ -390,46 +378,8 @@ private:
     bool ComponentsHandedOver = false;
     std::uint32_t Steps = 0;
     // While a component's records are read they go onto its lists.
-    TQuillbedComponent* Owner = nullptr;
-    std::vector<TQuillbedComponent> Components;
-    std::vector<TTrack*> Tracks;
-    std::vector<TArc*> Arcs;
-    std::vector<TFill*> Fills;
-    std::vector<TVia*> Vias;
-    std::vector<TPad*> Pads;
-    std::vector<TStringPrim*> Strings;
+    TStagedComponent* Owner = nullptr;
 };
-
-TQuillbedReader::~TQuillbedReader()
-{
-    for (TQuillbedComponent& C : Components) {
-        for (TTrack* R : C.Tracks)
-            FreeTrack(R);
-        for (TArc* R : C.Arcs)
-            FreeArc(R);
-        for (TFill* R : C.Fills)
-            FreeFill(R);
-        for (TVia* R : C.Vias)
-            FreeVia(R);
-        for (TPad* R : C.Pads)
-            FreePad(R);
-        for (TStringPrim* R : C.Strings)
-            FreeString(R);
-        FreeComponentWithContents(C.Record);
-    }
-    for (TTrack* R : Tracks)
-        FreeTrack(R);
-    for (TArc* R : Arcs)
-        FreeArc(R);
-    for (TFill* R : Fills)
-        FreeFill(R);
-    for (TVia* R : Vias)
-        FreeVia(R);
-    for (TPad* R : Pads)
-        FreePad(R);
-    for (TStringPrim* R : Strings)
-        FreeString(R);
-}
 
 template <class T>
 void Keep(T* R, std::vector<T*>& Free, std::type_identity_t<std::vector<T*>>* Own)
@@ -521,7 +471,7 @@ void TQuillbedReader::ReadPad()
     P.PlaneConnection = PlaneCodeIn[std::clamp<long>(V[6], 1, 7)];
     P.Rotation = 0;
     P.Designator = TrimBlanks(Designator);
-    Keep(NewPad(P), Pads, Owner ? &Owner->Pads : nullptr);
+    Keep(NewPad(P), HeldFreePads, Owner ? &Owner->Pads : nullptr);
 }
 
 void TQuillbedReader::ReadFill()
@@ -657,6 +607,8 @@ void TQuillbedReader::ReadComponent()
     Made->Unlocked = V.size() > 4 && V[4] != 2 ? 1 : 0;
     Made->DesignatorString = NewString(DesignatorString);
     Made->CommentString = NewString(CommentString);
+    if (Made->DesignatorString)
+        SetComponentLayer(Made, Made->DesignatorString->Layer);
     Components.push_back({});
     Components.back().Record = Made;
     if (!Made->DesignatorString || !Made->CommentString) {
@@ -682,42 +634,6 @@ void TQuillbedReader::ReadComponent()
             ReadString();
     }
     Owner = nullptr;
-}
-
-// Records were pushed onto lists at their heads, so each list is filled from its last record to keep the
-// file's order.
-void TQuillbedReader::HandOverComponents()
-{
-    ComponentsHandedOver = true;
-    for (auto It = Components.rbegin(); It != Components.rend(); ++It) {
-        TComponent* C = It->Record;
-        for (auto R = It->Arcs.rbegin(); R != It->Arcs.rend(); ++R) {
-            InsertComponentArc(*R, C);
-            UpdateArcEndPoints(*R);
-        }
-        for (auto R = It->Fills.rbegin(); R != It->Fills.rend(); ++R)
-            InsertComponentFill(*R, C);
-        for (auto R = It->Pads.rbegin(); R != It->Pads.rend(); ++R)
-            InsertComponentPad(*R, C);
-        for (auto R = It->Strings.rbegin(); R != It->Strings.rend(); ++R)
-            InsertComponentString(*R, C);
-        for (auto R = It->Tracks.rbegin(); R != It->Tracks.rend(); ++R)
-            InsertComponentTrack(*R, C);
-        for (auto R = It->Vias.rbegin(); R != It->Vias.rend(); ++R)
-            InsertComponentVia(*R, C);
-        It->Arcs.clear();
-        It->Fills.clear();
-        It->Pads.clear();
-        It->Strings.clear();
-        It->Tracks.clear();
-        It->Vias.clear();
-        C->DesignatorString->Component = C;
-        C->CommentString->Component = C;
-        SetComponentLayer(C, C->DesignatorString->Layer);
-        if (!InsertComponent(C))
-            FreeComponentWithContents(C);
-    }
-    Components.clear();
 }
 
 void TQuillbedReader::ReadNet()
@@ -801,17 +717,6 @@ void TQuillbedReader::ReadNet()
         ClearNetConnectionsShown(N);
 }
 
-void TQuillbedReader::HandOver()
-{
-    HandOverComponents();
-    HandOverHeld(Strings, InsertString, FreeString);
-    HandOverHeld(Tracks, InsertTrack, FreeTrack);
-    HandOverHeld(Fills, InsertFill, FreeFill);
-    HandOverHeld(Arcs, InsertArc, FreeArc, UpdateArcEndPoints);
-    HandOverHeld(Vias, InsertVia, FreeVia);
-    HandOverHeld(Pads, InsertPad, FreePad);
-}
-
 bool TQuillbedReader::Read()
 {
     ResetPollState();
@@ -839,6 +744,7 @@ bool TQuillbedReader::Read()
             // Nodes name their pins by designator: the components go into the board before the first net.
             if (!ComponentsHandedOver) {
                 HandOverComponents();
+                ComponentsHandedOver = true;
                 BuildDesignatorIndex();
             }
             ReadNet();

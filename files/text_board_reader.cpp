@@ -1,11 +1,12 @@
-// The text board reader: the line dispatch of the body, one reader per record kind, the resolution of
-// record numbers into references, and the hand-over to the board once the whole file has read cleanly.
+// The text board reader: the line dispatch of the body and one reader per record kind, staging what it
+// reads until the whole file has read cleanly.
 #include "files/text_board_reader.h"
 
 #include "files/binary_reader_state.h"
 #include "files/board_file_format.h"
 #include "files/board_file_io.h"
 #include "files/load_validation.h"
+#include "files/staged_board.h"
 #include "files/text_board_format.h"
 #include "files/text_board_stream.h"
 #include "files/text_board_writer.h"
@@ -31,25 +32,6 @@
 
 namespace {
 
-enum class TKind : std::uint8_t { Track, Arc, Fill, Via, Pad, Polygon };
-
-struct TTextPending {
-    TPrimitive* Record = nullptr;
-    TKind Kind = TKind::Track;
-    std::int32_t Net = 0, Connection = 0, Polygon = 0, Node = 0;
-};
-
-// Where a primitive record goes: a component's sublists or, for free ones, the board's.
-struct TTextTarget {
-    std::vector<TTrack*>* Tracks;
-    std::vector<TArc*>* Arcs;
-    std::vector<TFill*>* Fills;
-    std::vector<TVia*>* Vias;
-    std::vector<TPad*>* Pads;
-    std::vector<TStringPrim*>* Strings;
-    bool InComponent;
-};
-
 std::string Upper(std::string Text)
 {
     for (char& C : Text)
@@ -63,7 +45,7 @@ std::int32_t RecordNumber(std::int32_t N)
     return N >= 1 && N <= MaxRecordNumber ? N : 0;
 }
 
-class TTextReader : TReadRecords {
+class TTextReader : TStagedBoard {
 public:
     TTextReader(std::string_view Bytes, int Version, const std::string& FileName)
         : F(Bytes)
@@ -73,7 +55,6 @@ public:
         , FileName(FileName)
     {
     }
-    ~TTextReader() { Discard(); }
     TTextReader(const TTextReader&) = delete;
     TTextReader& operator=(const TTextReader&) = delete;
 
@@ -131,10 +112,12 @@ private:
         if ((++Steps & 63) == 0)
             PollAbortAndMemory();
     }
-    void Hold(TPrimitive* P, TKind Kind, std::int32_t Net, std::int32_t Connection = 0, std::int32_t Polygon = 0,
+    // A reference number of the file outside 1..16,000 names nothing.
+    void Hold(TPrimitive* P, TStagedKind Kind, std::int32_t Net, std::int32_t Connection = 0, std::int32_t Polygon = 0,
         std::int32_t Node = 0)
     {
-        Pending.push_back(TTextPending { P, Kind, Net, Connection, Polygon, Node });
+        Refer(P, Kind, std::uint32_t(RecordNumber(Net)), std::uint32_t(RecordNumber(Connection)),
+            std::uint32_t(RecordNumber(Polygon)), std::uint32_t(RecordNumber(Node)));
     }
 
     TTrack* ReadTrack();
@@ -143,14 +126,11 @@ private:
     TVia* ReadVia(bool Free);
     TPad* ReadPad();
     TStringPrim* ReadStringRecord(bool Check = true);
-    bool ReadPrimitive(const std::string& Keyword, const TTextTarget& Target);
+    bool ReadPrimitive(const std::string& Keyword, const TStagedTarget& Target);
     void ReadPolygon();
     void ReadComponent();
     void ReadNet();
     bool ReadCounts();
-
-    void Resolve();
-    void HandOver();
 
     TTextCursor F;
     std::string_view Bytes;
@@ -164,19 +144,6 @@ private:
     std::int32_t PadCounter = 0;
 
     std::unordered_map<std::int32_t, TPad*> FreePadByNumber;
-    std::vector<TTextPending> Pending;
-    TBoardViewState View;
-    bool HaveView = false;
-    bool OptionsRead = false;
-    bool HandedOver = false;
-    TArtworkOptions ReadArtwork;
-    TGerberOptions ReadGerber;
-    TPrintPlotOptions ReadPrintPlot;
-    TPlacementSetup ReadPlacement;
-    TDesignRules ReadRules;
-    TPolygonSetup ReadPolygonSetup;
-    TRouterSetup ReadRouter;
-    TShapeRouterSetup ReadShapeRouter;
 };
 
 TTrack* TTextReader::ReadTrack()
@@ -212,7 +179,7 @@ TTrack* TTextReader::ReadTrack()
         return nullptr;
     }
     ValidateTrackRecord(*T, Owner, TRecordScope::CodesAndSizes);
-    Hold(T, TKind::Track, Net, Connection, Polygon);
+    Hold(T, TStagedKind::Track, Net, Connection, Polygon);
     return T;
 }
 
@@ -249,7 +216,7 @@ TArc* TTextReader::ReadArc()
         return nullptr;
     }
     ValidateArcRecord(*A, Owner, TRecordScope::CodesAndSizes);
-    Hold(A, TKind::Arc, Net, Connection, Polygon);
+    Hold(A, TStagedKind::Arc, Net, Connection, Polygon);
     return A;
 }
 
@@ -286,7 +253,7 @@ TFill* TTextReader::ReadFill()
     if (R->Y2 < R->Y1)
         std::swap(R->Y1, R->Y2);
     ValidateFillRecord(*R, Owner, TRecordScope::CodesAndSizes);
-    Hold(R, TKind::Fill, Net, 0, Polygon);
+    Hold(R, TStagedKind::Fill, Net, 0, Polygon);
     return R;
 }
 
@@ -324,7 +291,7 @@ TVia* TTextReader::ReadVia(bool Free)
     }
     R->LayerPair = Narrow<TLayerPairCode>(Pair, 255);
     ValidateViaRecord(*R, Owner, TRecordScope::CodesAndSizes);
-    Hold(R, TKind::Via, Net, Connection);
+    Hold(R, TStagedKind::Via, Net, Connection);
     return R;
 }
 
@@ -389,7 +356,7 @@ TPad* TTextReader::ReadPad()
     ValidatePadRecord(*P, Owner, TRecordScope::CodesAndSizes);
     const bool Virtual = P->TopShape == ShapeVirtual;
     P->Designator = Virtual ? std::string() : Designator;
-    Hold(P, TKind::Pad, Net, 0, 0, Virtual ? RecordNumber(Node) : 0);
+    Hold(P, TStagedKind::Pad, Net, 0, 0, Virtual ? Node : 0);
     return P;
 }
 
@@ -435,7 +402,7 @@ TStringPrim* TTextReader::ReadStringRecord(bool Check)
     return S;
 }
 
-bool TTextReader::ReadPrimitive(const std::string& K, const TTextTarget& T)
+bool TTextReader::ReadPrimitive(const std::string& K, const TStagedTarget& T)
 {
     if (K.size() != 2 || K[0] != (T.InComponent ? 'C' : 'F'))
         return false;
@@ -536,7 +503,7 @@ void TTextReader::ReadPolygon()
         return;
     }
     Polygons.push_back(G);
-    Hold(G, TKind::Polygon, Net);
+    Hold(G, TStagedKind::Polygon, Net);
     UpdatePolygonExtents(G);
     if (Polygons.size() > std::size_t(MaxRecordNumber))
         Corrupt = true;
@@ -550,7 +517,7 @@ void TTextReader::ReadComponent()
         return;
     }
     Step();
-    TReadComponent RC;
+    TStagedComponent RC;
     RC.Record = C;
     C->Next = C->Prev = nullptr;
     C->PlacerHungList = C->PlacerHost = nullptr;
@@ -594,8 +561,8 @@ void TTextReader::ReadComponent()
     Owner = C;
     SetComponentLayer(C, C->DesignatorString->Layer);
     Components.push_back(std::move(RC));
-    TReadComponent& Read = Components.back();
-    const TTextTarget Target { &Read.Tracks, &Read.Arcs, &Read.Fills, &Read.Vias, &Read.Pads, &Read.Strings, true };
+    TStagedComponent& Read = Components.back();
+    const TStagedTarget Target { &Read.Tracks, &Read.Arcs, &Read.Fills, &Read.Vias, &Read.Pads, &Read.Strings, true };
     PadCounter = 0;
     while (!F.AtEnd() && !Stopped()) {
         const std::string Keyword = F.Line();
@@ -619,8 +586,8 @@ void TTextReader::ReadNet()
         return;
     }
     Step();
-    Nets.push_back(TReadNet {});
-    TReadNet& RN = Nets.back();
+    Nets.push_back(TStagedNet {});
+    TStagedNet& RN = Nets.back();
     RN.Record = N;
     N->Next = N->Prev = nullptr;
     N->NodeList = nullptr;
@@ -656,7 +623,7 @@ void TTextReader::ReadNet()
             const auto It = FreePadByNumber.find(PadNumber);
             Pad = It == FreePadByNumber.end() ? nullptr : It->second;
         } else if (std::size_t(ComponentNumber) <= Components.size()) {
-            TReadComponent& RC = Components[std::size_t(ComponentNumber) - 1];
+            TStagedComponent& RC = Components[std::size_t(ComponentNumber) - 1];
             Pad = AtNumber(RC.Pads, std::uint32_t(PadNumber));
             Owner = RC.Record;
         }
@@ -757,7 +724,7 @@ bool TTextReader::Read(bool& ViewRestored)
     bool Started = false;
     if (ReadCounts()) {
         Started = true;
-        const TTextTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
+        const TStagedTarget Free { &Tracks, &Arcs, &Fills, &Vias, &HeldFreePads, &Strings, false };
         while (!F.AtEnd() && !Stopped()) {
             const std::string Keyword = F.Line();
             if (ReadPrimitive(Keyword, Free))
@@ -769,48 +736,15 @@ bool TTextReader::Read(bool& ViewRestored)
             else if (Keyword == "COMP")
                 ReadComponent();
             else if (Keyword == "DEFAULTS") {
-                View = CurrentBoard->View;
-                ReadTextDefaultsBlock(F, Version, FileName, View);
-                HaveView = true;
+                TBoardViewState V = CurrentBoard->View;
+                ReadTextDefaultsBlock(F, Version, FileName, V);
+                View = V;
             } else if (Keyword == "OPTIONS") {
-                TBoard Copy;
-                TArtworkOptions Artwork = *CurrentBoard->ArtworkOptions;
-                TGerberOptions Gerber = *CurrentBoard->GerberOptions;
-                TPrintPlotOptions PrintPlot = *CurrentBoard->PrintPlotOptions;
-                TPlacementSetup Placement = *CurrentBoard->PlacementSetup;
-                TDesignRules Rules = *CurrentBoard->DesignRules;
-                TPolygonSetup Polygon = *CurrentBoard->PolygonSetup;
-                TRouterSetup Router = *CurrentBoard->RouterSetup;
-                TShapeRouterSetup ShapeRouter = *CurrentBoard->ShapeRouterSetup;
-                Copy.ArtworkOptions = &Artwork;
-                Copy.GerberOptions = &Gerber;
-                Copy.PrintPlotOptions = &PrintPlot;
-                Copy.PlacementSetup = &Placement;
-                Copy.DesignRules = &Rules;
-                Copy.PolygonSetup = &Polygon;
-                Copy.RouterSetup = &Router;
-                Copy.ShapeRouterSetup = &ShapeRouter;
+                TStagedOptions Read(*CurrentBoard);
+                TBoard Copy = Read.Records();
                 ReadTextOptionsBlock(F, Copy);
-                if (!F.Bad) {
-                    OptionsRead = true;
-                    ReadArtwork = Artwork;
-                    ReadGerber = Gerber;
-                    ReadPrintPlot = PrintPlot;
-                    ReadPlacement = Placement;
-                    ReadRules = Rules;
-                    ReadPolygonSetup = Polygon;
-                    ReadRouter = Router;
-                    ReadShapeRouter = ShapeRouter;
-                }
-                // Copy's records live on this stack: the board copy must not free them.
-                Copy.ArtworkOptions = nullptr;
-                Copy.GerberOptions = nullptr;
-                Copy.PrintPlotOptions = nullptr;
-                Copy.PlacementSetup = nullptr;
-                Copy.DesignRules = nullptr;
-                Copy.PolygonSetup = nullptr;
-                Copy.RouterSetup = nullptr;
-                Copy.ShapeRouterSetup = nullptr;
+                if (!F.Bad)
+                    Options = Read;
             }
         }
     }
@@ -821,147 +755,19 @@ bool TTextReader::Read(bool& ViewRestored)
     }
     if (!AbortRequested) {
         Resolve();
+        const bool HaveView = View.has_value();
         HandOver();
+        ForEachString([](TStringPrim* S) { UpdateStringExtents(S); });
+        ForEachComponentString([](TStringPrim* S) { UpdateStringExtents(S); });
+        ForEachComponent([](TComponent* C) { UpdateComponentExtents(C); });
+        RebuildOwnerLinks();
+        CurrentBoard->Modified = CurrentBoard->ModifiedSinceBackup = 0;
         ViewRestored = HaveView;
     }
     ClearIOResult();
     if (Started)
         EndProgress();
-    return HandedOver;
-}
-
-void TTextReader::Resolve()
-{
-    auto NetOf = [&](std::int32_t Number) -> TReadNet* {
-        return Number >= 1 && std::size_t(Number) <= Nets.size() ? &Nets[std::size_t(Number) - 1] : nullptr;
-    };
-    auto ConnectionOf = [&](TReadNet* N, std::int32_t Number) {
-        return N ? AtNumber(N->Connections, std::uint32_t(RecordNumber(Number))) : nullptr;
-    };
-    auto PolygonOf = [&](std::int32_t Number) { return AtNumber(Polygons, std::uint32_t(RecordNumber(Number))); };
-    for (const TTextPending& R : Pending) {
-        TReadNet* N = NetOf(RecordNumber(R.Net));
-        TNet* Net = N ? N->Record : nullptr;
-        switch (R.Kind) {
-        case TKind::Track: {
-            auto* T = static_cast<TTrack*>(R.Record);
-            T->Net = Net;
-            T->RouteConnection = ConnectionOf(N, R.Connection);
-            T->Polygon = PolygonOf(R.Polygon);
-            break;
-        }
-        case TKind::Arc: {
-            auto* A = static_cast<TArc*>(R.Record);
-            A->Net = Net;
-            A->RouteConnection = ConnectionOf(N, R.Connection);
-            A->Polygon = PolygonOf(R.Polygon);
-            break;
-        }
-        case TKind::Fill: {
-            auto* Fl = static_cast<TFill*>(R.Record);
-            Fl->Net = Net;
-            Fl->Polygon = PolygonOf(R.Polygon);
-            break;
-        }
-        case TKind::Via: {
-            auto* V = static_cast<TVia*>(R.Record);
-            V->Net = Net;
-            V->RouteConnection = ConnectionOf(N, R.Connection);
-            break;
-        }
-        case TKind::Pad: {
-            auto* P = static_cast<TPad*>(R.Record);
-            P->Net = Net;
-            if (P->TopShape == ShapeVirtual)
-                P->VirtualNode = N ? AtNumber(N->Nodes, std::uint32_t(R.Node)) : nullptr;
-            break;
-        }
-        case TKind::Polygon:
-            R.Record->Net = Net;
-            break;
-        }
-    }
-    // A node of a virtual pad belongs to the component of the node that the pad stands for.
-    for (TReadNet& N : Nets)
-        for (TNode* Node : N.Nodes)
-            if (Node && Node->Pad && Node->Pad->TopShape == ShapeVirtual && Node->Pad->VirtualNode)
-                Node->Component = Node->Pad->VirtualNode->Component;
-}
-
-void TTextReader::HandOver()
-{
-    TBoard* Board = CurrentBoard;
-    // Records are pushed at list heads, so each list is filled from its last record to keep the file's order.
-    for (auto It = Components.rbegin(); It != Components.rend(); ++It) {
-        TComponent* C = It->Record;
-        for (auto R = It->Arcs.rbegin(); R != It->Arcs.rend(); ++R) {
-            InsertComponentArc(*R, C);
-            UpdateArcEndPoints(*R);
-        }
-        for (auto R = It->Fills.rbegin(); R != It->Fills.rend(); ++R)
-            InsertComponentFill(*R, C);
-        for (auto R = It->Pads.rbegin(); R != It->Pads.rend(); ++R)
-            InsertComponentPad(*R, C);
-        for (auto R = It->Strings.rbegin(); R != It->Strings.rend(); ++R)
-            InsertComponentString(*R, C);
-        for (auto R = It->Tracks.rbegin(); R != It->Tracks.rend(); ++R)
-            InsertComponentTrack(*R, C);
-        for (auto R = It->Vias.rbegin(); R != It->Vias.rend(); ++R)
-            InsertComponentVia(*R, C);
-        for (TStringPrim* S : { C->DesignatorString, C->CommentString })
-            if (S)
-                S->Component = C;
-        InsertComponent(C);
-    }
-    Components.clear();
-    for (auto It = Polygons.rbegin(); It != Polygons.rend(); ++It) {
-        for (TPrimitive* A : (*It)->Poured)
-            if (A)
-                UpdateArcEndPoints(static_cast<TArc*>(A));
-        if (!InsertPolygon(*It))
-            FreePolygon(*It);
-    }
-    Polygons.clear();
-    HandOverHeld(Strings, InsertString, FreeString);
-    HandOverHeld(Tracks, InsertTrack, FreeTrack);
-    HandOverHeld(Fills, InsertFill, FreeFill);
-    HandOverHeld(Arcs, InsertArc, FreeArc, UpdateArcEndPoints);
-    HandOverHeld(Vias, InsertVia, FreeVia);
-    for (auto It = HeldFreePads.rbegin(); It != HeldFreePads.rend(); ++It) {
-        TPad* P = *It;
-        // A virtual pad without a net stands for nothing; one that a node still names is kept.
-        const bool Orphan = P->TopShape == ShapeVirtual && !P->Net && !PadsOfNodes.count(P);
-        if (Orphan || !InsertPad(P))
-            FreePad(P);
-    }
-    HeldFreePads.clear();
-    for (auto It = Nets.rbegin(); It != Nets.rend(); ++It) {
-        TNet* N = It->Record;
-        LinkInOrder(It->Nodes, N->NodeList);
-        LinkInOrder(It->Connections, N->ConnectionList);
-        N->SourceNode = AtNumber(It->Nodes, It->Source);
-        N->TerminalNode = AtNumber(It->Nodes, It->Terminal);
-        InsertNet(N);
-    }
-    Nets.clear();
-    if (HaveView)
-        Board->View = View;
-    if (OptionsRead) {
-        *Board->ArtworkOptions = ReadArtwork;
-        *Board->GerberOptions = ReadGerber;
-        *Board->PrintPlotOptions = ReadPrintPlot;
-        *Board->PlacementSetup = ReadPlacement;
-        *Board->DesignRules = ReadRules;
-        *Board->PolygonSetup = ReadPolygonSetup;
-        *Board->RouterSetup = ReadRouter;
-        *Board->ShapeRouterSetup = ReadShapeRouter;
-    }
-    HandedOver = true;
-    ForEachString([](TStringPrim* S) { UpdateStringExtents(S); });
-    ForEachComponentString([](TStringPrim* S) { UpdateStringExtents(S); });
-    ForEachComponent([](TComponent* C) { UpdateComponentExtents(C); });
-    RebuildOwnerLinks();
-    Board->Modified = Board->ModifiedSinceBackup = 0;
+    return IsHandedOver();
 }
 
 } // namespace

@@ -257,10 +257,11 @@ void ComputeStringExtents(TStringPrim* S)
     if (!RemoveBlanks(S->Text).empty() && ExtentsHooks.MeasureStrokeString)
         ExtentsHooks.MeasureStrokeString(
             S->Text, S->X, S->Y, S->Height, S->LineWidth, S->Rotation, S->Mirrored != 0, S->Font, X1, Y1, X2, Y2);
+    // A string with no width still gets a small box; at the ends of the coordinates it stops there.
     if (X2 == X1)
-        X1 -= 5, X2 += 5;
+        X1 = Offset(X1, -5), X2 = Offset(X2, 5);
     if (Y2 == Y1)
-        Y1 -= 5, Y2 += 5;
+        Y1 = Offset(Y1, -5), Y2 = Offset(Y2, 5);
     S->X1 = X1, S->Y1 = Y1, S->X2 = X2, S->Y2 = Y2;
 }
 

@@ -4,6 +4,7 @@
 // undone, redone, saved and read back, also on the routed reference board); unrouting with its undo,
 // the duplicates taken off the board around output; the ratsnest shown and hidden, and nets connected
 // to the internal planes and released, each with its undo and redo.
+#include "tests/edit/board_dump.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
@@ -41,106 +42,6 @@
 #include <vector>
 
 namespace {
-
-// Every field of every record, one line per record, sorted so that list order does not count.
-std::string DumpBoard()
-{
-    std::vector<std::string> Lines;
-    const auto Head = [](std::ostringstream& O, const TPrimitive* P) {
-        O << P << " st" << P->Status << " n" << P->Net << " l" << P->Layer << " g" << P->Group << " u"
-          << int(P->Unlocked) << " c" << P->Component;
-    };
-    const auto Track = [&](TTrack* T) {
-        std::ostringstream O;
-        O << "T ";
-        Head(O, T);
-        O << ' ' << T->X1 << ',' << T->Y1 << ',' << T->X2 << ',' << T->Y2 << " w" << T->Width << " r"
-          << T->RouteConnection;
-        Lines.push_back(O.str());
-    };
-    const auto Via = [&](TVia* V) {
-        std::ostringstream O;
-        O << "V ";
-        Head(O, V);
-        O << ' ' << V->X << ',' << V->Y << " d" << V->Diameter << " h" << V->HoleSize << " r" << V->RouteConnection;
-        Lines.push_back(O.str());
-    };
-    const auto Pad = [&](TPad* P) {
-        std::ostringstream O;
-        O << "P ";
-        Head(O, P);
-        O << ' ' << P->X << ',' << P->Y << " s" << P->TopXSize << ',' << P->TopYSize << " pc" << int(P->PlaneConnection)
-          << " d'" << P->Designator << "'";
-        Lines.push_back(O.str());
-    };
-    const auto Arc = [&](TArc* A) {
-        std::ostringstream O;
-        O << "A ";
-        Head(O, A);
-        O << ' ' << A->CenterX << ',' << A->CenterY << " r" << A->Radius << " a" << A->StartAngle << ',' << A->EndAngle
-          << " w" << A->Width << " rc" << A->RouteConnection;
-        Lines.push_back(O.str());
-    };
-    const auto Fill = [&](TFill* F) {
-        std::ostringstream O;
-        O << "F ";
-        Head(O, F);
-        O << ' ' << F->X1 << ',' << F->Y1 << ',' << F->X2 << ',' << F->Y2;
-        Lines.push_back(O.str());
-    };
-    const auto String = [&](TStringPrim* S) {
-        std::ostringstream O;
-        O << "S ";
-        Head(O, S);
-        O << ' ' << S->X << ',' << S->Y << " e" << S->X1 << ',' << S->Y1 << ',' << S->X2 << ',' << S->Y2 << " '"
-          << S->Text << "'";
-        Lines.push_back(O.str());
-    };
-    ForEachTrack(Track);
-    ForEachViaAnyLayer(Via);
-    ForEachPad(Pad);
-    ForEachArc(Arc);
-    ForEachFill(Fill);
-    ForEachString(String);
-    ForEachComponent([&](TComponent* C) {
-        std::ostringstream O;
-        O << "C ";
-        Head(O, C);
-        O << " ref" << C->RefX << ',' << C->RefY << " e" << C->X1 << ',' << C->Y1 << ',' << C->X2 << ',' << C->Y2
-          << " ds" << int(C->DesignatorShown) << int(C->CommentShown) << " p" << C->Pattern;
-        Lines.push_back(O.str());
-        ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
-    });
-    ForEachNet([&](TNet* N) {
-        std::ostringstream O;
-        O << "N " << N << " '" << N->Name << "' l" << N->Layer << " pc" << int(N->PlaneConnection);
-        Lines.push_back(O.str());
-        for (TNode* Node = N->NodeList; Node; Node = static_cast<TNode*>(Node->Next)) {
-            std::ostringstream L;
-            L << "O " << Node << " in " << N << ' ' << Node->Component << ',' << Node->Pad;
-            Lines.push_back(L.str());
-        }
-        for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next)) {
-            std::ostringstream L;
-            L << "X " << C << " in " << N << ' ' << C->Node1 << ',' << C->Node2 << " f" << int(C->Flags) << " rb"
-              << int(C->RoutedBy);
-            Lines.push_back(L.str());
-        }
-    });
-    std::sort(Lines.begin(), Lines.end());
-    std::string All;
-    for (const std::string& L : Lines)
-        All += L + '\n';
-    return All;
-}
-
-// Whether the dump holds a line of the record.
-bool Holds(const std::string& Dump, const void* Record)
-{
-    std::ostringstream O;
-    O << ' ' << Record << ' ';
-    return Dump.find(O.str()) != std::string::npos;
-}
 
 constexpr int SelectInsideAreaCommand = 32, ClearCommand = 36, DeleteComponentCommand = 74, FileNewCommand = 110,
               FileSaveCommand = 114, FileSaveAsCommand = 116, ChangeNetCommand = 204;
@@ -278,7 +179,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const TPixelBoard View = OpenPixelBoard("DELETE.PCB", ViewLow, Pixel); // one pixel is 10 mil
+        View = OpenPixelBoard("DELETE.PCB", ViewLow, Pixel); // one pixel is 10 mil
         Board = View.Board;
         Window = View.Window;
         Height = View.Height;
@@ -357,19 +258,8 @@ protected:
         return Made;
     }
 
-    void Click(TCoord X, TCoord Y)
-    {
-        const int PX = static_cast<int>((X - ViewLow) / Pixel);
-        const int PY = Height - static_cast<int>((Y - ViewLow) / Pixel);
-        SimulateMouse(Window, WM_MOUSEMOVE, PX, PY);
-        SimulateMouse(Window, WM_LBUTTONDOWN, PX, PY);
-        SimulateMouse(Window, WM_LBUTTONUP, PX, PY);
-    }
-    void Cancel()
-    {
-        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
-        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
-    }
+    void Click(TCoord X, TCoord Y) { View.Click(X, Y); }
+    void Cancel() { View.RightClick(); }
     // Runs the command, clicks each point in turn and cancels.
     void RunPicking(int Command, std::vector<std::pair<TCoord, TCoord>> Points)
     {
@@ -509,6 +399,7 @@ protected:
     }
 
     TBoardWindow* Board = nullptr;
+    TPixelBoard View;
     HWindow Window = 0;
     int Height = 0;
     std::vector<std::string> Boxes;
@@ -544,9 +435,9 @@ TEST_F(DeleteCommandsTest, EachKindIsPickedByAClickDeletedAndUndoneToTheSameBoar
         for (int Command : { C.Command, 90 }) {
             SCOPED_TRACE(std::string(C.Name) + " by command " + std::to_string(Command));
             const std::string Before = DumpBoard();
-            ASSERT_TRUE(Holds(Before, C.Record()));
+            ASSERT_TRUE(DumpHolds(Before, C.Record()));
             RunPicking(Command, { { C.X, C.Y } });
-            EXPECT_FALSE(Holds(DumpBoard(), C.Record()));
+            EXPECT_FALSE(DumpHolds(DumpBoard(), C.Record()));
             EXPECT_TRUE(IsBoardModified());
             Undo();
             EXPECT_EQ(DumpBoard(), Before);
@@ -563,7 +454,7 @@ TEST_F(DeleteCommandsTest, AClickWithDeleteHeldDeletesTheItemUnderTheCursor)
     Pump();
     SimulateKey(Window, VK_DELETE, false);
     Pump();
-    EXPECT_FALSE(Holds(DumpBoard(), Via));
+    EXPECT_FALSE(DumpHolds(DumpBoard(), Via));
     Undo();
     EXPECT_EQ(DumpBoard(), Before);
 }
@@ -574,7 +465,7 @@ TEST_F(DeleteCommandsTest, AClickOnEmptyBoardBeepsAndTheLoopGoesOn)
     const int Beeps = GetBeepCount();
     RunPicking(79, { { 40'000'000, 30'000'000 }, { 7'000'000, 5'000'000 } });
     EXPECT_EQ(GetBeepCount(), Beeps + 1);
-    EXPECT_FALSE(Holds(DumpBoard(), Track));
+    EXPECT_FALSE(DumpHolds(DumpBoard(), Track));
     Undo();
     EXPECT_EQ(DumpBoard(), Before);
 }
@@ -595,12 +486,12 @@ TEST_F(DeleteCommandsTest, ThreeTracksOfOneCommandAreUndoneOneByOne)
     Cancel();
     Pump();
     for (TTrack* T : Tracks)
-        EXPECT_FALSE(Holds(DumpBoard(), T));
+        EXPECT_FALSE(DumpHolds(DumpBoard(), T));
     for (int I = 2; I >= 0; --I) {
         Undo();
         const std::string Now = DumpBoard();
         for (int K = 0; K < 3; ++K)
-            EXPECT_EQ(Holds(Now, Tracks[K]), K >= I) << "after undoing down to track " << I;
+            EXPECT_EQ(DumpHolds(Now, Tracks[K]), K >= I) << "after undoing down to track " << I;
     }
     EXPECT_EQ(DumpBoard(), States[0]);
 }
@@ -614,7 +505,7 @@ TEST_F(DeleteCommandsTest, DeletingAComponentTakesItsNetAndRoutedCopperAlongAndO
     RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
     EXPECT_EQ(GetBoardNetList(), nullptr);
     EXPECT_EQ(GetBoardComponentList(), nullptr);
-    EXPECT_FALSE(Holds(DumpBoard(), Track));
+    EXPECT_FALSE(DumpHolds(DumpBoard(), Track));
     Undo();
     EXPECT_EQ(DumpBoard(), Before);
     ASSERT_EQ(GetBoardNetList(), Net);
@@ -831,11 +722,11 @@ TEST_F(DeleteCommandsTest, TheConfirmationKeepsTheViaOnNoAndDeletesOnYes)
     SessionSettings->QuestionDelete = 1;
     Answer = IDNO;
     RunPicking(80, { { 15'000'000, 5'000'000 } });
-    EXPECT_TRUE(Holds(DumpBoard(), Via));
+    EXPECT_TRUE(DumpHolds(DumpBoard(), Via));
     EXPECT_EQ(Boxes, (std::vector<std::string> { "Confirm Delete Item" }));
     Answer = IDYES;
     RunPicking(80, { { 15'000'000, 5'000'000 } });
-    EXPECT_FALSE(Holds(DumpBoard(), Via));
+    EXPECT_FALSE(DumpHolds(DumpBoard(), Via));
 }
 
 TEST_F(DeleteCommandsTest, DeletingADesignatorHidesItAndUndoShowsItAgain)
@@ -876,9 +767,9 @@ TEST_F(DeleteCommandsTest, TheChoiceListMapsItsRowToTheComponentWhateverTheDesig
     TInputScript::Stop(Script);
     EXPECT_EQ(Shown, (std::vector<std::string> { "RESISTOR_NETWORK_1", "RESISTOR_NETWORK_2", "RESISTOR_NETWORK_3" }));
     const std::string After = DumpBoard();
-    EXPECT_TRUE(Holds(After, Stack[0]));
-    EXPECT_FALSE(Holds(After, Stack[2])) << "the second row is RESISTOR_NETWORK_2";
-    EXPECT_TRUE(Holds(After, Stack[1]));
+    EXPECT_TRUE(DumpHolds(After, Stack[0]));
+    EXPECT_FALSE(DumpHolds(After, Stack[2])) << "the second row is RESISTOR_NETWORK_2";
+    EXPECT_TRUE(DumpHolds(After, Stack[1]));
 }
 
 TEST_F(DeleteCommandsTest, ClickToIdentifyNamesTheNetUnderTheCursor)
@@ -912,9 +803,9 @@ TEST_F(DeleteCommandsTest, UnrouteNetTakesItsCopperAndFreePadsAndUndoPutsThemBac
     UnrouteNet(Net);
     const std::string After = DumpBoard();
     for (const void* Gone : std::initializer_list<const void*> { Track, Via, Arc, Pad })
-        EXPECT_FALSE(Holds(After, Gone));
-    EXPECT_TRUE(Holds(After, Foreign));
-    EXPECT_TRUE(Holds(After, Fill));
+        EXPECT_FALSE(DumpHolds(After, Gone));
+    EXPECT_TRUE(DumpHolds(After, Foreign));
+    EXPECT_TRUE(DumpHolds(After, Fill));
     EXPECT_FALSE(IsConnectionRouted(Conn));
     EXPECT_TRUE(Conn->Flags & cf_Shown);
     EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Unroute N1");
@@ -922,7 +813,7 @@ TEST_F(DeleteCommandsTest, UnrouteNetTakesItsCopperAndFreePadsAndUndoPutsThemBac
     const std::string Undone = DumpBoard();
     EXPECT_TRUE(IsConnectionRouted(Conn));
     for (const void* Back : std::initializer_list<const void*> { Track, Via, Arc, Pad })
-        EXPECT_TRUE(Holds(Undone, Back));
+        EXPECT_TRUE(DumpHolds(Undone, Back));
 }
 
 TEST_F(DeleteCommandsTest, AfterUnrouteAllAConnectionBetweenTwoPlanePadsCountsAsRouted)
@@ -933,7 +824,7 @@ TEST_F(DeleteCommandsTest, AfterUnrouteAllAConnectionBetweenTwoPlanePadsCountsAs
     Track->Net = Net;
     BeginUndoGroup("Unroute All");
     UnrouteAll();
-    EXPECT_FALSE(Holds(DumpBoard(), Track));
+    EXPECT_FALSE(DumpHolds(DumpBoard(), Track));
     EXPECT_TRUE(IsConnectionRouted(Conn));
     EXPECT_FALSE(Conn->Flags & cf_Shown);
     // A pad whose end no longer reaches the plane brings the ratsnest back.
@@ -968,7 +859,7 @@ TEST_F(DeleteCommandsTest, DuplicatesLeaveTheBoardAroundOutputAndComeBack)
         RemoveDuplicatePrimitives();
         EXPECT_EQ(RemovedDuplicateCount(), C.Removed);
         EXPECT_EQ(IsBoardBusy(), C.On) << "no auto-backup while the board is short of its duplicates";
-        EXPECT_TRUE(Holds(DumpBoard(), Back)) << "a wider track on the same centre line is no duplicate";
+        EXPECT_TRUE(DumpHolds(DumpBoard(), Back)) << "a wider track on the same centre line is no duplicate";
         AbortRequested = true;
         RestoreDuplicatePrimitives();
         EXPECT_FALSE(AbortRequested);
@@ -1159,7 +1050,7 @@ TEST_F(DeleteCommandsTest, UnroutingKeepsTheRoutedByCodeForUndoAndRedo)
         Unroute();
         const std::string Unrouted = DumpBoard();
         EXPECT_FALSE(IsConnectionRouted(Conn));
-        EXPECT_FALSE(Holds(Unrouted, Track));
+        EXPECT_FALSE(DumpHolds(Unrouted, Track));
         Undo();
         EXPECT_EQ(DumpBoard(), Routed);
         EXPECT_EQ(Conn->RoutedBy, 2);
@@ -1263,13 +1154,14 @@ TEST_F(DeleteCommandsTest, APlaneSplitByAnotherNetLeavesItsPadsOutAndASecondNetI
     Poly->Vertices[2] = { Poly->X2, Poly->Y2 };
     Poly->Vertices[3] = { Poly->X2, Poly->Y1 };
     ASSERT_TRUE(InsertPolygon(Poly));
+    const std::string Split = DumpBoard();
     Boxes.clear();
     RunWithNetNames(91, { "N1" }, false);
     EXPECT_EQ(Left->PlaneConnection, 0);
     EXPECT_EQ(Right->PlaneConnection, 2);
     EXPECT_EQ(Boxes, (std::vector<std::string> { "Some pads weren't connected because of other split-planes" }));
     Undo();
-    EXPECT_EQ(DumpBoard(), OtherOnPlane);
+    EXPECT_EQ(DumpBoard(), Split);
 }
 
 TEST_F(DeleteCommandsTest, EachPlaneCommandGivesItsPlaneAndConnectionKind)

@@ -1,6 +1,7 @@
 // Move Component through the frame: the keys that turn, mirror and flip it on the way, Esc that puts
 // it back exactly, Enter and one Undo that give back the very board, the at-cursor form, the lock,
 // and the alignment keys.
+#include "tests/edit/board_dump.h"
 #include "tests/shell/frame_fixture.h"
 
 #include "edit/move_component.h"
@@ -26,55 +27,6 @@
 #include <vector>
 
 namespace {
-
-// Every field a move can change, of the components and what they own, one line per record.
-std::string DumpComponents()
-{
-    std::vector<std::string> Lines;
-    const auto Head = [](std::ostringstream& O, const TPrimitive* P) {
-        O << P << " l" << P->Layer << " c" << P->Component << " st" << P->Status;
-    };
-    const auto Pad = [&](TPad* P) {
-        std::ostringstream O;
-        O << "P ";
-        Head(O, P);
-        O << ' ' << P->X << ',' << P->Y << " r" << P->Rotation << " s" << P->TopXSize << ',' << P->TopYSize;
-        Lines.push_back(O.str());
-    };
-    const auto Track = [&](TTrack* T) {
-        std::ostringstream O;
-        O << "T ";
-        Head(O, T);
-        O << ' ' << T->X1 << ',' << T->Y1 << ',' << T->X2 << ',' << T->Y2;
-        Lines.push_back(O.str());
-    };
-    const auto String = [&](TStringPrim* S) {
-        std::ostringstream O;
-        O << "S ";
-        Head(O, S);
-        O << ' ' << S->X << ',' << S->Y << " r" << S->Rotation << " m" << int(S->Mirrored) << " e" << S->X1 << ','
-          << S->Y1 << ',' << S->X2 << ',' << S->Y2 << " '" << S->Text << "'";
-        Lines.push_back(O.str());
-    };
-    const auto None = [](auto*) {};
-    ForEachComponent([&](TComponent* C) {
-        std::ostringstream O;
-        O << "C ";
-        Head(O, C);
-        O << " ref" << C->RefX << ',' << C->RefY << " r" << C->Rotation << " e" << C->X1 << ',' << C->Y1 << ',' << C->X2
-          << ',' << C->Y2;
-        Lines.push_back(O.str());
-        ForEachPrimitiveOfComponent(C, None, None, Pad, String, Track, None);
-        if (C->DesignatorString)
-            String(C->DesignatorString);
-    });
-    ForEachTrack(Track);
-    std::sort(Lines.begin(), Lines.end());
-    std::string All;
-    for (const std::string& L : Lines)
-        All += L + '\n';
-    return All;
-}
 
 constexpr TCoord ViewLow = 1'000'000;
 constexpr TCoord Pixel = 100'000;
@@ -189,11 +141,11 @@ const std::vector<std::string> KeyRuns = { "", "X", "XX", "Y", "S", "  ", "Y S  
 
 TEST_F(MoveComponentTest, EscPutsTheComponentBackExactlyAndLeavesNoUndoStep)
 {
-    const std::string Before = DumpComponents();
+    const std::string Before = DumpBoard();
     for (const std::string& Run : KeyRuns) {
         SCOPED_TRACE("keys '" + Run + "'");
         MoveWithKeys(Run, false);
-        EXPECT_EQ(DumpComponents(), Before);
+        EXPECT_EQ(DumpBoard(), Before);
         EXPECT_EQ(GetBoardComponentList(), Comp);
         EXPECT_TRUE(IsUndoListEmpty() || IsUndoGroupEmpty(GetBoardUndoList()));
     }
@@ -201,14 +153,14 @@ TEST_F(MoveComponentTest, EscPutsTheComponentBackExactlyAndLeavesNoUndoStep)
 
 TEST_F(MoveComponentTest, EnterThenOneUndoGivesBackTheVeryComponent)
 {
-    const std::string Before = DumpComponents();
+    const std::string Before = DumpBoard();
     for (const std::string& Run : KeyRuns) {
         SCOPED_TRACE("keys '" + Run + "'");
         MoveWithKeys(Run, true);
-        EXPECT_NE(DumpComponents(), Before);
+        EXPECT_NE(DumpBoard(), Before);
         EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Move U1");
         Undo();
-        EXPECT_EQ(DumpComponents(), Before);
+        EXPECT_EQ(DumpBoard(), Before);
         EXPECT_EQ(GetBoardComponentList(), Comp);
     }
 }
@@ -238,7 +190,7 @@ TEST_F(MoveComponentTest, TheKeysTurnMirrorAndFlipAboutTheCursor)
 TEST_F(MoveComponentTest, ShiftSpaceTurnsTheOtherWayAndEscOrUndoTurnsItBack)
 {
     TPad* Smd = static_cast<TPad*>(Comp->PadList->Layer == TopLayer ? Comp->PadList : Comp->PadList->Next);
-    const std::string Before = DumpComponents();
+    const std::string Before = DumpBoard();
     for (bool Accept : { false, true }) {
         SCOPED_TRACE(Accept);
         PostCommand(183);
@@ -260,7 +212,7 @@ TEST_F(MoveComponentTest, ShiftSpaceTurnsTheOtherWayAndEscOrUndoTurnsItBack)
     EXPECT_EQ(Smd->X, 30'000'000 - 1'000'000);
     EXPECT_EQ(Smd->Y, 25'000'000 - 2'000'000);
     Undo();
-    EXPECT_EQ(DumpComponents(), Before);
+    EXPECT_EQ(DumpBoard(), Before);
 }
 
 TEST_F(MoveComponentTest, TheAtCursorFormMovesTheComponentUnderTheMouseOrBeeps)
@@ -284,22 +236,22 @@ TEST_F(MoveComponentTest, TheAtCursorFormMovesTheComponentUnderTheMouseOrBeeps)
     EXPECT_EQ(Comp->RefY, 21'000'000);
     EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Move U1");
 
-    const std::string Before = DumpComponents();
+    const std::string Before = DumpBoard();
     PointerAt(5'000'000, 5'000'000);
     PostCommand(190);
     Pump();
-    EXPECT_EQ(DumpComponents(), Before);
+    EXPECT_EQ(DumpBoard(), Before);
 }
 
 TEST_F(MoveComponentTest, ALockedComponentIsRefusedAndStays)
 {
     Comp->Unlocked = 0;
-    const std::string Before = DumpComponents();
+    const std::string Before = DumpBoard();
     PostCommand(183);
     Click(Comp->RefX, Comp->RefY);
     Cancel();
     Pump();
-    EXPECT_EQ(DumpComponents(), Before);
+    EXPECT_EQ(DumpBoard(), Before);
     EXPECT_NE(std::find(Boxes.begin(), Boxes.end(), "Component is \"Locked\""), Boxes.end());
     EXPECT_TRUE(IsUndoListEmpty() || IsUndoGroupEmpty(GetBoardUndoList()));
 }

@@ -1,7 +1,8 @@
 // A board window on a pixel grid for the move, drag and break tests: clicks and keys posted as a
-// person gives them, small builders of copper, and a field-by-field dump of every primitive.
+// person gives them, small builders of copper, and the dump of every record.
 #pragma once
 
+#include "tests/edit/board_dump.h"
 #include "tests/shell/frame_fixture.h"
 
 #include "model/containers.h"
@@ -19,85 +20,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Every field a move, drag or break can change, one sorted line per record, components' own
-// primitives included.
-inline std::string DumpBoard()
-{
-    std::vector<std::string> Lines;
-    const auto Head = [](std::ostringstream& O, const TPrimitive* P) {
-        O << P << " l" << P->Layer << " c" << P->Component << " n" << P->Net << " st" << P->Status << " u"
-          << int(P->Unlocked);
-    };
-    const auto Track = [&](TTrack* T) {
-        std::ostringstream O;
-        O << "T ";
-        Head(O, T);
-        O << ' ' << T->X1 << ',' << T->Y1 << ',' << T->X2 << ',' << T->Y2 << " w" << T->Width << " rc"
-          << T->RouteConnection << " pm" << int(T->PlacedMark);
-        Lines.push_back(O.str());
-    };
-    const auto Via = [&](TVia* V) {
-        std::ostringstream O;
-        O << "V ";
-        Head(O, V);
-        O << ' ' << V->X << ',' << V->Y << " d" << V->Diameter << " h" << V->HoleSize << " rc" << V->RouteConnection;
-        Lines.push_back(O.str());
-    };
-    const auto Pad = [&](TPad* P) {
-        std::ostringstream O;
-        O << "P ";
-        Head(O, P);
-        O << ' ' << P->X << ',' << P->Y << " r" << P->Rotation << " s" << P->TopXSize << ',' << P->TopYSize << " '"
-          << P->Designator << "'";
-        Lines.push_back(O.str());
-    };
-    const auto Arc = [&](TArc* A) {
-        std::ostringstream O;
-        O << "A ";
-        Head(O, A);
-        O << ' ' << A->CenterX << ',' << A->CenterY << " r" << A->Radius << " a" << A->StartAngle << ',' << A->EndAngle
-          << " e" << A->StartX << ',' << A->StartY << ',' << A->EndX << ',' << A->EndY;
-        Lines.push_back(O.str());
-    };
-    const auto Fill = [&](TFill* F) {
-        std::ostringstream O;
-        O << "F ";
-        Head(O, F);
-        O << ' ' << F->X1 << ',' << F->Y1 << ',' << F->X2 << ',' << F->Y2;
-        Lines.push_back(O.str());
-    };
-    const auto String = [&](TStringPrim* S) {
-        std::ostringstream O;
-        O << "S ";
-        Head(O, S);
-        O << ' ' << S->X << ',' << S->Y << " r" << S->Rotation << " m" << int(S->Mirrored) << " h" << S->Height << " e"
-          << S->X1 << ',' << S->Y1 << ',' << S->X2 << ',' << S->Y2 << " '" << S->Text << "'";
-        Lines.push_back(O.str());
-    };
-    ForEachComponent([&](TComponent* C) {
-        std::ostringstream O;
-        O << "C ";
-        Head(O, C);
-        O << " ref" << C->RefX << ',' << C->RefY << " r" << C->Rotation << " e" << C->X1 << ',' << C->Y1 << ',' << C->X2
-          << ',' << C->Y2;
-        Lines.push_back(O.str());
-        ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, String, Track, Via);
-        if (C->DesignatorString)
-            String(C->DesignatorString);
-    });
-    ForEachTrack(Track);
-    ForEachVia(Via);
-    ForEachPad(Pad);
-    ForEachArc(Arc);
-    ForEachFill(Fill);
-    ForEachString(String);
-    std::sort(Lines.begin(), Lines.end());
-    std::string All;
-    for (const std::string& L : Lines)
-        All += L + '\n';
-    return All;
-}
 
 class MoveFrameTest : public FrameTest {
 protected:

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const TPixelBoard View = OpenPixelBoard("SELECT.PCB", ViewLow, Pixel); // one pixel is 10 mil
+        View = OpenPixelBoard("SELECT.PCB", ViewLow, Pixel); // one pixel is 10 mil
         Board = View.Board;
         Window = View.Window;
         Height = View.Height;
@@ -117,19 +117,8 @@ protected:
         return Names;
     }
 
-    void Click(TCoord X, TCoord Y)
-    {
-        const int PX = static_cast<int>((X - ViewLow) / Pixel);
-        const int PY = Height - static_cast<int>((Y - ViewLow) / Pixel);
-        SimulateMouse(Window, WM_MOUSEMOVE, PX, PY);
-        SimulateMouse(Window, WM_LBUTTONDOWN, PX, PY);
-        SimulateMouse(Window, WM_LBUTTONUP, PX, PY);
-    }
-    void Cancel()
-    {
-        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
-        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
-    }
+    void Click(TCoord X, TCoord Y) { View.Click(X, Y); }
+    void Cancel() { View.RightClick(); }
     void Run(int Command)
     {
         PostCommand(Command);
@@ -159,6 +148,7 @@ protected:
     void Undo() { Run(99); }
 
     TBoardWindow* Board = nullptr;
+    TPixelBoard View;
     HWindow Window = 0;
     int Height = 0;
     TComponent* Comp = nullptr;

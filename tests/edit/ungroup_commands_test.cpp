@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const TPixelBoard View = OpenPixelBoard("UNGROUP.PCB", ViewLow, Pixel);
+        View = OpenPixelBoard("UNGROUP.PCB", ViewLow, Pixel);
         Window = View.Window;
         Height = View.Height;
         SetMessageBoxResponder([this](MessageBoxKind Kind, const std::string& Text, const std::string&) {
@@ -180,25 +180,15 @@ protected:
         return Made;
     }
 
-    void Click(TCoord X, TCoord Y)
-    {
-        const int PX = static_cast<int>((X - ViewLow) / Pixel);
-        const int PY = Height - static_cast<int>((Y - ViewLow) / Pixel);
-        SimulateMouse(Window, WM_MOUSEMOVE, PX, PY);
-        SimulateMouse(Window, WM_LBUTTONDOWN, PX, PY);
-        SimulateMouse(Window, WM_LBUTTONUP, PX, PY);
-    }
-    void Cancel()
-    {
-        SimulateMouse(Window, WM_RBUTTONDOWN, 5, 5);
-        SimulateMouse(Window, WM_RBUTTONUP, 5, 5);
-    }
+    void Click(TCoord X, TCoord Y) { View.Click(X, Y); }
+    void Cancel() { View.RightClick(); }
     void Run(int Command)
     {
         PostCommand(Command);
         Pump();
     }
 
+    TPixelBoard View;
     HWindow Window = 0;
     int Height = 0;
     std::vector<std::string> Boxes;

@@ -208,6 +208,57 @@ TEST_F(Binary10Test, AFileWithoutTheViewBlockAndAFileCutShort)
     SUCCEED();
 }
 
+// Every record went onto the board as it was read, so each list begins with the last record of its kind.
+TEST_F(Binary10Test, EachListBeginsWithTheLastRecordRead)
+{
+    TImage I;
+    I.Bytes = "PCB FILE 7\x1a";
+    for (int C = 1; C <= 2; ++C) {
+        I.Component(1, C, "P" + std::to_string(C), 1000 * C, 1000);
+        I.String("U" + std::to_string(C), 1000 * C, 1100, 60);
+        I.String("", 1000 * C, 900, 60);
+        I.Pad(1, 1000 * C, 1000, 60, 32, "1");
+        I.Byte('e');
+    }
+    I.String("FIRST", 500, 500, 60);
+    I.String("SECOND", 500, 800, 60);
+    for (const char* Name : { "GND", "VCC" }) {
+        I.Byte('n');
+        I.Word(Name[0] == 'G' ? 1 : 2);
+        for (int K = 0; K < 8; ++K)
+            I.Byte(0);
+        I.Text(Name, 20);
+        I.Word(12);
+        I.Word(50);
+        I.Byte(2);
+        I.Byte(1);
+        for (int C = 1; C <= 2 && Name[0] == 'G'; ++C) {
+            I.Byte('d');
+            I.Word(C);
+            I.Long(C); // component C
+            I.Long(1); // its pad 1
+        }
+    }
+    bool ViewRestored = false;
+    ASSERT_TRUE(ReadBinary10Bytes(I.Bytes, 1, ViewRestored));
+    ASSERT_NE(GetBoardComponentList(), nullptr);
+    EXPECT_EQ(GetBoardComponentList()->Pattern, "P2");
+    ASSERT_NE(GetBoardComponentList()->Next, nullptr);
+    std::vector<std::string> Strings;
+    ForEachString([&](TStringPrim* S) { Strings.push_back(S->Text); });
+    EXPECT_EQ(Strings, (std::vector<std::string> { "SECOND", "FIRST" }));
+    TNet* Net = GetBoardNetList();
+    ASSERT_NE(Net, nullptr);
+    EXPECT_EQ(Net->Name, "VCC");
+    Net = static_cast<TNet*>(Net->Next);
+    ASSERT_NE(Net, nullptr);
+    EXPECT_EQ(Net->Name, "GND");
+    ASSERT_NE(Net->NodeList, nullptr);
+    EXPECT_EQ(Net->NodeList->Component, GetBoardComponentList());
+    ASSERT_NE(Net->NodeList->Next, nullptr);
+    EXPECT_EQ(static_cast<TNode*>(Net->NodeList->Next)->Component, GetBoardComponentList()->Next);
+}
+
 // Run by hand (--gtest_also_run_disabled_tests) to refresh the fuzz target's seeds: a variant byte, then
 // the board of that variant.
 TEST(FuzzSeeds, DISABLED_WriteBinary10Boards)

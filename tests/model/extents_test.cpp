@@ -174,4 +174,9 @@ TEST_F(Extents, BoxesOfPrimitivesAtTheCoordinateEnds)
     PadExtents(&P);
     GetExtents(B.X1, B.Y1, B.X2, B.Y2);
     EXPECT_EQ(B.X1, -2'147'483'647 - 1);
+    TStringPrim S;
+    S.X = 2'147'483'647, S.Y = -2'147'483'647 - 1, S.Text = "";
+    ComputeStringExtents(&S);
+    EXPECT_EQ(
+        (Box { S.X1, S.Y1, S.X2, S.Y2 }), (Box { 2'147'483'642, -2'147'483'647 - 1, 2'147'483'647, -2'147'483'643 }));
 }
