@@ -680,7 +680,7 @@ TEST_F(DeleteCommandsTest, CopperKeptForAPlanePadRoutesNoDeletedConnectionInMemo
 
     RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
     ASSERT_EQ(GetBoardComponentList(), U2);
-    ASSERT_TRUE(Holds(DumpBoard(), Track));
+    ASSERT_TRUE(DumpHolds(DumpBoard(), Track));
     EXPECT_EQ(Track->RouteConnection, nullptr);
     EXPECT_EQ(Via->RouteConnection, nullptr);
     EXPECT_EQ(Track->Net, Net);
