@@ -226,11 +226,13 @@ void TChecker::CollectContainers()
 
 void TChecker::CheckReferences()
 {
+    static const char* const KindNames[] = { "pad", "via", "track", "fill", "string", "arc" };
     for (TPrimitive* P : Primitives) {
+        const char* Kind = KindNames[Kinds[P] / 2];
         if (P->Net && !IsNet(P->Net))
-            Fault("a primitive's net (", static_cast<const void*>(P->Net), ") is not in the net list");
+            Fault("a ", Kind, "'s net is not in the net list");
         if (P->Component && !Components.count(P->Component))
-            Fault("a primitive's component is not in the component list");
+            Fault("a ", Kind, "'s component is not in the component list");
     }
     const auto CheckPolygon = [&](const TPolygon* Owner, const char* Kind) {
         if (Owner && !Polygons.count(Owner))
