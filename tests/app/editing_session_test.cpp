@@ -13,6 +13,7 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "edit/clipboard.h"
 #include "files/text_board_writer.h"
 #include "model/containers.h"
 #include "model/extents.h"
@@ -197,6 +198,8 @@ protected:
     }
     void TearDown() override
     {
+        // The clipboard outlives the board; the next test starts with it empty.
+        ClearClipboard();
         FreeSpatialIndex();
         FrameTest::TearDown();
     }
