@@ -402,6 +402,18 @@ protected:
         // A binary save writes a horizontal or vertical track from its lower end, so a component's track
         // whose ends a flip left the other way round reads back ordered; outside the full run that order
         // is not compared.
+        // An arc's end at 0 degrees reads back from a binary file as 360; outside the full run the two are
+        // not told apart.
+        if (!Config.All) {
+            const auto Arc = [&](TArc* A) {
+                if (A->EndAngle == 360.0) {
+                    Restore.push_back([A] { A->EndAngle = 360.0; });
+                    A->EndAngle = 0.0;
+                }
+            };
+            ForEachArc(Arc);
+            ForEachComponentArc(Arc);
+        }
         if (!Config.All)
             ForEachComponentTrack([&](TTrack* T) {
                 if (T->X1 > T->X2 || (T->X1 == T->X2 && T->Y1 > T->Y2)) {
