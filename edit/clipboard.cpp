@@ -71,10 +71,12 @@ void FreeComponentCopy(TComponent* C)
     delete C;
 }
 
+// The copy's vertex arcs are arcs (DuplicatePolygon makes them with NewArc): freed through the base type
+// they would be freed as a record of another size.
 void FreePolygonCopy(TPolygon* P)
 {
     for (int I = 0; I < PolygonMaxVertices; ++I)
-        delete P->Poured[std::size_t(I)];
+        delete static_cast<TArc*>(P->Poured[std::size_t(I)]);
     delete P;
 }
 

@@ -283,6 +283,32 @@ TEST_F(ClipboardTest, PasteOnCurrentLayerAndPolygonPours)
     }
 }
 
+// A polygon's vertex arcs are arcs: the clipboard's copies of them are freed as arcs when the next copy
+// replaces them, and a paste gives the pasted polygon arcs of its own.
+TEST_F(ClipboardTest, APolygonWithVertexArcsIsCopiedTwiceAndPasted)
+{
+    auto* Poly = new TPolygon;
+    Poly->Layer = TopLayer, Poly->X1 = Poly->Y1 = 3'000'000, Poly->X2 = Poly->Y2 = 8'000'000;
+    Poly->VertexCount = 1;
+    TArc Edge;
+    Edge.Layer = TopLayer, Edge.CenterX = Edge.CenterY = 5'000'000, Edge.Radius = 1'000'000, Edge.EndAngle = 90;
+    TArc* Arc = NewArc(Edge);
+    Arc->Polygon = Poly;
+    Poly->Poured[0] = Arc;
+    ASSERT_TRUE(InsertPolygon(Poly));
+    SelectPrimitive(Poly);
+    SelectPrimitive(Track(4'000'000, 4'000'000, 7'000'000, 4'000'000));
+    CopyAt(4'000'000, 4'000'000);
+    CopyAt(4'000'000, 4'000'000);
+    PasteAt(4'000'000, 30'000'000);
+    TPolygon* Copy = nullptr;
+    ForEachPolygon([&](TPolygon* P) { Copy = P != Poly ? P : Copy; });
+    ASSERT_NE(Copy, nullptr);
+    ASSERT_NE(Copy->Poured[0], nullptr);
+    EXPECT_NE(Copy->Poured[0], Arc);
+    EXPECT_EQ(Poly->Poured[0], Arc) << "the original keeps its own arc";
+}
+
 TEST_F(ClipboardTest, CutLeavesTheClipboardFilledAndExportReadsBackAsTheSelection)
 {
     Track(10'000'000, 10'000'000, 15'000'000, 10'000'000);
