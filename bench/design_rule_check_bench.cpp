@@ -2,8 +2,10 @@
 // board against its netlist (the board loaded in each iteration, as a person opens it and runs the
 // check), and a generated board of 25,000 to 100,000 primitives against the nets it was made with
 // (the cost per primitive should stay flat), its plane connections taken off as on the shared board,
-// and a generated board of 6,250 to 25,000 primitives whose pads keep their plane connections (the
-// cost per primitive should stay flat there too).
+// a generated board of 6,250 to 25,000 primitives whose pads keep the generator's plane connections
+// (each plane joins pads of every net, so every net is shorted to the others through the planes), and
+// the generated board with each plane carrying one net, as on a real board: only that net's drilled
+// pads connect to it.
 #include "bench/bench_setup.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -19,11 +21,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,7 +89,30 @@ void BM_DesignRuleCheckSharedBoard(benchmark::State& State)
     std::remove(Report.c_str());
 }
 
-void RunGeneratedBoard(benchmark::State& State, bool KeepPlanes)
+enum class TPlanes { None, EveryNet, OwnNet };
+
+// The four planes carry the board's first four nets.
+void ConnectPlanesToOwnNets()
+{
+    std::vector<const TNet*> PlaneNets;
+    ForEachNet([&](TNet* Each) {
+        if (PlaneNets.size() < 4)
+            PlaneNets.push_back(Each);
+    });
+    const auto Connect = [&](TPad* P) {
+        P->PlaneConnection = 0;
+        const auto Found = std::find(PlaneNets.begin(), PlaneNets.end(), P->Net);
+        if (Found == PlaneNets.end())
+            return;
+        const int Plane = int(Found - PlaneNets.begin());
+        // A drilled pad connects by a relief; any other pad is only assigned to the plane.
+        P->PlaneConnection = static_cast<std::uint8_t>(3 * Plane + (P->Layer == MultiLayer && P->HoleSize > 0 ? 1 : 3));
+    };
+    ForEachPad(Connect);
+    ForEachComponentPad(Connect);
+}
+
+void RunGeneratedBoard(benchmark::State& State, TPlanes Planes)
 {
     const int N = int(State.range(0));
     StartBenchModel();
@@ -97,10 +124,11 @@ void RunGeneratedBoard(benchmark::State& State, bool KeepPlanes)
     GenerateBoard(20'261'226, Shape);
     // A two-layer board like the shared one: the generator's plane connections would join most pads
     // of the board into a few nets through the internal planes.
-    if (!KeepPlanes) {
+    if (Planes == TPlanes::None) {
         ForEachPad([](TPad* P) { P->PlaneConnection = 0; });
         ForEachComponentPad([](TPad* P) { P->PlaneConnection = 0; });
-    }
+    } else if (Planes == TPlanes::OwnNet)
+        ConnectPlanesToOwnNets();
     SetEcoLogging(false);
     AllChecksOn();
     const std::string Net = ScratchFile("generated.NET");
@@ -143,13 +171,19 @@ void RunGeneratedBoard(benchmark::State& State, bool KeepPlanes)
 
 void BM_DesignRuleCheckGeneratedBoard(benchmark::State& State)
 {
-    RunGeneratedBoard(State, false);
+    RunGeneratedBoard(State, TPlanes::None);
 }
 
 // Most pads reach one another through the internal planes.
 void BM_DesignRuleCheckPlaneBoard(benchmark::State& State)
 {
-    RunGeneratedBoard(State, true);
+    RunGeneratedBoard(State, TPlanes::EveryNet);
+}
+
+// Each plane carries one net.
+void BM_DesignRuleCheckOwnNetPlaneBoard(benchmark::State& State)
+{
+    RunGeneratedBoard(State, TPlanes::OwnNet);
 }
 
 } // namespace
@@ -157,3 +191,4 @@ void BM_DesignRuleCheckPlaneBoard(benchmark::State& State)
 BENCHMARK(BM_DesignRuleCheckSharedBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignRuleCheckGeneratedBoard)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignRuleCheckPlaneBoard)->Arg(6'250)->Arg(12'500)->Arg(25'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignRuleCheckOwnNetPlaneBoard)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -148,11 +148,14 @@ bool PlaneListsBuilt = false;
 std::vector<std::pair<int, const TPolygon*>> WalkedRegions;
 
 // While a batch runs on an unchanging board with the index's done marks only ever added: what the
-// search under a reached pad's shape found when it found nothing but component pads, which are never
-// marked done (and strings, which the trace passes over). A later search there finds the same pads in the same order,
-// so it is not made again.
+// search under a reached pad's shape found (but strings, which the trace passes over). A later search
+// there finds the same leaves in the same order, less those marked done since; a leaf is marked done
+// only once reached, and a reached leaf is passed over, so the kept list serves in its place. A mark
+// taken off again is told through ForgetKeptNeighboursOf.
 bool BatchOn = false;
 std::unordered_map<std::uint64_t, std::vector<TSpatialNode*>> PadNeighbours;
+// A pad's kept neighbours of all its shapes together, once every shape's search is kept.
+std::unordered_map<const TPad*, std::vector<const TSpatialNode*>> AllPadNeighbours;
 
 void ClearPlaneLists()
 {
@@ -210,27 +213,48 @@ std::uint64_t PadShapeKey(const TPad* P, std::size_t Shape)
     return (std::uint64_t(reinterpret_cast<std::uintptr_t>(P)) << 5) | Shape;
 }
 
-// A pad whose every shape's search is kept and found nothing but pads already reached (the pad itself
+// A kept neighbour that any probe of the trace passes over: reached, and not multi-layer copper that is
+// reached layer by layer.
+bool IsPassedOver(const TSpatialNode* Leaf)
+{
+    const TSpatialKind Kind = GetSpatialLeafKind(Leaf);
+    return IsPrimitiveSelected(Leaf->Prim) && (Kind == sx_Pad || Kind == sx_Via || Leaf->Prim->Layer != MultiLayer);
+}
+
+// A pad whose every shape's search is kept and found nothing but copper already reached (the pad itself
 // among them): a trace reaching it goes no further.
 bool IsKeptIsolated(const TPad* P)
 {
     if (!BatchOn || !SkipMarkedLeaves || !IsSpatialIndexBuilt())
         return false;
-    const std::size_t Shapes = P->Layer == MultiLayer && !IsPadStackUniform(P) ? LastSignalLayer : 1;
-    for (std::size_t K = 0; K < Shapes; ++K) {
-        const auto Kept = PadNeighbours.find(PadShapeKey(P, K));
-        if (Kept == PadNeighbours.end())
-            return false;
-        for (const TSpatialNode* Leaf : Kept->second)
-            if (Leaf->Prim != P && !IsPrimitiveSelected(Leaf->Prim))
+    auto All = AllPadNeighbours.find(P);
+    if (All == AllPadNeighbours.end()) {
+        std::vector<const TSpatialNode*> Leaves;
+        const std::size_t Shapes = P->Layer == MultiLayer && !IsPadStackUniform(P) ? LastSignalLayer : 1;
+        for (std::size_t K = 0; K < Shapes; ++K) {
+            const auto Kept = PadNeighbours.find(PadShapeKey(P, K));
+            if (Kept == PadNeighbours.end())
                 return false;
+            for (const TSpatialNode* Leaf : Kept->second)
+                if (Leaf->Prim != P)
+                    Leaves.push_back(Leaf);
+        }
+        std::sort(Leaves.begin(), Leaves.end());
+        Leaves.erase(std::unique(Leaves.begin(), Leaves.end()), Leaves.end());
+        All = AllPadNeighbours.emplace(P, std::move(Leaves)).first;
     }
-    return true;
+    return std::all_of(All->second.begin(), All->second.end(), IsPassedOver);
 }
 
-// Esc is looked for a few times a second, not on every level.
+// Esc is looked for a few times a second, not on every level; the clock itself is read only now and then.
+constexpr int LevelsPerClockRead = 64;
+int LevelsSinceClockRead = 0;
+
 void PollAbortNow()
 {
+    if (++LevelsSinceClockRead < LevelsPerClockRead)
+        return;
+    LevelsSinceClockRead = 0;
     const auto Now = std::chrono::steady_clock::now();
     if (Now - LastPoll < std::chrono::milliseconds(100))
         return;
@@ -349,16 +373,10 @@ bool PushLevel(const TClearanceShape& Shape, const TPad* Pad = nullptr, std::siz
         } else if (Keepable) {
             // Strings are never marked done, and a trace passes over them.
             std::vector<TSpatialNode*> Leaves;
-            bool Keep = true;
-            for (const THitNode* H = F.Hits; H && Keep; H = H->Next) {
-                const TSpatialKind Kind = GetSpatialLeafKind(H->Leaf);
-                if (Kind == sx_String)
-                    continue;
-                Keep = Kind == sx_Pad && H->Leaf->Prim->Component;
-                Leaves.push_back(H->Leaf);
-            }
-            if (Keep)
-                PadNeighbours.emplace(F.KeepKey, std::move(Leaves));
+            for (const THitNode* H = F.Hits; H; H = H->Next)
+                if (GetSpatialLeafKind(H->Leaf) != sx_String)
+                    Leaves.push_back(H->Leaf);
+            PadNeighbours.emplace(F.KeepKey, std::move(Leaves));
         }
         return true;
     }
@@ -405,7 +423,7 @@ void PushShapes(std::vector<TClearanceShape> Shapes, TPad* ShowAfter, const TPad
 
 // The shapes a reached pad floods on: a uniform multi-layer pad once on layer 34, another
 // multi-layer pad on each signal layer, any other pad on its own layer.
-std::vector<TClearanceShape> PadFloodShapes(const TPad* P)
+std::vector<TClearanceShape> BuildPadFloodShapes(const TPad* P)
 {
     std::vector<TClearanceShape> Shapes;
     TClearanceShape S;
@@ -419,6 +437,28 @@ std::vector<TClearanceShape> PadFloodShapes(const TPad* P)
         Shapes.push_back(S);
     }
     return Shapes;
+}
+
+// A batch's traces reach the pads of a plane again for every net that meets it, and a pad's shapes cost
+// their trigonometry each time: they are kept while the pad's net number and the clearance stay the same.
+struct TKeptPadShapes {
+    std::int16_t Group;
+    TCoord Clearance;
+    std::vector<TClearanceShape> Shapes;
+};
+std::unordered_map<const TPad*, TKeptPadShapes> PadShapes;
+
+std::vector<TClearanceShape> PadFloodShapes(const TPad* P)
+{
+    if (!BatchOn)
+        return BuildPadFloodShapes(P);
+    const auto Found = PadShapes.find(P);
+    if (Found != PadShapes.end() && Found->second.Group == P->Group
+        && Found->second.Clearance == ClearanceTable.PadClearance)
+        return Found->second.Shapes;
+    TKeptPadShapes& Kept = PadShapes[P];
+    Kept = { P->Group, ClearanceTable.PadClearance, BuildPadFloodShapes(P) };
+    return Kept.Shapes;
 }
 
 std::vector<TClearanceShape> ViaFloodShapes(const TVia* V)
@@ -950,12 +990,16 @@ void BeginTraceBatch()
     }
     BatchOn = true;
     PadNeighbours.clear();
+    AllPadNeighbours.clear();
+    PadShapes.clear();
 }
 
 void EndTraceBatch()
 {
     BatchOn = false;
     PadNeighbours.clear();
+    AllPadNeighbours.clear();
+    PadShapes.clear();
     if (!--TraceNesting) {
         ComponentBoxes.clear();
         HoleSites.clear();
@@ -966,6 +1010,7 @@ void EndTraceBatch()
 
 void ForgetKeptNeighboursOf(const TPad* Pad)
 {
+    AllPadNeighbours.erase(Pad);
     for (std::size_t K = 0; K < LastSignalLayer; ++K)
         PadNeighbours.erase(PadShapeKey(Pad, K));
 }
