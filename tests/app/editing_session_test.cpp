@@ -711,6 +711,8 @@ protected:
         TInputScript::Stop(Script);
         if (Command == SaveAsCommand)
             BoardFile = GetBoardTitle();
+        // Save As and Save Copy As empty both journals: the board as saved is where Undo now stops.
+        JournalEmptied = true;
         return std::string(Name) + " " + File + Stall;
     }
 
@@ -928,6 +930,10 @@ protected:
                 std::fprintf(stderr, "%d. %s\n", I + 1, Steps.back().c_str());
             if (!Sound())
                 return;
+            if (JournalEmptied) {
+                Start = Snapshot();
+                JournalEmptied = false;
+            }
             if ((I + 1) % Config.CheckpointEvery == 0 && !UndoRedoCheckpoint(Start))
                 return;
             if ((I + 1) % Config.ReopenEvery == 0) {
@@ -942,6 +948,7 @@ protected:
     }
 
     TSessionConfig Config;
+    bool JournalEmptied = false;
     std::mt19937 Rng;
     std::vector<std::string> Steps;
     std::vector<std::string> Boxes;
