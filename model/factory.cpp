@@ -696,6 +696,10 @@ void FreeNetWithContents(TNet* N)
 {
     if (!N)
         return;
+    // The routing and placing commands' current net (and its connection) would go on naming freed memory
+    // once its board is closed or its journal emptied.
+    if (ModelHooks.GetCurrentNet && ModelHooks.SetCurrentNet && ModelHooks.GetCurrentNet() == N)
+        ModelHooks.SetCurrentNet(nullptr);
     FreeEach(N->ConnectionList, FreeConnection);
     FreeEach(N->NodeList, FreeNode);
     delete N;

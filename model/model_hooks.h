@@ -21,6 +21,7 @@ struct TModelHooks {
     void (*LogEcoDeletePin)(TPad* Pad, TComponent* Component, TNet* Net) = nullptr;
     void (*LogEcoDeletePart)(const std::string& Designator, const std::string& Pattern) = nullptr;
     void (*SetCurrentNet)(TNet* Net) = nullptr;
+    TNet* (*GetCurrentNet)() = nullptr;
     // The autorouter's working values, started right after the default records are filled.
     void (*InitRouterWorkingValues)() = nullptr;
     // Colour of a layer or display slot in the layer colour table; the model has a fallback.

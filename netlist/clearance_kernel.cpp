@@ -317,6 +317,7 @@ void InitClearanceKernel()
     ConflictFill = nullptr, ConflictString = nullptr, ConflictArc = nullptr;
     InitConnectedCopper();
     ModelHooks.SetCurrentNet = SetCurrentNet;
+    ModelHooks.GetCurrentNet = GetCurrentNet;
 }
 
 void SetCurrentNet(TNet* Net)

@@ -777,8 +777,7 @@ protected:
             { 6, [this] { return PlaceTrack(); } },
             { 3, [this] { return PlaceVia(); } },
             { 2, [this] { return PlaceFill(); } },
-            // Place Arc shows the current net, which a closed board's nets leave dangling (not yet mended).
-            { Config.All ? 2 : 0, [this] { return PlaceArc(); } },
+            { 2, [this] { return PlaceArc(); } },
             { 3, [this] { return PickAndDelete("track", DeleteTrackCommand); } },
             { 2, [this] { return PickAndDelete("via", DeleteViaCommand); } },
             { 1, [this] { return PickAndDelete("pad", DeletePadCommand); } },

@@ -55,6 +55,24 @@ TEST_F(ClearanceKernelTest, OwnCopperByNetOrBySubNet)
     }
 }
 
+// A current net freed with its board, or with the journal that held it, is current no more.
+TEST_F(ClearanceKernelTest, AFreedNetIsNoLongerCurrent)
+{
+    TNet* Kept = Net("KEPT");
+    SetCurrentNet(Kept);
+    FreeNetWithContents(NewNet());
+    EXPECT_EQ(GetCurrentNet(), Kept);
+    TNet* Going = NewNet();
+    SetCurrentNet(Going);
+    FreeNetWithContents(Going);
+    EXPECT_EQ(GetCurrentNet(), nullptr);
+    SetCurrentNet(Kept);
+    DisposeBoard(Board);
+    Board = NewBoard();
+    CurrentBoard = Board;
+    EXPECT_EQ(GetCurrentNet(), nullptr);
+}
+
 // Each case runs without and then with the spatial index.
 class KernelPathTest : public ClearanceKernelTest, public ::testing::WithParamInterface<bool> {
 protected:
