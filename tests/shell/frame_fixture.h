@@ -14,8 +14,10 @@
 #include "shell/board_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
+#include "shell/file_name_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
+#include "tests/shell/input_script.h"
 #include "tests/support/scoped_temp_dir.h"
 
 #include <cstdlib>
@@ -171,4 +173,30 @@ protected:
     std::filesystem::path Home;
     std::filesystem::path SavedDirectory;
     std::unique_ptr<TPcbApplication> App;
+};
+
+// A frame test whose dialogs are answered by a script, whose file dialogs start in the test's directory
+// and whose commands are chosen as from the menu. The abort flag a reported error leaves is cleared.
+class ScriptedFrameTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Script = TInputScript::Start();
+        ClearRecordedMessageBoxes();
+        SetFileDialogDirectory(Home.string());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Script->Done()) << "script steps left over";
+        TInputScript::Stop(Script);
+        AbortRequested = false;
+        FrameTest::TearDown();
+    }
+    void Run(int Command)
+    {
+        PostCommand(Command);
+        Pump();
+    }
+    TInputScript* Script = nullptr;
 };
