@@ -6,6 +6,7 @@
 
 #include "model/board.h"
 #include "model/open_boards.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -168,6 +169,18 @@ protected:
     }
 
     void PostCommand(int Command) { PostMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(Command)); }
+
+    // Every pixel of Window's client area, row by row from the top.
+    static std::vector<ColorRef> ClientPixels(HWindow Window)
+    {
+        Rect Client;
+        GetClientRect(Window, Client);
+        std::vector<ColorRef> Pixels;
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            for (int X = 0; X < Client.Width(); ++X)
+                Pixels.push_back(GetWindowPixel(Window, X, Y));
+        return Pixels;
+    }
 
     std::unique_ptr<ScopedTempDir> Scratch;
     std::filesystem::path Home;
