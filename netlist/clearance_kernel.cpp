@@ -135,17 +135,22 @@ bool AnyInList(T* Head, Test Conflicts)
     return false;
 }
 
-bool ComponentConflicts(TComponent* C)
+// Own copper grown by its clearance reaches past the component's box; the largest class clearance
+// covers it.
+bool ComponentBoxNearProbe(TComponent* C)
 {
-    const double G = ClearanceTable.ComponentClearance;
     TCoord X1, Y1, X2, Y2;
     GetComponentCopperBox(C, X1, Y1, X2, Y2);
-    // Own copper grown by its clearance reaches past the box; the largest class clearance covers it.
-    const double M = std::max({ G, double(ClearanceTable.PadClearance), double(ClearanceTable.TrackClearance),
-        double(ClearanceTable.FillClearance), double(ClearanceTable.ViaClearance),
-        double(ClearanceTable.TextClearance) });
-    if (!BoxesOverlap(
-            X1 - M, Y1 - M, X2 + M, Y2 + M, ProbeShape.XMin, ProbeShape.YMin, ProbeShape.XMax, ProbeShape.YMax))
+    const double M = std::max({ double(ClearanceTable.ComponentClearance), double(ClearanceTable.PadClearance),
+        double(ClearanceTable.TrackClearance), double(ClearanceTable.FillClearance),
+        double(ClearanceTable.ViaClearance), double(ClearanceTable.TextClearance) });
+    return BoxesOverlap(
+        X1 - M, Y1 - M, X2 + M, Y2 + M, ProbeShape.XMin, ProbeShape.YMin, ProbeShape.XMax, ProbeShape.YMax);
+}
+
+bool ComponentConflicts(TComponent* C)
+{
+    if (!ComponentBoxNearProbe(C))
         return false;
     return (ProbeShape.Layer != KeepOutLayer && AnyInList(C->PadList, PadConflicts))
         || AnyInList(C->FillList, FillConflicts) || AnyInList(C->TrackList, TrackConflicts)
@@ -226,14 +231,7 @@ bool CheckThroughLists(const TClearanceShape& Shape)
 // the area walk passes over a component's multi-layer and keep-out primitives on a one-layer probe.
 void ComponentOffenders(TComponent* C, TFunctionRef<void()> Visit)
 {
-    const double G = ClearanceTable.ComponentClearance;
-    TCoord X1, Y1, X2, Y2;
-    GetComponentCopperBox(C, X1, Y1, X2, Y2);
-    const double M = std::max({ G, double(ClearanceTable.PadClearance), double(ClearanceTable.TrackClearance),
-        double(ClearanceTable.FillClearance), double(ClearanceTable.ViaClearance),
-        double(ClearanceTable.TextClearance) });
-    if (!BoxesOverlap(
-            X1 - M, Y1 - M, X2 + M, Y2 + M, ProbeShape.XMin, ProbeShape.YMin, ProbeShape.XMax, ProbeShape.YMax))
+    if (!ComponentBoxNearProbe(C))
         return;
     const auto Each = [&](auto* Head, auto Conflicts) {
         for (auto* P = Head; P; P = static_cast<decltype(P)>(P->Next))

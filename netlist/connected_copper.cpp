@@ -47,6 +47,24 @@ std::int16_t CurrentPlaneLayer = 0;
 TPolygon* StartRegion = nullptr;
 TPolygon* PadRegion = nullptr;
 
+int PrimitiveKindOfLeafKind(TSpatialKind Kind)
+{
+    switch (Kind) {
+    case sx_Pad:
+        return co_Pad;
+    case sx_Via:
+        return co_Via;
+    case sx_Track:
+        return co_Track;
+    case sx_Fill:
+        return co_Fill;
+    case sx_Arc:
+        return co_Arc;
+    default:
+        return co_String;
+    }
+}
+
 namespace {
 
 std::uint8_t PlaneCodeA = 0, PlaneCodeB = 0;
@@ -881,20 +899,7 @@ void ExpandFrom(int Kind, TPrimitive* P)
 
 int KindOfLeaf(const TSpatialNode* Leaf)
 {
-    switch (GetSpatialLeafKind(Leaf)) {
-    case sx_Pad:
-        return co_Pad;
-    case sx_Via:
-        return co_Via;
-    case sx_Track:
-        return co_Track;
-    case sx_Fill:
-        return co_Fill;
-    case sx_Arc:
-        return co_Arc;
-    default:
-        return co_String;
-    }
+    return PrimitiveKindOfLeafKind(GetSpatialLeafKind(Leaf));
 }
 
 } // namespace

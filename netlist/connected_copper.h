@@ -42,6 +42,9 @@ extern TPolygon* PadRegion;
 
 void InitConnectedCopper();
 
+// The primitive kind (co_...) of an index leaf of Kind; a text leaf is co_String.
+int PrimitiveKindOfLeafKind(TSpatialKind Kind);
+
 void SelectConnectedCopper(const TClearanceShape& Shape);
 void SelectConnectedCopperAtPoint(TCoord X, TCoord Y, int Layer);
 void SelectConnectedCopperFromPad(TPad* Pad);

@@ -377,24 +377,6 @@ void DeselectComponentPads()
 
 // ---- Shorted copper
 
-int KindOfLeafKind(TSpatialKind Kind)
-{
-    switch (Kind) {
-    case sx_Pad:
-        return co_Pad;
-    case sx_Via:
-        return co_Via;
-    case sx_Track:
-        return co_Track;
-    case sx_Fill:
-        return co_Fill;
-    case sx_Arc:
-        return co_Arc;
-    default:
-        return co_String;
-    }
-}
-
 bool IsComponentPad(int Kind, const TPrimitive* P)
 {
     return Kind == co_Pad && P->Component;
@@ -494,7 +476,7 @@ void ShareShortedCopper()
     std::vector<std::pair<int, TPrimitive*>> Island;
     if (Run->IndexBuilt) {
         for (std::size_t I = 0; I < Run->Reached.size(); ++I) {
-            const int Kind = KindOfLeafKind(Run->ReachedKinds[I]);
+            const int Kind = PrimitiveKindOfLeafKind(Run->ReachedKinds[I]);
             TPrimitive* P = Run->Reached[I];
             if (Kind != co_String && (IsComponentPad(Kind, P) || P->Group == Net))
                 Island.emplace_back(Kind, P);

@@ -1,5 +1,5 @@
 // libFuzzer target of the DXF reader: the input is the drawing, read into a fresh board.
-#include "exchange/fuzz/fresh_board_fuzz.h"
+#include "model/fuzz_support.h"
 
 #include "exchange/dxf/dxf_import.h"
 #include "model/undo_journal.h"

@@ -1,6 +1,6 @@
 // libFuzzer target of the Gerber reader: the input is one photoplot file, read onto layer 1 of a fresh
 // board.
-#include "exchange/fuzz/fresh_board_fuzz.h"
+#include "model/fuzz_support.h"
 
 #include "exchange/gerber/gerber_import.h"
 #include "model/undo_journal.h"

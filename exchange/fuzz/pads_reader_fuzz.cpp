@@ -1,5 +1,5 @@
 // libFuzzer target of the PADS-PCB import: the input is the file, read into a fresh board.
-#include "exchange/fuzz/fresh_board_fuzz.h"
+#include "model/fuzz_support.h"
 
 #include "exchange/pads/pads_import.h"
 

@@ -1,5 +1,5 @@
 // libFuzzer target of the PDIF reader: the input is one PDIF board file, read into a fresh board.
-#include "exchange/fuzz/fresh_board_fuzz.h"
+#include "model/fuzz_support.h"
 
 #include "exchange/pdif/pdif_import.h"
 

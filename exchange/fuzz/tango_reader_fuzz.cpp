@@ -1,5 +1,5 @@
 // libFuzzer target of the Tango reader: the input is one Tango board file, read into a fresh board.
-#include "exchange/fuzz/fresh_board_fuzz.h"
+#include "model/fuzz_support.h"
 
 #include "exchange/tango/tango_import.h"
 

@@ -2,18 +2,9 @@
 // converter its first byte picks, and the converted library opened and every pattern read.
 #include "files/component_library.h"
 #include "files/library_converters.h"
-#include "model/board.h"
-#include "model/factory.h"
-#include "model/session_settings.h"
-#include "model/settings_records.h"
-#include "services/services.h"
+#include "model/fuzz_support.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 std::string ScratchName, ConvertedName;
@@ -21,12 +12,9 @@ std::string ScratchName, ConvertedName;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
+    StartFuzzModel();
     // A folder of its own: the converter's scratch file goes beside the converted library.
-    const std::string Dir = "/tmp/kdx_converter_fuzz_" + std::to_string(::getpid());
+    const std::string Dir = FuzzScratchName("converter_fuzz", "");
     ::mkdir(Dir.c_str(), 0700);
     ScratchName = Dir + "/OLD.LIB";
     ConvertedName = Dir + "/NEW.LIB";
@@ -37,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     if (Size == 0)
         return 0;
-    if (std::FILE* F = std::fopen(ScratchName.c_str(), "wb")) {
-        std::fwrite(Data + 1, 1, Size - 1, F);
-        std::fclose(F);
-    }
+    WriteFuzzScratch(ScratchName, Data + 1, Size - 1);
     AbortRequested = false;
     ClearIOResult();
     const bool Converted = (Data[0] & 1) ? ConvertPcb4Library(ScratchName, ConvertedName)

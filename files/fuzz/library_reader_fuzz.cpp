@@ -1,18 +1,8 @@
 // libFuzzer target of the component library reader: the input is a library file, opened, listed and
 // every pattern read.
 #include "files/component_library.h"
-#include "model/board.h"
-#include "model/factory.h"
-#include "model/session_settings.h"
-#include "model/settings_records.h"
+#include "model/fuzz_support.h"
 #include "services/name_lists.h"
-#include "services/services.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
 
 namespace {
 std::string ScratchName;
@@ -20,20 +10,14 @@ std::string ScratchName;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
-    ScratchName = "/tmp/kdx_library_fuzz_" + std::to_string(::getpid()) + ".LIB";
+    StartFuzzModel();
+    ScratchName = FuzzScratchName("library_fuzz", ".LIB");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    if (std::FILE* F = std::fopen(ScratchName.c_str(), "wb")) {
-        std::fwrite(Data, 1, Size, F);
-        std::fclose(F);
-    }
+    WriteFuzzScratch(ScratchName, Data, Size);
     AbortRequested = false;
     ClearIOResult();
     if (TComponentLibrary* L = OpenComponentLibrary(ScratchName)) {

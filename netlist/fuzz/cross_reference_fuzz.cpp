@@ -1,17 +1,8 @@
 // libFuzzer target of the cross-reference reader and the node-text resolution: the input is read as a
 // cross-reference file, then each of its lines is looked up and resolved as a node text on a small board.
-#include "model/board.h"
-#include "model/containers.h"
-#include "model/factory.h"
-#include "model/session_settings.h"
-#include "model/settings_records.h"
+#include "model/fuzz_support.h"
 #include "netlist/cross_reference.h"
 #include "netlist/designator_index.h"
-#include "services/services.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
 
 namespace {
 
@@ -30,10 +21,7 @@ void AddPart(const std::string& Designator, const std::string& Pin)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
+    StartFuzzModel();
     NewBoard();
     AddPart("U1", "14");
     AddPart("R10", "1");

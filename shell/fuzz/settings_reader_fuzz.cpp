@@ -1,16 +1,11 @@
 // libFuzzer target of the settings-file reader: the input is the text of a KDX.INI, read without a
 // frame (the open-boards list is parsed, nothing is opened) after the model has been started afresh.
-#include "model/process_state.h"
-#include "services/services.h"
+#include "model/fuzz_support.h"
 #include "shell/settings_file.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ResetProcessState();
+    StartFuzzModel();
     return 0;
 }
 

@@ -24,21 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileMenuTest : public FrameTest {
+class FileMenuTest : public ScriptedFrameTest {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        Script = TInputScript::Start();
-        ClearRecordedMessageBoxes();
-        SetFileDialogDirectory(Home.string());
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(Script->Done()) << "script steps left over";
-        TInputScript::Stop(Script);
-        FrameTest::TearDown();
-    }
     // A board of a few tracks and components, named after a file in the test's directory.
     TBoardWindow* NamedBoard(const std::string& Name)
     {
@@ -47,11 +34,6 @@ protected:
         MarkBoardNamed();
         MarkBoardModified();
         return W;
-    }
-    void Run(int Command)
-    {
-        PostCommand(Command);
-        Pump();
     }
     static std::string FirstLine(const fs::path& File)
     {
@@ -78,7 +60,6 @@ protected:
         SendMessage(FrameWindowHandle, WM_INITMENU, static_cast<WParam>(CurrentMenu));
         return GetMenuString(CurrentMenu, 99, MF_BYCOMMAND);
     }
-    TInputScript* Script = nullptr;
 };
 
 TEST_F(FileMenuTest, SaveAsSavesUnderTheTypedNameAndSaveAndSaveCopyAsFollow)

@@ -24,30 +24,8 @@ namespace {
 constexpr int NewBoardMenuCommand = 110;
 constexpr int SaveAsMenuCommand = 116;
 
-class FileOpenTest : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        Script = TInputScript::Start();
-        ClearRecordedMessageBoxes();
-        SetFileDialogDirectory(Home.string());
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(Script->Done()) << "script steps left over";
-        TInputScript::Stop(Script);
-        // A refused file leaves the abort flag set, as every reported file error does.
-        AbortRequested = false;
-        FrameTest::TearDown();
-    }
-    void Run(int Command)
-    {
-        PostCommand(Command);
-        Pump();
-    }
-    TInputScript* Script = nullptr;
-};
+// A refused file leaves the abort flag set, as every reported file error does; the fixture clears it.
+using FileOpenTest = ScriptedFrameTest;
 
 // The ECO logs in the test's directory, which is also the directory the program runs in.
 std::vector<std::string> EcoLogsIn(const fs::path& Dir)

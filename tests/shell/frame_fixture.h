@@ -6,6 +6,7 @@
 
 #include "model/board.h"
 #include "model/open_boards.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -14,8 +15,10 @@
 #include "shell/board_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
+#include "shell/file_name_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
+#include "tests/shell/input_script.h"
 #include "tests/support/scoped_temp_dir.h"
 
 #include <cstdlib>
@@ -167,8 +170,46 @@ protected:
 
     void PostCommand(int Command) { PostMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(Command)); }
 
+    // Every pixel of Window's client area, row by row from the top.
+    static std::vector<ColorRef> ClientPixels(HWindow Window)
+    {
+        Rect Client;
+        GetClientRect(Window, Client);
+        std::vector<ColorRef> Pixels;
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            for (int X = 0; X < Client.Width(); ++X)
+                Pixels.push_back(GetWindowPixel(Window, X, Y));
+        return Pixels;
+    }
+
     std::unique_ptr<ScopedTempDir> Scratch;
     std::filesystem::path Home;
     std::filesystem::path SavedDirectory;
     std::unique_ptr<TPcbApplication> App;
+};
+
+// A frame test whose dialogs are answered by a script, whose file dialogs start in the test's directory
+// and whose commands are chosen as from the menu. The abort flag a reported error leaves is cleared.
+class ScriptedFrameTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Script = TInputScript::Start();
+        ClearRecordedMessageBoxes();
+        SetFileDialogDirectory(Home.string());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Script->Done()) << "script steps left over";
+        TInputScript::Stop(Script);
+        AbortRequested = false;
+        FrameTest::TearDown();
+    }
+    void Run(int Command)
+    {
+        PostCommand(Command);
+        Pump();
+    }
+    TInputScript* Script = nullptr;
 };

@@ -15,28 +15,13 @@
 
 namespace {
 
-class QuillbedBoardCommandsTest : public FrameTest {
+class QuillbedBoardCommandsTest : public ScriptedFrameTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        Script = TInputScript::Start();
+        ScriptedFrameTest::SetUp();
         SetMessageBoxResponder([](MessageBoxKind, const std::string&, const std::string&) { return IDNO; });
-        SetFileDialogDirectory(Home.string());
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(Script->Done()) << "script steps left over";
-        TInputScript::Stop(Script);
-        AbortRequested = false;
-        FrameTest::TearDown();
-    }
-    void Run(int Command)
-    {
-        PostCommand(Command);
-        Pump();
-    }
-    TInputScript* Script = nullptr;
 };
 
 TEST_F(QuillbedBoardCommandsTest, SaveAsInTheEarlierFormatAndOpenAgain)

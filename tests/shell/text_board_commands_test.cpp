@@ -22,34 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TextBoardCommandsTest : public FrameTest {
+class TextBoardCommandsTest : public ScriptedFrameTest {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        Script = TInputScript::Start();
-        ClearRecordedMessageBoxes();
+        ScriptedFrameTest::SetUp();
         SetMessageBoxResponder([](MessageBoxKind, const std::string&, const std::string&) { return IDOK; });
-        SetFileDialogDirectory(Home.string());
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(Script->Done()) << "script steps left over";
-        TInputScript::Stop(Script);
-        AbortRequested = false;
-        FrameTest::TearDown();
-    }
-    void Run(int Command)
-    {
-        PostCommand(Command);
-        Pump();
     }
     static std::string Contents(const fs::path& File)
     {
         std::ifstream In(File, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     }
-    TInputScript* Script = nullptr;
 };
 
 } // namespace

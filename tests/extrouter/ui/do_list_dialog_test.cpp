@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int EditDoFile = 3;
+constexpr int EditDoFile = 3, LoadButton = 6;
 constexpr int RouteButton = 42, QuitButton = 38, CleanButton = 19;
 
 std::vector<std::string> Names()
@@ -48,6 +48,35 @@ protected:
     {
         DoList.clear();
         FrameTest::TearDown();
+    }
+    // Loads Path in the router setup's do-list dialog, after clicking the buttons of Before, and keeps
+    // the list with OK; answers what the message boxes said on the way.
+    std::vector<std::string> LoadAndKeep(const std::string& Path, std::initializer_list<int> Before = {})
+    {
+        std::vector<std::string> Boxes;
+        SetMessageBoxResponder([&](MessageBoxKind, const std::string& Text, const std::string&) {
+            Boxes.push_back(Text);
+            return IDOK;
+        });
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("SETUP_CCT");
+        Script->Click(EditDoFile);
+        Script->WaitFor("TRM_DO");
+        for (const int Button : Before)
+            Script->Click(Button);
+        Script->Click(LoadButton);
+        Script->WaitFor("FILE_OPEN");
+        Script->Type(100, Path);
+        Script->Click(IDOK);
+        Script->WaitFor("TRM_DO");
+        Script->Click(IDOK);
+        Script->WaitFor("SETUP_CCT");
+        Script->Click(IDCANCEL);
+        RunShapeRouterSetup(MainFrame);
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+        SetMessageBoxResponder({});
+        return Boxes;
     }
 };
 
@@ -143,7 +172,7 @@ TEST_F(DoListDialogTest, SaveAndLoadKeepTheListInAFile)
     Script->Click(5);
     Script->Click(5);
     Script->Do([&](HWindow D) { AfterDelete = Shown(D); });
-    Script->Click(6);
+    Script->Click(LoadButton);
     Script->WaitFor("FILE_OPEN");
     Script->Type(100, Path);
     Script->Click(IDOK);
@@ -174,29 +203,7 @@ TEST_F(DoListDialogTest, AFullListAndADamagedFileChangeNothingAndSaySo)
         std::ofstream Damaged(Home / "damaged.KDL", std::ios::binary);
         Damaged << "2\r\n32\r\nroute\r\n[ADRoute]\r\nmany\r\n";
     }
-    std::vector<std::string> Boxes;
-    SetMessageBoxResponder([&](MessageBoxKind, const std::string& Text, const std::string&) {
-        Boxes.push_back(Text);
-        return IDOK;
-    });
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("SETUP_CCT");
-    Script->Click(EditDoFile);
-    Script->WaitFor("TRM_DO");
-    Script->Click(QuitButton);
-    Script->Click(6);
-    Script->WaitFor("FILE_OPEN");
-    Script->Type(100, (Home / "damaged.KDL").string());
-    Script->Click(IDOK);
-    Script->WaitFor("TRM_DO");
-    Script->Click(IDOK);
-    Script->WaitFor("SETUP_CCT");
-    Script->Click(IDCANCEL);
-    RunShapeRouterSetup(MainFrame);
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
-    SetMessageBoxResponder({});
-    EXPECT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(LoadAndKeep((Home / "damaged.KDL").string(), { QuitButton }).size(), 2u);
     EXPECT_EQ(DoList, Before);
 }
 
@@ -205,28 +212,7 @@ TEST_F(DoListDialogTest, LoadingAHugeLimitRepairsItAndSaysSo)
 {
     const std::string Path = (Home / "huge.KDL").string();
     std::ofstream(Path, std::ios::binary) << "1\r\n24\r\nlimit\r\n[ADLimit]\r\n0\r\n 1.70000000000000E+0038\r\n";
-    std::vector<std::string> Boxes;
-    SetMessageBoxResponder([&](MessageBoxKind, const std::string& Text, const std::string&) {
-        Boxes.push_back(Text);
-        return IDOK;
-    });
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("SETUP_CCT");
-    Script->Click(EditDoFile);
-    Script->WaitFor("TRM_DO");
-    Script->Click(6);
-    Script->WaitFor("FILE_OPEN");
-    Script->Type(100, Path);
-    Script->Click(IDOK);
-    Script->WaitFor("TRM_DO");
-    Script->Click(IDOK);
-    Script->WaitFor("SETUP_CCT");
-    Script->Click(IDCANCEL);
-    RunShapeRouterSetup(MainFrame);
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
-    SetMessageBoxResponder({});
-    EXPECT_EQ(Boxes, (std::vector<std::string> { "Out of Range Data found, See file : " + Path }));
+    EXPECT_EQ(LoadAndKeep(Path), (std::vector<std::string> { "Out of Range Data found, See file : " + Path }));
     ASSERT_EQ(DoList.size(), 1u);
     std::ostringstream Do;
     WriteEntryDoText(Do, DoList[0]);

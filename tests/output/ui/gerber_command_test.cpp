@@ -268,15 +268,7 @@ TEST_F(GerberCommandTest, TheBoardViewComesBackAfterTheRun)
     RefreshBoardWindow();
     Pump();
     const double Zoom = GetBoardZoom();
-    Rect Client;
-    GetClientRect(Window, Client);
-    const auto Shot = [&] {
-        std::vector<ColorRef> Pixels;
-        for (int Y = 0; Y < Client.Height(); ++Y)
-            for (int X = 0; X < Client.Width(); ++X)
-                Pixels.push_back(GetWindowPixel(Window, X, Y));
-        return Pixels;
-    };
+    const auto Shot = [Window] { return ClientPixels(Window); };
     const std::vector<ColorRef> Before = Shot();
     // The window as the last plot is written, taken when the run closes its status window.
     static std::function<void()> TakePreview;

@@ -90,15 +90,7 @@ TEST_F(NcDrillCommandTest, TheBoardIsRepaintedWhenTheJobEnds)
     ZoomToBoardExtents();
     RefreshBoardWindow();
     Pump();
-    Rect Client;
-    GetClientRect(Window, Client);
-    const auto Shot = [&] {
-        std::vector<ColorRef> Pixels;
-        for (int Y = 0; Y < Client.Height(); ++Y)
-            for (int X = 0; X < Client.Width(); ++X)
-                Pixels.push_back(GetWindowPixel(Window, X, Y));
-        return Pixels;
-    };
+    const auto Shot = [Window] { return ClientPixels(Window); };
     const std::vector<ColorRef> Before = Shot();
     TInputScript* Script = TInputScript::Start();
     Script->WaitFor("GET_SAVE_AS_FILENAME");
