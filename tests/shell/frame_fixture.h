@@ -170,6 +170,19 @@ protected:
 
     void PostCommand(int Command) { PostMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(Command)); }
 
+    // Chooses Command as from the menu and answers its file prompt with Name, typed and confirmed with OK.
+    void RunSavingAs(int Command, const std::string& Name)
+    {
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, Name);
+        Script->Click(IDOK);
+        PostCommand(Command);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+    }
+
     // Every pixel of Window's client area, row by row from the top.
     static std::vector<ColorRef> ClientPixels(HWindow Window)
     {

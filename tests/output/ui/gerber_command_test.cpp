@@ -72,14 +72,7 @@ TEST_F(GerberCommandTest, TheTableFromTheBoardThenThePhotoplotsUnderTheChosenNam
     Pump();
     ASSERT_GE(ApertureCount(), 2);
     EXPECT_EQ(ApertureTable[0].DCode, 11);
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("GET_SAVE_AS_FILENAME");
-    Script->Type(100, (Home / "film").string());
-    Script->Click(IDOK);
-    PostCommand(221);
-    Pump();
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
+    RunSavingAs(221, (Home / "film").string());
     EXPECT_TRUE(std::filesystem::exists(Home / "film.GTL"));
     EXPECT_TRUE(std::filesystem::exists(Home / "film.GBL"));
     EXPECT_EQ(Shown, std::vector<std::string> { "Photo-Plot is Finished" });
@@ -172,14 +165,7 @@ TEST_F(GerberCommandTest, TheStatusWindowFollowsTheRun)
         Installed.ShowText(Id, Text);
         StatusTexts.push_back(std::to_string(Id) + " " + Text);
     };
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("GET_SAVE_AS_FILENAME");
-    Script->Type(100, (Home / "st").string());
-    Script->Click(IDOK);
-    PostCommand(221);
-    Pump();
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
+    RunSavingAs(221, (Home / "st").string());
     GerberStatusHooks = Installed;
     EXPECT_EQ(StatusOpened, 1);
     ASSERT_FALSE(StatusTexts.empty());
@@ -347,14 +333,7 @@ TEST_F(GerberCommandTest, CancelListsTheFileEndedEarlyApartAndLeavesNoTemporaryF
             SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
         }
     };
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("GET_SAVE_AS_FILENAME");
-    Script->Type(100, (Home / "cut").string());
-    Script->Click(IDOK);
-    PostCommand(221);
-    Pump();
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
+    RunSavingAs(221, (Home / "cut").string());
     GerberStatusHooks = StatusBeforeCancel;
     EXPECT_TRUE(WhileAsked.empty()) << WhileAsked.front();
     EXPECT_TRUE(Temporaries().empty());

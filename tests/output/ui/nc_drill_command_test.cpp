@@ -67,14 +67,7 @@ protected:
 TEST_F(NcDrillCommandTest, TheMenuCommandWritesTheProgramsAndOpensTheReport)
 {
     SessionSettings->TextReportEditorName = "viewer";
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("GET_SAVE_AS_FILENAME");
-    Script->Type(100, (Home / "out").string());
-    Script->Click(IDOK);
-    PostCommand(218);
-    Pump();
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
+    RunSavingAs(218, (Home / "out").string());
     EXPECT_TRUE(std::filesystem::exists(Home / "out.TXT"));
     EXPECT_TRUE(std::filesystem::exists(Home / "out.DRL"));
     ASSERT_EQ(Started.size(), 1u);
@@ -92,14 +85,7 @@ TEST_F(NcDrillCommandTest, TheBoardIsRepaintedWhenTheJobEnds)
     Pump();
     const auto Shot = [Window] { return ClientPixels(Window); };
     const std::vector<ColorRef> Before = Shot();
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("GET_SAVE_AS_FILENAME");
-    Script->Type(100, (Home / "out").string());
-    Script->Click(IDOK);
-    PostCommand(218);
-    Pump();
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
+    RunSavingAs(218, (Home / "out").string());
     Pump();
     ASSERT_TRUE(std::filesystem::exists(Home / "out.TXT"));
     const std::vector<ColorRef> After = Shot();
