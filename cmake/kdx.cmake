@@ -22,9 +22,70 @@ function(kdx_library name)
   target_link_libraries(kdx_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kdx_test_folder(folder [GUI] [FRAME] DEPS ...): <folder>_tests from the folder's *_test.cpp files. GUI
-# tests run under Qt's offscreen platform with their own main; FRAME tests drive the whole program
-# through its frame, so their main also installs the program's command table.
+# The include lines through which a test reaches the whole program: a header of shell/ or app/, or a
+# test header under tests/ that includes one (followed a few levels deep).
+function(kdx_frame_include_pattern out)
+  get_property(pattern GLOBAL PROPERTY KDX_FRAME_INCLUDE_PATTERN)
+  if(pattern)
+    set(${out} "${pattern}" PARENT_SCOPE)
+    return()
+  endif()
+  file(GLOB_RECURSE headers ${PROJECT_SOURCE_DIR}/tests/*.h)
+  set(pattern "#include \"(shell|app)/")
+  set(frame_headers "")
+  foreach(pass RANGE 3)
+    foreach(header IN LISTS headers)
+      if(header IN_LIST frame_headers)
+        continue()
+      endif()
+      file(STRINGS ${header} hits REGEX "${pattern}")
+      if(hits)
+        list(APPEND frame_headers ${header})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+        string(REPLACE "." "\\." relative "${relative}")
+        set(pattern "${pattern}|#include \"${relative}\"")
+      endif()
+    endforeach()
+  endforeach()
+  set_property(GLOBAL PROPERTY KDX_FRAME_INCLUDE_PATTERN "${pattern}")
+  set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+
+# kdx_test_binary(target GUI|FRAME|PLAIN sources... DEPS ...): one GoogleTest binary under CTest.
+function(kdx_test_binary target kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} kdx_test_support GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE KDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(env "KDX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(kind STREQUAL "FRAME")
+    target_link_libraries(${target} PRIVATE kdx_frame_test_main)
+  elseif(kind STREQUAL "GUI")
+    target_link_libraries(${target} PRIVATE kdx_gui_test_main)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  if(NOT kind STREQUAL "PLAIN")
+    # Qt and the font libraries keep caches to exit; leak reports would be noise.
+    list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  # The ENVIRONMENT property keeps only the first of several variables here, so
+  # every run (discovery included) goes through env with all of them.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+  # Tests run in the build tree, so a file a test writes by a relative name
+  # never lands in the sources.
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${env}"
+    DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# kdx_test_folder(folder [GUI] [FRAME] DEPS ...): <folder>_tests from the folder's *_test.cpp files,
+# linking the folder's library and those below it. GUI tests run under Qt's offscreen platform with
+# their own main. In a FRAME folder the tests that drive the whole program through its frame (they
+# include the shell, directly or through a fixture) go into <folder>_frame_tests, which also links
+# the program and installs its command table.
 function(kdx_test_folder folder)
   cmake_parse_arguments(ARG "GUI;FRAME" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -32,35 +93,32 @@ function(kdx_test_folder folder)
     file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*_test.cpp)
     list(APPEND sources ${subdir_sources})
   endforeach()
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${folder}_tests ${sources})
-  target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} kdx_test_support GTest::gtest GTest::gmock)
-  target_compile_definitions(${folder}_tests PRIVATE KDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(env "KDX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(unit_sources ${sources})
+  set(frame_sources "")
   if(ARG_FRAME)
     set(ARG_GUI TRUE)
-    target_link_libraries(${folder}_tests PRIVATE kdx_frame_test_main)
-  elseif(ARG_GUI)
-    target_link_libraries(${folder}_tests PRIVATE kdx_gui_test_main)
+    kdx_frame_include_pattern(pattern)
+    set(unit_sources "")
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} hits REGEX "${pattern}")
+      if(hits)
+        list(APPEND frame_sources ${source})
+      else()
+        list(APPEND unit_sources ${source})
+      endif()
+    endforeach()
   endif()
   if(ARG_GUI)
-    # Qt and the font libraries keep caches to exit; leak reports would be noise.
-    list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
+    set(kind GUI)
   else()
-    target_link_libraries(${folder}_tests PRIVATE GTest::gtest_main)
+    set(kind PLAIN)
   endif()
-  # The ENVIRONMENT property keeps only the first of several variables here, so
-  # every run (discovery included) goes through env with all of them.
-  set_target_properties(${folder}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
-  # Tests run in the build tree, so a file a test writes by a relative name
-  # never lands in the sources.
-  gtest_discover_tests(${folder}_tests
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${env}"
-    DISCOVERY_TIMEOUT 120
-    DISCOVERY_MODE PRE_TEST)
+  if(unit_sources)
+    kdx_test_binary(${folder}_tests ${kind} SOURCES ${unit_sources} DEPS ${ARG_DEPS})
+  endif()
+  if(frame_sources)
+    kdx_test_binary(${folder}_frame_tests FRAME SOURCES ${frame_sources} DEPS ${ARG_DEPS})
+  endif()
 endfunction()
 
 # kdx_fuzz_target(name SOURCE file DEPS ...): the libFuzzer target kdx_<name>_fuzz, built only in the
