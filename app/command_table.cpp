@@ -19,6 +19,7 @@
 #include "edit/ungroup_commands.h"
 #include "model/board.h"
 #include "model/component_ownership.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "shell/current_settings_commands.h"
 #include "shell/file_commands.h"
@@ -57,31 +58,31 @@
 void RegisterEveryCommand()
 {
     // Board cursor keys.
-    SetCommandHandler(538, [](TMainFrame*) { CursorUpCommand(); });
-    SetCommandHandler(101, [](TMainFrame*) { CursorDownCommand(); });
-    SetCommandHandler(172, [](TMainFrame*) { CursorLeftCommand(); });
-    SetCommandHandler(275, [](TMainFrame*) { CursorRightCommand(); });
-    SetCommandHandler(537, [](TMainFrame*) { CursorUpFarCommand(); });
-    SetCommandHandler(100, [](TMainFrame*) { CursorDownFarCommand(); });
-    SetCommandHandler(171, [](TMainFrame*) { CursorLeftFarCommand(); });
-    SetCommandHandler(274, [](TMainFrame*) { CursorRightFarCommand(); });
+    SetCommandHandler(Cmd::KeyUp, [](TMainFrame*) { CursorUpCommand(); });
+    SetCommandHandler(Cmd::KeyDown, [](TMainFrame*) { CursorDownCommand(); });
+    SetCommandHandler(Cmd::KeyLeft, [](TMainFrame*) { CursorLeftCommand(); });
+    SetCommandHandler(Cmd::KeyRight, [](TMainFrame*) { CursorRightCommand(); });
+    SetCommandHandler(Cmd::KeyShiftUp, [](TMainFrame*) { CursorUpFarCommand(); });
+    SetCommandHandler(Cmd::KeyShiftDown, [](TMainFrame*) { CursorDownFarCommand(); });
+    SetCommandHandler(Cmd::KeyShiftLeft, [](TMainFrame*) { CursorLeftFarCommand(); });
+    SetCommandHandler(Cmd::KeyShiftRight, [](TMainFrame*) { CursorRightFarCommand(); });
     // The Zoom menu.
-    SetCommandHandler(539, [](TMainFrame*) { ZoomToBoardExtents(); });
-    SetCommandHandler(540, [](TMainFrame*) { ZoomOut(); });
-    SetCommandHandler(541, [](TMainFrame*) { ZoomIn(); });
-    SetCommandHandler(542, [](TMainFrame*) { ZoomLast(); });
-    SetCommandHandler(543, [](TMainFrame*) { ZoomOutStep(); });
-    SetCommandHandler(544, [](TMainFrame*) { ZoomInStep(); });
-    SetCommandHandler(545, [](TMainFrame*) { ZoomPan(); });
-    SetCommandHandler(546, [](TMainFrame*) { ZoomPoint(); });
-    SetCommandHandler(547, [](TMainFrame*) { ZoomRedraw(); });
-    SetCommandHandler(549, [](TMainFrame*) { ZoomWindow(); });
+    SetCommandHandler(Cmd::ZoomAll, [](TMainFrame*) { ZoomToBoardExtents(); });
+    SetCommandHandler(Cmd::ZoomOut, [](TMainFrame*) { ZoomOut(); });
+    SetCommandHandler(Cmd::ZoomIn, [](TMainFrame*) { ZoomIn(); });
+    SetCommandHandler(Cmd::ZoomLast, [](TMainFrame*) { ZoomLast(); });
+    SetCommandHandler(Cmd::ShowSlightlyMoreOfTheBoardLowerMagnification, [](TMainFrame*) { ZoomOutStep(); });
+    SetCommandHandler(Cmd::ShowSlightlyLessOfTheBoardHigherMagnification, [](TMainFrame*) { ZoomInStep(); });
+    SetCommandHandler(Cmd::ZoomPan, [](TMainFrame*) { ZoomPan(); });
+    SetCommandHandler(Cmd::ZoomPoint, [](TMainFrame*) { ZoomPoint(); });
+    SetCommandHandler(Cmd::ZoomRedraw, [](TMainFrame*) { ZoomRedraw(); });
+    SetCommandHandler(Cmd::ZoomWindow, [](TMainFrame*) { ZoomWindow(); });
     // The frame's own toggles and the settings re-read.
     SetCommandHandler(ToggleToolBarCommand, [](TMainFrame*) { ToggleToolBar(); });
     SetCommandHandler(ToggleStatusCommand, [](TMainFrame*) { ToggleStatusWindow(); });
     SetCommandHandler(ToggleScrollBarsCommand, [](TMainFrame*) { ToggleScrollBars(); });
     SetCommandHandler(ReadSettingsCommand, [](TMainFrame* Frame) { ReadSettingsAndOpenStartBoard(Frame); });
-    SetCommandHandler(517, [](TMainFrame*) {
+    SetCommandHandler(Cmd::OptionsToggleUnits, [](TMainFrame*) {
         ToggleBoardUnits();
         UpdateCursorReadout();
         UpdateStatusLine();
@@ -130,5 +131,5 @@ void RegisterEveryCommand()
     RegisterUngroupCommands();
     RegisterExchangeCommands();
     // Edit > Convert Selected > Component Rotations.
-    SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });
+    SetCommandHandler(Cmd::EditConvertSelectedComponentRotations, [](TMainFrame*) { RecalculateSelectedRotations(); });
 }

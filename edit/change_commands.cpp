@@ -26,6 +26,8 @@
 #include "netlist/eco_log.h"
 #include "netlist/online_drc.h"
 #include "netlist/plane_connections.h"
+#include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -85,20 +87,20 @@ void StartFill(const TPrimitive& P)
     F.OriginX = GetBoardOriginX();
     F.OriginY = GetBoardOriginY();
     F.MatchBy(253) = P.Component ? mb_Any : 1;
-    F.Value(121) = P.Layer - 1;
-    F.Value(172) = NetPosition(P.Net);
-    F.Value(134) = IsPrimitiveSelected(&P) ? 1 : 0;
+    F.Value(Dlg::Change::Layer) = P.Layer - 1;
+    F.Value(Dlg::Change::Net) = NetPosition(P.Net);
+    F.Value(Dlg::Change::Selection) = IsPrimitiveSelected(&P) ? 1 : 0;
     F.Locked = P.Unlocked == 0;
 }
 
 // The common end of a read-back: layer, net, selection and lock.
 void ReadCommon(TPrimitive& P, bool HasNet = true)
 {
-    if (F.Value(121) >= 0 && F.Value(121) < LastLayer)
-        P.Layer = static_cast<TLayer>(F.Value(121) + 1);
+    if (F.Value(Dlg::Change::Layer) >= 0 && F.Value(Dlg::Change::Layer) < LastLayer)
+        P.Layer = static_cast<TLayer>(F.Value(Dlg::Change::Layer) + 1);
     if (HasNet)
-        P.Net = FindNetByNumber(F.Value(172));
-    if (F.Value(134))
+        P.Net = FindNetByNumber(F.Value(Dlg::Change::Net));
+    if (F.Value(Dlg::Change::Selection))
         SelectPrimitive(&P);
     else
         DeselectPrimitive(&P);
@@ -152,16 +154,16 @@ void ChangeTrack(TTrack* Track)
     F.MatchBy(254) = mb_Any;
     ShowPosition(156, 157, New.X1, New.Y1);
     ShowPosition(158, 159, New.X2, New.Y2);
-    F.Value(115) = New.Width;
-    F.Value(162) = IncludeArcsInGlobalEdit ? 1 : 0;
+    F.Value(Dlg::Change::Width) = New.Width;
+    F.Value(Dlg::Change::IncludeArcsInGlobalEdit) = IncludeArcsInGlobalEdit ? 1 : 0;
     RunChangeDialog(cd_Track);
     MarkBoardModified();
     New.X1 = BoardX(156);
     New.Y1 = BoardY(157);
     New.X2 = BoardX(158);
     New.Y2 = BoardY(159);
-    New.Width = F.Value(115);
-    IncludeArcsInGlobalEdit = F.Value(162) != 0;
+    New.Width = F.Value(Dlg::Change::Width);
+    IncludeArcsInGlobalEdit = F.Value(Dlg::Change::IncludeArcsInGlobalEdit) != 0;
     ReadCommon(New);
     if (New.Net != Track->Net)
         New.RouteConnection = nullptr;
@@ -198,25 +200,25 @@ void ChangeVia(TVia* Via)
     F.MatchBy(214) = mb_Same;
     F.MatchBy(216) = mb_Same;
     F.MatchBy(254) = mb_Any;
-    F.Value(114) = New.Diameter;
-    F.Value(116) = New.HoleSize;
-    F.Value(126) = New.LayerPair;
+    F.Value(Dlg::Change::Diameter) = New.Diameter;
+    F.Value(Dlg::Change::HoleSize) = New.HoleSize;
+    F.Value(Dlg::Change::LayerPair) = New.LayerPair;
     ShowPosition(151, 152, New.X, New.Y);
-    F.Value(173) = New.SolderMaskExpansion;
-    F.Value(177) = New.PlaneClearance;
+    F.Value(Dlg::Change::SolderMask) = New.SolderMaskExpansion;
+    F.Value(Dlg::Change::PwrGnd) = New.PlaneClearance;
     RunChangeDialog(cd_Via);
     MarkBoardModified();
     TLayer Layer = New.Layer;
     ReadCommon(New);
     New.Layer = Layer;
-    New.Diameter = F.Value(114);
-    New.HoleSize = F.Value(116);
-    if (F.Value(126) >= 0 && F.Value(126) <= 8)
-        New.LayerPair = static_cast<TLayerPairCode>(F.Value(126));
+    New.Diameter = F.Value(Dlg::Change::Diameter);
+    New.HoleSize = F.Value(Dlg::Change::HoleSize);
+    if (F.Value(Dlg::Change::LayerPair) >= 0 && F.Value(Dlg::Change::LayerPair) <= 8)
+        New.LayerPair = static_cast<TLayerPairCode>(F.Value(Dlg::Change::LayerPair));
     New.X = BoardX(151);
     New.Y = BoardY(152);
-    New.SolderMaskExpansion = F.Value(173);
-    New.PlaneClearance = F.Value(177);
+    New.SolderMaskExpansion = F.Value(Dlg::Change::SolderMask);
+    New.PlaneClearance = F.Value(Dlg::Change::PwrGnd);
     if (New.Net != Via->Net)
         New.RouteConnection = nullptr;
 
@@ -259,17 +261,17 @@ void ChangeArc(TArc* Arc)
     F.MatchBy(215) = mb_Same;
     F.MatchBy(254) = mb_Any;
     ShowPosition(151, 152, New.CenterX, New.CenterY);
-    F.Value(153) = New.Radius;
+    F.Value(Dlg::Change::Radius) = New.Radius;
     F.StartAngle = New.StartAngle;
     F.EndAngle = New.EndAngle;
-    F.Value(115) = New.Width;
+    F.Value(Dlg::Change::Width) = New.Width;
     RunChangeDialog(cd_Arc);
     MarkBoardModified();
     ReadCommon(New);
     New.CenterX = BoardX(151);
     New.CenterY = BoardY(152);
-    New.Radius = F.Value(153);
-    New.Width = F.Value(115);
+    New.Radius = F.Value(Dlg::Change::Radius);
+    New.Width = F.Value(Dlg::Change::Width);
     // Arcs keep their angles in [0, 360); an angle left as it was stays exactly as it was.
     auto TakeAngle = [](double Typed, double& Angle) {
         if (Typed == Angle)
@@ -360,17 +362,17 @@ void ChangeString(TStringPrim* Str)
     HideString(Str);
     StartFill(New);
     F.MatchBy(211) = mb_Same;
-    F.Text(101) = New.Text;
-    F.Value(111) = New.Height;
-    F.Value(115) = New.LineWidth;
-    F.Value(124) = New.Font - 1;
+    F.Text(Dlg::Change::Designator) = New.Text;
+    F.Value(Dlg::Change::Height) = New.Height;
+    F.Value(Dlg::Change::Width) = New.LineWidth;
+    F.Value(Dlg::Change::Font) = New.Font - 1;
     ShowPosition(151, 152, New.X, New.Y);
     F.Rotation = New.Rotation;
-    F.Value(161) = New.Mirrored ? 1 : 0;
+    F.Value(Dlg::Change::MirrorImage) = New.Mirrored ? 1 : 0;
     RunChangeDialog(cd_String);
     MarkBoardModified();
     ReadCommon(New);
-    std::string Text = F.Text(101).substr(0, StringTextMax);
+    std::string Text = F.Text(Dlg::Change::Designator).substr(0, StringTextMax);
     if (IsDesignator) {
         // A component's designator is upper case and, unless duplicates are allowed, its own.
         Text = UpperCaseText(Text);
@@ -381,13 +383,14 @@ void ChangeString(TStringPrim* Str)
         }
     }
     New.Text = Text;
-    New.Height = F.Value(111);
-    New.LineWidth = F.Value(115);
-    New.Font = static_cast<std::int16_t>(F.Value(124) >= 0 && F.Value(124) <= 2 ? F.Value(124) + 1 : New.Font);
+    New.Height = F.Value(Dlg::Change::Height);
+    New.LineWidth = F.Value(Dlg::Change::Width);
+    New.Font = static_cast<std::int16_t>(
+        F.Value(Dlg::Change::Font) >= 0 && F.Value(Dlg::Change::Font) <= 2 ? F.Value(Dlg::Change::Font) + 1 : New.Font);
     New.X = BoardX(151);
     New.Y = BoardY(152);
     New.Rotation = F.Rotation;
-    New.Mirrored = F.Value(161) ? 1 : 0;
+    New.Mirrored = F.Value(Dlg::Change::MirrorImage) ? 1 : 0;
 
     // A template's edit is no change of the board.
     if (!Template) {
@@ -426,25 +429,25 @@ void ChangePad(TPad* Pad)
     TPad Old = *Pad, New = *Pad;
     HidePad(Pad);
     StartFill(New);
-    F.Text(101) = New.Designator;
-    F.Value(163) = New.TopXSize;
-    F.Value(164) = New.TopYSize;
-    F.Value(165) = New.TopShape - 1;
-    F.Value(166) = New.MidXSize;
-    F.Value(167) = New.MidYSize;
-    F.Value(168) = New.MidShape - 1;
-    F.Value(169) = New.BottomXSize;
-    F.Value(170) = New.BottomYSize;
-    F.Value(171) = New.BottomShape - 1;
-    F.Value(116) = New.HoleSize;
-    F.Value(125) = New.PlaneConnection;
+    F.Text(Dlg::Change::Designator) = New.Designator;
+    F.Value(Dlg::Change::TopXSize) = New.TopXSize;
+    F.Value(Dlg::Change::TopYSize) = New.TopYSize;
+    F.Value(Dlg::Change::TopShape) = New.TopShape - 1;
+    F.Value(Dlg::Change::MidXSize) = New.MidXSize;
+    F.Value(Dlg::Change::MidYSize) = New.MidYSize;
+    F.Value(Dlg::Change::MidShape) = New.MidShape - 1;
+    F.Value(Dlg::Change::BotXSize) = New.BottomXSize;
+    F.Value(Dlg::Change::BotYSize) = New.BottomYSize;
+    F.Value(Dlg::Change::BotShape) = New.BottomShape - 1;
+    F.Value(Dlg::Change::HoleSize) = New.HoleSize;
+    F.Value(Dlg::Change::PwrGnd125) = New.PlaneConnection;
     F.Rotation = New.Rotation;
     ShowPosition(151, 152, New.X, New.Y);
-    F.Value(173) = New.SolderMaskExpansion;
-    F.Value(174) = New.PasteMaskExpansion;
-    F.Value(175) = New.ReliefWidth;
-    F.Value(176) = New.ReliefGap;
-    F.Value(177) = New.PlaneClearance;
+    F.Value(Dlg::Change::SolderMask) = New.SolderMaskExpansion;
+    F.Value(Dlg::Change::PasteMask) = New.PasteMaskExpansion;
+    F.Value(Dlg::Change::ReliefWidth) = New.ReliefWidth;
+    F.Value(Dlg::Change::ReliefGap) = New.ReliefGap;
+    F.Value(Dlg::Change::PwrGnd) = New.PlaneClearance;
     F.ReliefEntries = New.ReliefEntries == 2 ? 2 : 4;
     int Result = RunChangeDialog(cd_Pad);
     bool All = F.ChangeAllMatched;
@@ -456,28 +459,28 @@ void ChangePad(TPad* Pad)
     F.ChangeAllMatched = All;
     MarkBoardModified();
     ReadCommon(New, false);
-    New.Designator = F.Text(101).substr(0, PadDesignatorMax);
-    New.TopXSize = F.Value(163);
-    New.TopYSize = F.Value(164);
-    New.TopShape = ShapeFromPosition(F.Value(165));
-    New.MidXSize = F.Value(166);
-    New.MidYSize = F.Value(167);
-    New.MidShape = ShapeFromPosition(F.Value(168));
-    New.BottomXSize = F.Value(169);
-    New.BottomYSize = F.Value(170);
-    New.BottomShape = ShapeFromPosition(F.Value(171));
-    New.HoleSize = F.Value(116);
-    if (F.Value(125) >= 0 && F.Value(125) <= 12)
-        New.PlaneConnection = static_cast<std::uint8_t>(F.Value(125));
+    New.Designator = F.Text(Dlg::Change::Designator).substr(0, PadDesignatorMax);
+    New.TopXSize = F.Value(Dlg::Change::TopXSize);
+    New.TopYSize = F.Value(Dlg::Change::TopYSize);
+    New.TopShape = ShapeFromPosition(F.Value(Dlg::Change::TopShape));
+    New.MidXSize = F.Value(Dlg::Change::MidXSize);
+    New.MidYSize = F.Value(Dlg::Change::MidYSize);
+    New.MidShape = ShapeFromPosition(F.Value(Dlg::Change::MidShape));
+    New.BottomXSize = F.Value(Dlg::Change::BotXSize);
+    New.BottomYSize = F.Value(Dlg::Change::BotYSize);
+    New.BottomShape = ShapeFromPosition(F.Value(Dlg::Change::BotShape));
+    New.HoleSize = F.Value(Dlg::Change::HoleSize);
+    if (F.Value(Dlg::Change::PwrGnd125) >= 0 && F.Value(Dlg::Change::PwrGnd125) <= 12)
+        New.PlaneConnection = static_cast<std::uint8_t>(F.Value(Dlg::Change::PwrGnd125));
     New.Rotation = F.Rotation;
     NormalizeAngle(New.Rotation);
     New.X = BoardX(151);
     New.Y = BoardY(152);
-    New.SolderMaskExpansion = F.Value(173);
-    New.PasteMaskExpansion = F.Value(174);
-    New.ReliefWidth = F.Value(175);
-    New.ReliefGap = F.Value(176);
-    New.PlaneClearance = F.Value(177);
+    New.SolderMaskExpansion = F.Value(Dlg::Change::SolderMask);
+    New.PasteMaskExpansion = F.Value(Dlg::Change::PasteMask);
+    New.ReliefWidth = F.Value(Dlg::Change::ReliefWidth);
+    New.ReliefGap = F.Value(Dlg::Change::ReliefGap);
+    New.PlaneClearance = F.Value(Dlg::Change::PwrGnd);
     // The pad keeps its count of entries unless the dialog's Relief choice changed it.
     if (F.ReliefEntries != (Old.ReliefEntries == 2 ? 2 : 4))
         New.ReliefEntries = F.ReliefEntries;
@@ -719,14 +722,14 @@ bool EditComponentTextInDialog(TStringPrim& S, bool& Shown, bool Designator, con
     F.MatchBy(211) = mb_Same;
     int TextId = Designator ? 101 : 103;
     F.Text(TextId) = S.Text;
-    F.Value(111) = S.Height;
-    F.Value(115) = S.LineWidth;
-    F.Value(124) = S.Font - 1;
-    F.Value(121) = S.Layer - 1;
+    F.Value(Dlg::Change::Height) = S.Height;
+    F.Value(Dlg::Change::Width) = S.LineWidth;
+    F.Value(Dlg::Change::Font) = S.Font - 1;
+    F.Value(Dlg::Change::Layer) = S.Layer - 1;
     ShowPosition(151, 152, S.X, S.Y);
     F.Rotation = S.Rotation;
-    F.Value(161) = S.Mirrored ? 1 : 0;
-    F.Value(132) = Shown ? 1 : 0;
+    F.Value(Dlg::Change::MirrorImage) = S.Mirrored ? 1 : 0;
+    F.Value(Dlg::Change::ShowHide) = Shown ? 1 : 0;
     RunChangeDialog(Designator ? cd_Designator : cd_Comment);
     MarkBoardModified();
     std::string Text = F.Text(TextId).substr(0, StringTextMax);
@@ -738,17 +741,17 @@ bool EditComponentTextInDialog(TStringPrim& S, bool& Shown, bool Designator, con
         }
     }
     S.Text = Text;
-    S.Height = F.Value(111);
-    S.LineWidth = F.Value(115);
-    if (F.Value(124) >= 0 && F.Value(124) <= 2)
-        S.Font = static_cast<std::int16_t>(F.Value(124) + 1);
-    if (F.Value(121) >= 0 && F.Value(121) < LastLayer)
-        S.Layer = static_cast<TLayer>(F.Value(121) + 1);
+    S.Height = F.Value(Dlg::Change::Height);
+    S.LineWidth = F.Value(Dlg::Change::Width);
+    if (F.Value(Dlg::Change::Font) >= 0 && F.Value(Dlg::Change::Font) <= 2)
+        S.Font = static_cast<std::int16_t>(F.Value(Dlg::Change::Font) + 1);
+    if (F.Value(Dlg::Change::Layer) >= 0 && F.Value(Dlg::Change::Layer) < LastLayer)
+        S.Layer = static_cast<TLayer>(F.Value(Dlg::Change::Layer) + 1);
     S.X = BoardX(151);
     S.Y = BoardY(152);
     S.Rotation = F.Rotation;
-    S.Mirrored = F.Value(161) ? 1 : 0;
-    Shown = F.Value(132) != 0;
+    S.Mirrored = F.Value(Dlg::Change::MirrorImage) ? 1 : 0;
+    Shown = F.Value(Dlg::Change::ShowHide) != 0;
     UpdateStringExtents(&S);
     return F.ChangeAllMatched;
 }
@@ -812,11 +815,11 @@ void ChangeComponent(TComponent* Comp)
         F.OriginY = GetBoardOriginY();
         F.MatchBy(202) = mb_Same;
         F.Wildcard.clear();
-        F.Text(101) = NewDesignator.Text;
-        F.Text(103) = NewComment.Text;
-        F.Text(102) = Comp->Pattern;
-        F.Value(134) = IsPrimitiveSelected(Comp) ? 1 : 0;
-        F.Value(133) = Comp->Layer == BottomLayer ? 1 : 0;
+        F.Text(Dlg::Change::Designator) = NewDesignator.Text;
+        F.Text(Dlg::Change::Comment) = NewComment.Text;
+        F.Text(Dlg::Change::Pattern) = Comp->Pattern;
+        F.Value(Dlg::Change::Selection) = IsPrimitiveSelected(Comp) ? 1 : 0;
+        F.Value(Dlg::Change::Layer133) = Comp->Layer == BottomLayer ? 1 : 0;
         ShowPosition(151, 152, Comp->RefX, Comp->RefY);
         F.Rotation = Comp->Rotation;
         F.PrimitivesLocked = Comp->PrimitivesLocked != 0;
@@ -848,21 +851,21 @@ void ChangeComponent(TComponent* Comp)
     }
 
     // The designator stays the component's own unless duplicates are allowed.
-    std::string TypedDesignator = UpperCaseText(F.Text(101).substr(0, StringTextMax));
+    std::string TypedDesignator = UpperCaseText(F.Text(Dlg::Change::Designator).substr(0, StringTextMax));
     if (TypedDesignator != NewDesignator.Text) {
         if (DesignatorUsedByOther(TypedDesignator, Comp))
             ShowDesignatorUsedError();
         else
             NewDesignator.Text = TypedDesignator;
     }
-    NewComment.Text = F.Text(103).substr(0, StringTextMax);
+    NewComment.Text = F.Text(Dlg::Change::Comment).substr(0, StringTextMax);
     ApplyComponentText(Comp, Designator, NewDesignator, DesignatorShown, true);
     ApplyComponentText(Comp, Comment, NewComment, CommentShown, false);
     std::uint8_t Unlocked = F.Locked ? 0 : 1;
     RecordLockToggle(Comp, Unlocked, Comp->Unlocked);
     Comp->Unlocked = Unlocked;
     Comp->PrimitivesLocked = F.PrimitivesLocked ? 1 : 0;
-    bool Selected = F.Value(134) != 0;
+    bool Selected = F.Value(Dlg::Change::Selection) != 0;
     RecordSelectionChange(uo_Component, Comp, Selected, IsPrimitiveSelected(Comp));
     MarkComponentSelection(Comp, Selected);
 
@@ -871,13 +874,13 @@ void ChangeComponent(TComponent* Comp)
         RecordMove(uo_Component, Comp, NewX, Comp->RefX, NewY, Comp->RefY);
         MoveComponentTo(Comp, NewX, NewY);
     }
-    TLayer NewSide = F.Value(133) == 1 ? BottomLayer : TopLayer;
+    TLayer NewSide = F.Value(Dlg::Change::Layer133) == 1 ? BottomLayer : TopLayer;
     if (NewSide != Comp->Layer) {
         RecordLayerChange(uo_Component, Comp, NewSide, Comp->Layer);
         FlipComponent(Comp);
     }
     RotateComponentTo(Comp, F.Rotation, F.ResetRotation);
-    std::string NewPattern = TrimBlanks(F.Text(102)).substr(0, PatternNameMax);
+    std::string NewPattern = TrimBlanks(F.Text(Dlg::Change::Pattern)).substr(0, PatternNameMax);
     if (F.UpdateFromLibrary || (!NewPattern.empty() && NewPattern != Comp->Pattern)) {
         PatternReplaceFailed = false;
         EraseComponentConnections(Comp);
@@ -914,35 +917,36 @@ void ChangeNetAttributes(TNet* Net)
     F.MatchBy(215) = mb_Same;
     F.MatchBy(214) = mb_Same;
     F.OriginX = F.OriginY = 0;
-    F.Text(101) = New.Name;
-    F.Value(115) = New.TrackWidth;
-    F.Value(114) = New.ViaDiameter;
-    F.Value(127) = New.Priority;
-    F.Value(128) = New.Topology;
-    F.Value(142) = New.Class;
-    F.Value(181) = static_cast<std::int32_t>(New.Color);
-    F.Value(183) = New.PlaneConnection;
-    F.Value(182) = New.Layer;
+    F.Text(Dlg::Change::Designator) = New.Name;
+    F.Value(Dlg::Change::Width) = New.TrackWidth;
+    F.Value(Dlg::Change::Diameter) = New.ViaDiameter;
+    F.Value(Dlg::Change::RoutingPriority) = New.Priority;
+    F.Value(Dlg::Change::OptimizeMethod) = New.Topology;
+    F.Value(Dlg::Change::ClassNumber) = New.Class;
+    F.Value(Dlg::Change::Color) = static_cast<std::int32_t>(New.Color);
+    F.Value(Dlg::Change::Connection) = New.PlaneConnection;
+    F.Value(Dlg::Change::Layer182) = New.Layer;
     RunChangeDialog(cd_Net);
     MarkBoardModified();
     NormalizeWildcard();
-    std::string Name = TrimBlanks(F.Text(101)).substr(0, 20);
+    std::string Name = TrimBlanks(F.Text(Dlg::Change::Designator)).substr(0, 20);
     if (!Name.empty())
         New.Name = Name;
     if (New.Name != Net->Name)
         LogEcoRenameNet(Net->Name, New.Name);
-    New.TrackWidth = F.Value(115);
-    New.ViaDiameter = F.Value(114);
-    if (F.Value(127) >= 0 && F.Value(127) <= 4)
-        New.Priority = static_cast<std::uint8_t>(F.Value(127));
-    if (F.Value(128) >= 0 && F.Value(128) <= 7)
-        New.Topology = static_cast<TNetTopology>(F.Value(128));
-    New.Class = static_cast<std::int16_t>(F.Value(142));
-    if (F.Value(183) >= 0 && F.Value(183) <= 2)
-        New.PlaneConnection = static_cast<std::uint8_t>(F.Value(183));
-    if (F.Value(182) == MultiLayer || (F.Value(182) >= 23 && F.Value(182) <= 26))
-        New.Layer = static_cast<TLayer>(F.Value(182));
-    New.Color = static_cast<TColorRef>(F.Value(181));
+    New.TrackWidth = F.Value(Dlg::Change::Width);
+    New.ViaDiameter = F.Value(Dlg::Change::Diameter);
+    if (F.Value(Dlg::Change::RoutingPriority) >= 0 && F.Value(Dlg::Change::RoutingPriority) <= 4)
+        New.Priority = static_cast<std::uint8_t>(F.Value(Dlg::Change::RoutingPriority));
+    if (F.Value(Dlg::Change::OptimizeMethod) >= 0 && F.Value(Dlg::Change::OptimizeMethod) <= 7)
+        New.Topology = static_cast<TNetTopology>(F.Value(Dlg::Change::OptimizeMethod));
+    New.Class = static_cast<std::int16_t>(F.Value(Dlg::Change::ClassNumber));
+    if (F.Value(Dlg::Change::Connection) >= 0 && F.Value(Dlg::Change::Connection) <= 2)
+        New.PlaneConnection = static_cast<std::uint8_t>(F.Value(Dlg::Change::Connection));
+    if (F.Value(Dlg::Change::Layer182) == MultiLayer
+        || (F.Value(Dlg::Change::Layer182) >= 23 && F.Value(Dlg::Change::Layer182) <= 26))
+        New.Layer = static_cast<TLayer>(F.Value(Dlg::Change::Layer182));
+    New.Color = static_cast<TColorRef>(F.Value(Dlg::Change::Color));
     New.SourceNode = F.SourceNode.empty() ? nullptr : FindNodeByPinName(F.SourceNode, Net);
     New.TerminalNode = F.TerminalNode.empty() ? nullptr : FindNodeByPinName(F.TerminalNode, Net);
 
@@ -994,17 +998,17 @@ void ChangePadTypeEntry(TPadType& Entry)
     ResetMatchAndCopy();
     F.OriginX = 0;
     F.OriginY = 0;
-    F.Text(101) = New.Name;
+    F.Text(Dlg::Change::Designator) = New.Name;
     for (int G = 0; G < 3; ++G) {
         F.Value(163 + 3 * G) = New.XSize[G];
         F.Value(164 + 3 * G) = New.YSize[G];
         F.Value(165 + 3 * G) = New.Shape[G] - 1;
     }
-    F.Value(116) = New.HoleSize;
-    F.Value(130) = New.LayerType == 1 ? 0 : 1;
+    F.Value(Dlg::Change::HoleSize) = New.HoleSize;
+    F.Value(Dlg::Change::LayerType) = New.LayerType == 1 ? 0 : 1;
     RunChangeDialog(cd_PadType);
     MarkBoardModified();
-    New.Name = TrimBlanks(F.Text(101)).substr(0, PadTypeNameMax);
+    New.Name = TrimBlanks(F.Text(Dlg::Change::Designator)).substr(0, PadTypeNameMax);
     if (New.Name.empty())
         New.Name = Old.Name;
     for (int G = 0; G < 3; ++G) {
@@ -1012,10 +1016,10 @@ void ChangePadTypeEntry(TPadType& Entry)
         New.YSize[G] = F.Value(164 + 3 * G);
         New.Shape[G] = ShapeFromPosition(F.Value(165 + 3 * G));
     }
-    New.HoleSize = F.Value(116);
+    New.HoleSize = F.Value(Dlg::Change::HoleSize);
     // Any value but 1 is a single-layer type; an unchanged choice keeps the entry's own value.
-    if ((Old.LayerType == 1) != (F.Value(130) == 0))
-        New.LayerType = F.Value(130) == 0 ? 1 : 0;
+    if ((Old.LayerType == 1) != (F.Value(Dlg::Change::LayerType) == 0))
+        New.LayerType = F.Value(Dlg::Change::LayerType) == 0 ? 1 : 0;
     if (WantsGlobalEdit())
         GlobalEditPadTypes(Old, New);
     Entry = New;
@@ -1030,28 +1034,28 @@ void ChangeApertureEntry(TAperture& Entry)
         F.MatchBy(Id) = mb_Same;
     F.OriginX = 0;
     F.OriginY = 0;
-    F.Value(112) = New.XSize;
-    F.Value(113) = New.YSize;
-    F.Value(116) = New.HoleSize;
-    F.Value(123) = New.Shape - 1;
-    F.Value(129) = New.Use - 1;
-    F.Value(186) = New.ReliefWidth;
-    F.Value(187) = New.ReliefGap;
-    F.Value(188) = New.ReliefEntries;
+    F.Value(Dlg::Change::XSize) = New.XSize;
+    F.Value(Dlg::Change::YSize) = New.YSize;
+    F.Value(Dlg::Change::HoleSize) = New.HoleSize;
+    F.Value(Dlg::Change::Shape) = New.Shape - 1;
+    F.Value(Dlg::Change::UseFor) = New.Use - 1;
+    F.Value(Dlg::Change::ReliefWidth186) = New.ReliefWidth;
+    F.Value(Dlg::Change::ReliefAirGap) = New.ReliefGap;
+    F.Value(Dlg::Change::Edit188) = New.ReliefEntries;
     RunChangeDialog(cd_Aperture);
     MarkBoardModified();
-    New.XSize = F.Value(112);
-    New.YSize = F.Value(113);
-    New.HoleSize = F.Value(116);
-    if (F.Value(123) >= 0 && F.Value(123) <= 3)
-        New.Shape = static_cast<std::int16_t>(F.Value(123) + 1);
-    if (F.Value(129) >= 0 && F.Value(129) <= 2)
-        New.Use = static_cast<std::uint8_t>(F.Value(129) + 1);
-    New.ReliefWidth = F.Value(186);
-    New.ReliefGap = F.Value(187);
+    New.XSize = F.Value(Dlg::Change::XSize);
+    New.YSize = F.Value(Dlg::Change::YSize);
+    New.HoleSize = F.Value(Dlg::Change::HoleSize);
+    if (F.Value(Dlg::Change::Shape) >= 0 && F.Value(Dlg::Change::Shape) <= 3)
+        New.Shape = static_cast<std::int16_t>(F.Value(Dlg::Change::Shape) + 1);
+    if (F.Value(Dlg::Change::UseFor) >= 0 && F.Value(Dlg::Change::UseFor) <= 2)
+        New.Use = static_cast<std::uint8_t>(F.Value(Dlg::Change::UseFor) + 1);
+    New.ReliefWidth = F.Value(Dlg::Change::ReliefWidth186);
+    New.ReliefGap = F.Value(Dlg::Change::ReliefAirGap);
     // An entry that had no count of entries keeps it unless the radios changed it.
-    if (F.Value(188) != (Old.ReliefEntries == 2 ? 2 : 4))
-        New.ReliefEntries = static_cast<std::int16_t>(F.Value(188));
+    if (F.Value(Dlg::Change::Edit188) != (Old.ReliefEntries == 2 ? 2 : 4))
+        New.ReliefEntries = static_cast<std::int16_t>(F.Value(Dlg::Change::Edit188));
     if (WantsGlobalEdit())
         GlobalEditApertures(Old, New);
     Entry = New;
@@ -1182,51 +1186,51 @@ void ChangeItemUnderCursor()
 
 void RegisterChangeCommands()
 {
-    SetCommandHandler(50, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditChangeArc, [](TMainFrame*) {
         PickAndChangeLoop<TArc>(PickArc, &TAreaCursor::Arc, ChangeArc, [](TArc*) { return std::string("Change Arc"); });
     });
-    SetCommandHandler(52, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditChangeFill, [](TMainFrame*) {
         PickAndChangeLoop<TFill>(
             PickFill, &TAreaCursor::Fill, ChangeFill, [](TFill*) { return std::string("Change Fill"); });
     });
-    SetCommandHandler(53, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditChangePad, [](TMainFrame*) {
         PickAndChangeLoop<TPad>(
             [] { return PickPad(""); }, &TAreaCursor::Pad, ChangePad, [](TPad*) { return std::string("Change Pad"); });
     });
-    SetCommandHandler(62, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditChangeString, [](TMainFrame*) {
         PickAndChangeLoop<TStringPrim>(PickString, &TAreaCursor::Str, ChangeString, StringGroupName);
     });
-    SetCommandHandler(64, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditChangeTrack, [](TMainFrame*) {
         PickAndChangeLoop<TTrack>(
             PickTrack, &TAreaCursor::Track, ChangeTrack, [](TTrack*) { return std::string("Change Track"); });
     });
-    SetCommandHandler(65, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditChangeVia, [](TMainFrame*) {
         PickAndChangeLoop<TVia>(PickVia, &TAreaCursor::Via, ChangeVia, [](TVia*) { return std::string("Change Via"); });
     });
-    SetCommandHandler(
-        54, [](TMainFrame*) { ChangeAtCursor<TArc>("Change Arc", FindArcAtPick, &TAreaCursor::Arc, ChangeArc); });
-    SetCommandHandler(
-        56, [](TMainFrame*) { ChangeAtCursor<TFill>("Change Fill", FindFillAtPick, &TAreaCursor::Fill, ChangeFill); });
-    SetCommandHandler(57, [](TMainFrame*) {
+    SetCommandHandler(Cmd::ChangeTheArcUnderTheCursor,
+        [](TMainFrame*) { ChangeAtCursor<TArc>("Change Arc", FindArcAtPick, &TAreaCursor::Arc, ChangeArc); });
+    SetCommandHandler(Cmd::ChangeFillAtCursor,
+        [](TMainFrame*) { ChangeAtCursor<TFill>("Change Fill", FindFillAtPick, &TAreaCursor::Fill, ChangeFill); });
+    SetCommandHandler(Cmd::ChangePadAtCursor, [](TMainFrame*) {
         PickAtCursor();
         FindAnyPadAtPick();
         TPad* P = PickCursor.Pad;
         BeginUndoGroup(P ? PadGroupName(P) : std::string("Change Pad"));
         ChangePad(P);
     });
-    SetCommandHandler(58, [](TMainFrame*) {
+    SetCommandHandler(Cmd::ChangeStringAtCursor, [](TMainFrame*) {
         ChangeAtCursor<TStringPrim>("Change String", FindStringAtPick, &TAreaCursor::Str, ChangeString);
     });
-    SetCommandHandler(60,
+    SetCommandHandler(Cmd::ChangeTrackAtCursor,
         [](TMainFrame*) { ChangeAtCursor<TTrack>("Change Track", FindTrackAtPick, &TAreaCursor::Track, ChangeTrack); });
-    SetCommandHandler(
-        61, [](TMainFrame*) { ChangeAtCursor<TVia>("Change Via", FindViaAtPick, &TAreaCursor::Via, ChangeVia); });
-    SetCommandHandler(59, [](TMainFrame*) { ChangeItemUnderCursor(); });
-    SetCommandHandler(63, [](TMainFrame*) {
+    SetCommandHandler(Cmd::ChangeViaAtCursor,
+        [](TMainFrame*) { ChangeAtCursor<TVia>("Change Via", FindViaAtPick, &TAreaCursor::Via, ChangeVia); });
+    SetCommandHandler(Cmd::ChangeItemAtCursor, [](TMainFrame*) { ChangeItemUnderCursor(); });
+    SetCommandHandler(Cmd::ChangeTheItemUnderTheCursor, [](TMainFrame*) {
         while (InputPoint(nullptr, GetStringText(382)))
             ChangeItemAtPick();
     });
-    SetCommandHandler(51, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditChangeComponent, [](TMainFrame*) {
         while (PickComponent()) {
             TComponent* C = PickCursor.Component;
             if (!C)
@@ -1236,11 +1240,11 @@ void RegisterChangeCommands()
             ChangeComponent(C);
         }
     });
-    SetCommandHandler(55, [](TMainFrame*) {
+    SetCommandHandler(Cmd::ChangeComponentAtCursor, [](TMainFrame*) {
         PickAtCursor();
         BeginUndoGroup("Change Component");
         FindComponentAtPick();
         ChangeComponent(PickCursor.Component);
     });
-    SetCommandHandler(228, [](TMainFrame*) { RunPadLibraryDialog(); });
+    SetCommandHandler(Cmd::LibraryPadTypes, [](TMainFrame*) { RunPadLibraryDialog(); });
 }

@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
+#include "resources/dialog_ids.h"
 #include "services/number_text.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -202,7 +203,7 @@ void TChangeDialog::SetupWindow()
         SetDlgItemText(D, Id, Text);
     }
     if (Has(142))
-        SetDlgItemText(D, 142, std::to_string(F.Value(142)));
+        SetDlgItemText(D, 142, std::to_string(F.Value(Dlg::Change::ClassNumber)));
     auto ShowAngle = [D](int Id, double A) {
         char Buffer[64];
         std::snprintf(Buffer, sizeof Buffer, "%4.3f", A);
@@ -218,7 +219,7 @@ void TChangeDialog::SetupWindow()
         if (Has(Id))
             CheckDlgButton(D, Id, F.Value(Id) ? BST_CHECKED : BST_UNCHECKED);
     if (Has(188) && Has(351) && Has(352))
-        CheckRadioButton(D, 351, 352, F.Value(188) == 2 ? 352 : 351);
+        CheckRadioButton(D, 351, 352, F.Value(Dlg::Change::Edit188) == 2 ? 352 : 351);
     F.Color = F.Value(ColorSwatchId);
     if (Has(184))
         CheckDlgButton(D, 184, BST_UNCHECKED);
@@ -233,9 +234,9 @@ void TChangeDialog::SetupWindow()
         SetDlgItemCurSel(D, Id, F.Value(Id));
     }
     if (Has(182))
-        SetDlgItemCurSel(D, 182, F.Value(182) >= 27 ? 0 : F.Value(182) - 22);
+        SetDlgItemCurSel(D, 182, F.Value(Dlg::Change::Layer182) >= 27 ? 0 : F.Value(Dlg::Change::Layer182) - 22);
     if (Has(183))
-        SetDlgItemCurSel(D, 183, F.Value(183));
+        SetDlgItemCurSel(D, 183, F.Value(Dlg::Change::Connection));
     if (Has(555))
         SetDlgItemText(D, 555, F.SourceNode);
     if (Has(556))
@@ -320,23 +321,23 @@ void TChangeDialog::ReadControls()
     }
     if (Has(142)) {
         // A 16-bit field: a number beyond it keeps the old value rather than wrap.
-        std::int32_t V = F.Value(142);
+        std::int32_t V = F.Value(Dlg::Change::ClassNumber);
         if (TextToInteger(GetDlgItemText(D, 142, 20), V) && V >= -32768 && V <= 32767)
-            F.Value(142) = V;
+            F.Value(Dlg::Change::ClassNumber) = V;
     }
     if (Has(188) && Has(352))
-        F.Value(188) = IsDlgButtonChecked(D, 352) == BST_CHECKED ? 2 : 4;
+        F.Value(Dlg::Change::Edit188) = IsDlgButtonChecked(D, 352) == BST_CHECKED ? 2 : 4;
     if (Has(ColorSwatchId))
         F.Value(ColorSwatchId) = F.Color;
     if (Has(182)) {
         int N = GetDlgItemCurSel(D, 182);
         if (N >= 0)
-            F.Value(182) = N == 0 ? 34 : N + 22;
+            F.Value(Dlg::Change::Layer182) = N == 0 ? 34 : N + 22;
     }
     if (Has(183)) {
         int N = GetDlgItemCurSel(D, 183);
         if (N >= 0)
-            F.Value(183) = N;
+            F.Value(Dlg::Change::Connection) = N;
     }
     for (int Id : { 161, 162 })
         if (Has(Id))

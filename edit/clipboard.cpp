@@ -19,6 +19,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/eco_log.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
 #include "uikit/command_dispatch.h"
@@ -635,9 +636,9 @@ void PasteArrayCommand()
 
 void RegisterClipboardCommands()
 {
-    SetCommandHandler(29, [](TMainFrame*) { CopyCommand(); });
-    SetCommandHandler(30, [](TMainFrame*) { CutCommand(); });
-    SetCommandHandler(39, [](TMainFrame*) { PasteCommand(); });
-    SetCommandHandler(40, [](TMainFrame*) { PasteOnCurrentLayerCommand(); });
-    SetCommandHandler(262, [](TMainFrame*) { PasteArrayCommand(); });
+    SetCommandHandler(Cmd::EditCopy, [](TMainFrame*) { CopyCommand(); });
+    SetCommandHandler(Cmd::EditCut, [](TMainFrame*) { CutCommand(); });
+    SetCommandHandler(Cmd::EditPaste, [](TMainFrame*) { PasteCommand(); });
+    SetCommandHandler(Cmd::EditPasteOnCurrentLayer, [](TMainFrame*) { PasteOnCurrentLayerCommand(); });
+    SetCommandHandler(Cmd::PasteAnArrayOfTheClipboard, [](TMainFrame*) { PasteArrayCommand(); });
 }

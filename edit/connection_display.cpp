@@ -11,6 +11,7 @@
 #include "model/undo_journal.h"
 #include "netlist/clearance_kernel.h"
 #include "netlist/net_topology.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/feedback.h"
@@ -229,16 +230,16 @@ void ShowConnectionLength()
 
 void RegisterConnectionDisplayCommands()
 {
-    SetCommandHandler(511, [](TMainFrame*) { ShowConnectionsOfSelectedComponents(); });
-    SetCommandHandler(133, [](TMainFrame*) { HideConnectionsOfSelectedComponents(); });
-    SetCommandHandler(512, [](TMainFrame*) { ShowConnectionsOnComponent(); });
-    SetCommandHandler(134, [](TMainFrame*) { HideConnectionsOnComponent(); });
-    SetCommandHandler(514, [](TMainFrame*) { ShowNetsOfComponent(); });
-    SetCommandHandler(136, [](TMainFrame*) { HideNetsOfComponent(); });
-    SetCommandHandler(515, [](TMainFrame*) { ShowPickedNets(); });
-    SetCommandHandler(137, [](TMainFrame*) { HidePickedNets(); });
-    SetCommandHandler(508, [](TMainFrame*) { ShowAllNetConnections(); });
-    SetCommandHandler(130, [](TMainFrame*) { HideAllNetConnections(); });
-    SetCommandHandler(212, [](TMainFrame*) { OptimizeNetsOnComponent(); });
-    SetCommandHandler(206, [](TMainFrame*) { ShowConnectionLength(); });
+    SetCommandHandler(Cmd::ShowConnectionsOfANetClass, [](TMainFrame*) { ShowConnectionsOfSelectedComponents(); });
+    SetCommandHandler(Cmd::HideTheConnectionsOfANetClass, [](TMainFrame*) { HideConnectionsOfSelectedComponents(); });
+    SetCommandHandler(Cmd::NetlistShowConnectionsOnComponent, [](TMainFrame*) { ShowConnectionsOnComponent(); });
+    SetCommandHandler(Cmd::NetlistHideConnectionsOnComponent, [](TMainFrame*) { HideConnectionsOnComponent(); });
+    SetCommandHandler(Cmd::ShowComponentConnections, [](TMainFrame*) { ShowNetsOfComponent(); });
+    SetCommandHandler(Cmd::HideComponentConnections, [](TMainFrame*) { HideNetsOfComponent(); });
+    SetCommandHandler(Cmd::ShowPickedNetConnections, [](TMainFrame*) { ShowPickedNets(); });
+    SetCommandHandler(Cmd::HidePickedNetConnections, [](TMainFrame*) { HidePickedNets(); });
+    SetCommandHandler(Cmd::ShowAllConnections, [](TMainFrame*) { ShowAllNetConnections(); });
+    SetCommandHandler(Cmd::HideAllConnections, [](TMainFrame*) { HideAllNetConnections(); });
+    SetCommandHandler(Cmd::NetlistOptimizeOnComponent, [](TMainFrame*) { OptimizeNetsOnComponent(); });
+    SetCommandHandler(Cmd::NetlistLength, [](TMainFrame*) { ShowConnectionLength(); });
 }

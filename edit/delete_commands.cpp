@@ -10,6 +10,7 @@
 #include "model/undo_journal.h"
 #include "netlist/online_drc.h"
 #include "netlist/unroute.h"
+#include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
@@ -326,28 +327,28 @@ void DeleteItemsCommand()
 
 void RegisterDeleteCommands()
 {
-    SetCommandHandler(79, [](TMainFrame*) { DeleteTracksCommand(); });
-    SetCommandHandler(80, [](TMainFrame*) { DeleteViasCommand(); });
-    SetCommandHandler(76, [](TMainFrame*) { DeletePadsCommand(); });
-    SetCommandHandler(75, [](TMainFrame*) { DeleteFillsCommand(); });
-    SetCommandHandler(78, [](TMainFrame*) { DeleteStringsCommand(); });
-    SetCommandHandler(73, [](TMainFrame*) { DeleteArcsCommand(); });
-    SetCommandHandler(74, [](TMainFrame*) { DeleteComponentsCommand(); });
-    SetCommandHandler(88,
+    SetCommandHandler(Cmd::EditDeleteTrack, [](TMainFrame*) { DeleteTracksCommand(); });
+    SetCommandHandler(Cmd::EditDeleteVia, [](TMainFrame*) { DeleteViasCommand(); });
+    SetCommandHandler(Cmd::EditDeletePad, [](TMainFrame*) { DeletePadsCommand(); });
+    SetCommandHandler(Cmd::EditDeleteFill, [](TMainFrame*) { DeleteFillsCommand(); });
+    SetCommandHandler(Cmd::EditDeleteString, [](TMainFrame*) { DeleteStringsCommand(); });
+    SetCommandHandler(Cmd::EditDeleteArc, [](TMainFrame*) { DeleteArcsCommand(); });
+    SetCommandHandler(Cmd::EditDeleteComponent, [](TMainFrame*) { DeleteComponentsCommand(); });
+    SetCommandHandler(Cmd::DeleteTrackAtCursor,
         [](TMainFrame*) { DeleteAtPick("Delete Track", FindTrackAtPick, &TAreaCursor::Track, DeleteTrackConfirmed); });
-    SetCommandHandler(
-        89, [](TMainFrame*) { DeleteAtPick("Delete Via", FindViaAtPick, &TAreaCursor::Via, DeleteViaConfirmed); });
-    SetCommandHandler(
-        85, [](TMainFrame*) { DeleteAtPick("Delete Pad", FindPadAtPick, &TAreaCursor::Pad, DeletePadConfirmed); });
-    SetCommandHandler(
-        84, [](TMainFrame*) { DeleteAtPick("Delete Fill", FindFillAtPick, &TAreaCursor::Fill, DeleteFillConfirmed); });
-    SetCommandHandler(86,
+    SetCommandHandler(Cmd::DeleteViaAtCursor,
+        [](TMainFrame*) { DeleteAtPick("Delete Via", FindViaAtPick, &TAreaCursor::Via, DeleteViaConfirmed); });
+    SetCommandHandler(Cmd::DeletePadAtCursor,
+        [](TMainFrame*) { DeleteAtPick("Delete Pad", FindPadAtPick, &TAreaCursor::Pad, DeletePadConfirmed); });
+    SetCommandHandler(Cmd::DeleteFillAtCursor,
+        [](TMainFrame*) { DeleteAtPick("Delete Fill", FindFillAtPick, &TAreaCursor::Fill, DeleteFillConfirmed); });
+    SetCommandHandler(Cmd::DeleteStringAtCursor,
         [](TMainFrame*) { DeleteAtPick("Delete String", FindStringAtPick, &TAreaCursor::Str, DeleteStringConfirmed); });
-    SetCommandHandler(
-        82, [](TMainFrame*) { DeleteAtPick("Delete Arc", FindArcAtPick, &TAreaCursor::Arc, DeleteArcConfirmed); });
-    SetCommandHandler(83, [](TMainFrame*) {
+    SetCommandHandler(Cmd::DeleteArcAtCursor,
+        [](TMainFrame*) { DeleteAtPick("Delete Arc", FindArcAtPick, &TAreaCursor::Arc, DeleteArcConfirmed); });
+    SetCommandHandler(Cmd::DeleteComponentAtCursor, [](TMainFrame*) {
         DeleteAtPick("Delete Component", FindComponentAtPick, &TAreaCursor::Component, DeleteComponentConfirmed);
     });
-    SetCommandHandler(87, [](TMainFrame*) { DeleteItemAtPick(); });
-    SetCommandHandler(90, [](TMainFrame*) { DeleteItemsCommand(); });
+    SetCommandHandler(Cmd::DeleteItemAtCursor, [](TMainFrame*) { DeleteItemAtPick(); });
+    SetCommandHandler(Cmd::DeleteTheItemsUnderTheCursor, [](TMainFrame*) { DeleteItemsCommand(); });
 }

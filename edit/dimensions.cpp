@@ -11,6 +11,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "model/units.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/feedback.h"
@@ -228,6 +229,6 @@ void PlaceCoordinateCommand()
 
 void RegisterDimensionCommands()
 {
-    SetCommandHandler(7, [](TMainFrame*) { PlaceDimensionCommand(); });
-    SetCommandHandler(230, [](TMainFrame*) { PlaceCoordinateCommand(); });
+    SetCommandHandler(Cmd::EditPlaceDimension, [](TMainFrame*) { PlaceDimensionCommand(); });
+    SetCommandHandler(Cmd::EditPlaceCoordinate, [](TMainFrame*) { PlaceCoordinateCommand(); });
 }

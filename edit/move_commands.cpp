@@ -15,6 +15,7 @@
 #include "model/session_settings.h"
 #include "model/undo_journal.h"
 #include "netlist/online_drc.h"
+#include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
@@ -680,23 +681,32 @@ void MoveItemAtBoardCursor()
 
 void RegisterMoveCommands()
 {
-    SetCommandHandler(182, [](TMainFrame*) { RepeatedMove("Move Arcs", PickArc, &TAreaCursor::Arc, MoveArc); });
-    SetCommandHandler(186, [](TMainFrame*) { RepeatedMove("Move Fills", PickFill, &TAreaCursor::Fill, MoveFill); });
-    SetCommandHandler(187, [](TMainFrame*) { RepeatedMove("Move Pads", PickPadWithBeep, &TAreaCursor::Pad, MovePad); });
-    SetCommandHandler(197, [](TMainFrame*) { RepeatedMove("Move Strings", PickText, &TAreaCursor::Str, MoveString); });
-    SetCommandHandler(199, [](TMainFrame*) { RepeatedMove("Move Tracks", PickTrack, &TAreaCursor::Track, MoveTrack); });
-    SetCommandHandler(200, [](TMainFrame*) { RepeatedMove("Move Vias", PickVia, &TAreaCursor::Via, MoveVia); });
-    SetCommandHandler(198, [](TMainFrame*) { MoveItemsCommand(); });
-    SetCommandHandler(189, [](TMainFrame*) { MoveAtCursor("Move Arc", FindArcAtPick, &TAreaCursor::Arc, MoveArc); });
     SetCommandHandler(
-        191, [](TMainFrame*) { MoveAtCursor("Move Fill", FindFillAtPick, &TAreaCursor::Fill, MoveFill); });
-    SetCommandHandler(192, [](TMainFrame*) { MoveAtCursor("Move Pad", FindPadAtPick, &TAreaCursor::Pad, MovePad); });
+        Cmd::EditMoveArc, [](TMainFrame*) { RepeatedMove("Move Arcs", PickArc, &TAreaCursor::Arc, MoveArc); });
     SetCommandHandler(
-        193, [](TMainFrame*) { MoveAtCursor("Move String", FindTextAtPick, &TAreaCursor::Str, MoveString); });
+        Cmd::EditMoveFill, [](TMainFrame*) { RepeatedMove("Move Fills", PickFill, &TAreaCursor::Fill, MoveFill); });
     SetCommandHandler(
-        195, [](TMainFrame*) { MoveAtCursor("Move Track", FindTrackAtPick, &TAreaCursor::Track, MoveTrack); });
-    SetCommandHandler(196, [](TMainFrame*) { MoveAtCursor("Move Via", FindViaAtPick, &TAreaCursor::Via, MoveVia); });
-    SetCommandHandler(194, [](TMainFrame*) {
+        Cmd::EditMovePad, [](TMainFrame*) { RepeatedMove("Move Pads", PickPadWithBeep, &TAreaCursor::Pad, MovePad); });
+    SetCommandHandler(Cmd::EditMoveString,
+        [](TMainFrame*) { RepeatedMove("Move Strings", PickText, &TAreaCursor::Str, MoveString); });
+    SetCommandHandler(Cmd::EditMoveTrack,
+        [](TMainFrame*) { RepeatedMove("Move Tracks", PickTrack, &TAreaCursor::Track, MoveTrack); });
+    SetCommandHandler(
+        Cmd::EditMoveVia, [](TMainFrame*) { RepeatedMove("Move Vias", PickVia, &TAreaCursor::Via, MoveVia); });
+    SetCommandHandler(Cmd::MoveTheItemsUnderTheCursor, [](TMainFrame*) { MoveItemsCommand(); });
+    SetCommandHandler(
+        Cmd::MoveArcAtCursor, [](TMainFrame*) { MoveAtCursor("Move Arc", FindArcAtPick, &TAreaCursor::Arc, MoveArc); });
+    SetCommandHandler(Cmd::MoveFillAtCursor,
+        [](TMainFrame*) { MoveAtCursor("Move Fill", FindFillAtPick, &TAreaCursor::Fill, MoveFill); });
+    SetCommandHandler(
+        Cmd::MovePadAtCursor, [](TMainFrame*) { MoveAtCursor("Move Pad", FindPadAtPick, &TAreaCursor::Pad, MovePad); });
+    SetCommandHandler(Cmd::MoveStringAtCursor,
+        [](TMainFrame*) { MoveAtCursor("Move String", FindTextAtPick, &TAreaCursor::Str, MoveString); });
+    SetCommandHandler(Cmd::MoveTrackAtCursor,
+        [](TMainFrame*) { MoveAtCursor("Move Track", FindTrackAtPick, &TAreaCursor::Track, MoveTrack); });
+    SetCommandHandler(
+        Cmd::MoveViaAtCursor, [](TMainFrame*) { MoveAtCursor("Move Via", FindViaAtPick, &TAreaCursor::Via, MoveVia); });
+    SetCommandHandler(Cmd::MoveItemAtCursor, [](TMainFrame*) {
         SnapCursorToMouseGrid();
         MoveItemAtPick();
     });

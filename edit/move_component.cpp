@@ -16,6 +16,7 @@
 #include "model/undo_journal.h"
 #include "netlist/online_drc.h"
 #include "placement/placement_state.h"
+#include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
@@ -454,6 +455,6 @@ void MoveComponentAtCursorCommand()
 
 void RegisterMoveComponentCommands()
 {
-    SetCommandHandler(183, [](TMainFrame*) { MoveComponentsCommand(); });
-    SetCommandHandler(190, [](TMainFrame*) { MoveComponentAtCursorCommand(); });
+    SetCommandHandler(Cmd::EditMoveComponent, [](TMainFrame*) { MoveComponentsCommand(); });
+    SetCommandHandler(Cmd::MoveComponentAtCursor, [](TMainFrame*) { MoveComponentAtCursorCommand(); });
 }

@@ -27,6 +27,7 @@
 #include "netlist/clearance_kernel.h"
 #include "netlist/eco_log.h"
 #include "netlist/online_drc.h"
+#include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -484,7 +485,7 @@ bool PlaceComponentCommand()
         if (Pattern.empty())
             return false;
         if (Pattern == "?") {
-            PostCommand(173);
+            PostCommand(Cmd::LibraryComponents);
             return false;
         }
         if (FindLibraryComponent(Lists.Vias, Lists.Pads, Lists.Tracks, Lists.Fills, Lists.Arcs, Lists.Strings, Pattern))
@@ -931,20 +932,20 @@ void PlaceViaAtCursor()
 
 void RegisterPlaceCommands()
 {
-    SetCommandHandler(233, [](TMainFrame*) { PlaceComponentsCommand(); });
-    SetCommandHandler(243, [](TMainFrame*) { PlaceOneComponentCommand(); });
-    SetCommandHandler(231, [](TMainFrame*) { PlaceArcsCommand(1); });
-    SetCommandHandler(232, [](TMainFrame*) { PlaceArcsCommand(2); });
-    SetCommandHandler(241, [](TMainFrame*) { PlaceArcAtCursorCommand(1); });
-    SetCommandHandler(242, [](TMainFrame*) { PlaceArcAtCursorCommand(2); });
-    SetCommandHandler(234, [](TMainFrame*) { PlaceFillsCommand(); });
-    SetCommandHandler(244, [](TMainFrame*) { PlaceFillOnceCommand(); });
-    SetCommandHandler(235, [](TMainFrame*) { PlacePadsCommand(); });
-    SetCommandHandler(245, [](TMainFrame*) { PlacePadAtCursorCommand(); });
-    SetCommandHandler(236, [](TMainFrame*) { PlaceStringsCommand(); });
-    SetCommandHandler(246, [](TMainFrame*) { PlaceStringOnceCommand(); });
-    SetCommandHandler(237, [](TMainFrame*) { PlaceViasCommand(); });
-    SetCommandHandler(247, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditPlaceComponent, [](TMainFrame*) { PlaceComponentsCommand(); });
+    SetCommandHandler(Cmd::PlaceComponentOnce, [](TMainFrame*) { PlaceOneComponentCommand(); });
+    SetCommandHandler(Cmd::EditPlaceArcCenter, [](TMainFrame*) { PlaceArcsCommand(1); });
+    SetCommandHandler(Cmd::EditPlaceArcEdge, [](TMainFrame*) { PlaceArcsCommand(2); });
+    SetCommandHandler(Cmd::PlaceArcAtCursorByCentre, [](TMainFrame*) { PlaceArcAtCursorCommand(1); });
+    SetCommandHandler(Cmd::PlaceArcAtCursorByEdge, [](TMainFrame*) { PlaceArcAtCursorCommand(2); });
+    SetCommandHandler(Cmd::EditPlaceFill, [](TMainFrame*) { PlaceFillsCommand(); });
+    SetCommandHandler(Cmd::PlaceFillOnce, [](TMainFrame*) { PlaceFillOnceCommand(); });
+    SetCommandHandler(Cmd::EditPlacePad, [](TMainFrame*) { PlacePadsCommand(); });
+    SetCommandHandler(Cmd::PlacePadAtCursor, [](TMainFrame*) { PlacePadAtCursorCommand(); });
+    SetCommandHandler(Cmd::EditPlaceString, [](TMainFrame*) { PlaceStringsCommand(); });
+    SetCommandHandler(Cmd::PlaceStringOnce, [](TMainFrame*) { PlaceStringOnceCommand(); });
+    SetCommandHandler(Cmd::EditPlaceVia, [](TMainFrame*) { PlaceViasCommand(); });
+    SetCommandHandler(Cmd::PlaceViaAtCursor, [](TMainFrame*) {
         PickAtCursor();
         PlaceViaAtCursor();
     });

@@ -11,6 +11,7 @@
 #include "model/session_settings.h"
 #include "model/shape_tests.h"
 #include "netlist/clearance_shapes.h"
+#include "resources/command_ids.h"
 #include "services/name_lists.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
@@ -965,5 +966,5 @@ void IdentifyCommand()
 
 void RegisterPointInputCommands()
 {
-    SetCommandHandler(205, [](TMainFrame*) { IdentifyCommand(); });
+    SetCommandHandler(Cmd::NetlistIdentify, [](TMainFrame*) { IdentifyCommand(); });
 }

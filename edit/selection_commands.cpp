@@ -9,6 +9,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/status_walks.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "view/pick_loop.h"
@@ -904,24 +905,24 @@ void TogglePolygonsCommand()
 
 void RegisterSelectionCommands()
 {
-    SetCommandHandler(31, [](TMainFrame*) { SelectFreePrimsCommand(); });
-    SetCommandHandler(42, [](TMainFrame*) { DeselectFreePrimsCommand(); });
-    SetCommandHandler(32, [](TMainFrame*) { SelectInsideAreaCommand(); });
-    SetCommandHandler(33, [](TMainFrame*) { SelectOutsideAreaCommand(); });
-    SetCommandHandler(43, [](TMainFrame*) { DeselectInsideAreaCommand(); });
-    SetCommandHandler(44, [](TMainFrame*) { DeselectOutsideAreaCommand(); });
-    SetCommandHandler(34, [](TMainFrame*) { SelectAllCommand(); });
-    SetCommandHandler(45, [](TMainFrame*) { DeselectAllCommand(); });
-    SetCommandHandler(35, [](TMainFrame*) { SelectLayerCommand(); });
-    SetCommandHandler(46, [](TMainFrame*) { DeselectLayerCommand(); });
-    SetCommandHandler(311, [](TMainFrame*) { SelectHoleSizeCommand(); });
-    SetCommandHandler(313, [](TMainFrame*) { SelectItemCommand(); });
-    SetCommandHandler(521, [](TMainFrame*) { ToggleArcsCommand(); });
-    SetCommandHandler(522, [](TMainFrame*) { ToggleComponentsCommand(); });
-    SetCommandHandler(523, [](TMainFrame*) { ToggleFillsCommand(); });
-    SetCommandHandler(524, [](TMainFrame*) { TogglePadsCommand(); });
-    SetCommandHandler(525, [](TMainFrame*) { TogglePolygonsCommand(); });
-    SetCommandHandler(526, [](TMainFrame*) { ToggleStringsCommand(); });
-    SetCommandHandler(527, [](TMainFrame*) { ToggleTracksCommand(); });
-    SetCommandHandler(528, [](TMainFrame*) { ToggleViasCommand(); });
+    SetCommandHandler(Cmd::EditSelectFreePrims, [](TMainFrame*) { SelectFreePrimsCommand(); });
+    SetCommandHandler(Cmd::EditDeSelectFreePrims, [](TMainFrame*) { DeselectFreePrimsCommand(); });
+    SetCommandHandler(Cmd::EditSelectInsideArea, [](TMainFrame*) { SelectInsideAreaCommand(); });
+    SetCommandHandler(Cmd::EditSelectOutsideArea, [](TMainFrame*) { SelectOutsideAreaCommand(); });
+    SetCommandHandler(Cmd::EditDeSelectInsideArea, [](TMainFrame*) { DeselectInsideAreaCommand(); });
+    SetCommandHandler(Cmd::EditDeSelectOutsideArea, [](TMainFrame*) { DeselectOutsideAreaCommand(); });
+    SetCommandHandler(Cmd::EditSelectAll, [](TMainFrame*) { SelectAllCommand(); });
+    SetCommandHandler(Cmd::EditDeSelectAll, [](TMainFrame*) { DeselectAllCommand(); });
+    SetCommandHandler(Cmd::EditSelectAllOnLayer, [](TMainFrame*) { SelectLayerCommand(); });
+    SetCommandHandler(Cmd::EditDeSelectAllOnLayer, [](TMainFrame*) { DeselectLayerCommand(); });
+    SetCommandHandler(Cmd::EditSelectHoleSize, [](TMainFrame*) { SelectHoleSizeCommand(); });
+    SetCommandHandler(Cmd::SelectItemAtCursor, [](TMainFrame*) { SelectItemCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionArc, [](TMainFrame*) { ToggleArcsCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionComponent, [](TMainFrame*) { ToggleComponentsCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionFill, [](TMainFrame*) { ToggleFillsCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionPad, [](TMainFrame*) { TogglePadsCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionPolygon, [](TMainFrame*) { TogglePolygonsCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionString, [](TMainFrame*) { ToggleStringsCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionTrack, [](TMainFrame*) { ToggleTracksCommand(); });
+    SetCommandHandler(Cmd::EditToggleSelectionVia, [](TMainFrame*) { ToggleViasCommand(); });
 }

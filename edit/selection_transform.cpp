@@ -13,6 +13,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/unroute.h"
+#include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
@@ -268,8 +269,8 @@ void RotateSelectionCommand()
 
 void RegisterSelectionTransformCommands()
 {
-    SetCommandHandler(36, [](TMainFrame*) { ClearSelectionCommand(); });
-    SetCommandHandler(38, [](TMainFrame*) { MoveSelectionCommand(); });
-    SetCommandHandler(37, [](TMainFrame*) { FlipSelectionCommand(); });
-    SetCommandHandler(41, [](TMainFrame*) { RotateSelectionCommand(); });
+    SetCommandHandler(Cmd::EditClear, [](TMainFrame*) { ClearSelectionCommand(); });
+    SetCommandHandler(Cmd::EditMoveMoveSelection, [](TMainFrame*) { MoveSelectionCommand(); });
+    SetCommandHandler(Cmd::EditMoveFlipSelection, [](TMainFrame*) { FlipSelectionCommand(); });
+    SetCommandHandler(Cmd::EditMoveRotateSelection, [](TMainFrame*) { RotateSelectionCommand(); });
 }

@@ -18,6 +18,7 @@
 #include "model/undo_journal.h"
 #include "netlist/clearance_kernel.h"
 #include "netlist/online_drc.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/feedback.h"
@@ -449,5 +450,5 @@ void PlaceTracksCommand()
 
 void RegisterTrackPlacementCommands()
 {
-    SetCommandHandler(248, [](TMainFrame*) { PlaceTracksCommand(); });
+    SetCommandHandler(Cmd::EditPlaceTrack, [](TMainFrame*) { PlaceTracksCommand(); });
 }

@@ -11,6 +11,7 @@
 #include "model/session_settings.h"
 #include "model/undo_journal.h"
 #include "netlist/online_drc.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "services/texts.h"
 #include "uikit/command_dispatch.h"
@@ -357,9 +358,9 @@ void AtPickTrack(const char* Group, Act&& Action)
 
 void RegisterTrackReshapeCommands()
 {
-    SetCommandHandler(
-        184, [](TMainFrame*) { RepeatOnTracks("Drag Ends", PickTrackNoViaSearch, [](TTrack*) { DragTrackEnd(); }); });
-    SetCommandHandler(185, [](TMainFrame*) {
+    SetCommandHandler(Cmd::EditMoveDragEnd,
+        [](TMainFrame*) { RepeatOnTracks("Drag Ends", PickTrackNoViaSearch, [](TTrack*) { DragTrackEnd(); }); });
+    SetCommandHandler(Cmd::DragTheTrackEndUnderTheCursor, [](TMainFrame*) {
         SnapCursorToMouseGrid();
         FindTrackAtPickThroughVia(true);
         if (!PickCursor.Track) {
@@ -369,10 +370,13 @@ void RegisterTrackReshapeCommands()
         BeginUndoGroup("Drag End");
         DragTrackEnd();
     });
-    SetCommandHandler(49, [](TMainFrame*) { RepeatOnTracks("Break Tracks", PickTrack, BreakTrack); });
+    SetCommandHandler(
+        Cmd::EditMoveBreakTrack, [](TMainFrame*) { RepeatOnTracks("Break Tracks", PickTrack, BreakTrack); });
     // The at-cursor forms act at the last pick point and leave the cursor where it is.
-    SetCommandHandler(48, [](TMainFrame*) { AtPickTrack("Break Track", BreakTrack); });
-    SetCommandHandler(253, [](TMainFrame*) { RepeatOnTracks("ReRoute Track", PickTrack, RerouteTrack); });
-    SetCommandHandler(252, [](TMainFrame*) { AtPickTrack("Reroute Track", RerouteTrack); });
-    SetCommandHandler(536, [](TMainFrame*) { RepeatOnTracks("Unroute Tracks", PickTrack, UnrouteTrack); });
+    SetCommandHandler(Cmd::BreakTrackAtCursor, [](TMainFrame*) { AtPickTrack("Break Track", BreakTrack); });
+    SetCommandHandler(
+        Cmd::EditMoveReRoute, [](TMainFrame*) { RepeatOnTracks("ReRoute Track", PickTrack, RerouteTrack); });
+    SetCommandHandler(Cmd::RerouteTrackAtCursor, [](TMainFrame*) { AtPickTrack("Reroute Track", RerouteTrack); });
+    SetCommandHandler(
+        Cmd::AutoUnRouteTrack, [](TMainFrame*) { RepeatOnTracks("Unroute Tracks", PickTrack, UnrouteTrack); });
 }

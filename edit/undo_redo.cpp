@@ -12,6 +12,7 @@
 #include "model/status_word.h"
 #include "model/track_window_index.h"
 #include "netlist/eco_log.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "view/redraw.h"
@@ -980,7 +981,7 @@ void RedoLastCommand()
 
 void RegisterUndoCommands()
 {
-    SetCommandHandler(99, [](TMainFrame*) { UndoLastCommand(); });
-    SetCommandHandler(98, [](TMainFrame*) { RedoLastCommand(); });
+    SetCommandHandler(Cmd::EditUndo, [](TMainFrame*) { UndoLastCommand(); });
+    SetCommandHandler(Cmd::EditRedo, [](TMainFrame*) { RedoLastCommand(); });
     TransformHooks.ZoomToBoardExtents = ZoomToBoardExtents;
 }

@@ -6,6 +6,7 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/units.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "services/value_prompts.h"
 #include "shell/hot_keys.h"
@@ -364,28 +365,28 @@ void RegisterCurrentSettingCommands()
         SetCommandHandler(LayerCommand(Layer), RunLayerCommand);
     for (const auto& Entry : ValueCommands)
         SetCommandHandler(Entry.Command, RunValueCommand);
-    SetCommandHandler(373, [](TMainFrame*) { SessionSettings->Font = 1; });
-    SetCommandHandler(386, [](TMainFrame*) { SessionSettings->Font = 2; });
-    SetCommandHandler(387, [](TMainFrame*) { SessionSettings->Font = 3; });
-    SetCommandHandler(418, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 4; });
-    SetCommandHandler(419, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 3; });
-    SetCommandHandler(420, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 2; });
-    SetCommandHandler(421, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 1; });
-    SetCommandHandler(417, [](TMainFrame*) { SessionSettings->BlindVias = 0; });
-    SetCommandHandler(324, [](TMainFrame*) { SessionSettings->BlindVias = 1; });
-    SetCommandHandler(369, [](TMainFrame*) { SetCursorKindCommand(ck_Arrow, true); });
-    SetCommandHandler(370, [](TMainFrame*) { SetCursorKindCommand(ck_Cross90Large, true); });
-    SetCommandHandler(371, [](TMainFrame*) { SetCursorKindCommand(ck_Cross45, true); });
-    SetCommandHandler(372, [](TMainFrame*) { SetCursorKindCommand(ck_Cross90, false); });
-    SetCommandHandler(325, [](TMainFrame*) { SessionSettings->DragTracksMode = 1; });
-    SetCommandHandler(326, [](TMainFrame*) { SessionSettings->DragTracksMode = 2; });
-    SetCommandHandler(327, [](TMainFrame*) { SessionSettings->DragTracksMode = 0; });
-    SetCommandHandler(328, [](TMainFrame*) { SessionSettings->QuestionDrag = 1; });
-    SetCommandHandler(270, [](TMainFrame*) {
+    SetCommandHandler(Cmd::CurrentFreeTextFontDefault, [](TMainFrame*) { SessionSettings->Font = 1; });
+    SetCommandHandler(Cmd::CurrentFreeTextFontSansSerif, [](TMainFrame*) { SessionSettings->Font = 2; });
+    SetCommandHandler(Cmd::CurrentFreeTextFontSerif, [](TMainFrame*) { SessionSettings->Font = 3; });
+    SetCommandHandler(Cmd::CurrentTrackModeN90ArcLine, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 4; });
+    SetCommandHandler(Cmd::CurrentTrackModeN4590Line, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 3; });
+    SetCommandHandler(Cmd::CurrentTrackModeN9090Line, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 2; });
+    SetCommandHandler(Cmd::CurrentTrackModeAnyAngle, [](TMainFrame*) { SessionSettings->PlaceTrackMode = 1; });
+    SetCommandHandler(Cmd::CurrentViaTypeThroughHole, [](TMainFrame*) { SessionSettings->BlindVias = 0; });
+    SetCommandHandler(Cmd::CurrentViaTypeBlindBuried, [](TMainFrame*) { SessionSettings->BlindVias = 1; });
+    SetCommandHandler(Cmd::UseTheArrowCursor, [](TMainFrame*) { SetCursorKindCommand(ck_Arrow, true); });
+    SetCommandHandler(Cmd::UseTheLargeCrossCursor, [](TMainFrame*) { SetCursorKindCommand(ck_Cross90Large, true); });
+    SetCommandHandler(Cmd::UseThe45DegreeCrossCursor, [](TMainFrame*) { SetCursorKindCommand(ck_Cross45, true); });
+    SetCommandHandler(Cmd::UseTheSmallCrossCursor, [](TMainFrame*) { SetCursorKindCommand(ck_Cross90, false); });
+    SetCommandHandler(Cmd::DragTracksWithTheComponent, [](TMainFrame*) { SessionSettings->DragTracksMode = 1; });
+    SetCommandHandler(Cmd::DragTracksAsLines, [](TMainFrame*) { SessionSettings->DragTracksMode = 2; });
+    SetCommandHandler(Cmd::DragWithoutTracks, [](TMainFrame*) { SessionSettings->DragTracksMode = 0; });
+    SetCommandHandler(Cmd::AskBeforeDragging, [](TMainFrame*) { SessionSettings->QuestionDrag = 1; });
+    SetCommandHandler(Cmd::EditResetOrigin, [](TMainFrame*) {
         if (!CurrentBoard)
             return;
         SetBoardOrigin(0, 0);
         MarkBoardModified();
     });
-    SetCommandHandler(364, [](TMainFrame*) { SetOriginCommand(); });
+    SetCommandHandler(Cmd::EditSetOrigin, [](TMainFrame*) { SetOriginCommand(); });
 }

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/window.h"
+#include "resources/command_ids.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "services/texts.h"
@@ -285,20 +286,20 @@ void SwitchToSchematicEditor(TMainFrame*)
 
 void RegisterFileCommands()
 {
-    SetCommandHandler(110, NewBoardCommand);
-    SetCommandHandler(111, OpenBoardCommand);
-    SetCommandHandler(210, OpenCommandLineBoard);
-    SetCommandHandler(109, OpenAnyFileCommand);
+    SetCommandHandler(Cmd::FileNew, NewBoardCommand);
+    SetCommandHandler(Cmd::FileOpen, OpenBoardCommand);
+    SetCommandHandler(Cmd::OpenCommandLineBoard, OpenCommandLineBoard);
+    SetCommandHandler(Cmd::OpenAnyFile, OpenAnyFileCommand);
     SetCommandHandler(CloseCommand, CloseBoardCommand);
-    SetCommandHandler(108, CloseAllBoardsCommand);
-    SetCommandHandler(112, ExitCommand);
-    SetCommandHandler(113, RunProgramCommand);
-    SetCommandHandler(302, SwitchToSchematicEditor);
+    SetCommandHandler(Cmd::WindowCloseAll, CloseAllBoardsCommand);
+    SetCommandHandler(Cmd::FileExit, ExitCommand);
+    SetCommandHandler(Cmd::FileRunRun, RunProgramCommand);
+    SetCommandHandler(Cmd::SwitchToTheSchematicEditor, SwitchToSchematicEditor);
     // The board file commands of the files layer.
-    SetCommandHandler(114, [](TMainFrame*) { SaveCommand(); });
-    SetCommandHandler(115, [](TMainFrame*) { SaveAllCommand(); });
-    SetCommandHandler(116, [](TMainFrame*) { SaveAsCommand(); });
-    SetCommandHandler(117, [](TMainFrame*) { SaveCopyAsCommand(); });
-    SetCommandHandler(273, [](TMainFrame*) { RestoreBackupCommand(); });
+    SetCommandHandler(Cmd::FileSave, [](TMainFrame*) { SaveCommand(); });
+    SetCommandHandler(Cmd::FileSaveAll, [](TMainFrame*) { SaveAllCommand(); });
+    SetCommandHandler(Cmd::FileSaveAs, [](TMainFrame*) { SaveAsCommand(); });
+    SetCommandHandler(Cmd::FileSaveCopyAs, [](TMainFrame*) { SaveCopyAsCommand(); });
+    SetCommandHandler(Cmd::FileRestoreBackup, [](TMainFrame*) { RestoreBackupCommand(); });
     OpenBoardWindowProc = OpenBoardWindow;
 }

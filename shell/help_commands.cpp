@@ -5,6 +5,7 @@
 #include "platform/gdi.h"
 #include "platform/help_viewer.h"
 #include "platform/resource_images.h"
+#include "resources/command_ids.h"
 #include "shell/main_frame.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/dialog_base.h"
@@ -135,14 +136,14 @@ void AboutCommand()
 
 void RegisterHelpCommands()
 {
-    SetCommandHandler(120, [](TMainFrame*) { AboutCommand(); });
-    SetCommandHandler(124, [](TMainFrame*) { HelpIndex(); });
-    SetCommandHandler(123, [](TMainFrame*) { HelpUsingHelp(); });
-    SetCommandHandler(121, [](TMainFrame*) { HelpBasicConcepts(); });
-    SetCommandHandler(122, [](TMainFrame*) { HelpCommands(); });
-    SetCommandHandler(126, [](TMainFrame*) { HelpPrinting(); });
-    SetCommandHandler(125, [](TMainFrame*) { HelpManagingFiles(); });
-    SetCommandHandler(129, [](TMainFrame*) { HelpScreenRegions(); });
-    SetCommandHandler(127, [](TMainFrame*) { HelpReference(); });
-    SetCommandHandler(128, [](TMainFrame*) { HelpShapeRouter(); });
+    SetCommandHandler(Cmd::HelpAbout, [](TMainFrame*) { AboutCommand(); });
+    SetCommandHandler(Cmd::HelpIndex, [](TMainFrame*) { HelpIndex(); });
+    SetCommandHandler(Cmd::HelpUsingHelp, [](TMainFrame*) { HelpUsingHelp(); });
+    SetCommandHandler(Cmd::HelpBasicConcepts, [](TMainFrame*) { HelpBasicConcepts(); });
+    SetCommandHandler(Cmd::HelpCommands, [](TMainFrame*) { HelpCommands(); });
+    SetCommandHandler(Cmd::HelpPrinting, [](TMainFrame*) { HelpPrinting(); });
+    SetCommandHandler(Cmd::HelpManagingFiles, [](TMainFrame*) { HelpManagingFiles(); });
+    SetCommandHandler(Cmd::HelpScreenRegions, [](TMainFrame*) { HelpScreenRegions(); });
+    SetCommandHandler(Cmd::HelpReference, [](TMainFrame*) { HelpReference(); });
+    SetCommandHandler(Cmd::HelpShapeBasedRouter, [](TMainFrame*) { HelpShapeRouter(); });
 }

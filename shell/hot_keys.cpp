@@ -8,6 +8,7 @@
 #include "model/units.h"
 #include "platform/input.h"
 #include "platform/menu.h"
+#include "resources/command_ids.h"
 #include "services/rounding.h"
 #include "services/services.h"
 #include "services/value_prompts.h"
@@ -140,33 +141,33 @@ void ShowNamedPopup(const std::string& MenuName)
 void RegisterHotKeyCommands()
 {
     // Each slot needs its own function: the table holds plain pointers.
-    SetCommandHandler(291, [](TMainFrame*) { ShowMenuBarPopup(0); });
-    SetCommandHandler(295, [](TMainFrame*) { ShowMenuBarPopup(2); });
-    SetCommandHandler(298, [](TMainFrame*) { ShowMenuBarPopup(3); });
-    SetCommandHandler(284, [](TMainFrame*) { ShowMenuBarPopup(4); });
-    SetCommandHandler(287, [](TMainFrame*) { ShowMenuBarPopup(5); });
-    SetCommandHandler(299, [](TMainFrame*) { ShowMenuBarPopup(6); });
-    SetCommandHandler(308, [](TMainFrame*) { ShowMenuBarPopup(7); });
-    SetCommandHandler(293, [](TMainFrame*) { ShowMenuBarPopup(8); });
-    SetCommandHandler(307, [](TMainFrame*) { ShowMenuBarPopup(9); });
-    SetCommandHandler(292, [](TMainFrame*) { ShowMenuBarPopup(10); });
-    SetCommandHandler(290, [](TMainFrame*) { ShowNamedPopup("POPUP_EDIT"); });
-    SetCommandHandler(300, [](TMainFrame*) { ShowNamedPopup("POPUP_PLACE"); });
-    SetCommandHandler(289, [](TMainFrame*) { ShowNamedPopup("POPUP_DELETE"); });
-    SetCommandHandler(297, [](TMainFrame*) { ShowNamedPopup("POPUP_MOVE"); });
-    SetCommandHandler(294, [](TMainFrame*) { ShowNamedPopup("POPUP_JUMP"); });
-    SetCommandHandler(304, [](TMainFrame*) { ShowNamedPopup("POPUP_SELECT"); });
-    SetCommandHandler(288, [](TMainFrame*) { ShowNamedPopup("POPUP_DESELECT"); });
-    SetCommandHandler(306, [](TMainFrame*) { ShowNamedPopup("POPUP_TOGGLE"); });
-    SetCommandHandler(286, [](TMainFrame*) { ShowNamedPopup("POPUP_PLACE_TOOLS"); });
-    SetCommandHandler(303, [](TMainFrame*) {});
-    SetCommandHandler(389, [](TMainFrame*) { SnapGridKey(); });
-    SetCommandHandler(465, [](TMainFrame*) { VisibleGridKey(); });
-    SetCommandHandler(329, [](TMainFrame*) { LayerKey(); });
-    SetCommandHandler(366, [](TMainFrame*) { TrackWidthKey(); });
-    SetCommandHandler(365, [](TMainFrame*) { StringHeightKey(); });
-    SetCommandHandler(368, [](TMainFrame*) { ViaSizeKey(); });
-    SetCommandHandler(367, [](TMainFrame*) { ViaHoleKey(); });
-    SetCommandHandler(388, [](TMainFrame*) { PromptShoveDepth(ShoveDepth); });
-    SetCommandHandler(548, [](TMainFrame*) { ZoomSelect(); });
+    SetCommandHandler(Cmd::KeyF, [](TMainFrame*) { ShowMenuBarPopup(0); });
+    SetCommandHandler(Cmd::KeyL, [](TMainFrame*) { ShowMenuBarPopup(2); });
+    SetCommandHandler(Cmd::KeyN, [](TMainFrame*) { ShowMenuBarPopup(3); });
+    SetCommandHandler(Cmd::KeyA, [](TMainFrame*) { ShowMenuBarPopup(4); });
+    SetCommandHandler(Cmd::KeyC, [](TMainFrame*) { ShowMenuBarPopup(5); });
+    SetCommandHandler(Cmd::KeyO, [](TMainFrame*) { ShowMenuBarPopup(6); });
+    SetCommandHandler(Cmd::KeyZ, [](TMainFrame*) { ShowMenuBarPopup(7); });
+    SetCommandHandler(Cmd::KeyI, [](TMainFrame*) { ShowMenuBarPopup(8); });
+    SetCommandHandler(Cmd::KeyW, [](TMainFrame*) { ShowMenuBarPopup(9); });
+    SetCommandHandler(Cmd::KeyH, [](TMainFrame*) { ShowMenuBarPopup(10); });
+    SetCommandHandler(Cmd::KeyE, [](TMainFrame*) { ShowNamedPopup("POPUP_EDIT"); });
+    SetCommandHandler(Cmd::KeyP, [](TMainFrame*) { ShowNamedPopup("POPUP_PLACE"); });
+    SetCommandHandler(Cmd::KeyD, [](TMainFrame*) { ShowNamedPopup("POPUP_DELETE"); });
+    SetCommandHandler(Cmd::KeyM, [](TMainFrame*) { ShowNamedPopup("POPUP_MOVE"); });
+    SetCommandHandler(Cmd::KeyJ, [](TMainFrame*) { ShowNamedPopup("POPUP_JUMP"); });
+    SetCommandHandler(Cmd::KeyS, [](TMainFrame*) { ShowNamedPopup("POPUP_SELECT"); });
+    SetCommandHandler(Cmd::KeyX, [](TMainFrame*) { ShowNamedPopup("POPUP_DESELECT"); });
+    SetCommandHandler(Cmd::KeyT, [](TMainFrame*) { ShowNamedPopup("POPUP_TOGGLE"); });
+    SetCommandHandler(Cmd::KeyU, [](TMainFrame*) { ShowNamedPopup("POPUP_PLACE_TOOLS"); });
+    SetCommandHandler(Cmd::SearchPopup, [](TMainFrame*) {});
+    SetCommandHandler(Cmd::ChooseTheSnapGrid, [](TMainFrame*) { SnapGridKey(); });
+    SetCommandHandler(Cmd::VisibleGridKey, [](TMainFrame*) { VisibleGridKey(); });
+    SetCommandHandler(Cmd::ChooseTheCurrentLayer, [](TMainFrame*) { LayerKey(); });
+    SetCommandHandler(Cmd::KeyCtrlT, [](TMainFrame*) { TrackWidthKey(); });
+    SetCommandHandler(Cmd::KeyCtrlS, [](TMainFrame*) { StringHeightKey(); });
+    SetCommandHandler(Cmd::KeyCtrlV, [](TMainFrame*) { ViaSizeKey(); });
+    SetCommandHandler(Cmd::ViaHoleSizeKey, [](TMainFrame*) { ViaHoleKey(); });
+    SetCommandHandler(Cmd::AutoPlacementToolsSetShoveDepth, [](TMainFrame*) { PromptShoveDepth(ShoveDepth); });
+    SetCommandHandler(Cmd::SelectFromANumberOfPreDefinedZoomLevels, [](TMainFrame*) { ZoomSelect(); });
 }

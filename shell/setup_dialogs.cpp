@@ -10,6 +10,7 @@
 #include "model/value_prompts.h"
 #include "output/statistics/board_statistics.h"
 #include "platform/controls.h"
+#include "resources/command_ids.h"
 #include "shell/main_frame.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/dialog_controls.h"
@@ -568,14 +569,14 @@ void EditDesignatorDefaults()
 
 void RegisterSetupDialogCommands()
 {
-    SetCommandHandler(505, [](TMainFrame*) { RunDialogOverFrame<TArrayPlaceDialog>(); });
-    SetCommandHandler(495, [](TMainFrame*) { RunDialogOverFrame<TDirectoriesDialog>(); });
-    SetCommandHandler(494, [](TMainFrame*) { RunDialogOverFrame<TClearancesDialog>(); });
-    SetCommandHandler(491, [](TMainFrame*) { RunDialogOverFrame<TDrcSetupDialog>(); });
-    SetCommandHandler(498, [](TMainFrame*) { RunDialogOverFrame<TPreferencesDialog>(); });
-    SetCommandHandler(496, [](TMainFrame*) { RunDialogOverFrame<TDisplayDialog>(); });
-    SetCommandHandler(141, [](TMainFrame*) { RunDialogOverFrame<TBoardInfoDialog>(); });
-    SetCommandHandler(497, [](TMainFrame*) { RunLayersDialog(); });
-    SetCommandHandler(492, [](TMainFrame*) { EditCommentDefaults(); });
-    SetCommandHandler(493, [](TMainFrame*) { EditDesignatorDefaults(); });
+    SetCommandHandler(Cmd::EditPlaceArray, [](TMainFrame*) { RunDialogOverFrame<TArrayPlaceDialog>(); });
+    SetCommandHandler(Cmd::SetTheDirectories, [](TMainFrame*) { RunDialogOverFrame<TDirectoriesDialog>(); });
+    SetCommandHandler(Cmd::NetlistClearances, [](TMainFrame*) { RunDialogOverFrame<TClearancesDialog>(); });
+    SetCommandHandler(Cmd::NetlistDesignRuleCheck, [](TMainFrame*) { RunDialogOverFrame<TDrcSetupDialog>(); });
+    SetCommandHandler(Cmd::OptionsPreferences, [](TMainFrame*) { RunDialogOverFrame<TPreferencesDialog>(); });
+    SetCommandHandler(Cmd::OptionsDisplay, [](TMainFrame*) { RunDialogOverFrame<TDisplayDialog>(); });
+    SetCommandHandler(Cmd::InfoBoardStatus, [](TMainFrame*) { RunDialogOverFrame<TBoardInfoDialog>(); });
+    SetCommandHandler(Cmd::OptionsLayers, [](TMainFrame*) { RunLayersDialog(); });
+    SetCommandHandler(Cmd::CurrentComponentTextComments, [](TMainFrame*) { EditCommentDefaults(); });
+    SetCommandHandler(Cmd::CurrentComponentTextDesignators, [](TMainFrame*) { EditDesignatorDefaults(); });
 }

@@ -7,6 +7,7 @@
 #include "model/status_word.h"
 #include "model/units.h"
 #include "platform/cross_app_messages.h"
+#include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/name_lists.h"
 #include "services/rounding.h"
@@ -499,17 +500,17 @@ void ShowProbedNet()
 
 void RegisterJumpCommands()
 {
-    SetCommandHandler(151, [](TMainFrame*) { JumpAbsoluteOrigin(); });
-    SetCommandHandler(152, [](TMainFrame*) { JumpComponent(); });
-    SetCommandHandler(153, [](TMainFrame*) { JumpViolation(); });
-    SetCommandHandler(154, [](TMainFrame*) { JumpNewLocation(); });
-    SetCommandHandler(155, [](TMainFrame*) { JumpNet(); });
-    SetCommandHandler(156, [](TMainFrame*) { JumpPad(); });
-    SetCommandHandler(157, [](TMainFrame*) { JumpCurrentOrigin(); });
-    SetCommandHandler(158, [](TMainFrame*) { JumpSelection(); });
-    SetCommandHandler(159, [](TMainFrame*) { JumpString(); });
+    SetCommandHandler(Cmd::EditJumpAbsoluteOrigin, [](TMainFrame*) { JumpAbsoluteOrigin(); });
+    SetCommandHandler(Cmd::EditJumpComponent, [](TMainFrame*) { JumpComponent(); });
+    SetCommandHandler(Cmd::EditJumpDesignRuleViolation, [](TMainFrame*) { JumpViolation(); });
+    SetCommandHandler(Cmd::EditJumpNewLocation, [](TMainFrame*) { JumpNewLocation(); });
+    SetCommandHandler(Cmd::EditJumpNet, [](TMainFrame*) { JumpNet(); });
+    SetCommandHandler(Cmd::EditJumpPad, [](TMainFrame*) { JumpPad(); });
+    SetCommandHandler(Cmd::EditJumpCurrentOrigin, [](TMainFrame*) { JumpCurrentOrigin(); });
+    SetCommandHandler(Cmd::EditJumpSelection, [](TMainFrame*) { JumpSelection(); });
+    SetCommandHandler(Cmd::EditJumpString, [](TMainFrame*) { JumpString(); });
     if (!GetCommandHandler(239))
-        SetCommandHandler(239, [](TMainFrame*) {});
+        SetCommandHandler(Cmd::JumpNothing, [](TMainFrame*) {});
     SetPeerProbeReceiver(0xFF06, ShowProbedComponent);
     SetPeerProbeReceiver(0xFF0B, ShowProbedPin);
     SetPeerProbeReceiver(0xFF07, ShowProbedNet);

@@ -8,6 +8,7 @@
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/settings_records.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "view/redraw.h"
@@ -226,10 +227,10 @@ void ShowCompanionLayers()
 
 void RegisterLayerSteppingCommands()
 {
-    SetCommandHandler(208, [](TMainFrame*) { StepLayerUp(); });
-    SetCommandHandler(250, [](TMainFrame*) { StepLayerDown(); });
-    SetCommandHandler(209, [](TMainFrame*) { NextVisibleSignalLayer(); });
-    SetCommandHandler(256, [](TMainFrame*) { RedrawCurrentLayer(); });
+    SetCommandHandler(Cmd::KeyAdd, [](TMainFrame*) { StepLayerUp(); });
+    SetCommandHandler(Cmd::KeySubtract, [](TMainFrame*) { StepLayerDown(); });
+    SetCommandHandler(Cmd::KeyMultiply, [](TMainFrame*) { NextVisibleSignalLayer(); });
+    SetCommandHandler(Cmd::ZoomRedrawCurrent, [](TMainFrame*) { RedrawCurrentLayer(); });
 }
 
 int LayerCommand(int Layer)

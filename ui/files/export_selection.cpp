@@ -4,6 +4,7 @@
 #include "files/text_board_writer.h"
 #include "model/board.h"
 #include "model/extents.h"
+#include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/texts.h"
@@ -31,5 +32,5 @@ void ExportSelectionCommand()
 
 void RegisterExportSelectionCommand()
 {
-    SetCommandHandler(47, [](TMainFrame*) { ExportSelectionCommand(); });
+    SetCommandHandler(Cmd::FileExportSelection, [](TMainFrame*) { ExportSelectionCommand(); });
 }

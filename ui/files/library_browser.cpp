@@ -15,6 +15,7 @@
 #include "output/reports/report_text.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "resources/command_ids.h"
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
 #include "services/services.h"
@@ -571,5 +572,5 @@ void RunLibraryBrowser()
 
 void RegisterLibraryBrowserCommand()
 {
-    SetCommandHandler(173, [](TMainFrame*) { RunLibraryBrowser(); });
+    SetCommandHandler(Cmd::LibraryComponents, [](TMainFrame*) { RunLibraryBrowser(); });
 }

@@ -13,6 +13,7 @@
 #include "netlist/connected_copper.h"
 #include "netlist/copper_hooks.h"
 #include "netlist/status_walks.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/feedback.h"
@@ -209,9 +210,9 @@ void SelectOffGridPads()
 void RegisterConnectivitySelectionCommands()
 {
     InstallTraceRecording();
-    SetCommandHandler(138, [](TMainFrame*) { SelectPhysicalConnection(); });
-    SetCommandHandler(139, [](TMainFrame*) { SelectPhysicalNet(); });
-    SetCommandHandler(518, [](TMainFrame*) { ToggleNetSelection(); });
-    SetCommandHandler(310, [](TMainFrame*) { SelectAllLocked(); });
-    SetCommandHandler(312, [](TMainFrame*) { SelectOffGridPads(); });
+    SetCommandHandler(Cmd::EditSelectPhysicalConnection, [](TMainFrame*) { SelectPhysicalConnection(); });
+    SetCommandHandler(Cmd::EditSelectPhysicalNet, [](TMainFrame*) { SelectPhysicalNet(); });
+    SetCommandHandler(Cmd::EditToggleSelectionNet, [](TMainFrame*) { ToggleNetSelection(); });
+    SetCommandHandler(Cmd::EditSelectAllLocked, [](TMainFrame*) { SelectAllLocked(); });
+    SetCommandHandler(Cmd::EditSelectOffGridPads, [](TMainFrame*) { SelectOffGridPads(); });
 }

@@ -3,6 +3,7 @@
 
 #include "netlist/netlist_compare.h"
 #include "output/reports/report_format.h"
+#include "resources/command_ids.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "services/texts.h"
@@ -26,5 +27,5 @@ void NetlistCompareCommand()
 
 void RegisterNetlistCompareCommand()
 {
-    SetCommandHandler(202, [](TMainFrame*) { NetlistCompareCommand(); });
+    SetCommandHandler(Cmd::NetlistNetlistCompare, [](TMainFrame*) { NetlistCompareCommand(); });
 }

@@ -2,9 +2,10 @@
 #include "ui/netlist/netlist_matching_commands.h"
 
 #include "netlist/netlist_matching.h"
+#include "resources/command_ids.h"
 #include "uikit/command_dispatch.h"
 
 void RegisterNetlistMatchingCommands()
 {
-    SetCommandHandler(201, [](TMainFrame*) { NetlistClear(); });
+    SetCommandHandler(Cmd::NetlistClear, [](TMainFrame*) { NetlistClear(); });
 }

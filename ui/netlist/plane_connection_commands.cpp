@@ -5,6 +5,7 @@
 #include "model/undo_journal.h"
 #include "netlist/clearance_kernel.h"
 #include "netlist/plane_connections.h"
+#include "resources/command_ids.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 
@@ -62,5 +63,5 @@ void RegisterPlaneConnectionCommands()
                 if (P.Command == CurrentCommandNumber())
                     ConnectNetsToPlanes(P.Code);
         });
-    SetCommandHandler(95, [](TMainFrame*) { DisconnectNetsFromPlanes(); });
+    SetCommandHandler(Cmd::DisconnectNetsToPlanes, [](TMainFrame*) { DisconnectNetsFromPlanes(); });
 }

@@ -5,6 +5,7 @@
 #include "netlist/reannotate.h"
 #include "output/reports/report_format.h"
 #include "platform/controls.h"
+#include "resources/command_ids.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
@@ -52,5 +53,5 @@ void ReannotateCommand()
 
 void RegisterReannotateCommand()
 {
-    SetCommandHandler(251, [](TMainFrame*) { ReannotateCommand(); });
+    SetCommandHandler(Cmd::FileReAnnotate, [](TMainFrame*) { ReannotateCommand(); });
 }

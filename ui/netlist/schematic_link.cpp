@@ -3,6 +3,7 @@
 
 #include "edit/point_input.h"
 #include "model/board.h"
+#include "resources/command_ids.h"
 #include "services/file_helpers.h"
 #include "services/safe_file.h"
 #include "services/services.h"
@@ -114,8 +115,8 @@ void LaunchSchematicEditor()
 
 void RegisterSchematicLinkCommands()
 {
-    SetCommandHandler(68, [](TMainFrame*) { CrossProbeNet(); });
-    SetCommandHandler(69, [](TMainFrame*) { CrossProbeComponent(); });
-    SetCommandHandler(70, [](TMainFrame*) { CrossProbePin(); });
-    SetCommandHandler(283, [](TMainFrame*) { LaunchSchematicEditor(); });
+    SetCommandHandler(Cmd::EditCrossProbeNet, [](TMainFrame*) { CrossProbeNet(); });
+    SetCommandHandler(Cmd::EditCrossProbeComponent, [](TMainFrame*) { CrossProbeComponent(); });
+    SetCommandHandler(Cmd::EditCrossProbePin, [](TMainFrame*) { CrossProbePin(); });
+    SetCommandHandler(Cmd::FileRunTessaryn, [](TMainFrame*) { LaunchSchematicEditor(); });
 }

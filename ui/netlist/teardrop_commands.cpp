@@ -2,10 +2,11 @@
 #include "ui/netlist/teardrop_commands.h"
 
 #include "netlist/teardrops.h"
+#include "resources/command_ids.h"
 #include "uikit/command_dispatch.h"
 
 void RegisterTeardropCommands()
 {
-    SetCommandHandler(4, [](TMainFrame*) { AddTeardrops(); });
-    SetCommandHandler(261, [](TMainFrame*) { RemoveTeardrops(); });
+    SetCommandHandler(Cmd::EditConvertSelectedAddTeardrops, [](TMainFrame*) { AddTeardrops(); });
+    SetCommandHandler(Cmd::EditConvertSelectedRemoveTeardrops, [](TMainFrame*) { RemoveTeardrops(); });
 }

@@ -7,6 +7,7 @@
 #include "model/units.h"
 #include "output/reports/report_format.h"
 #include "output/reports/report_text.h"
+#include "resources/command_ids.h"
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
 #include "services/number_text.h"
@@ -304,14 +305,14 @@ void ShowSelectionLength()
 
 void RegisterInfoCommands()
 {
-    SetCommandHandler(142, [](TMainFrame*) { ShowComponentsInfo(); });
-    SetCommandHandler(143, [](TMainFrame*) { ShowSelectedPinsInfo(); });
-    SetCommandHandler(145, [](TMainFrame*) { ShowNetsInfo(); });
-    SetCommandHandler(146, [](TMainFrame*) { ShowPowerPlaneInfo(1); });
-    SetCommandHandler(147, [](TMainFrame*) { ShowPowerPlaneInfo(2); });
-    SetCommandHandler(148, [](TMainFrame*) { ShowPowerPlaneInfo(3); });
-    SetCommandHandler(149, [](TMainFrame*) { ShowPowerPlaneInfo(4); });
-    SetCommandHandler(179, [](TMainFrame*) { MeasureDistance(); });
-    SetCommandHandler(180, [](TMainFrame*) { ShowSelectionLength(); });
-    SetCommandHandler(181, [](TMainFrame*) { MeasureFromCursor(); });
+    SetCommandHandler(Cmd::InfoComponentsOnPCB, [](TMainFrame*) { ShowComponentsInfo(); });
+    SetCommandHandler(Cmd::InfoSelectedPins, [](TMainFrame*) { ShowSelectedPinsInfo(); });
+    SetCommandHandler(Cmd::InfoNets, [](TMainFrame*) { ShowNetsInfo(); });
+    SetCommandHandler(Cmd::InfoPowerPlane1, [](TMainFrame*) { ShowPowerPlaneInfo(1); });
+    SetCommandHandler(Cmd::InfoPowerPlane2, [](TMainFrame*) { ShowPowerPlaneInfo(2); });
+    SetCommandHandler(Cmd::InfoPowerPlane3, [](TMainFrame*) { ShowPowerPlaneInfo(3); });
+    SetCommandHandler(Cmd::InfoPowerPlane4, [](TMainFrame*) { ShowPowerPlaneInfo(4); });
+    SetCommandHandler(Cmd::InfoMeasureDistance, [](TMainFrame*) { MeasureDistance(); });
+    SetCommandHandler(Cmd::InfoLengthOfSelection, [](TMainFrame*) { ShowSelectionLength(); });
+    SetCommandHandler(Cmd::MeasureFromCursor, [](TMainFrame*) { MeasureFromCursor(); });
 }

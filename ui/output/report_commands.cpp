@@ -8,6 +8,7 @@
 #include "output/reports/netlist_status.h"
 #include "output/reports/pick_and_place.h"
 #include "output/reports/report_format.h"
+#include "resources/command_ids.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "ui/output/report_format_dialog.h"
@@ -65,8 +66,8 @@ void PickAndPlaceCommand()
 
 void RegisterReportCommands()
 {
-    SetCommandHandler(267, [](TMainFrame*) { PickAndPlaceCommand(); });
-    SetCommandHandler(268, [](TMainFrame*) { BoardSpecificationsCommand(); });
-    SetCommandHandler(265, [](TMainFrame*) { BillOfMaterialsCommand(); });
-    SetCommandHandler(266, [](TMainFrame*) { NetlistStatusCommand(); });
+    SetCommandHandler(Cmd::FileReportsPickAndPlace, [](TMainFrame*) { PickAndPlaceCommand(); });
+    SetCommandHandler(Cmd::FileReportsBoardSpecifications, [](TMainFrame*) { BoardSpecificationsCommand(); });
+    SetCommandHandler(Cmd::FileReportsBillOfMaterial, [](TMainFrame*) { BillOfMaterialsCommand(); });
+    SetCommandHandler(Cmd::FileReportsNetlistStatus, [](TMainFrame*) { NetlistStatusCommand(); });
 }
