@@ -83,5 +83,87 @@ protected:
         return AddFill(F);
     }
 
+    // A board outline of keep-out tracks: the placement region, and no keep-out rectangle.
+    void Outline(double X1, double Y1, double X2, double Y2)
+    {
+        const auto Side = [&](double Ax, double Ay, double Bx, double By) {
+            TTrack T;
+            T.Layer = KeepOutLayer;
+            T.X1 = M(Ax), T.Y1 = M(Ay), T.X2 = M(Bx), T.Y2 = M(By);
+            AddTrack(T);
+        };
+        Side(X1, Y1, X2, Y1);
+        Side(X2, Y1, X2, Y2);
+        Side(X2, Y2, X1, Y2);
+        Side(X1, Y2, X1, Y1);
+    }
+
     static TCoord M(double Mils) { return static_cast<TCoord>(Mils * Mil); }
+};
+
+#include "model/open_boards.h"
+#include "placement/annealer.h"
+#include "tests/support/board_generator.h"
+
+#include <memory>
+
+// A model of the fixture's board with its annealer on a seeded generator; the board is listed as open.
+class PlacementRunTest : public PlacementTest {
+protected:
+    void SetUp() override
+    {
+        PlacementTest::SetUp();
+        InsertOpenBoard(Board);
+    }
+    void TearDown() override
+    {
+        Annealer.reset();
+        RemoveOpenBoard(Board);
+        PlacementTest::TearDown();
+    }
+
+    // Builds, classifies and prepares the model; the region is the board's keep-out outline or extents.
+    TAnnealer& Start(std::uint32_t Seed = 57)
+    {
+        Model = TPlacementModel {};
+        ComputePlacementRegion(Model);
+        EXPECT_TRUE(BuildPlacementModel(Model));
+        ClassifyModelComponents(Model);
+        Random = std::make_unique<TPlacementRandom>(Seed);
+        Annealer = std::make_unique<TAnnealer>(Model, *Random);
+        InitAnnealer(*Annealer);
+        return *Annealer;
+    }
+
+    // A generated board of Components parts spread over Span, with a keep-out outline around it.
+    void GeneratedBoard(std::uint32_t Seed, int Components, TCoord Span)
+    {
+        TBoardShape Shape;
+        Shape.Components = Components;
+        Shape.PadsPerComponent = 4;
+        Shape.FreeTracks = Shape.FreeArcs = Shape.FreeFills = Shape.FreeVias = Shape.FreePads = 0;
+        Shape.FreeStrings = Shape.Polygons = 0;
+        Shape.Nets = Components;
+        Shape.Span = Span;
+        GenerateBoard(Seed, Shape);
+    }
+
+    // The sums of a full recomputation of the current placement (which then become the annealer's).
+    TPlacementCosts FullCosts()
+    {
+        RecomputePlacementCosts(Model, Annealer->Costs);
+        return Annealer->Costs;
+    }
+
+    static void ExpectSameSums(const TPlacementCosts& A, const TPlacementCosts& B)
+    {
+        EXPECT_EQ(A.LengthSum, B.LengthSum);
+        EXPECT_EQ(A.CongestionSum, B.CongestionSum);
+        EXPECT_EQ(A.OverlapSum, B.OverlapSum);
+        EXPECT_EQ(A.OffGridSum, B.OffGridSum);
+    }
+
+    TPlacementModel Model;
+    std::unique_ptr<TPlacementRandom> Random;
+    std::unique_ptr<TAnnealer> Annealer;
 };
