@@ -6,6 +6,7 @@
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
 #include "model/settings_records.h"
+#include "model/undo_journal.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ void BuildModel(TPlacementModel& Model)
         if (Number == 0)
             continue;
         for (TConnection* K = N->ConnectionList; K; K = static_cast<TConnection*>(K->Next))
-            RemoveVirtualConnectionEnds(K);
+            RemoveVirtualConnectionEndsWithUndo(K);
         TPlacementNet& Net = Model.Nets[static_cast<std::size_t>(Number)];
         for (TNode* Node = N->NodeList; Node; Node = static_cast<TNode*>(Node->Next)) {
             const auto Owner = Numbers.find(Node->Component);
@@ -142,6 +143,9 @@ void BuildModel(TPlacementModel& Model)
                 continue;
             TPlacementPin* Pin
                 = &Model.Entries[static_cast<std::size_t>(Owner->second)].Pins[static_cast<std::size_t>(PadIndex)];
+            // A node whose pad is on another net would leave this net's tree stale when the pad moves.
+            if (Pin->Net != Number)
+                continue;
             Net.Pins.push_back(Pin);
             Net.NodePins.push_back(Pin);
         }

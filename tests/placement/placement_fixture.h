@@ -102,6 +102,7 @@ protected:
 };
 
 #include "model/open_boards.h"
+#include "model/undo_journal.h"
 #include "placement/annealer.h"
 #include "tests/support/board_generator.h"
 
@@ -122,10 +123,23 @@ protected:
         PlacementTest::TearDown();
     }
 
+    // Replaces the fixture's board by an empty one.
+    void FreshBoard()
+    {
+        Annealer.reset();
+        Model = TPlacementModel {};
+        RemoveOpenBoard(Board);
+        DisposeBoard(Board);
+        Board = NewBoard();
+        InsertOpenBoard(Board);
+    }
+
     // Builds, classifies and prepares the model; the region is the board's keep-out outline or extents.
     TAnnealer& Start(std::uint32_t Seed = 57)
     {
         Model = TPlacementModel {};
+        // As Auto Place does: the build's netlist changes go into its undo group.
+        BeginUndoGroup("Autoplace");
         ComputePlacementRegion(Model);
         EXPECT_TRUE(BuildPlacementModel(Model));
         ClassifyModelComponents(Model);
