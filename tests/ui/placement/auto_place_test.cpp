@@ -218,6 +218,30 @@ TEST_F(AutoPlaceTest, ARunFinishesInItsWindowAndIsWrittenBackAndSaved)
     EXPECT_EQ(CurrentMenu, FullMenu);
 }
 
+TEST_F(AutoPlaceTest, LockedPartsAloneAreRefusedAndLocalPlacementIsNotBuiltYet)
+{
+    Parts(3);
+    for (TComponent* C = GetBoardComponentList(); C; C = static_cast<TComponent*>(C->Next))
+        C->Unlocked = 0;
+    StartRun((Home / "PBOARD.PCB").string());
+    Pump();
+    EXPECT_NE(std::find(Boxes.begin(), Boxes.end(), "Auto Place cannot run. No un-locked components."), Boxes.end());
+    ASSERT_NE(PlacementWindow(), nullptr);
+    EXPECT_FALSE(PlacementWindow()->Running);
+    Focus(PlacementWindow());
+    Run(ClosePlacementCommand);
+    Pump();
+    EXPECT_EQ(PlacementWindow(), nullptr);
+    EXPECT_EQ(Board->Placing, 0);
+
+    GetPlacementSetup()->UseGlobalPlacement = 0;
+    const std::vector<TPlace> Before = Places();
+    const int Beeps = GetBeepCount();
+    Run(RunAutoPlaceCommand);
+    EXPECT_EQ(GetBeepCount(), Beeps + 1);
+    EXPECT_EQ(Places(), Before);
+}
+
 TEST_F(AutoPlaceTest, ClosingWhileTheAnnealerRunsAsksAndTheBoardStaysPlacingUntilTheWindowIsGone)
 {
     Parts(40);
