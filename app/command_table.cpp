@@ -49,6 +49,7 @@
 #include "ui/output/gerber_commands.h"
 #include "ui/output/output_commands.h"
 #include "ui/output/pen_plot_dialogs.h"
+#include "ui/placement/auto_place_commands.h"
 #include "uikit/command_dispatch.h"
 #include "view/jump_commands.h"
 #include "view/layer_stepping.h"
@@ -102,6 +103,7 @@ void RegisterEveryCommand()
     RegisterHelpCommands();
     RegisterJumpCommands();
     RegisterOutputCommands();
+    RegisterAutoPlaceCommands();
     ApertureFileLoader = LoadApertureFileOfSettings;
     RegisterPenPlotCommands();
     RegisterArtworkOptionsCommands();

@@ -203,6 +203,28 @@ void TMainFrameBase::CascadeChildren()
     EndDeferWindowPos(Batch);
 }
 
+namespace {
+
+// Menus 1, 2 and 3 for the windows below the shell.
+void ShowMenuByNumber(int Menu, int Position)
+{
+    SetFrameMenu(Menu == PlacementFrameMenu ? PlacementWindowMenu
+            : Menu == NoBoardFrameMenu      ? NoBoardMenu
+                                            : FullMenu,
+        Position);
+}
+
+int ShownMenuNumber()
+{
+    if (CurrentMenu && CurrentMenu == PlacementWindowMenu)
+        return PlacementFrameMenu;
+    if (CurrentMenu && CurrentMenu == NoBoardMenu)
+        return NoBoardFrameMenu;
+    return FullFrameMenu;
+}
+
+} // namespace
+
 TMainFrame::TMainFrame(const std::string& Title, HMenu Menu)
     : TMainFrameBase(Title, Menu)
 {
@@ -214,6 +236,7 @@ TMainFrame::TMainFrame(const std::string& Title, HMenu Menu)
     Attr.H = GetSystemMetrics(SM_CYSCREEN) - 80;
     MainFrame = this;
     SetMainFrameWindow(this);
+    SetFrameMenuSwitch({ ShowMenuByNumber, ShownMenuNumber });
     InstallApplicationHooks();
     InstallCommandTable();
     InstallMenuStateHandlers(this);
@@ -234,6 +257,7 @@ TMainFrame::~TMainFrame()
     if (MainFrame == this) {
         MainFrame = nullptr;
         SetMainFrameWindow(nullptr);
+        SetFrameMenuSwitch({});
     }
     FrameWindowHandle = 0;
     MdiClientHandle = 0;

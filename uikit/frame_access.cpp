@@ -17,6 +17,7 @@ TMainFrame* MainFrame = nullptr;
 namespace {
 
 Window* FrameWindowObject = nullptr;
+TFrameMenuSwitch MenuSwitch;
 
 // The cross-probe receivers by the code the schematic editor sends.
 struct TPeerReceiver {
@@ -43,6 +44,22 @@ Window* MainFrameWindow()
 void SetMainFrameWindow(Window* Frame)
 {
     FrameWindowObject = Frame;
+}
+
+void SetFrameMenuSwitch(const TFrameMenuSwitch& Switch)
+{
+    MenuSwitch = Switch;
+}
+
+void ShowFrameMenu(int Menu, int WindowPosition)
+{
+    if (MenuSwitch.Show)
+        MenuSwitch.Show(Menu, WindowPosition);
+}
+
+int ShownFrameMenu()
+{
+    return MenuSwitch.Shown ? MenuSwitch.Shown() : 0;
 }
 
 void SetPeerProbeReceiver(WParam Code, void (*Receiver)())

@@ -34,6 +34,20 @@ void LoadFrameCursors();
 Window* MainFrameWindow();
 void SetMainFrameWindow(Window* Frame);
 
+// The frame's three menu bars; a window below the shell switches them through the switch the shell
+// installs (nil: nothing happens), with the position of the popup that lists the windows.
+constexpr int FullFrameMenu = 1;
+constexpr int NoBoardFrameMenu = 2;
+constexpr int PlacementFrameMenu = 3;
+struct TFrameMenuSwitch {
+    void (*Show)(int Menu, int WindowPosition) = nullptr;
+    int (*Shown)() = nullptr;
+};
+void SetFrameMenuSwitch(const TFrameMenuSwitch& Switch);
+void ShowFrameMenu(int Menu, int WindowPosition);
+// The menu bar shown (0 when no switch is installed).
+int ShownFrameMenu();
+
 // The cross-probe receivers (0xFF06, 0xFF07, 0xFF0B) that the frame's message 0x30D7 runs.
 void SetPeerProbeReceiver(WParam Code, void (*Receiver)());
 // The receiver of Code, nil when none is set or the code is not one of the three.
