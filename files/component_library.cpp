@@ -62,17 +62,23 @@ public:
     // False at the end of the file (no error) or on a read error (pending).
     bool Read(std::uint32_t Record, TLibraryRecord& R)
     {
-        if (!File || std::fseek(File, static_cast<long>(Record) * LibraryRecordSize, SEEK_SET) != 0)
+        // Records read one after another need no seek, which would drop the stream's buffer and make
+        // every record a system call.
+        const bool InPlace = File && Record == NextRead;
+        NextRead = NoRecord;
+        if (!File || (!InPlace && std::fseek(File, static_cast<long>(Record) * LibraryRecordSize, SEEK_SET) != 0))
             return Fail();
         if (std::fread(R.data(), 1, R.size(), File) != R.size()) {
             if (std::ferror(File))
                 return Fail();
             return false;
         }
+        NextRead = Record + 1;
         return true;
     }
     bool Write(std::uint32_t Record, const TLibraryRecord& R)
     {
+        NextRead = NoRecord;
         if (!File || std::fseek(File, static_cast<long>(Record) * LibraryRecordSize, SEEK_SET) != 0)
             return Fail();
         if (std::fwrite(R.data(), 1, R.size(), File) != R.size())
@@ -81,6 +87,7 @@ public:
     }
     std::uint32_t RecordCount()
     {
+        NextRead = NoRecord;
         if (!File || std::fseek(File, 0, SEEK_END) != 0)
             return 0;
         long Size = std::ftell(File);
@@ -94,6 +101,7 @@ public:
         bool Ok = std::fflush(File) == 0;
         Ok = std::fclose(File) == 0 && Ok;
         File = nullptr;
+        NextRead = NoRecord;
         if (!Ok)
             SetIOResult(io_WriteError);
         return Ok;
@@ -106,6 +114,9 @@ private:
         return false;
     }
     std::FILE* File = nullptr;
+    static constexpr std::uint32_t NoRecord = 0xFFFFFFFF;
+    // The record the stream stands at after a read, or NoRecord.
+    std::uint32_t NextRead = NoRecord;
 };
 
 bool IsReadOnlyLibraryFile(const std::string& FileName)

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (TComponentLibrary* L = OpenComponentLibrary(ScratchName)) {
         for (int Slot = 1; Slot <= L->Capacity; ++Slot) {
             TLibraryIndexEntry E = GetLibraryEntry(L, Slot);
-            if (!IsLibrarySlotUsed(E))
+            // A name read by a person opens its first entry; later entries of the same name are never read.
+            if (!IsLibrarySlotUsed(E) || FindLibraryEntry(L, E.Name) != Slot)
                 continue;
             TLibraryPatternLists Lists;
             if (ReadLibraryComponent(
