@@ -8,6 +8,7 @@
 #include "model/redraw_hooks.h"
 #include "model/undo_journal.h"
 #include "model/units.h"
+#include "services/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +16,10 @@
 
 namespace {
 
-// Multiples of the grid are taken in 64 bits and brought back into the coordinate range, so that a
-// grid point just beyond the board's range cannot wrap.
+// A grid point just beyond the coordinate range saturates rather than wraps.
 std::int32_t ToCoord(double V)
 {
-    if (V >= INT32_MAX)
-        return INT32_MAX;
-    if (V <= INT32_MIN)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(std::llround(V));
+    return Round(V);
 }
 
 double ComponentGridOrDefault()
