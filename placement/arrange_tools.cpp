@@ -1,12 +1,12 @@
 // The arrange tools.
 #include "placement/arrange_tools.h"
 
+#include "placement/component_classes.h"
 #include "placement/component_grid.h"
 
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/model_types.h"
-#include "model/primitive_fields.h"
 #include "model/redraw_hooks.h"
 #include "model/settings_records.h"
 #include "model/status_word.h"
@@ -97,7 +97,7 @@ TArrangeBox ArrangeBoxOf(const TComponent* C)
 {
     const TPlacementSetup& S = *GetPlacementSetup();
     const std::int64_t M
-        = CountList(C->PadList) < SmallPadLimit ? S.SmallComponentClearance : S.LargeComponentClearance;
+        = CountComponentPads(C) < SmallPadLimit ? S.SmallComponentClearance : S.LargeComponentClearance;
     return { Saturate(C->X1 - M), Saturate(C->Y1 - M), Saturate(C->X2 + M), Saturate(C->Y2 + M) };
 }
 

@@ -2,13 +2,13 @@
 // 1 has pushed (or is the picked one) and blocks, 2 is being handled around the current pusher.
 #include "placement/shove.h"
 
+#include "placement/component_classes.h"
 #include "placement/component_grid.h"
 
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/geometry.h"
 #include "model/primitive_access.h"
-#include "model/primitive_fields.h"
 #include "model/redraw_hooks.h"
 #include "model/settings_records.h"
 #include "model/undo_journal.h"
@@ -24,8 +24,6 @@ namespace {
 constexpr std::int16_t MarkFree = 0;
 constexpr std::int16_t MarkPusher = 1;
 constexpr std::int16_t MarkHandled = 2;
-// More pads than this: the large clearance.
-constexpr int LargePadCount = 13;
 
 std::int64_t CentreX(const TComponent* C)
 {
@@ -39,7 +37,7 @@ std::int64_t CentreY(const TComponent* C)
 TCoord Clearance(const TComponent* C)
 {
     const TPlacementSetup& S = *GetPlacementSetup();
-    return CountList(C->PadList) > LargePadCount ? S.LargeComponentClearance : S.SmallComponentClearance;
+    return IsLargeComponent(C) ? S.LargeComponentClearance : S.SmallComponentClearance;
 }
 
 bool BoxesMeet(const TComponent* A, const TComponent* B)
