@@ -41,8 +41,10 @@ protected:
             TPad P;
             P.Layer = MultiLayer, P.X = X + DX, P.Y = Y + DY, P.Designator = std::to_string(++N);
             P.TopXSize = P.TopYSize = P.MidXSize = P.MidYSize = P.BottomXSize = P.BottomYSize = Size;
-            P.HoleSize = Size / 2, P.Component = C, P.Net = Net;
-            InsertComponentPad(NewPad(P), C);
+            P.HoleSize = Size / 2, P.Component = C;
+            TPad* Made = NewPad(P);
+            Made->Net = Net;
+            InsertComponentPad(Made, C);
         }
         UpdateComponentExtents(C);
         return C;
