@@ -1,6 +1,8 @@
 // Recorded flips and turns of a component.
 #include "placement/recorded_turns.h"
 
+#include "placement/component_grid.h"
+
 #include "model/angles.h"
 #include "model/edit_transform.h"
 #include "model/extents.h"
@@ -43,4 +45,13 @@ void TurnComponentRecorded(TComponent* Comp, double Angle)
     TransformComponent(Comp);
     UpdateComponentExtents(Comp);
     RecordRotation(uo_Component, Comp, Angle, 0, false, false);
+}
+
+void TurnComponentAboutReferenceRecorded(TComponent* Comp, double Angle)
+{
+    if (!Comp)
+        return;
+    const TCoord X = Comp->RefX, Y = Comp->RefY;
+    TurnComponentRecorded(Comp, Angle);
+    MoveComponentRecorded(Comp, X, Y);
 }

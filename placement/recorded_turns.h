@@ -8,3 +8,6 @@
 void FlipComponentRecorded(TComponent* Comp);
 // By Angle degrees about the centre of its box, without mirroring.
 void TurnComponentRecorded(TComponent* Comp, double Angle);
+// By Angle degrees as about the reference point: the turn about the box centre, then the move that
+// puts the reference point back.
+void TurnComponentAboutReferenceRecorded(TComponent* Comp, double Angle);

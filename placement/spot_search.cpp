@@ -132,11 +132,11 @@ void TSpotSearch::ConnectionTarget(const TComponent* Comp, TCoord& TX, TCoord& T
                     SumX += P->X, SumY += P->Y, ++Count;
         });
     };
-    ForEachInChain(PreplacedList, [&](const TComponent* C) { Add(C); });
-    ForEachInChain(MainList, [&](const TComponent* C) {
+    for (const TComponent* C : PreplacedList)
+        Add(C);
+    for (const TComponent* C : MainList)
         if (C != Comp && IsPrimitiveSelected(C) && IsBigComponent(C))
             Add(C);
-    });
     if (Count > 0) {
         TX = Round(SumX / Count);
         TY = Round(SumY / Count);
@@ -179,9 +179,9 @@ bool TSpotSearch::FindFreeSpot(
     if (!SkipPreplaced) {
         std::int64_t Best = NoScore;
         bool Found = false;
-        ForEachInChain(PreplacedList, [&](const TComponent* P) {
+        for (const TComponent* P : PreplacedList) {
             if (!IsBigComponent(P))
-                return;
+                continue;
             const TCoord Right = Up(std::int64_t(P->X2) - B.DX1), Left = Snap(std::int64_t(P->X1) - B.DX2);
             const TCoord Above = Up(std::int64_t(P->Y2) - B.DY1), Below = Snap(std::int64_t(P->Y1) - B.DY2);
             const TCoord MidX = Nearer(P->RefX), MidY = Nearer(P->RefY);
@@ -195,7 +195,7 @@ bool TSpotSearch::FindFreeSpot(
                 if (Score < Best)
                     Best = Score, X = T[0], Y = T[1], Found = true;
             }
-        });
+        }
         if (Found)
             return true;
     }

@@ -5,6 +5,7 @@
 
 #include "model/primitives.h"
 
+#include <deque>
 #include <vector>
 
 struct TPlacementRect {
@@ -29,9 +30,9 @@ struct TSpotSearch {
     // Rectangles of everything placed or fixed; the list grows as far as the board needs.
     std::vector<TPlacementRect> Occupied;
     TPlacementRect Window;
-    // The locked components and the run's main list, each chained through the components' Next links.
-    TComponent* PreplacedList = nullptr;
-    TComponent* MainList = nullptr;
+    // The locked components and the run's main list.
+    std::deque<TComponent*> PreplacedList;
+    std::deque<TComponent*> MainList;
     TNet* PowerNet1 = nullptr;
     TNet* PowerNet2 = nullptr;
 

@@ -38,11 +38,10 @@ protected:
             S.PreplacedList, AddPart("P" + std::to_string(Pads), XMil * Mil, YMil * Mil, Offsets, 100 * Mil, Net));
     }
     // Takes C off the board onto one of the search's chains.
-    TComponent* Chain(TComponent*& Head, TComponent* C)
+    TComponent* Chain(std::deque<TComponent*>& List, TComponent* C)
     {
         UnlinkComponent(C);
-        C->Next = Head;
-        Head = C;
+        List.push_front(C);
         Kept.push_back(C);
         return C;
     }
