@@ -24,6 +24,13 @@ namespace {
 constexpr const char* UndoName = "Place From File";
 constexpr const char* ProgressTitle = "Placing components";
 
+// Degrees in 0 .. 360, 360 excluded.
+double Normalized(double Angle)
+{
+    Angle = std::fmod(Angle, 360.0);
+    return Angle < 0 ? Angle + 360.0 : Angle;
+}
+
 std::vector<std::string> SplitWords(std::string_view Line)
 {
     std::vector<std::string> Words;
@@ -71,9 +78,12 @@ void PlaceEntry(TComponent* C, const TPickPlaceEntry& E)
     CallRedrawHook(&TRedrawHooks::EraseComponent, C);
     if (E.TopSide != (C->Layer == TopLayer))
         FlipComponentRecorded(C);
-    // The turn after the flip, by the difference from the rotation the component then has.
-    if (E.Rotation != C->Rotation)
-        TurnComponentRecorded(C, E.Rotation - C->Rotation);
+    // The turn after the flip, to the listed rotation. A bottom-side component's rotation counts the
+    // other way round, so the turn that brings it there is the opposite difference; turning by the
+    // plain difference would leave it elsewhere, and turn it again on every run.
+    const double Wanted = Normalized(E.Rotation), Now = Normalized(C->Rotation);
+    if (Wanted != Now)
+        TurnComponentRecorded(C, C->Layer == BottomLayer ? Now - Wanted : Wanted - Now);
     TCoord PX = 0, PY = 0;
     PadCentre(C, PX, PY);
     const std::int64_t X = std::int64_t(E.MidX) - (std::int64_t(PX) - C->RefX);

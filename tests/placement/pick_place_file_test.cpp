@@ -98,11 +98,14 @@ TEST_F(PickPlaceFileTest, PutsThePadMiddleOnTheMidPointAtTheListedSideAndRotatio
     EXPECT_TRUE(IsBoardModified());
 }
 
-TEST_F(PickPlaceFileTest, ASecondRunAndAPartAlreadyInPlaceRecordNothing)
+TEST_F(PickPlaceFileTest, ASecondRunAndAPartAlreadyInPlaceRecordNothingOnEitherSide)
 {
-    const TPickPlaceList List = ParsePickPlaceText(Header + Line("R1", "2100mil", "1050mil", "B", "0.000"));
+    // On the bottom side the listed rotation is the one the component then carries, as the report
+    // writes it, so that a second run finds it in place.
+    const TPickPlaceList List = ParsePickPlaceText(Header + Line("R1", "2100mil", "1050mil", "B", "90.000"));
     PlaceFromList(List);
     EXPECT_EQ(R1->Layer, BottomLayer);
+    EXPECT_DOUBLE_EQ(R1->Rotation, 90);
     const TCoord X = R1->RefX, Y = R1->RefY;
     ClearBoardModified();
     PlaceFromList(List);
