@@ -48,6 +48,7 @@
 #include "ui/output/gerber_commands.h"
 #include "ui/output/output_commands.h"
 #include "ui/output/pen_plot_dialogs.h"
+#include "ui/placement/placement_tool_commands.h"
 #include "uikit/command_dispatch.h"
 #include "view/jump_commands.h"
 #include "view/layer_stepping.h"
@@ -128,6 +129,7 @@ void RegisterEveryCommand()
     RegisterDimensionCommands();
     RegisterNetEditingCommands();
     RegisterUngroupCommands();
+    RegisterPlacementToolCommands();
     RegisterExchangeCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(255, [](TMainFrame*) { RecalculateSelectedRotations(); });

@@ -6,6 +6,7 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/units.h"
+#include "placement/component_grid.h"
 #include "services/services.h"
 #include "services/value_prompts.h"
 #include "shell/hot_keys.h"
@@ -159,9 +160,6 @@ const TValueCommand* FindValueCommand(int Command)
     return nullptr;
 }
 
-// Moving components onto their grid belongs to the placement tools; until they land the grid is only stored.
-void MoveComponentsToGridIfBuilt() { }
-
 void SetVisibleGrid(bool Second, double Value, bool Imperial)
 {
     double Old = Second ? GetVisibleGrid2() : GetVisibleGrid1();
@@ -217,7 +215,7 @@ void RunOther(const TValueCommand& Entry)
         double G = GetComponentGrid();
         PromptComponentGrid(G);
         SetComponentGrid(G);
-        MoveComponentsToGridIfBuilt();
+        MoveComponentsToGrid();
         break;
     }
     case TTarget::Track:
@@ -270,7 +268,7 @@ void RunValueCommand(TMainFrame*)
         break;
     case TTarget::ComponentGrid:
         SetComponentGrid(Exact);
-        MoveComponentsToGridIfBuilt();
+        MoveComponentsToGrid();
         break;
     case TTarget::Track:
         SessionSettings->TrackWidth = Whole;
