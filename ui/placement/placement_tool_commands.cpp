@@ -94,12 +94,14 @@ void RunAlignComponents()
             TComponent* C = PickCursor.Component;
             if (!C || C == Master)
                 continue;
-            SetAlignmentMode(C, AlignmentLock.Mode);
+            // The align state the pick's keys chose, else the one the last drag left.
+            SetAlignmentMode(C, AlignmentKind ? AlignmentKind : AlignmentLock.Mode);
             DragPicked();
             MarkBoardModified();
         }
         AlignMasterComponent = nullptr;
         ClearAlignmentLocks();
+        AlignmentKind = 0;
     }
 }
 

@@ -193,4 +193,31 @@ TEST_F(PlacementToolCommandsTest, PlaceFromFileMovesFlipsAndTurnsInOneUndoStep)
     EXPECT_DOUBLE_EQ(R1->Rotation, 0);
 }
 
+TEST_F(PlacementToolCommandsTest, AlignComponentsHoldsTheChosenEdgeWhileTheOtherPartIsDragged)
+{
+    TComponent* Master = Part("U1", 2'013, 2'013);
+    TComponent* Other = Part("U2", 1'000, 1'000, 200);
+    PostCommand(AlignComponentsCommand);
+    // The master: picked, dragged nowhere and accepted, then snapped to the grid.
+    View.Click(Master->RefX, Master->RefY);
+    View.Click(Master->RefX, Master->RefY);
+    // T chooses tops level; the other part follows the cursor in X only.
+    View.MoveTo(Other->RefX, Other->RefY);
+    View.Key('T');
+    View.Click(Other->RefX, Other->RefY);
+    View.MoveTo(3'000 * Mil, 500 * Mil);
+    View.Click(3'000 * Mil, 500 * Mil);
+    View.RightClick();
+    View.RightClick();
+    Pump();
+    ExpectAt(Master, 2'020, 2'020);
+    EXPECT_EQ(Other->Y2, Master->Y2);
+    EXPECT_EQ(Other->RefX, 3'000 * Mil);
+    EXPECT_EQ(AlignMasterComponent, nullptr);
+    // The drag is the last step: one Undo takes it back.
+    Run(UndoCommand);
+    ExpectAt(Other, 1'000, 1'000);
+    ExpectAt(Master, 2'020, 2'020);
+}
+
 } // namespace
