@@ -3,6 +3,7 @@
 
 #include "placement/component_classes.h"
 #include "placement/component_grid.h"
+#include "placement/placement_settings.h"
 
 #include "model/board.h"
 #include "model/containers.h"
@@ -26,7 +27,7 @@ constexpr int SmallPadLimit = 4;
 
 TCoord Grid()
 {
-    return GetPlacementSetup()->PlacementGrid;
+    return PlacementGridOfBoard();
 }
 
 TCoord Saturate(std::int64_t V)
@@ -104,16 +105,12 @@ TArrangeBox ArrangeBoxOf(const TComponent* C)
 std::int32_t ArrangeRoundNearest(std::int32_t V)
 {
     const TCoord G = Grid();
-    if (G <= 0)
-        return V;
     return Saturate(std::int64_t(Round(double(V) / G)) * G);
 }
 
 std::int32_t ArrangeRoundUp(std::int32_t V)
 {
     const TCoord G = Grid();
-    if (G <= 0)
-        return V;
     std::int64_t R = std::int64_t(Round(double(V) / G)) * G;
     if (R == V)
         return V;
@@ -129,8 +126,6 @@ std::int32_t ArrangeRoundUp(std::int32_t V)
 void KeepBoxOnBoard(const TComponent* C, TCoord& X, TCoord& Y)
 {
     const TCoord G = Grid();
-    if (G <= 0)
-        return;
     const auto Keep = [G](TCoord& V, TCoord Ref, TCoord Lo, TCoord Hi) {
         std::int64_t W = V;
         // A box wider than the board cannot fit: the far edge wins, as stepping down comes first.

@@ -4,6 +4,7 @@
 
 #include "placement/component_classes.h"
 #include "placement/component_grid.h"
+#include "placement/placement_settings.h"
 
 #include "model/board.h"
 #include "model/containers.h"
@@ -60,9 +61,7 @@ TCoord ToCoord(std::int64_t V)
 // toward the push, a reference point past a grid line goes one step further.
 std::int64_t SnapShoveCentre(std::int64_t Wanted, std::int64_t Current, std::int64_t Ref)
 {
-    const TCoord G = GetPlacementSetup()->PlacementGrid;
-    if (G <= 0)
-        return Wanted;
+    const TCoord G = PlacementGridOfBoard();
     const std::int64_t V = Wanted + Ref - Current;
     std::int64_t R = std::int64_t(std::nearbyint(double(V) / G)) * G;
     if (Wanted > Current && V % G > 0)
@@ -93,7 +92,7 @@ bool TryPushTo(TComponent* A, TComponent* B, std::int64_t OffsetX, std::int64_t 
         return true;
     }
     // Across the push: down (left) first, then up (right).
-    const TCoord G = GetPlacementSetup()->PlacementGrid;
+    const TCoord G = PlacementGridOfBoard();
     for (int Side : { -1, 1 })
         for (int Step = 1; Step <= ShoveSlideSteps; ++Step) {
             const std::int64_t Shift = std::int64_t(Side) * Step * G;
