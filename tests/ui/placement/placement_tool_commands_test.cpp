@@ -5,11 +5,13 @@
 
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "output/reports/pick_and_place.h"
 #include "placement/pick_place_file.h"
 #include "placement/placement_state.h"
 #include "platform/message_box.h"
@@ -47,7 +49,7 @@ protected:
     TComponent* Part(const std::string& Designator, TCoord XMil, TCoord YMil, TCoord WMil = 100)
     {
         TComponent R;
-        R.RefX = XMil * Mil, R.RefY = YMil * Mil;
+        R.RefX = XMil * Mil, R.RefY = YMil * Mil, R.Pattern = "R0805";
         TComponent* C = AddComponent(R);
         TStringPrim S;
         S.Text = Designator, S.X = R.RefX, S.Y = R.RefY, S.Layer = TopOverlayLayer, S.Component = C;
@@ -61,6 +63,27 @@ protected:
         }
         UpdateComponentExtents(C);
         return C;
+    }
+    void PlaceFromFileNamed(const std::string& Name)
+    {
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("FILE_OPEN");
+        Script->Type(100, Name);
+        Script->Click(IDOK);
+        Run(PlaceFromFileCommand);
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+    }
+    static std::vector<TCoord> PadPlaces(std::initializer_list<TComponent*> Parts)
+    {
+        std::vector<TCoord> Places;
+        for (TComponent* C : Parts) {
+            for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
+                Places.insert(Places.end(), { P->X, P->Y });
+            Places.push_back(C->Layer);
+            Places.push_back(static_cast<TCoord>(C->Rotation));
+        }
+        return Places;
     }
     void Run(int Command)
     {
@@ -166,13 +189,7 @@ TEST_F(PlacementToolCommandsTest, PlaceFromFileMovesFlipsAndTurnsInOneUndoStep)
                         << "R1 P 2000mil 2500mil 0 0 0 0 B 90.000\n"
                         << "R2 P 3000mil 1500mil 0 0 0 0 T 0.000\n"
                         << "R3 P\n";
-    TInputScript* Script = TInputScript::Start();
-    Script->WaitFor("FILE_OPEN");
-    Script->Type(100, Name);
-    Script->Click(IDOK);
-    Run(PlaceFromFileCommand);
-    EXPECT_TRUE(Script->Done());
-    TInputScript::Stop(Script);
+    PlaceFromFileNamed(Name);
     TCoord X = 0, Y = 0;
     PadCentre(R1, X, Y);
     EXPECT_EQ(X, 2'000 * Mil);
@@ -191,6 +208,31 @@ TEST_F(PlacementToolCommandsTest, PlaceFromFileMovesFlipsAndTurnsInOneUndoStep)
     EXPECT_EQ(After, Before);
     EXPECT_EQ(R1->Layer, TopLayer);
     EXPECT_DOUBLE_EQ(R1->Rotation, 0);
+}
+
+TEST_F(PlacementToolCommandsTest, AReportWrittenByThePickAndPlaceFileBringsThePartsBack)
+{
+    TComponent* R1 = Part("R1", 1'000, 1'000);
+    TComponent* R2 = Part("R2", 2'000, 1'500, 300);
+    FlipComponent(R2);
+    RotateComponentAbout(R2, 90, R2->RefX, R2->RefY, false);
+    UpdateComponentExtents(R2);
+    SetBoardOrigin(100 * Mil, 200 * Mil);
+    const std::vector<TCoord> Written = PadPlaces({ R1, R2 });
+    const std::string Name = (Home / "PLACED.PIK").string();
+    ASSERT_TRUE(WritePickAndPlace(Name, false));
+    // Elsewhere, on the other side, turned.
+    MoveComponentTo(R1, 3'000 * Mil, 3'000 * Mil);
+    RotateComponentAbout(R1, 270, R1->RefX, R1->RefY, false);
+    FlipComponent(R2);
+    MoveComponentTo(R2, 500 * Mil, 2'500 * Mil);
+    UpdateComponentExtents(R1), UpdateComponentExtents(R2);
+    const std::vector<TCoord> Moved = PadPlaces({ R1, R2 });
+    PlaceFromFileNamed(Name);
+    EXPECT_EQ(PadPlaces({ R1, R2 }), Written);
+    EXPECT_TRUE(Boxes.empty());
+    Run(UndoCommand);
+    EXPECT_EQ(PadPlaces({ R1, R2 }), Moved);
 }
 
 TEST_F(PlacementToolCommandsTest, AlignComponentsHoldsTheChosenEdgeWhileTheOtherPartIsDragged)
