@@ -12,6 +12,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "output/reports/pick_and_place.h"
+#include "placement/cluster_placer.h"
 #include "placement/pick_place_file.h"
 #include "placement/placement_state.h"
 #include "platform/message_box.h"
@@ -260,6 +261,53 @@ TEST_F(PlacementToolCommandsTest, AlignComponentsHoldsTheChosenEdgeWhileTheOther
     Run(UndoCommand);
     ExpectAt(Other, 1'000, 1'000);
     ExpectAt(Master, 2'020, 2'020);
+}
+
+TEST_F(PlacementToolCommandsTest, OneUndoTakesALocalPlacementBackExactly)
+{
+    for (const auto& [A, B, C, D] :
+        { std::tuple { 0, 0, 3'000, 0 }, { 3'000, 0, 3'000, 2'500 }, { 3'000, 2'500, 0, 2'500 }, { 0, 2'500, 0, 0 } }) {
+        TTrack T;
+        T.Layer = KeepOutLayer, T.X1 = A * Mil, T.Y1 = B * Mil, T.X2 = C * Mil, T.Y2 = D * Mil;
+        AddTrack(T);
+    }
+    TNet* Net = AddNet();
+    Net->Name = "N1";
+    std::vector<TComponent*> Parts;
+    // Wide parts, which the placer turns upright; one locked part in the middle.
+    for (int I = 0; I < 6; ++I) {
+        TComponent* C = Part("R" + std::to_string(I + 1), 3'500 + 150 * I, 1'000 + 200 * I, 300);
+        C->PadList->Net = Net;
+        TNode* N = AddNodeToList(Net->NodeList);
+        N->Component = C, N->Pad = C->PadList;
+        Parts.push_back(C);
+    }
+    TComponent* Fixed = Part("U1", 1'500, 1'200, 400);
+    LockComponent(Fixed);
+    Parts.push_back(Fixed);
+    std::vector<TCoord> Before;
+    for (TComponent* C : Parts)
+        for (TCoord V : PadPlaces({ C }))
+            Before.push_back(V);
+    ClearUndoList();
+    ASSERT_TRUE(RunLocalPlacement());
+    Pump();
+    std::vector<TCoord> Placed;
+    for (TComponent* C : Parts)
+        for (TCoord V : PadPlaces({ C }))
+            Placed.push_back(V);
+    EXPECT_NE(Placed, Before);
+    EXPECT_DOUBLE_EQ(Parts[0]->Rotation, 270);
+    for (TComponent* C : Parts) {
+        EXPECT_LE(C->X2, 3'000 * Mil) << GetComponentDesignator(C);
+        EXPECT_LE(C->Y2, 2'500 * Mil) << GetComponentDesignator(C);
+    }
+    Run(UndoCommand);
+    std::vector<TCoord> After;
+    for (TComponent* C : Parts)
+        for (TCoord V : PadPlaces({ C }))
+            After.push_back(V);
+    EXPECT_EQ(After, Before);
 }
 
 } // namespace
