@@ -142,4 +142,22 @@ TEST_F(ClusterPlacerTest, WithoutGroupingTheCapacitorStillGoesAboveItsBigPart)
     ExpectNoOverlaps();
 }
 
+TEST_F(ClusterPlacerTest, WhatFitsNowhereGoesToTheStripAboveTheOutline)
+{
+    Outline(0, 0, 700, 700);
+    std::vector<TComponent*> Parts;
+    for (int I = 0; I < 8; ++I)
+        Parts.push_back(Chip("U" + std::to_string(I + 1), 9'000 + 600 * I, 9'000, 8, {}));
+    ASSERT_TRUE(RunLocalPlacement());
+    int Above = 0;
+    for (TComponent* C : Parts) {
+        EXPECT_GE(C->X1, 0) << GetComponentDesignator(C);
+        EXPECT_LE(C->X2, 700 * Mil) << GetComponentDesignator(C);
+        Above += C->Y1 >= 700 * Mil ? 1 : 0;
+    }
+    EXPECT_GT(Above, 0);
+    EXPECT_LT(Above, 8);
+    ExpectNoOverlaps();
+}
+
 } // namespace
