@@ -42,12 +42,12 @@ void SetAlignmentMode(TComponent* Moving, std::int16_t Mode)
 {
     AlignmentLock.Mode = Mode;
     // The target is the reference point that puts the moving component's edge (or centre) on the
-    // master's, both taken on their arrange boxes.
+    // master's, both taken on their arrange boxes; one axis is held at a time.
     const TAlignHold Hold = AlignConstraint(Moving, AlignMasterComponent, Mode);
-    if (Hold.HoldX)
-        AlignmentLock.TargetX = Hold.X, AlignmentLock.XLocked = true;
-    if (Hold.HoldY)
-        AlignmentLock.TargetY = Hold.Y, AlignmentLock.YLocked = true;
+    if (Hold.HoldX || Hold.HoldY) {
+        AlignmentLock.XLocked = Hold.HoldX, AlignmentLock.YLocked = Hold.HoldY;
+        AlignmentLock.TargetX = Hold.X, AlignmentLock.TargetY = Hold.Y;
+    }
 }
 
 namespace {
