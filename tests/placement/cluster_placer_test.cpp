@@ -99,9 +99,9 @@ TEST_F(ClusterPlacerTest, PlacesEveryUnlockedPartInsideTheOutlineClearOfTheOther
     LockComponent(Fixed);
     const TCoord FixedX = Fixed->RefX, FixedY = Fixed->RefY;
     // Two big parts tightly bound to each other and to U1; smalls on their nets; a by-pass capacitor.
-    Chip("U2", 9'000, 9'000, 10,
+    TComponent* U2 = Chip("U2", 9'000, 9'000, 10,
         { Nets[0], Nets[1], Nets[5], Nets[6], Nets[7], Nets[8], Nets[9], Nets[10], Nets[11], Vcc });
-    Chip("U3", 9'500, 9'000, 10,
+    TComponent* U3 = Chip("U3", 9'500, 9'000, 10,
         { Nets[5], Nets[6], Nets[7], Nets[8], Nets[9], Nets[10], Nets[11], Nets[2], Nets[3], Gnd });
     for (int I = 0; I < 5; ++I)
         Chip("R" + std::to_string(I + 1), 9'000 + 200 * I, 8'000, 2, { Nets[5 + I], Nets[6 + I] });
@@ -126,6 +126,9 @@ TEST_F(ClusterPlacerTest, PlacesEveryUnlockedPartInsideTheOutlineClearOfTheOther
     }
     ExpectNoOverlaps();
     EXPECT_NE(Cap->RefX, 9'000 * Mil);
+    // Seven shared nets of eight local ones each: a tight group.
+    EXPECT_NE(U2->PlacerGroup, 0);
+    EXPECT_EQ(U2->PlacerGroup, U3->PlacerGroup);
 }
 
 TEST_F(ClusterPlacerTest, WithoutGroupingTheCapacitorStillGoesAboveItsBigPart)
@@ -157,6 +160,23 @@ TEST_F(ClusterPlacerTest, WhatFitsNowhereGoesToTheStripAboveTheOutline)
     }
     EXPECT_GT(Above, 0);
     EXPECT_LT(Above, 8);
+    ExpectNoOverlaps();
+}
+
+TEST_F(ClusterPlacerTest, ASmallPartHangsOnTheBigOneHalfOfItsSignalPadsMeet)
+{
+    Outline(0, 0, 4'000, 4'000);
+    std::vector<TNet*> N;
+    for (int I = 0; I < 12; ++I)
+        N.push_back(AddNamedNet("N" + std::to_string(I)));
+    TComponent* Big = Chip("U1", 9'000, 9'000, 8, { N[0], N[1], N[2], N[3] });
+    // Six signal pads each: three meet the big part's nets, or only two.
+    TComponent* Hung = Chip("R1", 9'000, 8'000, 6, { N[0], N[1], N[2], N[4], N[5], N[6] });
+    TComponent* Apart = Chip("R2", 9'500, 8'000, 6, { N[0], N[3], N[7], N[8], N[9], N[10] });
+    ASSERT_TRUE(RunLocalPlacement());
+    EXPECT_NE(Big->PlacerGroup, 0);
+    EXPECT_EQ(Hung->PlacerGroup, Big->PlacerGroup);
+    EXPECT_EQ(Apart->PlacerGroup, 0);
     ExpectNoOverlaps();
 }
 
