@@ -2,6 +2,7 @@
 // outline (or in the strip above it) clear of every other, locked ones stay, the by-pass capacitor sits
 // above its big component, and the run is one undo group that gives every component back to the board.
 #include "tests/placement/placement_board.h"
+#include "tests/support/board_generator.h"
 #include "tests/support/fake_services.h"
 
 #include "placement/cluster_placer.h"
@@ -178,6 +179,36 @@ TEST_F(ClusterPlacerTest, ASmallPartHangsOnTheBigOneHalfOfItsSignalPadsMeet)
     EXPECT_EQ(Hung->PlacerGroup, Big->PlacerGroup);
     EXPECT_EQ(Apart->PlacerGroup, 0);
     ExpectNoOverlaps();
+}
+
+TEST_F(ClusterPlacerTest, AGeneratedBoardKeepsEveryComponentAndNoUnlockedOneLandsOnAnother)
+{
+    TBoardShape Shape;
+    Shape.Components = 150;
+    Shape.Nets = 60;
+    Shape.FreeTracks = Shape.FreeArcs = Shape.FreeVias = Shape.FreePads = Shape.FreeStrings = 0;
+    Shape.Polygons = 0;
+    // Every part within 500 mil, all of them on one heap.
+    Shape.Span = 5'000'000;
+    GenerateBoard(58, Shape);
+    Outline(0, 0, 20'000, 20'000);
+    const std::vector<TComponent*> Before = Components();
+    std::map<TComponent*, std::pair<TCoord, TCoord>> Locked;
+    for (TComponent* C : Before)
+        if (IsComponentLocked(C))
+            Locked[C] = { C->RefX, C->RefY };
+    ASSERT_TRUE(RunLocalPlacement());
+    const std::vector<TComponent*> After = Components();
+    EXPECT_EQ(std::set<TComponent*>(After.begin(), After.end()), std::set<TComponent*>(Before.begin(), Before.end()));
+    EXPECT_EQ(After.size(), Before.size());
+    for (const auto& [C, At] : Locked)
+        EXPECT_EQ(std::pair(C->RefX, C->RefY), At) << GetComponentDesignator(C);
+    for (std::size_t I = 0; I < After.size(); ++I)
+        for (std::size_t J = I + 1; J < After.size(); ++J)
+            if (!IsComponentLocked(After[I]) || !IsComponentLocked(After[J]))
+                EXPECT_FALSE(BoxesOverlap(After[I]->X1, After[I]->Y1, After[I]->X2, After[I]->Y2, After[J]->X1,
+                    After[J]->Y1, After[J]->X2, After[J]->Y2))
+                    << GetComponentDesignator(After[I]) << " " << GetComponentDesignator(After[J]);
 }
 
 } // namespace
