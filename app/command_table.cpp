@@ -50,6 +50,7 @@
 #include "ui/output/output_commands.h"
 #include "ui/output/pen_plot_dialogs.h"
 #include "ui/placement/auto_place_commands.h"
+#include "ui/placement/placement_tool_commands.h"
 #include "uikit/command_dispatch.h"
 #include "view/jump_commands.h"
 #include "view/layer_stepping.h"
@@ -131,6 +132,7 @@ void RegisterEveryCommand()
     RegisterDimensionCommands();
     RegisterNetEditingCommands();
     RegisterUngroupCommands();
+    RegisterPlacementToolCommands();
     RegisterExchangeCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(Cmd::EditConvertSelectedComponentRotations, [](TMainFrame*) { RecalculateSelectedRotations(); });

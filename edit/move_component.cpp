@@ -15,6 +15,7 @@
 #include "model/session_settings.h"
 #include "model/undo_journal.h"
 #include "netlist/online_drc.h"
+#include "placement/arrange_tools.h"
 #include "placement/placement_state.h"
 #include "resources/command_ids.h"
 #include "services/confirmations.h"
@@ -41,38 +42,12 @@ void ClearAlignmentLocks()
 void SetAlignmentMode(TComponent* Moving, std::int16_t Mode)
 {
     AlignmentLock.Mode = Mode;
-    TComponent* Master = AlignMasterComponent;
-    if (!Master || Master == Moving || !Moving)
-        return;
     // The target is the reference point that puts the moving component's edge (or centre) on the
-    // master's.
-    switch (Mode) {
-    case 1:
-        AlignmentLock.TargetY = Moving->RefY + (Master->Y2 - Moving->Y2);
-        AlignmentLock.YLocked = true;
-        break;
-    case 2:
-        AlignmentLock.TargetY = Moving->RefY + (Master->Y1 - Moving->Y1);
-        AlignmentLock.YLocked = true;
-        break;
-    case 3:
-        AlignmentLock.TargetX = Moving->RefX + (Master->X1 - Moving->X1);
-        AlignmentLock.XLocked = true;
-        break;
-    case 4:
-        AlignmentLock.TargetX = Moving->RefX + (Master->X2 - Moving->X2);
-        AlignmentLock.XLocked = true;
-        break;
-    case 5:
-        AlignmentLock.TargetY = Moving->RefY + (Master->Y1 / 2 + Master->Y2 / 2 - (Moving->Y1 / 2 + Moving->Y2 / 2));
-        AlignmentLock.YLocked = true;
-        break;
-    case 6:
-        AlignmentLock.TargetX = Moving->RefX + (Master->X1 / 2 + Master->X2 / 2 - (Moving->X1 / 2 + Moving->X2 / 2));
-        AlignmentLock.XLocked = true;
-        break;
-    default:
-        break;
+    // master's, both taken on their arrange boxes; one axis is held at a time.
+    const TAlignHold Hold = AlignConstraint(Moving, AlignMasterComponent, Mode);
+    if (Hold.HoldX || Hold.HoldY) {
+        AlignmentLock.XLocked = Hold.HoldX, AlignmentLock.YLocked = Hold.HoldY;
+        AlignmentLock.TargetX = Hold.X, AlignmentLock.TargetY = Hold.Y;
     }
 }
 

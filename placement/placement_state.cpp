@@ -2,3 +2,4 @@
 #include "placement/placement_state.h"
 
 TComponent* AlignMasterComponent = nullptr;
+std::int16_t ShoveDepth = 2;

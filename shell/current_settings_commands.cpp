@@ -6,6 +6,7 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "model/units.h"
+#include "placement/component_grid.h"
 #include "resources/command_ids.h"
 #include "services/services.h"
 #include "services/value_prompts.h"
@@ -160,9 +161,6 @@ const TValueCommand* FindValueCommand(int Command)
     return nullptr;
 }
 
-// Moving components onto their grid belongs to the placement tools; until they land the grid is only stored.
-void MoveComponentsToGridIfBuilt() { }
-
 void SetVisibleGrid(bool Second, double Value, bool Imperial)
 {
     double Old = Second ? GetVisibleGrid2() : GetVisibleGrid1();
@@ -218,7 +216,7 @@ void RunOther(const TValueCommand& Entry)
         double G = GetComponentGrid();
         PromptComponentGrid(G);
         SetComponentGrid(G);
-        MoveComponentsToGridIfBuilt();
+        MoveComponentsToGrid();
         break;
     }
     case TTarget::Track:
@@ -271,7 +269,7 @@ void RunValueCommand(TMainFrame*)
         break;
     case TTarget::ComponentGrid:
         SetComponentGrid(Exact);
-        MoveComponentsToGridIfBuilt();
+        MoveComponentsToGrid();
         break;
     case TTarget::Track:
         SessionSettings->TrackWidth = Whole;

@@ -25,8 +25,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-std::int16_t ShoveDepth = 2;
-
 namespace {
 
 using K = TValueKind;

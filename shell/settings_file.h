@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/model_types.h"
+#include "placement/placement_state.h"
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,5 @@ void ConvertMilLength(std::int32_t& Value);
 void ConvertMilGrid(double& Grid);
 void ConvertMilSnapGrid(double& Grid);
 
-// Module settings of subsystems that keep them in this file.
-// The shove depth of the placement tools.
-extern std::int16_t ShoveDepth;
+// Module settings of subsystems that keep them in this file: the shove depth of the placement tools
+// (placement/placement_state.h).

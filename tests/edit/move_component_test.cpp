@@ -271,4 +271,17 @@ TEST_F(MoveComponentTest, AlignmentKeysLockToTheMasterAndChangeNothingWithoutOne
     ClearAlignmentLocks();
 }
 
+TEST_F(MoveComponentTest, AnAlignmentKeyHoldsOneAxisAtATime)
+{
+    TComponent* Master = MakeComponent("U2", 60'000'000, 40'000'000);
+    AlignMasterComponent = Master;
+    SetAlignmentMode(Comp, 1);
+    EXPECT_TRUE(AlignmentLock.YLocked);
+    SetAlignmentMode(Comp, 3);
+    EXPECT_TRUE(AlignmentLock.XLocked);
+    EXPECT_FALSE(AlignmentLock.YLocked);
+    EXPECT_EQ(AlignmentLock.TargetX, Comp->RefX + (Master->X1 - Comp->X1));
+    ClearAlignmentLocks();
+}
+
 } // namespace

@@ -4,8 +4,10 @@
 #include "model/board.h"
 #include "model/edit_transform.h"
 #include "model/settings_records.h"
+#include "placement/cluster_placer.h"
 #include "placement/global_placement_run.h"
 #include "platform/mdi.h"
+#include "resources/command_ids.h"
 #include "services/date_time.h"
 #include "services/services.h"
 #include "services/texts.h"
@@ -62,8 +64,9 @@ void RunAutoPlace()
             EndBusyCursor();
         }
     } else {
-        // The cluster placer of local placement has not landed.
-        Beep();
+        BeginBusyCursor();
+        RunLocalPlacement();
+        EndBusyCursor();
     }
     RestoreBoardAlignment(Dx, Dy);
 }
@@ -83,4 +86,8 @@ void RegisterAutoPlaceCommands()
     SetCommandHandler(
         ToggleStatisticsCommand, [](TMainFrame*) { OnActiveWindow(&TAutoPlaceWindow::ToggleStatistics); });
     SetCommandHandler(UpdatePcbCommand, [](TMainFrame*) { OnActiveWindow(&TAutoPlaceWindow::UpdatePcb); });
+    SetCommandHandler(Cmd::RunLocalPlacement, [](TMainFrame*) {
+        if (CurrentBoard)
+            RunLocalPlacement();
+    });
 }

@@ -218,7 +218,7 @@ TEST_F(AutoPlaceTest, ARunFinishesInItsWindowAndIsWrittenBackAndSaved)
     EXPECT_EQ(CurrentMenu, FullMenu);
 }
 
-TEST_F(AutoPlaceTest, LockedPartsAloneAreRefusedAndLocalPlacementIsNotBuiltYet)
+TEST_F(AutoPlaceTest, LockedPartsAloneAreRefusedAndLocalPlacementLeavesThemWhereTheyAre)
 {
     Parts(3);
     for (TComponent* C = GetBoardComponentList(); C; C = static_cast<TComponent*>(C->Next))
@@ -236,9 +236,8 @@ TEST_F(AutoPlaceTest, LockedPartsAloneAreRefusedAndLocalPlacementIsNotBuiltYet)
 
     GetPlacementSetup()->UseGlobalPlacement = 0;
     const std::vector<TPlace> Before = Places();
-    const int Beeps = GetBeepCount();
     Run(RunAutoPlaceCommand);
-    EXPECT_EQ(GetBeepCount(), Beeps + 1);
+    Pump();
     EXPECT_EQ(Places(), Before);
 }
 
