@@ -204,7 +204,12 @@ void PumpRouterMessages()
 {
     if (AbortRequested)
         return;
-    CallRouterHook(&TRouterHooks::PumpMessages);
+    // The shell's abort poll lets through only Esc, painting, timers and the modeless dialogs (the status
+    // window and its Cancel): closing a window, a command or a hot key waits until the run is over.
+    if (RouterHooks.PumpMessages)
+        RouterHooks.PumpMessages();
+    else
+        PollAbort();
 }
 
 bool CheckNetsLoaded()

@@ -64,8 +64,7 @@ inline std::int32_t& RouteGridStep = RouterModuleState.RoutingGridUnits;
 
 // What the editor fills at start-up; null entries do nothing, so a run works headless.
 struct TRouterHooks {
-    // Takes every queued message and hands it to the status window, the debug view, the pick loop's keys
-    // and the board's letter hot keys, or else to its window.
+    // The pump of a routing run; empty: the abort poll (PollAbort) of the services.
     void (*PumpMessages)() = nullptr;
     // The route status window: open, refresh when open, stop its timer, close.
     void (*OpenStatus)() = nullptr;

@@ -356,6 +356,16 @@ TEST_F(RouteRunTest, ARunCountsClearsAndShowsItsLayersAndTheHooksFollowIt)
     EXPECT_EQ(Calls.Closes, 1);
 }
 
+TEST_F(RouteRunTest, WithoutItsOwnPumpARunPollsForAbort)
+{
+    FakeServices Fake;
+    PumpRouterMessages();
+    EXPECT_EQ(Fake.Polls, 1);
+    AbortRequested = true;
+    PumpRouterMessages();
+    EXPECT_EQ(Fake.Polls, 1);
+}
+
 TEST_F(RouteRunTest, NoNetsLoadedStopsARun)
 {
     FakeServices Fake;
