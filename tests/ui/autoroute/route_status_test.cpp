@@ -89,19 +89,31 @@ TEST_F(RouteStatusTest, CancelAndEscStopTheRunOnlyAfterYes)
     }
 }
 
-TEST_F(RouteStatusTest, NoCloseReachesTheBoardWhileTheRunWorks)
+TEST_F(RouteStatusTest, NoCloseOrCommandReachesTheBoardWhileTheRunWorks)
 {
+    // A connection routed on its own: the board is not marked busy, only the run holds it.
     TBoardWindow* Board = View.Board;
-    RouteAllActing([&] {
+    const int Undos = static_cast<int>(UndoListLength(GetBoardUndoList()));
+    bool Once = false;
+    DuringRun = [&] {
+        if (Once)
+            return;
+        Once = true;
         // As a nested loop (the abort question's) would hand them on.
         SendMessage(View.Window, WM_CLOSE);
         SendMessage(FrameWindowHandle, WM_CLOSE);
-    });
+        SendMessage(FrameWindowHandle, WM_COMMAND, static_cast<WParam>(UnrouteAllCommandNumber));
+    };
+    RunPicking(RouteConnectionCommand, { { 1500, 1200 } });
+    DuringRun = nullptr;
     ASSERT_TRUE(IsWindow(View.Window));
     ASSERT_TRUE(IsWindow(FrameWindowHandle));
     EXPECT_EQ(Board->Document, CurrentBoard);
-    EXPECT_TRUE(Routed(N1));
-    EXPECT_TRUE(std::filesystem::exists(Home / "RDEMO.PCB"));
+    EXPECT_TRUE(Routed(N2));
+    EXPECT_EQ(TracksOf(N2), 1);
+    EXPECT_EQ(static_cast<int>(UndoListLength(GetBoardUndoList())), Undos + 1);
+    // The refused command opened no group of its own that would have taken the route's changes.
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Route U1-2 to U2-2");
 }
 
 } // namespace
