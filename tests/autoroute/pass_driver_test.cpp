@@ -217,6 +217,21 @@ TEST_F(PassDriverTest, CancellingTheResultsOrTheUndoQuestionOrTheLogRunsNothing)
     EXPECT_FALSE(std::filesystem::exists(Dir.PathOf("RDEMO.PCB")));
 }
 
+TEST_F(PassDriverTest, ALogThatCannotBeWrittenIsReportedAndStopsTheRun)
+{
+    RouteBoard();
+    RoutePassEngines.LineProbePatterns[0] = StraightPattern;
+    GetRouterSetup()->LineProbe = 1;
+    Fake.AnswerFile(Dir.PathOf("missing/DEMO.LOG"));
+    RunAutorouterPasses();
+    ASSERT_EQ(Fake.MessageTexts().size(), 1u);
+    EXPECT_NE(Fake.MessageTexts().front(), "Auto-Router is Finished");
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(RoutedConnections(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Dir.PathOf("RDEMO.PCB")));
+    EXPECT_FALSE(IsRouteRunActive());
+}
+
 TEST_F(PassDriverTest, ARunWithoutARoutingLayerSaysWhy)
 {
     RouteBoard();

@@ -73,12 +73,23 @@ TEST_F(RouteStatusTest, CancelAndEscStopTheRunOnlyAfterYes)
         std::filesystem::remove(Home / "DEMO.LOG");
         Boxes.clear();
         BoxAnswer = C.Answer;
-        RouteAllActing([&] {
-            if (C.Esc)
-                SimulateKey(RouteStatusHandle, VK_ESCAPE, true);
-            else
-                ClickCancel();
-        });
+        int Calls = 0;
+        bool EnabledAfter = false;
+        DuringRun = [&] {
+            if (++Calls == 1) {
+                if (C.Esc)
+                    SimulateKey(RouteStatusHandle, VK_ESCAPE, true);
+                else
+                    ClickCancel();
+            } else if (RouteStatusHandle) {
+                EnabledAfter = IsWindowEnabled(RouteStatusHandle);
+            }
+        };
+        RunSavingAs(RouteAllCommand, { "RDEMO.PCB", "DEMO.LOG" });
+        DuringRun = nullptr;
+        // A run that goes on keeps its window usable.
+        if (!C.Stopped)
+            EXPECT_TRUE(EnabledAfter);
         ASSERT_FALSE(Boxes.empty());
         EXPECT_EQ(Boxes.front(), "Confirm Abort Process");
         EXPECT_EQ(std::filesystem::exists(Home / "RDEMO.PCB"), !C.Stopped);
