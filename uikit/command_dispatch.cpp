@@ -56,7 +56,6 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
 // only shrinks: whoever builds a command takes its number out (a test fails on a listed command that
 // has a handler, and on a reachable command that has none).
 constexpr int NotBuiltCommands[] = {
-    5,
     77,
     97,
     102,
@@ -64,29 +63,15 @@ constexpr int NotBuiltCommands[] = {
     132,
     135,
     188,
-    211,
-    213,
     229,
     240,
     254,
     269,
-    276,
-    277,
-    278,
-    279,
     280,
-    281,
-    282,
     490,
-    506,
     510,
     513,
     530,
-    531,
-    532,
-    533,
-    534,
-    535,
 };
 
 std::vector<int> ListedButBuilt;

@@ -79,8 +79,15 @@ TEST_F(CommandTest, BoardCommandsAreRefusedWithNoBoardOpen)
 TEST_F(CommandTest, UnbuiltCommandsBeepAndEmptyOnesDoNothing)
 {
     Board();
+    // Any command whose subsystem has not landed yet.
+    int Unbuilt = 0;
+    for (int C = FirstProgramCommand; C <= LastProgramCommand && !Unbuilt; ++C)
+        if (IsListedAsNotBuilt(C))
+            Unbuilt = C;
+    if (!Unbuilt)
+        GTEST_SKIP() << "every command is built";
     int Beeps = GetBeepCount();
-    PostCommand(277); // Auto Route All: its subsystem has not landed
+    PostCommand(Unbuilt);
     Pump();
     EXPECT_EQ(GetBeepCount(), Beeps + 1);
     PostCommand(71); // an empty handler
