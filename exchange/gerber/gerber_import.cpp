@@ -2,6 +2,7 @@
 // by the letters it holds.
 #include "exchange/gerber/gerber_import.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/factory.h"
 #include "model/geometry.h"
@@ -13,6 +14,7 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -809,6 +811,13 @@ private:
             SetRelief(A, *Outer, *Inner, *Width, 2);
             return true;
         }
+        // Our own octagon: the outline of the pad octagon, with a clear hole at its centre for an aperture
+        // that has one.
+        const auto CentreHole
+            = [&](const std::vector<double>& S) { return Is(S, 1, 5) && S[1] == 0 && S[3] == 0 && S[4] == 0; };
+        if (!Shapes.empty() && Shapes[0][0] == 4
+            && (Shapes.size() == 1 || (Shapes.size() == 2 && CentreHole(Shapes[1]))))
+            return DefineOctagonOutline(A, Shapes[0], Quarter);
         if (Shapes.size() != 1)
             return false;
         const std::vector<double>& S = Shapes[0];
@@ -858,6 +867,51 @@ private:
             return true;
         }
         return false;
+    }
+
+    // An outline primitive (4, exposure, corners, the points with the first repeated, rotation) whose eight
+    // corners are those of the pad octagon of its width and height, turned by quarters at most.
+    template <class TQuarter>
+    bool DefineOctagonOutline(TAperture& A, const std::vector<double>& S, const TQuarter& Quarter) const
+    {
+        constexpr std::size_t Corners = 8;
+        if (S.size() != 3 + 2 * (Corners + 1) + 1 || S[1] != 1 || S[2] != static_cast<double>(Corners))
+            return false;
+        const auto Turned = Quarter(S.back());
+        if (!Turned)
+            return false;
+        // In half units, so that the offsets of an odd width or height are exact.
+        std::array<TOutlinePoint, Corners + 1> P;
+        for (std::size_t I = 0; I <= Corners; ++I) {
+            const double X = S[3 + 2 * I], Y = S[4 + 2 * I];
+            if (!(std::abs(X) < 1e3 && std::abs(Y) < 1e3))
+                return false;
+            const TBig HX = RoundToBig(2 * (Metric ? MmToUnitsExact(X) : MilToUnitsExact(X * 1000.0)));
+            const TBig HY = RoundToBig(2 * (Metric ? MmToUnitsExact(Y) : MilToUnitsExact(Y * 1000.0)));
+            P[I] = *Turned ? TOutlinePoint { -HY, HX } : TOutlinePoint { HX, HY };
+        }
+        TBig X1 = P[0].X, X2 = P[0].X, Y1 = P[0].Y, Y2 = P[0].Y;
+        for (const TOutlinePoint& Q : P) {
+            X1 = std::min(X1, Q.X), X2 = std::max(X2, Q.X);
+            Y1 = std::min(Y1, Q.Y), Y2 = std::max(Y2, Q.Y);
+        }
+        const TBig Width = (X2 - X1) / 2, Height = (Y2 - Y1) / 2;
+        if (Width <= 0 || Height <= 0 || !IsBoardLength(Width) || !IsBoardLength(Height))
+            return false;
+        // Within what the file's decimals can hold, and far closer than a regular octagon comes.
+        const TBig Tolerance = 4 + std::max(Width, Height) / 500;
+        const auto Near = [&](TBig U, TBig V) { return std::llabs(U - V) <= Tolerance; };
+        if (!Near(P[0].X, P[Corners].X) || !Near(P[0].Y, P[Corners].Y) || !Near(X1 + X2, 0) || !Near(Y1 + Y2, 0))
+            return false;
+        // The half sizes in half units are the sizes in units.
+        for (const TOutlinePoint& E : PadOctagonCorners(Width, Height))
+            if (std::none_of(P.begin(), P.begin() + Corners,
+                    [&](const TOutlinePoint& Q) { return Near(Q.X, E.X) && Near(Q.Y, E.Y); }))
+                return false;
+        A.XSize = static_cast<TCoord>(Width);
+        A.YSize = static_cast<TCoord>(Height);
+        A.Shape = ak_Octagonal;
+        return true;
     }
 
     static void SetRelief(TAperture& A, TCoord Outer, TCoord Inner, TCoord Width, int Entries)
