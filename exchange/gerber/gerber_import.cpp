@@ -184,8 +184,9 @@ private:
 
 class TGerberReader {
 public:
-    TGerberReader(TGerberImport& I, std::string_view T, TLayer L)
+    TGerberReader(TGerberImport& I, TImportStage& S, std::string_view T, TLayer L)
         : Import(I)
+        , Stage(S)
         , Text(T)
         , Layer(L)
     {
@@ -223,6 +224,7 @@ public:
 
 private:
     TGerberImport& Import;
+    TImportStage& Stage;
     std::string_view Text;
     TLayer Layer;
     std::size_t Pos = 0;
@@ -538,11 +540,10 @@ private:
             } else if (Y1 > Y2) {
                 std::swap(Y1, Y2);
             }
-            AddImportedFill(
-                Import.Result, Layer, X1 - A.XSize / 2, Y1 - A.YSize / 2, X2 + A.XSize / 2, Y2 + A.YSize / 2);
+            AddImportedFill(Stage, Layer, X1 - A.XSize / 2, Y1 - A.YSize / 2, X2 + A.XSize / 2, Y2 + A.YSize / 2);
             return;
         }
-        AddImportedTrack(Import.Result, Layer, X1, Y1, X2, Y2, A.XSize, true);
+        AddImportedTrack(Stage, Layer, X1, Y1, X2, Y2, A.XSize, true);
     }
 
     void CircularMove(TBig X2, TBig Y2, TBig I, TBig J, bool Open)
@@ -606,7 +607,7 @@ private:
                 End = 360;
             }
         }
-        AddImportedArc(Import.Result, Layer, CX, CY, R, Start, End, Current().XSize);
+        AddImportedArc(Stage, Layer, CX, CY, R, Start, End, Current().XSize);
         MoveOn();
     }
 
@@ -622,7 +623,7 @@ private:
             if (A.ReliefGap == 0 && A.ReliefWidth == 0 && A.ReliefEntries == 0) {
                 const TBig R = Small / 2 - 5;
                 if (R > 0)
-                    AddImportedArc(Import.Result, Layer, X, Y, R, 0, 360, MilToUnits(10));
+                    AddImportedArc(Stage, Layer, X, Y, R, 0, 360, MilToUnits(10));
                 return;
             }
             const TBig R = Small / 2 + A.ReliefGap / 2;
@@ -632,7 +633,7 @@ private:
             const double Half = std::atan(double((TBig(A.ReliefGap) + A.ReliefWidth) / 2) / double(R)) * 57.2957;
             const double S = std::floor(Half + 0.5);
             const auto Ring
-                = [&](double From, double To) { AddImportedArc(Import.Result, Layer, X, Y, R, From, To, A.ReliefGap); };
+                = [&](double From, double To) { AddImportedArc(Stage, Layer, X, Y, R, From, To, A.ReliefGap); };
             if (A.ReliefEntries == 4) {
                 Ring(45 + S, 135 - S);
                 Ring(135 + S, 225 - S);
@@ -663,7 +664,7 @@ private:
         const TCoord Hide = -(std::max(A.XSize, A.YSize) / 2);
         P.PasteMaskExpansion = (Layer == TopPasteLayer || Layer == BottomPasteLayer) ? 0 : Hide;
         P.SolderMaskExpansion = (Layer == TopSolderLayer || Layer == BottomSolderLayer) ? 0 : Hide;
-        AddImportedPad(Import.Result, P);
+        AddImportedPad(Stage, P);
     }
 
     void DefineAperture(const std::string& B)
@@ -964,8 +965,10 @@ TGerberImport BeginGerberImport()
 
 void ReadGerberText(TGerberImport& Import, std::string_view Text, TLayer Layer)
 {
-    TGerberReader Reader(Import, Text, Layer);
+    TImportStage Stage(Import.Result);
+    TGerberReader Reader(Import, Stage, Text, Layer);
     Reader.Run();
+    Stage.HandOver();
 }
 
 std::string GerberNotUnderstoodText(const TGerberImport& Import)

@@ -405,7 +405,7 @@ private:
                 Target.Spacing = static_cast<TCoord>(std::min<TBig>(Width, BoardLimit));
                 Target.Grid = CurrentRoutingGrid();
                 Target.Net = Net;
-                HatchImportedOutline(Outline, Target, S.Result);
+                HatchImportedOutline(Outline, Target, S.Stage);
             }
         }
     }
@@ -520,6 +520,7 @@ bool ImportPadsText(std::string_view Text, TPadsImportCounts* Counts)
         SetBoardPadList(L, nullptr);
 
     TPadsSections(S).Run();
+    S.Stage.HandOver();
 
     SessionSettings->TrackWidth = TrackWidth;
     SessionSettings->ViaSize = ViaSize;

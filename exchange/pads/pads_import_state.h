@@ -22,6 +22,8 @@ struct TPadsImport {
     TBig OriginX = 0, OriginY = 0;
     TPadsLibrary Lib;
     TImportResult Result;
+    // The hatched copper, handed over when the sections are read.
+    TImportStage Stage { Result };
     TPadsImportCounts Counts;
     std::vector<std::string> Problems; // the first few, shown once at the end
     std::int32_t ProblemCount = 0;

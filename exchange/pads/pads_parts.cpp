@@ -251,7 +251,7 @@ private:
         Target.Layer = Mirrored && P.Layer == 1 ? TLayer(16) : Mirrored && P.Layer == 16 ? TLayer(1) : P.Layer;
         Target.Spacing = static_cast<TCoord>(std::clamp<TBig>(P.Width, 0, BoardLimit));
         Target.Grid = CurrentRoutingGrid();
-        HatchImportedOutline(Outline, Target, S.Result);
+        HatchImportedOutline(Outline, Target, S.Stage);
     }
 
     static void PadEntry(TPadsPadShape Shape, TBig X, TBig Y, bool Turned, std::int16_t& PadShape, TBig& SX, TBig& SY)

@@ -778,6 +778,7 @@ void BuildPolygon(TPdifImport& I, const TPdifPolygon& P)
     H.Net = P.Net;
     TImportResult R;
     R.HatchTracks = I.Counts.HatchTracks;
+    TImportStage Stage(R);
     if (!IsAxisRectangle(V)) {
         auto* Poly = new (std::nothrow) TPolygon();
         if (!Poly) {
@@ -804,12 +805,13 @@ void BuildPolygon(TPdifImport& I, const TPdifPolygon& P)
         }
         H.Polygon = Poly;
         for (std::size_t K = 0; K + 1 < V.size(); ++K)
-            if (TTrack* T = AddImportedTrack(R, P.Layer, V[K].X, V[K].Y, V[K + 1].X, V[K + 1].Y, P.Width)) {
+            if (TTrack* T = AddImportedTrack(Stage, P.Layer, V[K].X, V[K].Y, V[K + 1].X, V[K + 1].Y, P.Width)) {
                 T->Net = P.Net;
                 T->Polygon = Poly;
             }
     }
-    HatchImportedOutline(V, H, R);
+    HatchImportedOutline(V, H, Stage);
+    Stage.HandOver();
     I.Counts.Primitives += R.Inserted;
     I.Counts.Skipped += R.Skipped;
     I.Counts.HatchTracks = R.HatchTracks;
