@@ -406,6 +406,7 @@ private:
                 Target.Grid = CurrentRoutingGrid();
                 Target.Net = Net;
                 HatchImportedOutline(Outline, Target, S.Stage);
+                S.Stage.HandOver();
             }
         }
     }
@@ -520,7 +521,6 @@ bool ImportPadsText(std::string_view Text, TPadsImportCounts* Counts)
         SetBoardPadList(L, nullptr);
 
     TPadsSections(S).Run();
-    S.Stage.HandOver();
 
     SessionSettings->TrackWidth = TrackWidth;
     SessionSettings->ViaSize = ViaSize;

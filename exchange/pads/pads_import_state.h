@@ -22,7 +22,8 @@ struct TPadsImport {
     TBig OriginX = 0, OriginY = 0;
     TPadsLibrary Lib;
     TImportResult Result;
-    // The hatched copper, handed over when the sections are read.
+    // The hatched copper of each outline, handed over once the outline is hatched (the rest of the
+    // import builds on the board as it reads).
     TImportStage Stage { Result };
     TPadsImportCounts Counts;
     std::vector<std::string> Problems; // the first few, shown once at the end

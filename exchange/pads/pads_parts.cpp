@@ -252,6 +252,7 @@ private:
         Target.Spacing = static_cast<TCoord>(std::clamp<TBig>(P.Width, 0, BoardLimit));
         Target.Grid = CurrentRoutingGrid();
         HatchImportedOutline(Outline, Target, S.Stage);
+        S.Stage.HandOver();
     }
 
     static void PadEntry(TPadsPadShape Shape, TBig X, TBig Y, bool Turned, std::int16_t& PadShape, TBig& SX, TBig& SY)
