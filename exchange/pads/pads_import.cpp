@@ -520,41 +520,17 @@ TComponent* TPadsImport::FindComponent(const std::string& Designator) const
 
 TTrack* TPadsImport::TrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 {
-    if (!TrackTemplate)
-        return nullptr;
-    TTrack R = *TrackTemplate;
-    R.X1 = X1;
-    R.Y1 = Y1;
-    R.X2 = X2;
-    R.Y2 = Y2;
-    if (SessionSettings)
-        R.Width = SessionSettings->TrackWidth;
-    R.Layer = GetCurrentLayer();
-    TTrack* T = NewTrack(R);
-    if (!T)
-        return nullptr;
-    T->PlacedMark = 1;
-    Stage.Board.Tracks.push_back(T);
+    TTrack* T = NewTrackFromTemplate(X1, Y1, X2, Y2);
+    if (T)
+        Stage.Board.Tracks.push_back(T);
     return T;
 }
 
 TVia* TPadsImport::ViaFromTemplate(TCoord X, TCoord Y)
 {
-    if (!ViaTemplate)
-        return nullptr;
-    TVia R = *ViaTemplate;
-    R.X = X;
-    R.Y = Y;
-    if (SessionSettings) {
-        R.Diameter = SessionSettings->ViaSize;
-        R.HoleSize = SessionSettings->ViaHoleSize;
-    }
-    R.LayerPair = 0;
-    TVia* V = NewVia(R);
-    if (!V)
-        return nullptr;
-    V->PlacedMark = 1;
-    Stage.Board.Vias.push_back(V);
+    TVia* V = NewViaFromTemplate(X, Y);
+    if (V)
+        Stage.Board.Vias.push_back(V);
     return V;
 }
 

@@ -8,7 +8,6 @@
 #include "model/primitive_access.h"
 #include "model/record_fields.h"
 #include "model/session_settings.h"
-#include "model/status_word.h"
 #include "services/services.h"
 
 #include <algorithm>
@@ -287,22 +286,9 @@ private:
             OldPad->Layer = Layer;
             return;
         }
-        if (!Net || !DefaultPad)
-            return;
-        TPad R = *DefaultPad;
-        R.X = X;
-        R.Y = Y;
-        R.Layer = Layer;
-        R.TopXSize = R.TopYSize = R.MidXSize = R.MidYSize = R.BottomXSize = R.BottomYSize = 0;
-        R.TopShape = R.MidShape = R.BottomShape = ShapeVirtual;
-        R.PlaneConnection = 0;
-        R.Rotation = 0.0;
-        TPad* Virtual = NewPad(R);
+        TPad* Virtual = Net ? NewVirtualEndPad(X, Y, Layer, Net, OldNode) : nullptr;
         if (!Virtual)
             return;
-        ClearPadStatus(Virtual);
-        Virtual->Net = Net;
-        SetVirtualPadNode(Virtual, OldNode);
         TStagedNet& Staged = S.StagedNetOf(Net);
         S.Stage.Board.AddNode(Staged, Virtual, OldNode ? OldNode->Component : nullptr);
         if (!Staged.Nodes.back()) {
