@@ -6,6 +6,7 @@
 #include "model/factory.h"
 #include "model/load_support.h"
 #include "model/primitive_access.h"
+#include "model/undo_journal.h"
 
 #include <algorithm>
 
@@ -25,16 +26,19 @@ void InInsertionOrder(std::vector<T>& Held, bool NewestFirst, F&& Proc)
     }
 }
 
-// Puts held records on the board. A record no list takes is freed; Then runs on each one that went in.
+// Puts held records on the board. A record no list takes is freed and counted; Then runs on each one
+// that went in.
 template <class T>
-void HandOverHeld(
-    std::vector<T*>& Held, bool NewestFirst, bool (*Insert)(T*), void (*Free)(T*), void (*Then)(T*) = nullptr)
+void HandOverHeld(std::vector<T*>& Held, bool NewestFirst, bool (*Insert)(T*), void (*Free)(T*), std::size_t& Refused,
+    void (*Then)(T*) = nullptr)
 {
     InInsertionOrder(Held, NewestFirst, [&](T* R) {
-        if (!Insert(R))
+        if (!Insert(R)) {
             Free(R);
-        else if (Then)
+            ++Refused;
+        } else if (Then) {
             Then(R);
+        }
     });
     Held.clear();
 }
@@ -208,7 +212,7 @@ void TStagedBoard::HandOverComponents()
         for (TStringPrim* S : { C->DesignatorString, C->CommentString })
             if (S)
                 S->Component = C;
-        if (!InsertComponent(C))
+        if (!(RecordUndo ? InsertComponentWithUndo(C) : InsertComponent(C)))
             FreeComponentWithContents(C);
     });
     Components.clear();
@@ -226,16 +230,19 @@ void TStagedBoard::HandOver()
             FreePolygon(G);
     });
     Polygons.clear();
-    HandOverHeld(Strings, NewestFirst, InsertString, FreeString);
-    HandOverHeld(Tracks, NewestFirst, InsertTrack, FreeTrack);
-    HandOverHeld(Fills, NewestFirst, InsertFill, FreeFill);
-    HandOverHeld(Arcs, NewestFirst, InsertArc, FreeArc, UpdateArcEndPoints);
-    HandOverHeld(Vias, NewestFirst, InsertVia, FreeVia);
+    const bool U = RecordUndo;
+    HandOverHeld(Strings, NewestFirst, U ? InsertStringWithUndo : InsertString, FreeString, Refused);
+    HandOverHeld(Tracks, NewestFirst, U ? InsertTrackWithUndo : InsertTrack, FreeTrack, Refused);
+    HandOverHeld(Fills, NewestFirst, U ? InsertFillWithUndo : InsertFill, FreeFill, Refused);
+    HandOverHeld(Arcs, NewestFirst, U ? InsertArcWithUndo : InsertArc, FreeArc, Refused, UpdateArcEndPoints);
+    HandOverHeld(Vias, NewestFirst, U ? InsertViaWithUndo : InsertVia, FreeVia, Refused);
     InInsertionOrder(HeldFreePads, NewestFirst, [&](TPad* P) {
         // A virtual pad without a net stands for nothing; one that a node still names is kept.
         const bool Orphan = P->TopShape == ShapeVirtual && !P->Net && !PadsOfNodes.count(P);
-        if (Orphan || !InsertPad(P))
+        if (Orphan || !(U ? InsertPadWithUndo(P) : InsertPad(P))) {
             FreePad(P);
+            Refused += Orphan ? 0 : 1;
+        }
     });
     HeldFreePads.clear();
     InInsertionOrder(Nets, NewestFirst, [&](TStagedNet& RN) {

@@ -7,6 +7,7 @@
 #include "model/primitives.h"
 #include "model/settings_records.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
@@ -127,6 +128,11 @@ public:
     // The older formats put each record on the board as it was read, so their lists begin with the last
     // record read; the others keep the file's order.
     bool NewestFirst = false;
+    // An import into an open board records each free record and component it hands over into the open
+    // undo group, so the import undoes as one step.
+    bool RecordUndo = false;
+    // The free records the board refused at the hand-over (a track of no length): freed, not on it.
+    std::size_t Refused = 0;
 
 private:
     bool HandedOver = false;

@@ -26,6 +26,12 @@ std::array<TOutlinePoint, 8> PadOctagonCorners(std::int64_t HX, std::int64_t HY)
     return { { C[3], C[2], C[1], C[0], C[7], C[6], C[5], C[4] } };
 }
 
+std::array<TOutlinePoint, 8> EqualCutOctagonCorners(std::int64_t HX, std::int64_t HY)
+{
+    const std::int64_t C = std::min(HX, HY) / 2;
+    return OctagonCorners(HX, HY, C, C);
+}
+
 TOblongOutline OblongOutline(std::int64_t HX, std::int64_t HY)
 {
     if (HX > HY)
@@ -38,6 +44,23 @@ TStrokeEdges WideStrokeEdges(std::int64_t DX, std::int64_t DY, double HW)
     const double A = std::atan(static_cast<double>(DY) / static_cast<double>(DX));
     const double B = 1.57 - A;
     return { HW * std::cos(B), HW * std::sin(B), A * 180 / std::numbers::pi };
+}
+
+TStrokeOffset PerpendicularStrokeOffset(std::int64_t DX, std::int64_t DY, std::int64_t HW)
+{
+    if (DX == 0 && DY == 0)
+        return { 0, HW };
+    if (DX == 0)
+        return { DY > 0 ? HW : -HW, 0 };
+    if (DY == 0)
+        return { 0, DX > 0 ? HW : -HW };
+    if (std::llabs(DX) == std::llabs(DY)) {
+        const std::int64_t M = Round(static_cast<double>(HW) * 0.7071);
+        return { DY > 0 ? M : -M, DX > 0 ? M : -M };
+    }
+    const double L = std::hypot(static_cast<double>(DX), static_cast<double>(DY));
+    return { Round(static_cast<double>(HW) * static_cast<double>(DY) / L),
+        Round(static_cast<double>(HW) * static_cast<double>(DX) / L) };
 }
 
 double ReliefHalfGapAngle(std::int64_t HalfWidth, std::int64_t Radius)
@@ -63,10 +86,29 @@ TReliefOutline ReliefRing(std::int64_t Radius, double HalfGapDegrees, std::int32
     return R;
 }
 
+TReliefOutline ReliefRingAcross(
+    std::int64_t Radius, std::int64_t HalfWidth, std::int32_t Entries, THalfGapRounding Rounding)
+{
+    const double A = ReliefHalfGapAngle(HalfWidth, Radius);
+    double Half = 0;
+    switch (Rounding) {
+    case THalfGapRounding::UpHalvesToEven:
+        Half = Round(A + 0.5);
+        break;
+    case THalfGapRounding::UpHalvesAway:
+        Half = std::round(A + 0.5);
+        break;
+    case THalfGapRounding::Nearest:
+        Half = std::floor(A + 0.5);
+        break;
+    }
+    return ReliefRing(Radius, Half, Entries);
+}
+
 TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t SpokeWidth, std::int32_t Entries)
 {
     std::int64_t Radius = (Size + Gap) / 2;
     if (Radius == 0)
         Radius = 10'000;
-    return ReliefRing(Radius, Round(ReliefHalfGapAngle((SpokeWidth + Gap) / 2, Radius) + 0.5), Entries);
+    return ReliefRingAcross(Radius, (SpokeWidth + Gap) / 2, Entries, THalfGapRounding::UpHalvesToEven);
 }

@@ -25,6 +25,10 @@ std::array<TOutlinePoint, 8> OctagonCorners(std::int64_t HX, std::int64_t HY, st
 // always walked it, so every line keeps its direction.
 std::array<TOutlinePoint, 8> PadOctagonCorners(std::int64_t HX, std::int64_t HY);
 
+// The octagon the pen plotter walks: the same cut, half the smaller half size, on both axes (for odd
+// sizes the pad octagon cuts the short side by the larger half instead). In the order of OctagonCorners.
+std::array<TOutlinePoint, 8> EqualCutOctagonCorners(std::int64_t HX, std::int64_t HY);
+
 // A rounded-end oblong of half sizes HX, HY: the stroke of width 2 x Radius along the long axis from
 // AxisStart to AxisEnd (both the centre for equal sizes, which lie on the vertical form).
 struct TOblongOutline {
@@ -41,6 +45,15 @@ struct TStrokeEdges {
     double Direction = 0;
 };
 TStrokeEdges WideStrokeEdges(std::int64_t DX, std::int64_t DY, double HW);
+
+// The pen plotter's edges of a stroke from (0, 0) to (DX, DY) with half width HW, in whole units: at
+// (-OX, OY) from the start and (OX, -OY) from the end, a true right angle off the centre line. Along an
+// axis exactly HW; on a diagonal HW x 0.7071 on both; a stroke of no length has its edges above and below.
+struct TStrokeOffset {
+    std::int64_t OX = 0, OY = 0;
+    bool operator==(const TStrokeOffset&) const = default;
+};
+TStrokeOffset PerpendicularStrokeOffset(std::int64_t DX, std::int64_t DY, std::int64_t HW);
 
 // A thermal relief about its centre: the ring's centre line has radius Radius (the inner edge at
 // Size / 2), and the copper spokes cross it on the diagonals with gaps of HalfGapDegrees on each side.
@@ -65,3 +78,10 @@ TReliefOutline ReliefOutline(std::int64_t Size, std::int64_t Gap, std::int64_t S
 TReliefOutline ReliefRing(std::int64_t Radius, double HalfGapDegrees, std::int32_t Entries);
 // The angle in degrees, unrounded, that HalfWidth spans across the ring at Radius (not 0).
 double ReliefHalfGapAngle(std::int64_t HalfWidth, std::int64_t Radius);
+// How each medium rounds that angle to whole degrees: the board window and the printer take it up by half
+// a degree and round (the window's halves to the even neighbour, the printer's away from zero); the pen
+// plotter and the photoplotter round it to the nearest degree, halves up.
+enum class THalfGapRounding : std::uint8_t { UpHalvesToEven, UpHalvesAway, Nearest };
+// The ring at Radius (not 0) whose gaps reach HalfWidth either side of each spoke, rounded as Rounding says.
+TReliefOutline ReliefRingAcross(
+    std::int64_t Radius, std::int64_t HalfWidth, std::int32_t Entries, THalfGapRounding Rounding);

@@ -556,7 +556,7 @@ bool AllocPolygonRecord(TPolygon*& P)
     return true;
 }
 
-TTrack* AddTrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+TTrack* NewTrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 {
     if (!TrackTemplate)
         return nullptr;
@@ -568,7 +568,20 @@ TTrack* AddTrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     if (SessionSettings)
         R.Width = SessionSettings->TrackWidth;
     R.Layer = GetCurrentLayer();
-    return AddTrack(R);
+    TTrack* T = NewTrack(R);
+    if (T)
+        T->PlacedMark = 1;
+    return T;
+}
+
+TTrack* AddTrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    TTrack* T = NewTrackFromTemplate(X1, Y1, X2, Y2);
+    if (T && !InsertTrack(T)) {
+        delete T;
+        return nullptr;
+    }
+    return T;
 }
 
 TFill* AddFillFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
@@ -584,7 +597,7 @@ TFill* AddFillFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
     return AddFill(R);
 }
 
-TVia* AddViaFromTemplate(TCoord X, TCoord Y)
+TVia* NewViaFromTemplate(TCoord X, TCoord Y)
 {
     if (!ViaTemplate)
         return nullptr;
@@ -596,7 +609,20 @@ TVia* AddViaFromTemplate(TCoord X, TCoord Y)
         R.HoleSize = SessionSettings->ViaHoleSize;
     }
     R.LayerPair = 0;
-    return AddVia(R);
+    TVia* V = NewVia(R);
+    if (V)
+        V->PlacedMark = 1;
+    return V;
+}
+
+TVia* AddViaFromTemplate(TCoord X, TCoord Y)
+{
+    TVia* V = NewViaFromTemplate(X, Y);
+    if (V && !InsertVia(V)) {
+        delete V;
+        return nullptr;
+    }
+    return V;
 }
 
 TPad* AddPadFromTemplate(TCoord X, TCoord Y)
@@ -705,6 +731,27 @@ void FreeNetWithContents(TNet* N)
     delete N;
 }
 
+TPad* NewVirtualEndPad(TCoord X, TCoord Y, TLayer Layer, TNet* Net, TNode* StandsFor)
+{
+    if (!DefaultPad)
+        return nullptr;
+    TPad R = *DefaultPad;
+    R.X = X;
+    R.Y = Y;
+    R.Layer = Layer;
+    R.TopXSize = R.TopYSize = R.MidXSize = R.MidYSize = R.BottomXSize = R.BottomYSize = 0;
+    R.TopShape = R.MidShape = R.BottomShape = ShapeVirtual;
+    R.PlaneConnection = 0;
+    R.Rotation = 0.0;
+    TPad* Virtual = NewPad(R);
+    if (!Virtual)
+        return nullptr;
+    ClearPadStatus(Virtual);
+    Virtual->Net = Net;
+    SetVirtualPadNode(Virtual, StandsFor);
+    return Virtual;
+}
+
 void MoveConnectionEnd(TCoord X, TCoord Y, TLayer Layer, TNet* Net, TConnection* Conn, bool FirstEnd)
 {
     if (!Conn || !IsBoardLayer(Layer))
@@ -722,22 +769,13 @@ void MoveConnectionEnd(TCoord X, TCoord Y, TLayer Layer, TNet* Net, TConnection*
         return;
     }
     // The new node must join a net's node list; without one there is nowhere to keep it.
-    if (!Net || !DefaultPad)
-        return;
-    TPad R = *DefaultPad;
-    R.X = X;
-    R.Y = Y;
-    R.Layer = Layer;
-    R.TopXSize = R.TopYSize = R.MidXSize = R.MidYSize = R.BottomXSize = R.BottomYSize = 0;
-    R.TopShape = R.MidShape = R.BottomShape = ShapeVirtual;
-    R.PlaneConnection = 0;
-    R.Rotation = 0.0;
-    TPad* Virtual = AddPad(R);
+    TPad* Virtual = Net ? NewVirtualEndPad(X, Y, Layer, Net, OldNode) : nullptr;
     if (!Virtual)
         return;
-    ClearPadStatus(Virtual);
-    Virtual->Net = Net;
-    SetVirtualPadNode(Virtual, OldNode);
+    if (!InsertPad(Virtual)) {
+        delete Virtual;
+        return;
+    }
     TComponent* Owner = OldNode ? OldNode->Component : nullptr;
     TNode* Node = AddNodeToList(Net->NodeList);
     if (!Node) {

@@ -26,6 +26,9 @@ bool InitPrimitiveFactory();
 
 // From the templates, inserted into the current board; nil when nothing was made.
 TTrack* AddTrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+// The records those two put on the board, made but not put there (an import stages them).
+TTrack* NewTrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
+TVia* NewViaFromTemplate(TCoord X, TCoord Y);
 TFill* AddFillFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
 TVia* AddViaFromTemplate(TCoord X, TCoord Y);
 TPad* AddPadFromTemplate(TCoord X, TCoord Y);
@@ -100,3 +103,6 @@ void FreeNetWithContents(TNet* N);
 
 // Moves one end of Conn to a point, through a virtual pad made (once) for that end.
 void MoveConnectionEnd(TCoord X, TCoord Y, TLayer Layer, TNet* Net, TConnection* Conn, bool FirstEnd);
+// The virtual pad of Net at (X, Y) on Layer that MoveConnectionEnd makes to stand for StandsFor's end,
+// not yet on the board; nil without memory or pad defaults.
+TPad* NewVirtualEndPad(TCoord X, TCoord Y, TLayer Layer, TNet* Net, TNode* StandsFor);

@@ -157,6 +157,34 @@ void BuildViaShape(const TVia* Via, TClearanceShape& Shape)
     SetCircle(Shape, Via->X, Via->Y, Via->Diameter * 0.5 + ClearanceTable.ViaClearance);
 }
 
+bool ForEachPadShape(const TPad* Pad, TFunctionRef<bool(TClearanceShape&)> Visit)
+{
+    TClearanceShape S;
+    if (Pad->Layer == MultiLayer && !IsPadStackUniform(Pad)) {
+        for (int L = FirstLayer; L <= LastSignalLayer; ++L) {
+            BuildPadShape(Pad, S, L);
+            if (Visit(S))
+                return true;
+        }
+        return false;
+    }
+    BuildPadShape(Pad, S, Pad->Layer);
+    return Visit(S);
+}
+
+bool ForEachViaShape(const TVia* Via, TFunctionRef<bool(TClearanceShape&)> Visit)
+{
+    TClearanceShape S;
+    BuildViaShape(Via, S);
+    if (!IsViaBlind(Via))
+        return Visit(S);
+    S.Layer = static_cast<std::uint8_t>(GetViaStartLayer(Via));
+    if (Visit(S))
+        return true;
+    S.Layer = static_cast<std::uint8_t>(GetViaEndLayer(Via));
+    return Visit(S);
+}
+
 void BuildTrackShape(const TTrack* Track, TClearanceShape& Shape)
 {
     Shape = TClearanceShape {};

@@ -4,6 +4,7 @@
 
 #include "model/clearance_shape.h"
 #include "model/primitives.h"
+#include "services/function_ref.h"
 
 #include <cstdint>
 
@@ -45,6 +46,13 @@ void BuildStringShape(const TStringPrim* Str, TClearanceShape& Shape);
 // A multi-layer pad whose top, mid and bottom shapes and sizes are all equal: one shape on layer 34
 // stands for all its layers.
 bool IsPadStackUniform(const TPad* Pad);
+
+// The shapes the rule checks take of a pad: a uniform multi-layer stack once on the multi-layer, another
+// multi-layer pad layer by layer, any other pad on its own layer. Visit answers true to stop there; the
+// answer is whether one did.
+bool ForEachPadShape(const TPad* Pad, TFunctionRef<bool(TClearanceShape&)> Visit);
+// Of a via: once on its layers, a blind or buried one on its start and then its end layer.
+bool ForEachViaShape(const TVia* Via, TFunctionRef<bool(TClearanceShape&)> Visit);
 
 // The component's stored box widened to cover all its own primitives: the stored box leaves out the
 // corners of turned pads and holes wider than the copper, which the list searches must not miss.

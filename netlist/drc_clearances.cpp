@@ -201,31 +201,21 @@ void CheckPrimitive(TCopperPhase& Phase, int Kind, TPrimitive* P)
         if (TPrimitive* Other = ConflictPrimitive(OtherKind); Other && Other != P)
             Phase.Offenders.emplace_back(OtherKind, Other);
     };
+    const auto CollectAll = [&](TClearanceShape& Shape) {
+        ForEachShapeOffender(Shape, Collect);
+        return false;
+    };
     TClearanceShape S;
     bool Built = true;
     switch (Kind) {
-    case co_Pad: {
-        auto* Pad = static_cast<TPad*>(P);
-        if (Pad->Layer == MultiLayer && !IsPadStackUniform(Pad)) {
-            for (int L = FirstLayer; L <= LastSignalLayer; ++L) {
-                BuildPadShape(Pad, S, L);
-                ForEachShapeOffender(S, Collect);
-            }
-            Built = false;
-        } else
-            BuildPadShape(Pad, S, Pad->Layer);
+    case co_Pad:
+        ForEachPadShape(static_cast<TPad*>(P), CollectAll);
+        Built = false;
         break;
-    }
-    case co_Via: {
-        auto* Via = static_cast<TVia*>(P);
-        BuildViaShape(Via, S);
-        if (IsViaBlind(Via)) {
-            S.Layer = static_cast<std::uint8_t>(GetViaStartLayer(Via));
-            ForEachShapeOffender(S, Collect);
-            S.Layer = static_cast<std::uint8_t>(GetViaEndLayer(Via));
-        }
+    case co_Via:
+        ForEachViaShape(static_cast<TVia*>(P), CollectAll);
+        Built = false;
         break;
-    }
     case co_Track:
         BuildTrackShape(static_cast<TTrack*>(P), S);
         break;

@@ -62,28 +62,10 @@ TSpatialKind SpatialKindOf(int Kind)
     }
 }
 
-// The pad's shapes as the batch check takes them: a uniform multi-layer stack once on the
-// multi-layer, another multi-layer pad layer by layer up to the first offender, any other pad on its
-// own layer.
-bool PadShapeOffends(TPad* Pad)
-{
-    TClearanceShape S;
-    if (Pad->Layer == MultiLayer && !IsPadStackUniform(Pad)) {
-        for (int L = FirstLayer; L <= LastSignalLayer; ++L) {
-            BuildPadShape(Pad, S, L);
-            if (CheckShapeClearance(S, false))
-                return true;
-        }
-        return false;
-    }
-    BuildPadShape(Pad, S, Pad->Layer);
-    return CheckShapeClearance(S, false);
-}
-
 bool CheckPadShapeAndPlane(TPad* Pad)
 {
     IgnoreKeepOut = true;
-    const bool Hit = PadShapeOffends(Pad);
+    const bool Hit = ForEachPadShape(Pad, [](TClearanceShape& S) { return CheckShapeClearance(S, false); });
     IgnoreKeepOut = false;
     if (Hit)
         return true;
@@ -100,15 +82,7 @@ bool CheckPadShapeAndPlane(TPad* Pad)
 
 bool ViaOffends(TVia* Via)
 {
-    TClearanceShape S;
-    BuildViaShape(Via, S);
-    if (!IsViaBlind(Via))
-        return CheckShapeClearance(S, false);
-    S.Layer = static_cast<std::uint8_t>(GetViaStartLayer(Via));
-    if (CheckShapeClearance(S, false))
-        return true;
-    S.Layer = static_cast<std::uint8_t>(GetViaEndLayer(Via));
-    return CheckShapeClearance(S, false);
+    return ForEachViaShape(Via, [](TClearanceShape& S) { return CheckShapeClearance(S, false); });
 }
 
 bool StringOffends(TStringPrim* Str)

@@ -8,7 +8,6 @@
 #include "model/primitive_access.h"
 #include "model/primitives.h"
 #include "model/status_word.h"
-#include "model/undo_journal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,10 +46,25 @@ TBig RoundToBig(double V)
     return static_cast<TBig>(std::llround(V));
 }
 
-TTrack* AddImportedTrack(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed)
+TImportStage::TImportStage(TImportResult& R)
+    : Result(R)
+{
+    // As when each record went on the board as it was read: the lists begin with the last one.
+    Board.NewestFirst = true;
+    Board.RecordUndo = true;
+}
+
+void TImportStage::HandOver()
+{
+    Board.Refused = 0;
+    Board.HandOver();
+    Result.Inserted -= static_cast<std::int32_t>(Board.Refused);
+}
+
+TTrack* AddImportedTrack(TImportStage& S, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed)
 {
     if (!IsOnBoard(X1) || !IsOnBoard(Y1) || !IsOnBoard(X2) || !IsOnBoard(Y2) || !IsBoardLength(Width)) {
-        ++R.Skipped;
+        ++S.Result.Skipped;
         return nullptr;
     }
     TTrack* T = nullptr;
@@ -65,21 +79,18 @@ TTrack* AddImportedTrack(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig 
     ClearTrackStatus(T);
     if (Placed)
         SetTrackPlacedMark(T);
-    if (!InsertTrackWithUndo(T)) {
-        FreeTrack(T);
-        return nullptr;
-    }
-    ++R.Inserted;
+    S.Board.Tracks.push_back(T);
+    ++S.Result.Inserted;
     return T;
 }
 
-void AddImportedArc(TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width)
+void AddImportedArc(TImportStage& S, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width)
 {
     // The whole circle must lie on the board, or its end points could not be held.
     if (!IsOnBoard(CX) || !IsOnBoard(CY) || !IsBoardLength(Radius) || !IsBoardLength(Width) || !IsOnBoard(CX - Radius)
         || !IsOnBoard(CX + Radius) || !IsOnBoard(CY - Radius) || !IsOnBoard(CY + Radius) || !std::isfinite(Start)
         || !std::isfinite(End)) {
-        ++R.Skipped;
+        ++S.Result.Skipped;
         return;
     }
     TArc* A = nullptr;
@@ -94,16 +105,14 @@ void AddImportedArc(TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radiu
     A->Layer = Layer;
     ClearArcStatus(A);
     UpdateArcEndPoints(A);
-    if (InsertArcWithUndo(A))
-        ++R.Inserted;
-    else
-        FreeArc(A);
+    S.Board.Arcs.push_back(A);
+    ++S.Result.Inserted;
 }
 
-TFill* AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2)
+TFill* AddImportedFill(TImportStage& S, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2)
 {
     if (!IsOnBoard(X1) || !IsOnBoard(Y1) || !IsOnBoard(X2) || !IsOnBoard(Y2)) {
-        ++R.Skipped;
+        ++S.Result.Skipped;
         return nullptr;
     }
     TFill* F = nullptr;
@@ -115,21 +124,18 @@ TFill* AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2
     F->Y2 = static_cast<TCoord>(std::max(Y1, Y2));
     F->Layer = Layer;
     ClearFillStatus(F);
-    if (!InsertFillWithUndo(F)) {
-        FreeFill(F);
-        return nullptr;
-    }
-    ++R.Inserted;
+    S.Board.Fills.push_back(F);
+    ++S.Result.Inserted;
     return F;
 }
 
-void AddImportedPad(TImportResult& R, const TPad& Pad)
+void AddImportedPad(TImportStage& S, const TPad& Pad)
 {
     const TBig HalfX = std::max({ Pad.TopXSize, Pad.MidXSize, Pad.BottomXSize }) / 2;
     const TBig HalfY = std::max({ Pad.TopYSize, Pad.MidYSize, Pad.BottomYSize }) / 2;
     if (!IsOnBoard(TBig(Pad.X) - HalfX) || !IsOnBoard(TBig(Pad.X) + HalfX) || !IsOnBoard(TBig(Pad.Y) - HalfY)
         || !IsOnBoard(TBig(Pad.Y) + HalfY)) {
-        ++R.Skipped;
+        ++S.Result.Skipped;
         return;
     }
     TPad* P = nullptr;
@@ -140,8 +146,12 @@ void AddImportedPad(TImportResult& R, const TPad& Pad)
     *P = Pad;
     static_cast<TRecordLinks&>(*P) = Links;
     ClearPadStatus(P);
-    if (InsertPadWithUndo(P))
-        ++R.Inserted;
-    else
-        FreePad(P);
+    S.Board.HeldFreePads.push_back(P);
+    ++S.Result.Inserted;
+}
+
+void AddImportedString(TImportStage& S, TStringPrim* Str)
+{
+    S.Board.Strings.push_back(Str);
+    ++S.Result.Inserted;
 }

@@ -1,8 +1,10 @@
 // Putting primitives read from a foreign file onto the board: coordinates arrive in 64 bits and a
-// primitive any of whose coordinates lies off the board is counted and dropped, never wrapped. Every
-// insertion is recorded into the open undo group, so an import undoes as one step.
+// primitive any of whose coordinates lies off the board is counted and dropped, never wrapped. What is
+// read is staged off the board and handed over when the read ends, each insertion recorded into the
+// open undo group, so an import undoes as one step.
 #pragma once
 
+#include "files/staged_board.h"
 #include "model/model_types.h"
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 struct TPad;
 struct TTrack;
 struct TFill;
+struct TStringPrim;
 
 // 64-bit board units, checked against the board before they are stored.
 using TBig = std::int64_t;
@@ -34,13 +37,27 @@ bool IsBoardLength(TBig V);
 // Nearest integer, with non-finite values as -1 (off the board) and huge ones saturated.
 TBig RoundToBig(double V);
 
-// The record made (nil when it was dropped), for the caller to give a net or owner.
+// What an import has read, held off the board until the read ends, and the counts it adds to.
+class TImportStage {
+public:
+    explicit TImportStage(TImportResult& R);
+    // Puts the records on the current board in the order they were read; what the board refuses (a
+    // track of no length) is freed and no longer counted as inserted. Whatever is not handed over is
+    // freed with the stage.
+    void HandOver();
+
+    TImportResult& Result;
+    TStagedBoard Board;
+};
+
+// The record staged (nil when it was dropped), for the caller to give a net or owner.
 TTrack* AddImportedTrack(
-    TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed = false);
+    TImportStage& S, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width, bool Placed = false);
 // Angles in degrees; the whole circle must lie on the board.
-void AddImportedArc(
-    TImportResult& R, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width);
+void AddImportedArc(TImportStage& S, TLayer Layer, TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width);
 // The corners in any order.
-TFill* AddImportedFill(TImportResult& R, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2);
+TFill* AddImportedFill(TImportStage& S, TLayer Layer, TBig X1, TBig Y1, TBig X2, TBig Y2);
 // Pad is a filled-in record (from the pad defaults); its position and sizes are checked here.
-void AddImportedPad(TImportResult& R, const TPad& Pad);
+void AddImportedPad(TImportStage& S, const TPad& Pad);
+// Str is a new record, filled in and checked.
+void AddImportedString(TImportStage& S, TStringPrim* Str);

@@ -87,8 +87,9 @@ bool IsAxisRectangle(const std::vector<TOutlineVertex>& Outline)
     return true;
 }
 
-void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THatchTarget& Target, TImportResult& Result)
+void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THatchTarget& Target, TImportStage& Stage)
 {
+    TImportResult& Result = Stage.Result;
     const std::vector<TBigPoint> Ring = RingOf(Outline);
     if (Ring.size() < 3)
         return;
@@ -100,7 +101,7 @@ void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THat
         YMax = std::max(YMax, P.second);
     }
     if (IsAxisRectangle(Outline)) {
-        if (TFill* F = AddImportedFill(Result, Target.Layer, XMin, YMin, XMax, YMax))
+        if (TFill* F = AddImportedFill(Stage, Target.Layer, XMin, YMin, XMax, YMax))
             F->Net = Target.Net;
         return;
     }
@@ -193,7 +194,7 @@ void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THat
                 return;
             }
             ++Result.HatchTracks;
-            if (TTrack* T = AddImportedTrack(Result, Target.Layer, Xs[I], Y, Xs[I + 1], Y, Width)) {
+            if (TTrack* T = AddImportedTrack(Stage, Target.Layer, Xs[I], Y, Xs[I + 1], Y, Width)) {
                 T->Net = Target.Net;
                 T->Polygon = Target.Polygon;
             }

@@ -27,9 +27,9 @@ struct THatchTarget {
 };
 
 // The outline's corners in order, closed or not (a missing closing corner is implied). Any number of
-// corners and crossings; what was made or dropped for lying off the board is counted in Result.
-void HatchImportedOutline(
-    const std::vector<TOutlineVertex>& Outline, const THatchTarget& Target, TImportResult& Result);
+// corners and crossings; what was staged or dropped for lying off the board is counted in the stage's
+// result.
+void HatchImportedOutline(const std::vector<TOutlineVertex>& Outline, const THatchTarget& Target, TImportStage& Stage);
 
 // The notice of an import whose copper outlines the hatch bound (MaxImportHatchTracks) left unfilled.
 std::string HatchBoundText(std::int32_t OutlinesCut);

@@ -9,7 +9,6 @@
 #include "model/geometry.h"
 #include "model/primitive_access.h"
 #include "model/primitives.h"
-#include "model/undo_journal.h"
 #include "model/units.h"
 #include "services/number_text.h"
 #include "services/services.h"
@@ -123,12 +122,14 @@ public:
                 EntityLoop();
             }
         }
+        Stage.HandOver();
         return Result;
     }
 
 private:
     TDxfScanner S;
     TDxfImportResult Result;
+    TImportStage Stage { Result };
     std::string LayerName;
     TPolyState Poly;
     const TBig DefaultWidth = static_cast<TBig>(DxfDefaultWidthMil) * 10'000;
@@ -307,13 +308,13 @@ private:
     // Insertions onto the current layer.
     void AddTrack(TBig X1, TBig Y1, TBig X2, TBig Y2, TBig Width)
     {
-        AddImportedTrack(Result, GetCurrentLayer(), X1, Y1, X2, Y2, Width);
+        AddImportedTrack(Stage, GetCurrentLayer(), X1, Y1, X2, Y2, Width);
     }
     void AddArc(TBig CX, TBig CY, TBig Radius, double Start, double End, TBig Width)
     {
-        AddImportedArc(Result, GetCurrentLayer(), CX, CY, Radius, Start, End, Width);
+        AddImportedArc(Stage, GetCurrentLayer(), CX, CY, Radius, Start, End, Width);
     }
-    void AddFill(TBig X1, TBig Y1, TBig X2, TBig Y2) { AddImportedFill(Result, GetCurrentLayer(), X1, Y1, X2, Y2); }
+    void AddFill(TBig X1, TBig Y1, TBig X2, TBig Y2) { AddImportedFill(Stage, GetCurrentLayer(), X1, Y1, X2, Y2); }
 
     static TBig Half(TBig V) { return V / 2; }
 
@@ -646,10 +647,7 @@ private:
         Str->Layer = GetCurrentLayer();
         Str->LineWidth = GetStringStrokeWidth(Str->Height, Str->Font);
         UpdateStringExtents(Str);
-        if (InsertStringWithUndo(Str))
-            ++Result.Inserted;
-        else
-            FreeString(Str);
+        AddImportedString(Stage, Str);
     }
 };
 

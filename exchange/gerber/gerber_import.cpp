@@ -2,6 +2,7 @@
 // by the letters it holds.
 #include "exchange/gerber/gerber_import.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/factory.h"
 #include "model/geometry.h"
@@ -13,6 +14,7 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -182,8 +184,9 @@ private:
 
 class TGerberReader {
 public:
-    TGerberReader(TGerberImport& I, std::string_view T, TLayer L)
+    TGerberReader(TGerberImport& I, TImportStage& S, std::string_view T, TLayer L)
         : Import(I)
+        , Stage(S)
         , Text(T)
         , Layer(L)
     {
@@ -221,6 +224,7 @@ public:
 
 private:
     TGerberImport& Import;
+    TImportStage& Stage;
     std::string_view Text;
     TLayer Layer;
     std::size_t Pos = 0;
@@ -536,11 +540,10 @@ private:
             } else if (Y1 > Y2) {
                 std::swap(Y1, Y2);
             }
-            AddImportedFill(
-                Import.Result, Layer, X1 - A.XSize / 2, Y1 - A.YSize / 2, X2 + A.XSize / 2, Y2 + A.YSize / 2);
+            AddImportedFill(Stage, Layer, X1 - A.XSize / 2, Y1 - A.YSize / 2, X2 + A.XSize / 2, Y2 + A.YSize / 2);
             return;
         }
-        AddImportedTrack(Import.Result, Layer, X1, Y1, X2, Y2, A.XSize, true);
+        AddImportedTrack(Stage, Layer, X1, Y1, X2, Y2, A.XSize, true);
     }
 
     void CircularMove(TBig X2, TBig Y2, TBig I, TBig J, bool Open)
@@ -604,7 +607,7 @@ private:
                 End = 360;
             }
         }
-        AddImportedArc(Import.Result, Layer, CX, CY, R, Start, End, Current().XSize);
+        AddImportedArc(Stage, Layer, CX, CY, R, Start, End, Current().XSize);
         MoveOn();
     }
 
@@ -620,7 +623,7 @@ private:
             if (A.ReliefGap == 0 && A.ReliefWidth == 0 && A.ReliefEntries == 0) {
                 const TBig R = Small / 2 - 5;
                 if (R > 0)
-                    AddImportedArc(Import.Result, Layer, X, Y, R, 0, 360, MilToUnits(10));
+                    AddImportedArc(Stage, Layer, X, Y, R, 0, 360, MilToUnits(10));
                 return;
             }
             const TBig R = Small / 2 + A.ReliefGap / 2;
@@ -630,7 +633,7 @@ private:
             const double Half = std::atan(double((TBig(A.ReliefGap) + A.ReliefWidth) / 2) / double(R)) * 57.2957;
             const double S = std::floor(Half + 0.5);
             const auto Ring
-                = [&](double From, double To) { AddImportedArc(Import.Result, Layer, X, Y, R, From, To, A.ReliefGap); };
+                = [&](double From, double To) { AddImportedArc(Stage, Layer, X, Y, R, From, To, A.ReliefGap); };
             if (A.ReliefEntries == 4) {
                 Ring(45 + S, 135 - S);
                 Ring(135 + S, 225 - S);
@@ -661,7 +664,7 @@ private:
         const TCoord Hide = -(std::max(A.XSize, A.YSize) / 2);
         P.PasteMaskExpansion = (Layer == TopPasteLayer || Layer == BottomPasteLayer) ? 0 : Hide;
         P.SolderMaskExpansion = (Layer == TopSolderLayer || Layer == BottomSolderLayer) ? 0 : Hide;
-        AddImportedPad(Import.Result, P);
+        AddImportedPad(Stage, P);
     }
 
     void DefineAperture(const std::string& B)
@@ -809,6 +812,13 @@ private:
             SetRelief(A, *Outer, *Inner, *Width, 2);
             return true;
         }
+        // Our own octagon: the outline of the pad octagon, with a clear hole at its centre for an aperture
+        // that has one.
+        const auto CentreHole
+            = [&](const std::vector<double>& S) { return Is(S, 1, 5) && S[1] == 0 && S[3] == 0 && S[4] == 0; };
+        if (!Shapes.empty() && Shapes[0][0] == 4
+            && (Shapes.size() == 1 || (Shapes.size() == 2 && CentreHole(Shapes[1]))))
+            return DefineOctagonOutline(A, Shapes[0], Quarter);
         if (Shapes.size() != 1)
             return false;
         const std::vector<double>& S = Shapes[0];
@@ -858,6 +868,51 @@ private:
             return true;
         }
         return false;
+    }
+
+    // An outline primitive (4, exposure, corners, the points with the first repeated, rotation) whose eight
+    // corners are those of the pad octagon of its width and height, turned by quarters at most.
+    template <class TQuarter>
+    bool DefineOctagonOutline(TAperture& A, const std::vector<double>& S, const TQuarter& Quarter) const
+    {
+        constexpr std::size_t Corners = 8;
+        if (S.size() != 3 + 2 * (Corners + 1) + 1 || S[1] != 1 || S[2] != static_cast<double>(Corners))
+            return false;
+        const auto Turned = Quarter(S.back());
+        if (!Turned)
+            return false;
+        // In half units, so that the offsets of an odd width or height are exact.
+        std::array<TOutlinePoint, Corners + 1> P;
+        for (std::size_t I = 0; I <= Corners; ++I) {
+            const double X = S[3 + 2 * I], Y = S[4 + 2 * I];
+            if (!(std::abs(X) < 1e3 && std::abs(Y) < 1e3))
+                return false;
+            const TBig HX = RoundToBig(2 * (Metric ? MmToUnitsExact(X) : MilToUnitsExact(X * 1000.0)));
+            const TBig HY = RoundToBig(2 * (Metric ? MmToUnitsExact(Y) : MilToUnitsExact(Y * 1000.0)));
+            P[I] = *Turned ? TOutlinePoint { -HY, HX } : TOutlinePoint { HX, HY };
+        }
+        TBig X1 = P[0].X, X2 = P[0].X, Y1 = P[0].Y, Y2 = P[0].Y;
+        for (const TOutlinePoint& Q : P) {
+            X1 = std::min(X1, Q.X), X2 = std::max(X2, Q.X);
+            Y1 = std::min(Y1, Q.Y), Y2 = std::max(Y2, Q.Y);
+        }
+        const TBig Width = (X2 - X1) / 2, Height = (Y2 - Y1) / 2;
+        if (Width <= 0 || Height <= 0 || !IsBoardLength(Width) || !IsBoardLength(Height))
+            return false;
+        // Within what the file's decimals can hold, and far closer than a regular octagon comes.
+        const TBig Tolerance = 4 + std::max(Width, Height) / 500;
+        const auto Near = [&](TBig U, TBig V) { return std::llabs(U - V) <= Tolerance; };
+        if (!Near(P[0].X, P[Corners].X) || !Near(P[0].Y, P[Corners].Y) || !Near(X1 + X2, 0) || !Near(Y1 + Y2, 0))
+            return false;
+        // The half sizes in half units are the sizes in units.
+        for (const TOutlinePoint& E : PadOctagonCorners(Width, Height))
+            if (std::none_of(P.begin(), P.begin() + Corners,
+                    [&](const TOutlinePoint& Q) { return Near(Q.X, E.X) && Near(Q.Y, E.Y); }))
+                return false;
+        A.XSize = static_cast<TCoord>(Width);
+        A.YSize = static_cast<TCoord>(Height);
+        A.Shape = ak_Octagonal;
+        return true;
     }
 
     static void SetRelief(TAperture& A, TCoord Outer, TCoord Inner, TCoord Width, int Entries)
@@ -910,8 +965,10 @@ TGerberImport BeginGerberImport()
 
 void ReadGerberText(TGerberImport& Import, std::string_view Text, TLayer Layer)
 {
-    TGerberReader Reader(Import, Text, Layer);
+    TImportStage Stage(Import.Result);
+    TGerberReader Reader(Import, Stage, Text, Layer);
     Reader.Run();
+    Stage.HandOver();
 }
 
 std::string GerberNotUnderstoodText(const TGerberImport& Import)

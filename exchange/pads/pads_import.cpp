@@ -9,6 +9,7 @@
 #include "model/board.h"
 #include "model/component_ownership.h"
 #include "model/containers.h"
+#include "model/designator_lookup.h"
 #include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/factory.h"
@@ -20,6 +21,7 @@
 #include "model/units.h"
 #include "services/regular_file.h"
 #include "services/services.h"
+#include "services/text_helpers.h"
 
 #include <algorithm>
 #include <array>
@@ -248,9 +250,10 @@ private:
         P.Mirrored = Mirrored ? 1 : 0;
         P.Text = Body;
         P.Net = nullptr;
-        if (TStringPrim* Made = AddString(P)) {
+        if (TStringPrim* Made = NewString(P)) {
             Made->Status = 0;
             UpdateStringExtents(Made);
+            S.Stage.Board.Strings.push_back(Made);
         }
     }
 
@@ -279,7 +282,7 @@ private:
         }
         SessionSettings->TrackWidth = static_cast<TCoord>(Width);
         SetCurrentLayer(Layer);
-        TTrack* T = AddTrackFromTemplate(
+        TTrack* T = S.TrackFromTemplate(
             static_cast<TCoord>(X1), static_cast<TCoord>(Y1), static_cast<TCoord>(X2), static_cast<TCoord>(Y2));
         if (T) {
             T->Status = 0;
@@ -307,9 +310,10 @@ private:
         A.Layer = Layer;
         A.Net = Net;
         UpdateArcEndPoints(&A);
-        if (TArc* Made = AddArc(A)) {
+        if (TArc* Made = NewArc(A)) {
             Made->Status = 0;
             Made->Net = Net;
+            S.Stage.Board.Arcs.push_back(Made);
         }
     }
 
@@ -341,7 +345,7 @@ private:
                                                                : pk_Copper;
             TNet* Net = nullptr;
             if ((Kind == pk_CopperOpen || Kind == pk_Copper) && !Signal.empty()) {
-                Net = FindOrAddPadsNet(Signal);
+                Net = S.FindOrAddNet(Signal);
                 if (!Net)
                     return;
             }
@@ -405,7 +409,7 @@ private:
                 Target.Spacing = static_cast<TCoord>(std::min<TBig>(Width, BoardLimit));
                 Target.Grid = CurrentRoutingGrid();
                 Target.Net = Net;
-                HatchImportedOutline(Outline, Target, S.Result);
+                HatchImportedOutline(Outline, Target, S.Stage);
             }
         }
     }
@@ -482,27 +486,52 @@ TLayer PadsBoardLayer(std::int32_t N)
     return N == 0 ? TLayer(MultiLayer) : TranslatePadsLayer(N);
 }
 
-TNet* FindPadsNet(const std::string& Name)
+TNet* TPadsImport::FindNet(const std::string& Name) const
 {
-    const std::string Key = Name.substr(0, NetNameMax);
-    TNet* Found = nullptr;
-    ForEachNet([&](TNet* N) {
-        if (!Found && N->Name.substr(0, NetNameMax) == Key)
-            Found = N;
-    });
-    return Found;
+    const auto Found = NetsByName.find(Name.substr(0, NetNameMax));
+    return Found == NetsByName.end() ? nullptr : Found->second;
 }
 
-TNet* FindOrAddPadsNet(const std::string& Name)
+TNet* TPadsImport::FindOrAddNet(const std::string& Name)
 {
-    if (TNet* N = FindPadsNet(Name))
+    if (TNet* N = FindNet(Name))
         return N;
-    TNet* N = AddNet();
+    TNet* N = NewNet();
     if (!N)
         return nullptr;
     N->Name = Name.substr(0, NetNameMax);
     N->Layer = MultiLayer;
+    NetPlaces[N] = Stage.Board.Nets.size();
+    Stage.Board.Nets.push_back(TStagedNet { N, {}, {}, 0, 0 });
+    NetsByName[N->Name] = N;
     return N;
+}
+
+void TPadsImport::AddComponent(TComponent* Comp)
+{
+    Stage.Board.Components.push_back(TStagedComponent { Comp, {}, {}, {}, {}, {}, {} });
+}
+
+TComponent* TPadsImport::FindComponent(const std::string& Designator) const
+{
+    const auto Found = ComponentsByDesignator.find(UpperCaseText(Designator.substr(0, DesignatorKeyMax)));
+    return Found == ComponentsByDesignator.end() ? nullptr : Found->second;
+}
+
+TTrack* TPadsImport::TrackFromTemplate(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    TTrack* T = NewTrackFromTemplate(X1, Y1, X2, Y2);
+    if (T)
+        Stage.Board.Tracks.push_back(T);
+    return T;
+}
+
+TVia* TPadsImport::ViaFromTemplate(TCoord X, TCoord Y)
+{
+    TVia* V = NewViaFromTemplate(X, Y);
+    if (V)
+        Stage.Board.Vias.push_back(V);
+    return V;
 }
 
 bool ImportPadsText(std::string_view Text, TPadsImportCounts* Counts)
@@ -520,6 +549,9 @@ bool ImportPadsText(std::string_view Text, TPadsImportCounts* Counts)
         SetBoardPadList(L, nullptr);
 
     TPadsSections(S).Run();
+    // A read that was stopped leaves the board as it was.
+    if (!AbortRequested)
+        S.Stage.HandOver();
 
     SessionSettings->TrackWidth = TrackWidth;
     SessionSettings->ViaSize = ViaSize;

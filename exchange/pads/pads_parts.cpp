@@ -4,6 +4,7 @@
 #include "graphics/stroke_font.h"
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/designator_lookup.h"
 #include "model/edit_transform.h"
 #include "model/extents.h"
 #include "model/factory.h"
@@ -11,6 +12,7 @@
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "services/services.h"
+#include "services/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,9 +87,10 @@ public:
         Record.Layer = MultiLayer;
         Record.Pattern = Decal->Name.substr(0, PatternNameMax);
         Record.Net = nullptr;
-        Comp = AddComponent(Record);
+        Comp = NewComponent(Record);
         if (!Comp)
             return false;
+        S.AddComponent(Comp);
         ++S.Counts.Components;
         if (Glued)
             LockComponent(Comp);
@@ -109,6 +112,7 @@ public:
             P->Status = 0;
             UpdateStringExtents(P);
         }
+        S.ComponentsByDesignator[UpperCaseText(Comp->DesignatorString->Text.substr(0, DesignatorKeyMax))] = Comp;
         ShowComponentDesignator(Comp);
         HideComponentComment(Comp);
 
@@ -251,7 +255,7 @@ private:
         Target.Layer = Mirrored && P.Layer == 1 ? TLayer(16) : Mirrored && P.Layer == 16 ? TLayer(1) : P.Layer;
         Target.Spacing = static_cast<TCoord>(std::clamp<TBig>(P.Width, 0, BoardLimit));
         Target.Grid = CurrentRoutingGrid();
-        HatchImportedOutline(Outline, Target, S.Result);
+        HatchImportedOutline(Outline, Target, S.Stage);
     }
 
     static void PadEntry(TPadsPadShape Shape, TBig X, TBig Y, bool Turned, std::int16_t& PadShape, TBig& SX, TBig& SY)

@@ -103,9 +103,9 @@ private:
         const std::string Name = NextLineWord(Header).substr(0, NetNameMax);
         const TBig SignalWidth = S.LineCoord(Header);
         Width = std::clamp<TBig>(SignalWidth, 0, BoardLimit);
-        Net = FindPadsNet(Name);
+        Net = S.FindNet(Name);
         if (!Net) {
-            Net = FindOrAddPadsNet(Name);
+            Net = S.FindOrAddNet(Name);
             if (!Net) {
                 HandleOutOfMemory();
                 return false;
@@ -145,20 +145,20 @@ private:
         const std::size_t Dot = Reference.find('.');
         const std::string Designator = Reference.substr(0, Dot);
         const std::string Pin = Dot == std::string::npos ? std::string() : Reference.substr(Dot + 1);
-        TComponent* Comp = FindComponentByDesignatorText(Designator);
+        TComponent* Comp = S.FindComponent(Designator);
         TPad* Pad = Comp ? FindPadByName(Comp, Pin) : nullptr;
         if (!Comp || !Pad) {
             Bad = true;
             return nullptr;
         }
-        for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
-            if (N->Component == Comp && N->Pad == Pad)
-                return N;
-        TNode* N = AddNodeToList(Net->NodeList);
+        TStagedNet& Staged = S.StagedNetOf(Net);
+        for (auto N = Staged.Nodes.rbegin(); N != Staged.Nodes.rend(); ++N)
+            if (*N && (*N)->Component == Comp && (*N)->Pad == Pad)
+                return *N;
+        S.Stage.Board.AddNode(Staged, Pad, Comp);
+        TNode* N = Staged.Nodes.back();
         if (!N)
             return nullptr;
-        N->Component = Comp;
-        N->Pad = Pad;
         SetPrimitiveNet(Pad, Net);
         return N;
     }
@@ -182,11 +182,12 @@ private:
             HandleOutOfMemory();
             return false;
         } else {
-            Conn = AddConnectionToList(Net->ConnectionList);
+            Conn = NewConnection();
             if (!Conn) {
                 HandleOutOfMemory();
                 return false;
             }
+            S.StagedNetOf(Net).Connections.push_back(Conn);
             Conn->Node1 = A;
             Conn->Node2 = B;
             if (Mode == 'R')
@@ -238,15 +239,15 @@ private:
         } else if (Conn && !Fits(Q.X, Q.Y)) {
             ++S.Counts.OffBoard;
         } else if (Conn && (Mode == 'R' || (Mode == 'P' && Segment))) {
-            if (TTrack* T = AddTrackFromTemplate(static_cast<TCoord>(P.X), static_cast<TCoord>(P.Y),
+            if (TTrack* T = S.TrackFromTemplate(static_cast<TCoord>(P.X), static_cast<TCoord>(P.Y),
                     static_cast<TCoord>(Q.X), static_cast<TCoord>(Q.Y))) {
                 T->Status = 0;
                 T->Net = Net;
                 T->RouteConnection = Conn;
             }
         } else if (Conn && Mode == 'P') {
-            MoveConnectionEnd(static_cast<TCoord>(P.X), static_cast<TCoord>(P.Y), GetCurrentLayer(), Net, Conn, true);
-            MoveConnectionEnd(static_cast<TCoord>(Q.X), static_cast<TCoord>(Q.Y), GetCurrentLayer(), Net, Conn, false);
+            MoveEnd(static_cast<TCoord>(P.X), static_cast<TCoord>(P.Y), GetCurrentLayer(), true);
+            MoveEnd(static_cast<TCoord>(Q.X), static_cast<TCoord>(Q.Y), GetCurrentLayer(), false);
         }
         Segment = true;
         bool Last = false;
@@ -269,6 +270,35 @@ private:
         return Last;
     }
 
+    // A protected route's end moved to (X, Y) among the staged records: the end's virtual pad moves
+    // there, or a virtual pad there, with a node of its own, becomes the end, as MoveConnectionEnd does
+    // on the board.
+    void MoveEnd(TCoord X, TCoord Y, TLayer Layer, bool FirstEnd)
+    {
+        if (!Conn || !IsBoardLayer(Layer))
+            return;
+        TNode*& End = FirstEnd ? Conn->Node1 : Conn->Node2;
+        TNode* OldNode = End;
+        TPad* OldPad = OldNode ? OldNode->Pad : nullptr;
+        if (IsPadVirtual(OldPad)) {
+            OldPad->X = X;
+            OldPad->Y = Y;
+            OldPad->Layer = Layer;
+            return;
+        }
+        TPad* Virtual = Net ? NewVirtualEndPad(X, Y, Layer, Net, OldNode) : nullptr;
+        if (!Virtual)
+            return;
+        TStagedNet& Staged = S.StagedNetOf(Net);
+        S.Stage.Board.AddNode(Staged, Virtual, OldNode ? OldNode->Component : nullptr);
+        if (!Staged.Nodes.back()) {
+            FreePad(Virtual);
+            return;
+        }
+        S.Stage.Board.HeldFreePads.push_back(Virtual);
+        End = Staged.Nodes.back();
+    }
+
     void Via(char Kind, TLayer L, const TRoutePoint& Q)
     {
         const TPadsDecal* Decal = S.Lib.FindDecal(Kind == 'T' ? "STANDARDVIA" : "BURIEDVIA");
@@ -282,7 +312,7 @@ private:
         }
         if (!Conn || Mode == 'U' || !Fits(Q.X, Q.Y))
             return;
-        TVia* V = AddViaFromTemplate(static_cast<TCoord>(Q.X), static_cast<TCoord>(Q.Y));
+        TVia* V = S.ViaFromTemplate(static_cast<TCoord>(Q.X), static_cast<TCoord>(Q.Y));
         if (!V)
             return;
         V->Status = 0;

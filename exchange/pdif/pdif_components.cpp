@@ -33,14 +33,15 @@ TNet* TPdifImport::SelectNet(const std::string& Name)
         return nullptr;
     // Names are stored cut, so the name looked up is cut the same way: a long name finds its net.
     const std::string Cut = Name.substr(0, NetNameMax);
-    for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
-        if (N->Name == Cut)
-            return N;
-    TNet* N = AddNet();
+    for (const TStagedNet& Staged : Stage.Board.Nets)
+        if (Staged.Record->Name == Cut)
+            return Staged.Record;
+    TNet* N = NewNet();
     if (!N) {
         HandleOutOfMemory();
         return nullptr;
     }
+    Stage.Board.Nets.push_back(TStagedNet { N, {}, {}, 0, 0 });
     N->Name = Cut;
     N->Index = 0;
     N->NodeList = nullptr;

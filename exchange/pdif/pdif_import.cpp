@@ -492,13 +492,13 @@ void Justify(TStringPrim* S, std::uint8_t H, std::uint8_t V)
     UpdateStringExtents(S);
 }
 
-// Puts the records held aside on the board (Owner nil) or on a component's lists.
+// Stages the records held aside as free records (Owner nil) or on a component's lists.
 struct TBuilder {
     TPdifImport& I;
     TComponent* Owner = nullptr;
 
-    template <typename T, typename TOwned, typename TFree>
-    T* Put(const T& R, TOwned InsertOwned, TFree AddFree)
+    template <typename T, typename TOwned, typename TMakeFree>
+    T* Put(const T& R, TOwned InsertOwned, TMakeFree MakeFree, std::vector<T*>& Free)
     {
         T* Made = nullptr;
         if (Owner) {
@@ -507,12 +507,12 @@ struct TBuilder {
                 delete Made;
                 Made = nullptr;
             }
-        } else {
-            Made = AddFree(R);
+        } else if ((Made = MakeFree(R))) {
+            Free.push_back(Made);
         }
         if (Made) {
             Made->Net = R.Net;
-            ++I.Counts.Primitives;
+            ++I.Built.Inserted;
         }
         return Made;
     }
@@ -535,7 +535,15 @@ struct TBuilder {
         T.Width = static_cast<TCoord>(P.Width);
         T.Layer = P.Layer;
         T.Net = P.Net;
-        Put(T, InsertComponentTrack, [](const TTrack& R) { return AddTrack(R); });
+        Put(
+            T, InsertComponentTrack,
+            [](const TTrack& R) {
+                TTrack* Made = NewTrack(R);
+                if (Made)
+                    Made->PlacedMark = 1;
+                return Made;
+            },
+            I.Stage.Board.Tracks);
     }
 
     void Arc(const TPdifArc& P)
@@ -561,7 +569,7 @@ struct TBuilder {
         A.Layer = P.Layer;
         A.Net = P.Net;
         UpdateArcEndPoints(&A);
-        Put(A, InsertComponentArc, [](const TArc& R) { return AddArc(R); });
+        Put(A, InsertComponentArc, NewArc, I.Stage.Board.Arcs);
     }
 
     void Fill(const TPdifFill& P)
@@ -580,7 +588,7 @@ struct TBuilder {
         F.Y2 = static_cast<TCoord>(std::max(P.Y1, P.Y2));
         F.Layer = P.Layer;
         F.Net = P.Net;
-        Put(F, InsertComponentFill, [](const TFill& R) { return AddFill(R); });
+        Put(F, InsertComponentFill, NewFill, I.Stage.Board.Fills);
     }
 
     void String(const TPdifString& P)
@@ -603,7 +611,7 @@ struct TBuilder {
         S.Layer = P.Layer;
         S.Text = P.Text;
         S.Net = nullptr;
-        if (TStringPrim* Made = Put(S, InsertComponentString, [](const TStringPrim& R) { return AddString(R); }))
+        if (TStringPrim* Made = Put(S, InsertComponentString, NewString, I.Stage.Board.Strings))
             Justify(Made, P.JustifyH, P.JustifyV);
     }
 
@@ -625,7 +633,13 @@ struct TBuilder {
         V.HoleSize = static_cast<TCoord>(std::clamp<TBig>(St->Hole, 0, D));
         V.Net = P.Net;
         SetViaLayerPairFromLayers(&V, St->LayerA, St->LayerB);
-        if (TVia* Made = Put(V, InsertComponentVia, [](const TVia& R) { return AddVia(R); }))
+        const auto MakeVia = [](const TVia& R) {
+            TVia* Made = NewVia(R);
+            if (Made)
+                Made->PlacedMark = 1;
+            return Made;
+        };
+        if (TVia* Made = Put(V, InsertComponentVia, MakeVia, I.Stage.Board.Vias))
             NotifyViaChanged(Made);
     }
 
@@ -670,7 +684,7 @@ struct TBuilder {
         D.X = static_cast<TCoord>(P.X);
         D.Y = static_cast<TCoord>(P.Y);
         D.Net = P.Net;
-        TPad* Made = Put(D, InsertComponentPad, [](const TPad& R) { return AddPad(R); });
+        TPad* Made = Put(D, InsertComponentPad, NewPad, I.Stage.Board.HeldFreePads);
         if (Made)
             NotifyPadChanged(Made);
         return Made;
@@ -776,8 +790,6 @@ void BuildPolygon(TPdifImport& I, const TPdifPolygon& P)
     H.Spacing = static_cast<TCoord>(P.Width);
     H.Grid = CurrentRoutingGrid();
     H.Net = P.Net;
-    TImportResult R;
-    R.HatchTracks = I.Counts.HatchTracks;
     if (!IsAxisRectangle(V)) {
         auto* Poly = new (std::nothrow) TPolygon();
         if (!Poly) {
@@ -797,23 +809,15 @@ void BuildPolygon(TPdifImport& I, const TPdifPolygon& P)
             X1 = std::min(X1, V[K].X), Y1 = std::min(Y1, V[K].Y), X2 = std::max(X2, V[K].X), Y2 = std::max(Y2, V[K].Y);
         }
         Poly->X1 = X1, Poly->Y1 = Y1, Poly->X2 = X2, Poly->Y2 = Y2;
-        if (!InsertPolygon(Poly)) {
-            delete Poly;
-            I.Bad();
-            return;
-        }
+        I.Stage.Board.Polygons.push_back(Poly);
         H.Polygon = Poly;
         for (std::size_t K = 0; K + 1 < V.size(); ++K)
-            if (TTrack* T = AddImportedTrack(R, P.Layer, V[K].X, V[K].Y, V[K + 1].X, V[K + 1].Y, P.Width)) {
+            if (TTrack* T = AddImportedTrack(I.Stage, P.Layer, V[K].X, V[K].Y, V[K + 1].X, V[K + 1].Y, P.Width)) {
                 T->Net = P.Net;
                 T->Polygon = Poly;
             }
     }
-    HatchImportedOutline(V, H, R);
-    I.Counts.Primitives += R.Inserted;
-    I.Counts.Skipped += R.Skipped;
-    I.Counts.HatchTracks = R.HatchTracks;
-    I.Counts.OutlinesCut += R.OutlinesCut;
+    HatchImportedOutline(V, H, I.Stage);
 }
 
 void BuildComponent(TPdifImport& I, const TPdifSymbol& S)
@@ -829,9 +833,10 @@ void BuildComponent(TPdifImport& I, const TPdifSymbol& S)
     C.RefX = static_cast<TCoord>(S.RefX);
     C.RefY = static_cast<TCoord>(S.RefY);
     C.Layer = S.Layer;
-    TComponent* Made = AddComponent(C);
+    TComponent* Made = NewComponent(C);
     if (!Made)
         return;
+    I.Stage.Board.Components.push_back(TStagedComponent { Made, {}, {}, {}, {}, {}, {} });
     TStringPrim T;
     CopyStringDefaults(&T);
     T.Layer = S.Layer == BottomLayer ? 18 : 17;
@@ -994,6 +999,11 @@ bool ImportPdifText(std::string_view Text, TPdifImportCounts* Counts)
         BuildComponent(I, S);
     for (const TPdifPolygon& P : I.Polygons)
         BuildPolygon(I, P);
+    I.Stage.HandOver();
+    I.Counts.Primitives += I.Built.Inserted;
+    I.Counts.Skipped += I.Built.Skipped;
+    I.Counts.HatchTracks = I.Built.HatchTracks;
+    I.Counts.OutlinesCut += I.Built.OutlinesCut;
     RebuildOwnerLinks();
     SetUpNets(GetBoardNetList() && ConfirmConvertNetlist());
     ClearBoardModified();

@@ -110,6 +110,9 @@ struct TPdifImport {
     std::array<TPdifPadStack, PdifPadStackCount> Stacks {};
     std::vector<int> SelectedStacks;
     TPdifImportCounts Counts;
+    // Everything built from the file, nets first, staged off the board until the whole file is built.
+    TImportResult Built;
+    TImportStage Stage { Built };
     long Blocks = 0;
 
     TPdifSymbol& Into() { return Target ? *Target : Board; }

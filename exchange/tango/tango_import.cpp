@@ -1,6 +1,7 @@
 // The Tango import.
 #include "exchange/tango/tango_import.h"
 
+#include "files/staged_board.h"
 #include "graphics/stroke_font.h"
 #include "model/angles.h"
 #include "model/board.h"
@@ -35,8 +36,11 @@ constexpr long ConnectionLayer = 15;
 struct TTangoReader {
     std::string_view Text;
     std::size_t Pos = 0;
+    // What is read stays off the board until the three passes end; the tables name its records.
+    TStagedBoard Staged;
     std::array<TComponent*, TableSize + 1> Components {};
     std::array<TNet*, TableSize + 1> Nets {};
+    std::array<std::size_t, TableSize + 1> NetPlaces {}; // place in Staged.Nets + 1; 0 for none
     TTangoImportCounts Counts;
     std::int32_t BadRecords = 0;
     std::int32_t StepBudget = 0;
@@ -153,9 +157,10 @@ struct TTangoReader {
         C.Pattern = Pattern.substr(0, PatternNameMax);
         C.RefX = U(X);
         C.RefY = U(Y);
-        TComponent* Made = AddComponent(C);
+        TComponent* Made = NewComponent(C);
         if (!Made)
             return;
+        Staged.Components.push_back(TStagedComponent { Made, {}, {}, {}, {}, {}, {} });
         TStringPrim S;
         CopyStringDefaults(&S);
         S.X = C.RefX;
@@ -177,7 +182,7 @@ struct TTangoReader {
         ShowComponentDesignator(Made);
         ShowComponentComment(Made);
         LockComponent(Made);
-        // A second COMP of a number replaces the first in the table; the first stays on the board.
+        // A second COMP of a number replaces the first in the table; the first goes on the board too.
         Components[static_cast<std::size_t>(Number)] = Made;
         ++Counts.Records;
     }
@@ -194,14 +199,16 @@ struct TTangoReader {
             Bad();
             return;
         }
-        TNet* N = AddNet();
+        TNet* N = NewNet();
         if (!N)
             return;
         N->Name = Name.substr(0, NetNameMax);
         N->NodeList = nullptr;
         N->ConnectionList = nullptr;
         N->Layer = MultiLayer;
+        Staged.Nets.push_back(TStagedNet { N, {}, {}, 0, 0 });
         Nets[static_cast<std::size_t>(Number)] = N;
+        NetPlaces[static_cast<std::size_t>(Number)] = Staged.Nets.size();
         ++Counts.Records;
     }
 
@@ -234,32 +241,31 @@ struct TTangoReader {
         P.X = U(X);
         P.Y = U(Y);
         P.Net = Net;
-        TPad* Made = nullptr;
-        if (Comp) {
-            Made = NewPad(P);
-            if (Made && !InsertComponentPad(Made, Comp)) {
-                delete Made;
-                Made = nullptr;
-            }
-        } else {
-            Made = AddPad(P);
-        }
+        TPad* Made = NewPad(P);
         if (!Made)
             return;
+        if (Comp)
+            InsertComponentPad(Made, Comp);
+        else
+            Staged.HeldFreePads.push_back(Made);
         Made->Net = Net;
         NotifyPadChanged(Made);
         ++Counts.Records;
-        if (Comp && Net) {
-            if (TNode* Node = AddNodeToList(Net->NodeList)) {
-                SetNodeComponent(Node, Comp);
-                SetNodePad(Node, Made);
-            }
-        }
+        if (Comp && Net)
+            Staged.AddNode(*StagedNet(NetNumber), Made, Comp);
     }
 
-    // The record on the component's list or the board; the net is given after, as the factory clears it.
-    template <typename T, typename TInsertOwned, typename TAddFree>
-    T* Place(const T& R, TComponent* Comp, TInsertOwned InsertOwned, TAddFree AddFree)
+    // The staged net of a net number that names one.
+    TStagedNet* StagedNet(long Number)
+    {
+        const std::size_t Place = NetPlaces[static_cast<std::size_t>(Number)];
+        return Place ? &Staged.Nets[Place - 1] : nullptr;
+    }
+
+    // The record on the component's list or among the free records staged; the net is given after, as
+    // the factory clears it.
+    template <typename T, typename TInsertOwned, typename TMakeFree>
+    T* Place(const T& R, TComponent* Comp, TInsertOwned InsertOwned, TMakeFree MakeFree, std::vector<T*>& Free)
     {
         T* Made = nullptr;
         if (Comp) {
@@ -268,8 +274,8 @@ struct TTangoReader {
                 delete Made;
                 Made = nullptr;
             }
-        } else {
-            Made = AddFree(R);
+        } else if ((Made = MakeFree(R))) {
+            Free.push_back(Made);
         }
         if (!Made)
             return nullptr;
@@ -278,11 +284,12 @@ struct TTangoReader {
         return Made;
     }
 
-    TNode* NodeAt(TNet* Net, TCoord X, TCoord Y)
+    // The newest node of the net on a pad at (X, Y).
+    static TNode* NodeAt(const TStagedNet& Net, TCoord X, TCoord Y)
     {
-        for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
-            if (N->Pad && N->Pad->X == X && N->Pad->Y == Y)
-                return N;
+        for (auto N = Net.Nodes.rbegin(); N != Net.Nodes.rend(); ++N)
+            if (*N && (*N)->Pad && (*N)->Pad->X == X && (*N)->Pad->Y == Y)
+                return *N;
         return nullptr;
     }
 
@@ -300,13 +307,15 @@ struct TTangoReader {
             return;
         }
         if (Layer == ConnectionLayer && NetNumber != 0) {
-            if (!Net)
+            TStagedNet* Staging = Net ? StagedNet(NetNumber) : nullptr;
+            if (!Staging)
                 return;
-            TNode* A = NodeAt(Net, U(X1), U(Y1));
-            TNode* B = NodeAt(Net, U(X2), U(Y2));
+            TNode* A = NodeAt(*Staging, U(X1), U(Y1));
+            TNode* B = NodeAt(*Staging, U(X2), U(Y2));
             if (!A || !B)
                 return;
-            if (TConnection* C = AddConnectionToList(Net->ConnectionList)) {
+            if (TConnection* C = NewConnection()) {
+                Staging->Connections.push_back(C);
                 SetConnectionNode1(C, A);
                 SetConnectionNode2(C, B);
                 ++Counts.Records;
@@ -324,7 +333,15 @@ struct TTangoReader {
         T.X2 = U(X2);
         T.Y2 = U(Y2);
         T.Net = Net;
-        Place(T, Comp, InsertComponentTrack, [](const TTrack& R) { return AddTrack(R); });
+        Place(
+            T, Comp, InsertComponentTrack,
+            [](const TTrack& R) {
+                TTrack* Made = NewTrack(R);
+                if (Made)
+                    Made->PlacedMark = 1;
+                return Made;
+            },
+            Staged.Tracks);
     }
 
     void Arc()
@@ -358,7 +375,7 @@ struct TTangoReader {
         }
         A.Net = Net;
         UpdateArcEndPoints(&A);
-        Place(A, Comp, InsertComponentArc, [](const TArc& R) { return AddArc(R); });
+        Place(A, Comp, InsertComponentArc, NewArc, Staged.Arcs);
     }
 
     void Via()
@@ -385,12 +402,17 @@ struct TTangoReader {
         V.X = U(X);
         V.Y = U(Y);
         V.Net = Net;
-        Place(V, Comp, InsertComponentVia, [](const TVia& R) {
-            TVia* Made = AddVia(R);
-            if (Made)
-                NotifyViaChanged(Made);
-            return Made;
-        });
+        Place(
+            V, Comp, InsertComponentVia,
+            [](const TVia& R) {
+                TVia* Made = NewVia(R);
+                if (Made) {
+                    Made->PlacedMark = 1;
+                    NotifyViaChanged(Made);
+                }
+                return Made;
+            },
+            Staged.Vias);
     }
 
     void Fill(long Layer, long X1, long Y1, long X2, long Y2, long CompNumber)
@@ -409,7 +431,7 @@ struct TTangoReader {
         F.X2 = U(std::max(X1, X2));
         F.Y2 = U(std::max(Y1, Y2));
         F.Net = nullptr;
-        Place(F, Comp, InsertComponentFill, [](const TFill& R) { return AddFill(R); });
+        Place(F, Comp, InsertComponentFill, NewFill, Staged.Fills);
     }
 
     void FillRecord()
@@ -501,8 +523,9 @@ struct TTangoReader {
                 UpdateStringExtents(Made);
                 ++Counts.Records;
             }
-        } else if (TStringPrim* Made = AddString(S)) {
+        } else if (TStringPrim* Made = NewString(S)) {
             UpdateStringExtents(Made);
+            Staged.Strings.push_back(Made);
             ++Counts.Records;
         }
     }
@@ -564,8 +587,13 @@ bool ImportTangoText(std::string_view Text, TTangoImportCounts* Counts)
         return false;
     TTangoReader R;
     R.Text = Text;
+    // As when each record went on the board as it was read: the lists begin with the last one.
+    R.Staged.NewestFirst = true;
     for (int P = 1; P <= 3 && !AbortRequested; ++P)
         R.Pass(P);
+    // A read that was stopped leaves the board as it was.
+    if (!AbortRequested)
+        R.Staged.HandOver();
     RebuildOwnerLinks();
     ClearBoardModified();
     ForEachComponent([](TComponent* C) {

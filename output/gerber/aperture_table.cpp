@@ -1,6 +1,7 @@
 // The aperture table, its file and its embedded definitions.
 #include "output/gerber/aperture_table.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/settings_records.h"
 #include "model/units.h"
@@ -17,7 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <numbers>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -534,13 +534,11 @@ TCoord GerberToCoord(std::int32_t G)
     return IsBoardImperialUnits() ? MilToUnits(G / S) : MmToUnits(G / (1000.0 * S));
 }
 
-std::string FormatApertureDimension(TCoord V)
+namespace {
+
+// Steps of 10^-Exact inch or millimetre, with at least the format's decimals and no zeros beyond them.
+std::string FormatExactDecimal(std::int64_t Steps, int Exact)
 {
-    // Exactly: a unit is 1e-7 inch and 2.54e-6 mm, so seven decimals of an inch or eight of a millimetre
-    // hold every size. Zeros beyond the format's own decimals are left off.
-    const bool Imperial = IsBoardImperialUnits();
-    const int Exact = Imperial ? 7 : 8;
-    const std::int64_t Steps = Imperial ? std::int64_t { V } : std::int64_t { V } * 254;
     const std::uint64_t Size = Steps < 0 ? 0 - static_cast<std::uint64_t>(Steps) : static_cast<std::uint64_t>(Steps);
     std::uint64_t PerWhole = 1;
     for (int I = 0; I < Exact; ++I)
@@ -556,10 +554,32 @@ std::string FormatApertureDimension(TCoord V)
     return Fraction.empty() ? Text : Text + "." + Fraction;
 }
 
-std::string OctagonApertureDiameter(TCoord AcrossFlats)
+// Half units, exactly: 5e-8 inch, or 1.27e-6 mm.
+std::string FormatHalfUnits(std::int64_t Halves)
 {
-    // The polygon's size is the circle through its corners.
-    return FormatApertureDimension(Round(AcrossFlats / std::cos(std::numbers::pi / 8)));
+    return IsBoardImperialUnits() ? FormatExactDecimal(Halves * 5, 8) : FormatExactDecimal(Halves * 127, 8);
+}
+
+// The pad octagon of the aperture's size as an outline, so that the flash covers what the board draws.
+// Its corners are taken in half units, so an odd size keeps its exact width.
+std::string OctagonMacroBody(const TAperture& A)
+{
+    const std::array<TOutlinePoint, 8> C = PadOctagonCorners(A.XSize, A.YSize);
+    std::string Body = "4,1,8";
+    for (std::size_t I = 0; I <= C.size(); ++I) {
+        const TOutlinePoint& P = C[I % C.size()];
+        Body += "," + FormatHalfUnits(P.X) + "," + FormatHalfUnits(P.Y);
+    }
+    return Body + ",0*";
+}
+
+} // namespace
+
+std::string FormatApertureDimension(TCoord V)
+{
+    // Exactly: a unit is 1e-7 inch and 2.54e-6 mm, so seven decimals of an inch or eight of a millimetre
+    // hold every size. Zeros beyond the format's own decimals are left off.
+    return IsBoardImperialUnits() ? FormatExactDecimal(V, 7) : FormatExactDecimal(std::int64_t { V } * 254, 8);
 }
 
 std::string EmbeddedApertureText()
@@ -568,6 +588,14 @@ std::string EmbeddedApertureText()
     auto Line = [&Out](const std::string& L) { Out += L + "\r\n"; };
     for (int P = 1; P <= ApertureCount(); ++P) {
         const TAperture& A = ApertureTable[P - 1];
+        if (A.Shape == ak_Octagonal && IsSquare(A)) {
+            Line("%AMOCT" + std::to_string(P) + "*");
+            Line(OctagonMacroBody(A));
+            if (A.HoleSize > 0)
+                Line("1,0," + FormatApertureDimension(A.HoleSize) + ",0,0*");
+            Line("%");
+            continue;
+        }
         if (A.Shape != ak_Relief)
             continue;
         // The painted relief: clear ring from the inner diameter out by the air gap on each side,
@@ -595,8 +623,7 @@ std::string EmbeddedApertureText()
         else if (A.Shape == ak_Rectangular)
             Template = "R," + X + "X" + Y + "X" + H;
         else if (A.Shape == ak_Octagonal && IsSquare(A))
-            // Turned by 22.5 degrees: flat sides on the axes, as the board draws its octagons.
-            Template = "P," + OctagonApertureDiameter(A.XSize) + "X8X" + OctagonApertureRotation + "X" + H;
+            Template = "OCT" + std::to_string(P);
         else if (A.Shape == ak_Relief)
             Template = "THD" + std::to_string(P);
         else

@@ -103,10 +103,7 @@ TCoord GerberToCoord(std::int32_t G);
 
 // dim(V): inches or millimetres, exact, with at least the format's decimals.
 std::string FormatApertureDimension(TCoord V);
-// An octagonal aperture AcrossFlats wide is embedded as a regular polygon of 8 corners turned so that its
-// flats lie on the axes: its diameter (across the corners) and its rotation in degrees.
-std::string OctagonApertureDiameter(TCoord AcrossFlats);
-constexpr const char* OctagonApertureRotation = "22.5";
-// The thermal macros and the %ADD lines of every aperture.
+// The macros (thermal reliefs, and square octagons as the outline the board draws) and the %ADD lines of
+// every aperture.
 std::string EmbeddedApertureText();
 void WarnNonSymmetricalOctagons();

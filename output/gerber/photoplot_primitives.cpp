@@ -664,8 +664,7 @@ void PaintRelief(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, int 
     if (R == 0)
         return;
     const TCoord H = (Gap + Width) / 2;
-    const double Half = std::floor(ReliefHalfGapAngle(H, R) + 0.5);
-    const TReliefOutline Ring = ReliefRing(R, Half, Entries);
+    const TReliefOutline Ring = ReliefRingAcross(R, H, Entries, THalfGapRounding::Nearest);
     for (std::size_t I = 0; I < Ring.Count; ++I) {
         const TReliefArc& Arc = Ring.Arcs[I];
         // The plotter's arcs run counter-clockwise within one turn: the arc through 0 degrees is

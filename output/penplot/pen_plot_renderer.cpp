@@ -164,11 +164,10 @@ void Relief(const TPad* P, TLayer L, TCoord X, TCoord Y)
     if (R == 0)
         R = Mil;
     const TCoord HW = (P->ReliefGap + P->ReliefWidth) / 2;
-    const int A = static_cast<int>(std::floor(ReliefHalfGapAngle(HW, R) + 0.5));
     TCoord G = P->ReliefGap;
     PlotLength(R);
     PlotLength(G);
-    const TReliefOutline Ring = ReliefRing(R, A, P->ReliefEntries);
+    const TReliefOutline Ring = ReliefRingAcross(R, HW, P->ReliefEntries, THalfGapRounding::Nearest);
     for (const TReliefArc& Arc : Ring.RingArcs())
         FillArc(X, Y, Arc.Start, Arc.End, R, G);
 }

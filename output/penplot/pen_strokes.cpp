@@ -68,8 +68,7 @@ double ArcSweep(double Start, double End)
 // with the same cut on both axes, from the left end of the bottom flat round to it again.
 void OctagonPath(TCoord CX, TCoord CY, TCoord HX, TCoord HY, double Angle, bool Draft)
 {
-    const TCoord C = std::min(HX, HY) / 2;
-    const std::array<TOutlinePoint, 8> P = OctagonCorners(HX, HY, C, C);
+    const std::array<TOutlinePoint, 8> P = EqualCutOctagonCorners(HX, HY);
     const auto At = [&](const TOutlinePoint& Q, bool Move) {
         TCoord X = static_cast<TCoord>(Q.X), Y = static_cast<TCoord>(Q.Y);
         RotatePlotPoint(X, Y, Angle);
@@ -172,25 +171,9 @@ void StrokeCentreArc(TCoord CX, TCoord CY, double StartAngle, double EndAngle, T
 
 void StadiumOutline(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width)
 {
-    const TCoord D = Width / 2;
-    const double DX = double(X2) - X1, DY = double(Y2) - Y1;
-    TCoord OX = 0, OY = 0;
-    if (DX == 0 && DY == 0) {
-        OX = 0;
-        OY = D;
-    } else if (DX == 0) {
-        OX = DY > 0 ? D : -D;
-    } else if (DY == 0) {
-        OY = DX > 0 ? D : -D;
-    } else if (std::fabs(DX) == std::fabs(DY)) {
-        const TCoord M = Round(D * 0.7071);
-        OX = DY > 0 ? M : -M;
-        OY = DX > 0 ? M : -M;
-    } else {
-        const double L = std::hypot(DX, DY);
-        OX = Round(D * DY / L);
-        OY = Round(D * DX / L);
-    }
+    const TStrokeOffset O
+        = PerpendicularStrokeOffset(std::int64_t { X2 } - X1, std::int64_t { Y2 } - Y1, std::int64_t { Width / 2 });
+    const TCoord OX = static_cast<TCoord>(O.OX), OY = static_cast<TCoord>(O.OY);
     const TCoord AX = X1 - OX, AY = Y1 + OY, BX = X2 + OX, BY = Y2 - OY;
     PlotTo(BX, BY);
     if (!IsPenDown())

@@ -322,8 +322,7 @@ void DrawReliefPad(TCoord X, TCoord Y, TCoord Size, TCoord Gap, TCoord Width, in
     if (R == 0)
         R = Mil(1);
     const TCoord V = (Gap + Width) / 2;
-    const double Delta = std::round(ReliefHalfGapAngle(V, R) + 0.5);
-    const TReliefOutline Ring = ReliefRing(R, Delta, Entries);
+    const TReliefOutline Ring = ReliefRingAcross(R, V, Entries, THalfGapRounding::UpHalvesAway);
     for (const TReliefArc& A : Ring.RingArcs())
         DrawPrintArc(X, Y, std::fmod(A.Start + 360, 360), std::fmod(A.End + 360, 360), R, Gap);
 }

@@ -5,6 +5,7 @@
 #include "files/staged_board.h"
 #include "model/containers.h"
 #include "model/factory.h"
+#include "model/undo_journal.h"
 
 #include <algorithm>
 #include <string>
@@ -136,6 +137,34 @@ TEST_F(StagedBoardTest, HandOverKeepsTheFilesOrderAndResolvesNumbersToTheRecords
     ForEachPad([&](TPad* P) { Pads.push_back(P); });
     EXPECT_EQ(Pads.size(), 3u);
     EXPECT_EQ(std::count(Pads.begin(), Pads.end(), Virtual), 1);
+}
+
+// An import's hand-over records each free record it puts on the board into the open group, in the order
+// read, and counts (and frees) what the board refuses; without the flag nothing is recorded.
+TEST_F(StagedBoardTest, AnImportsHandOverIsRecordedInTheOpenGroupAndCountsWhatTheBoardRefuses)
+{
+    for (const bool Record : { true, false }) {
+        SCOPED_TRACE(Record);
+        OpenBoard();
+        BeginUndoGroup("Import");
+        TStagedBoard Staged;
+        Staged.NewestFirst = true;
+        Staged.RecordUndo = Record;
+        Staged.Tracks.push_back(Track(0));
+        TTrack* Point = Track(2000);
+        Point->X2 = Point->X1;
+        Staged.Tracks.push_back(Point);
+        Staged.Tracks.push_back(Track(4000));
+        Staged.Strings.push_back(String("read"));
+        Staged.HeldFreePads.push_back(Pad("1"));
+        Staged.HandOver();
+        EXPECT_EQ(Staged.Refused, 1u);
+        std::vector<TCoord> Starts;
+        ForEachTrack([&](TTrack* T) { Starts.push_back(T->X1); });
+        EXPECT_EQ(Starts, (std::vector<TCoord> { 4000, 0 }));
+        ASSERT_NE(CurrentBoard->UndoList, nullptr);
+        EXPECT_EQ(UndoGroupChangeCount(CurrentBoard->UndoList), Record ? 4u : 0u);
+    }
 }
 
 // Whatever a staged board still holds when it ends is freed (the sanitizer's leak check sees the rest),

@@ -174,4 +174,63 @@ TEST(PadOutlines, ReliefRingsFromTheOutputsOwnRadiusAndGap)
     EXPECT_EQ(R.RingArcs()[3].End, 30);
 }
 
+// The pen plotter's octagon cuts both axes alike, where the pad octagon cuts an odd short side by the
+// larger half; for even sizes the two are the same octagon.
+TEST(PadOutlines, EqualCutOctagonsDifferFromThePadOctagonOnlyForOddSizes)
+{
+    EXPECT_EQ(EqualCutOctagonCorners(30, 10), PadOctagonCorners(30, 10));
+    EXPECT_EQ(EqualCutOctagonCorners(7, 7), OctagonCorners(7, 7, 3, 3));
+    EXPECT_NE(EqualCutOctagonCorners(7, 7), PadOctagonCorners(7, 7));
+    const TCorners Tall = EqualCutOctagonCorners(7, 20);
+    EXPECT_EQ(Tall[0], (TOutlinePoint { 7, -17 }));
+    EXPECT_EQ(Tall[2], (TOutlinePoint { 4, 20 }));
+}
+
+// The pen plotter's stroke edges: a true right angle off the centre line in whole units, exact along
+// the axes, the plotter's 0.7071 on the diagonals, above and below for a stroke of no length.
+TEST(PadOutlines, PerpendicularStrokeOffsetsByDirection)
+{
+    struct TCase {
+        std::int64_t DX, DY, HW;
+        TStrokeOffset Expected;
+    };
+    const TCase Cases[] = {
+        { 0, 0, 50, { 0, 50 } }, { 0, 300, 50, { 50, 0 } }, { 0, -300, 50, { -50, 0 } }, { 300, 0, 50, { 0, 50 } },
+        { -300, 0, 50, { 0, -50 } }, { 200, 200, 100'000, { 70'710, 70'710 } },
+        { -200, 200, 100'000, { 70'710, -70'710 } }, { 300, 400, 50, { 40, 30 } },
+        { -400, -300, 50'000, { -30'000, -40'000 } }, { 1, 3, 7, { 7, 2 } }, // 6.64 and 2.21 rounded
+    };
+    for (const TCase& C : Cases) {
+        const TStrokeOffset O = PerpendicularStrokeOffset(C.DX, C.DY, C.HW);
+        EXPECT_EQ(O, C.Expected) << C.DX << "," << C.DY << " half width " << C.HW;
+    }
+}
+
+// Each medium's rounding of the relief's half gap angle, where the rules part: 30.19 degrees (the window
+// and the printer take it up to 31, the plotters round it to 30) and 0 degrees (taken up by a half, the
+// window's even rounding keeps 0 and the printer's gives 1).
+TEST(PadOutlines, ReliefHalfGapsRoundAsEachMediumRounds)
+{
+    struct TCase {
+        std::int64_t HalfWidth;
+        THalfGapRounding Rounding;
+        double Half;
+    };
+    const TCase Cases[] = {
+        { 58'189, THalfGapRounding::UpHalvesToEven, 31 }, { 58'189, THalfGapRounding::UpHalvesAway, 31 },
+        { 58'189, THalfGapRounding::Nearest, 30 }, { 0, THalfGapRounding::UpHalvesToEven, 0 },
+        { 0, THalfGapRounding::UpHalvesAway, 1 }, { 0, THalfGapRounding::Nearest, 0 },
+        { 100'000 * 35 / 10, THalfGapRounding::Nearest, 74 }, // 74.05 degrees
+    };
+    for (const TCase& C : Cases) {
+        const TReliefOutline R = ReliefRingAcross(100'000, C.HalfWidth, 4, C.Rounding);
+        EXPECT_EQ(R.HalfGapDegrees, C.Half) << C.HalfWidth << " " << int(C.Rounding);
+        EXPECT_EQ(R.Radius, 100'000);
+        EXPECT_EQ(R.RingArcs()[0].Start, 45 + C.Half);
+    }
+    // The window's relief is the ring of its own rule.
+    EXPECT_EQ(ReliefOutline(600'000, 100'000, 100'000, 2).HalfGapDegrees,
+        ReliefRingAcross(350'000, 100'000, 2, THalfGapRounding::UpHalvesToEven).HalfGapDegrees);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "tests/netlist/netlist_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -274,6 +275,57 @@ TEST_F(ClearanceShapesTest, NonUniformPadIsTestedOnEverySignalLayerAndReportsThe
     EXPECT_TRUE(PadOverlapsShape(&Pad, Probe(MultiLayer)));
     EXPECT_EQ(LastConflictShape.Kind, sk_ClearedRectangle);
     EXPECT_EQ(LastConflictShape.Layer, BottomLayer);
+}
+
+// The shapes both rule checks take of a pad or a via, by layer, and a visit that answers true stops there.
+TEST_F(ClearanceShapesTest, PadsAndViasYieldTheirShapesLayerByLayerWhereTheirCopperDiffers)
+{
+    TPad Uniform;
+    Uniform.Layer = MultiLayer;
+    Uniform.TopXSize = Uniform.TopYSize = Uniform.MidXSize = Uniform.MidYSize = 1'000;
+    Uniform.BottomXSize = Uniform.BottomYSize = 1'000;
+    TPad Stack = Uniform;
+    Stack.BottomShape = ShapeRectangle;
+    TPad Top = Uniform;
+    Top.Layer = TopLayer;
+    TVia Through;
+    Through.Diameter = 500;
+    TVia Blind = Through;
+    Blind.LayerPair = 1; // layers 1 and 2
+    std::vector<int> AllSignal;
+    for (int L = FirstLayer; L <= LastSignalLayer; ++L)
+        AllSignal.push_back(L);
+    struct TRow {
+        const char* Name;
+        const TPad* Pad;
+        const TVia* Via;
+        std::vector<int> Layers;
+    };
+    const std::vector<TRow> Rows { { "uniform stack", &Uniform, nullptr, { MultiLayer } },
+        { "stack", &Stack, nullptr, AllSignal }, { "top pad", &Top, nullptr, { TopLayer } },
+        { "through via", nullptr, &Through, { MultiLayer } }, { "blind via", nullptr, &Blind, { 1, 2 } } };
+    for (const TRow& R : Rows) {
+        for (const std::size_t StopAt : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 99 } }) {
+            std::vector<int> Seen;
+            const auto Visit = [&](TClearanceShape& S) {
+                Seen.push_back(S.Layer);
+                return Seen.size() == StopAt + 1;
+            };
+            const bool Stopped = R.Pad ? ForEachPadShape(R.Pad, Visit) : ForEachViaShape(R.Via, Visit);
+            const std::size_t Expected = std::min(R.Layers.size(), StopAt + 1);
+            EXPECT_EQ(Stopped, StopAt < R.Layers.size()) << R.Name << " " << StopAt;
+            EXPECT_EQ(Seen, std::vector<int>(R.Layers.begin(), R.Layers.begin() + static_cast<long>(Expected)))
+                << R.Name << " " << StopAt;
+        }
+    }
+    // The shape of each layer is that layer's copper.
+    std::vector<TShapeKind> Kinds;
+    ForEachPadShape(&Stack, [&](TClearanceShape& S) {
+        Kinds.push_back(S.Kind);
+        return false;
+    });
+    EXPECT_EQ(Kinds.front(), Kinds[1]);
+    EXPECT_NE(Kinds.back(), Kinds.front());
 }
 
 TEST_F(ClearanceShapesTest, GrownShapesTouchOnlyWithinTheClearance)

@@ -56,7 +56,9 @@ protected:
         T.Grid = Grid;
         T.Net = &Net;
         TImportResult R;
-        HatchImportedOutline(V, T, R);
+        TImportStage Stage(R);
+        HatchImportedOutline(V, T, Stage);
+        Stage.HandOver();
         return R;
     }
     TNet Net;
@@ -214,11 +216,12 @@ TEST_F(OutlineHatchingTest, AnAbortOrTheImportsBoundStopsTheScan)
     T.Spacing = 10 * Mil;
     TImportResult R;
     R.HatchTracks = MaxImportHatchTracks - 5;
-    HatchImportedOutline(Diamond, T, R);
+    TImportStage Stage(R);
+    HatchImportedOutline(Diamond, T, Stage);
     EXPECT_EQ(R.Inserted, 5);
     EXPECT_EQ(R.HatchTracks, MaxImportHatchTracks);
     EXPECT_EQ(R.OutlinesCut, 1);
-    HatchImportedOutline(Diamond, T, R);
+    HatchImportedOutline(Diamond, T, Stage);
     EXPECT_EQ(R.Inserted, 5);
     EXPECT_EQ(R.OutlinesCut, 2);
 }

@@ -293,6 +293,62 @@ TEST_F(GerberImportTest, OurOwnReliefMacrosReadBackWithTheirSpokes)
     }
 }
 
+// Our octagon aperture is the board's octagon outline; it reads back as an octagon of the very size,
+// odd sizes, metric files and apertures with a hole included, and its flash is that octagon pad.
+TEST_F(GerberImportTest, OurOwnOctagonMacrosReadBackAtTheirSize)
+{
+    const struct {
+        TCoord Size, Hole;
+        bool Metric;
+    } Cases[] = { { Mil(60), 0, false }, { Mil(60) + 1, Mil(20), false }, { Mil(999) + 3, 0, true }, { 7, 0, false } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Size);
+        FreshBoard();
+        SetBoardImperialUnits(!C.Metric);
+        SetGerberDecimalDigits(4);
+        ClearApertureTable();
+        ApertureTable = { TAperture { 12, ak_Octagonal, au_Flashing, C.Size, C.Size, C.Hole, 0, 0, 0 } };
+        const std::string Embedded = (C.Metric ? "%MOMM*%\n" : "") + EmbeddedApertureText();
+        ClearApertureTable();
+        // An inch, or 50 mm, from the board's corner.
+        Read(Embedded + (C.Metric ? "D12*X500000Y500000D03*" : "D12*X10000Y10000D03*"));
+        const TAperture* A = Defined(12);
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->Shape, ak_Octagonal);
+        EXPECT_EQ(A->XSize, C.Size);
+        EXPECT_EQ(A->YSize, C.Size);
+        EXPECT_EQ(Last.NotUnderstoodCount, 0) << GerberNotUnderstoodText(Last);
+        const TSeen S = Seen();
+        ASSERT_EQ(S.Pads.size(), 1u);
+        EXPECT_EQ(S.Pads[0].TopShape, ShapeOctagon);
+        EXPECT_EQ(S.Pads[0].TopXSize, C.Size);
+    }
+}
+
+// An outline is an octagon pad only with the board's corners: turned a quarter it swaps its sizes; a
+// regular octagon or an outline off its centre is named as not understood and defines nothing.
+TEST_F(GerberImportTest, AnOutlineMacroIsAnOctagonOnlyWithTheBoardsCorners)
+{
+    Read("%AMTALL*4,1,8,0.020,-0.005,0.020,0.005,0.015,0.010,-0.015,0.010,-0.020,0.005,-0.020,-0.005,"
+         "-0.015,-0.010,0.015,-0.010,0.020,-0.005,90*%%ADD20TALL*%"
+         "%AMREG*4,1,8,0.030,-0.01243,0.030,0.01243,0.01243,0.030,-0.01243,0.030,-0.030,0.01243,-0.030,-0.01243,"
+         "-0.01243,-0.030,0.01243,-0.030,0.030,-0.01243,0*%%ADD21REG*%"
+         "%AMOFF*4,1,8,0.030,-0.005,0.030,0.005,0.025,0.010,-0.005,0.010,-0.010,0.005,-0.010,-0.005,"
+         "-0.005,-0.010,0.025,-0.010,0.030,-0.005,0*%%ADD22OFF*%");
+    const TAperture* Tall = Defined(20);
+    ASSERT_NE(Tall, nullptr);
+    EXPECT_EQ(Tall->Shape, ak_Octagonal);
+    EXPECT_EQ(Tall->XSize, Mil(20));
+    EXPECT_EQ(Tall->YSize, Mil(40));
+    for (const int D : { 21, 22 }) {
+        const TAperture* A = Defined(D);
+        ASSERT_NE(A, nullptr) << D;
+        EXPECT_EQ(A->Shape, ak_Rounded) << D;
+        EXPECT_EQ(A->XSize, 1) << D;
+    }
+    EXPECT_EQ(Last.NotUnderstoodCount, 2) << GerberNotUnderstoodText(Last);
+}
+
 TEST_F(GerberImportTest, ReliefsWithoutGapOrRadius)
 {
     // Gap, width and entries all 0: one ring 10 mil wide.

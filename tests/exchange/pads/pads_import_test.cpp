@@ -4,6 +4,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
 
+#include "exchange/common/imported_primitives.h"
 #include "exchange/common/outline_hatching.h"
 #include "exchange/pads/pads_import.h"
 #include "exchange/pads/pads_reader.h"
@@ -218,6 +219,22 @@ TEST_F(PadsImportTest, AHandWrittenBoardImportsWithTheExpectedRecords)
 }
 
 // The copper area of a part lies where the turned and flipped part has it, beside its pads.
+// A read stopped at its last step, with the parts, nets, routes and copper read, leaves the board as it
+// was.
+TEST_F(PadsImportTest, AStoppedReadLeavesTheBoardAsItWas)
+{
+    ASSERT_TRUE(ImportPadsText(PadsBoard));
+    const int Steps = Services.ProgressSteps;
+    ASSERT_GT(Steps, 2);
+    OpenBoard();
+    Services.ProgressSteps = 0;
+    Services.AbortAtStep(Steps);
+    EXPECT_FALSE(ImportPadsText(PadsBoard));
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_TRUE(BoardHoldsNothing());
+    AbortRequested = false;
+}
+
 TEST_F(PadsImportTest, PartCopperFollowsTheTurnedAndFlippedPart)
 {
     ASSERT_TRUE(ImportPadsText(PadsBoard));

@@ -3,6 +3,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
 
+#include "exchange/common/imported_primitives.h"
 #include "exchange/common/layer_translation.h"
 #include "exchange/common/outline_hatching.h"
 #include "exchange/pdif/pdif_import.h"
@@ -320,12 +321,15 @@ TEST_F(PdifImportTest, HatchingStopsAtTheImportsBoundAndSaysWhatWasLeftOut)
     EXPECT_TRUE(Told);
 }
 
+// A file that fails leaves the board as it was, with none of the nets read before the failure.
 TEST_F(PdifImportTest, FilesThatAreNoBoardOrEndTooSoonFail)
 {
-    for (const char* Text : { "{SYMBOL x}", "{COMPONENT b {DETAIL {ANNOTATE {PIC {L 0 0 1 1}}}}", "", "%only\n" }) {
+    for (const char* Text : { "{SYMBOL x}", "{COMPONENT b {DETAIL {ANNOTATE {PIC {L 0 0 1 1}}}}", "", "%only\n",
+             "{COMPONENT b {DETAIL {NET_DEF {N SIG {DG [LY PADCOM] [WD 10] {W 1000 1000 1000 1500}}} {N EMPTY}}" }) {
         AbortRequested = false;
         EXPECT_FALSE(ImportPdifText(Text)) << Text;
         EXPECT_TRUE(AbortRequested);
+        EXPECT_TRUE(BoardHoldsNothing()) << Text;
     }
     AbortRequested = false;
 }

@@ -3,6 +3,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
 
+#include "exchange/common/imported_primitives.h"
 #include "exchange/tango/tango_import.h"
 #include "model/board.h"
 #include "model/containers.h"
@@ -88,6 +89,17 @@ protected:
     }
     FakeServices Services;
 };
+
+// A read stopped in its second pass, with the components and nets of the first already read, leaves
+// the board as it was.
+TEST_F(TangoImportTest, AStoppedReadLeavesTheBoardAsItWas)
+{
+    Services.AbortAtStep(50);
+    EXPECT_FALSE(ImportTangoText(Board));
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_TRUE(BoardHoldsNothing());
+    AbortRequested = false;
+}
 
 TEST_F(TangoImportTest, AHandWrittenBoardImportsWithTheExpectedRecords)
 {

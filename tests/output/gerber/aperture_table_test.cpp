@@ -373,14 +373,23 @@ TEST_F(ApertureTest, EmbeddedDefinitionsNameEveryTemplate)
     TAperture Two = Four;
     Two.DCode = 17;
     Two.ReliefEntries = 2;
+    // An octagon one unit over 50 mil, with a hole: its corners to the half unit, the hole cleared.
+    TAperture Odd = Aperture(18, ak_Octagonal, 50, 50);
+    Odd.XSize = Odd.YSize = MilToUnits(50) + 1;
+    Odd.HoleSize = MilToUnits(20);
     ApertureTable
         = { Aperture(10, ak_Rounded, 50, 50), Aperture(11, ak_Rounded, 50, 30), Aperture(12, ak_Rectangular, 60, 40),
-              Aperture(13, ak_Octagonal, 70, 70), Aperture(14, ak_Octagonal, 70, 50), Four, Two };
+              Aperture(13, ak_Octagonal, 70, 70), Aperture(14, ak_Octagonal, 70, 50), Four, Two, Odd };
     EXPECT_EQ(EmbeddedApertureText(),
+        "%AMOCT4*\r\n4,1,8,0.0350,-0.0175,0.0350,0.0175,0.0175,0.0350,-0.0175,0.0350,-0.0350,0.0175,-0.0350,-0.0175,"
+        "-0.0175,-0.0350,0.0175,-0.0350,0.0350,-0.0175,0*\r\n%\r\n"
         "%AMTHD6*\r\n7,0,0,0.1000,0.0600,0.0100,45*\r\n%\r\n"
         "%AMTHD7*\r\n1,1,0.1000,0,0*\r\n1,0,0.0600,0,0*\r\n21,0,0.1000,0.0100,0,0,45*\r\n%\r\n"
+        "%AMOCT8*\r\n4,1,8,0.02500005,-0.0125,0.02500005,0.0125,0.01250005,0.02500005,-0.01250005,0.02500005,"
+        "-0.02500005,0.0125,-0.02500005,-0.0125,-0.01250005,-0.02500005,0.01250005,-0.02500005,0.02500005,-0.0125,0*"
+        "\r\n1,0,0.0200,0,0*\r\n%\r\n"
         "%ADD10C,0.0500X0.0000*%\r\n%ADD11O,0.0500X0.0300X0.0000*%\r\n%ADD12R,0.0600X0.0400X0.0000*%\r\n"
-        "%ADD13P,0.0757675X8X22.5X0.0000*%\r\n%ADD14O,0.0700X0.0500X0.0000*%\r\n%ADD16THD6*%\r\n%ADD17THD7*%\r\n");
+        "%ADD13OCT4*%\r\n%ADD14O,0.0700X0.0500X0.0000*%\r\n%ADD16THD6*%\r\n%ADD17THD7*%\r\n%ADD18OCT8*%\r\n");
     GetGerberOptions()->EmbeddedApertures = 1;
     WarnNonSymmetricalOctagons();
     EXPECT_EQ(Services->MessageTexts(),

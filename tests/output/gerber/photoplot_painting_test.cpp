@@ -4,6 +4,7 @@
 #include "tests/support/model_session.h"
 #include "tests/support/scoped_temp_dir.h"
 
+#include "graphics/pad_outlines.h"
 #include "model/board.h"
 #include "model/primitive_access.h"
 #include "model/settings_records.h"
@@ -16,6 +17,7 @@
 #include "output/walk/plot_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -62,6 +64,22 @@ std::vector<TPenPoint> PenPoints()
         Out.push_back({ X, Y, D, L.compare(0, 3, "G02") == 0 || L.compare(0, 3, "G03") == 0 });
     }
     return Out;
+}
+
+// Pixels that differ from the other picture with no pixel of the same value within one pixel: a
+// difference deeper than the edge.
+int DeepDifferences(const TGerbvPicture& A, const TGerbvPicture& B)
+{
+    int N = 0;
+    for (int Y = 0; Y < A.Height; ++Y)
+        for (int X = 0; X < A.Width; ++X) {
+            bool Near = false;
+            for (int DY = -1; DY <= 1 && !Near; ++DY)
+                for (int DX = -1; DX <= 1 && !Near; ++DX)
+                    Near = B.At(X + DX, Y + DY) == A.At(X, Y);
+            N += Near ? 0 : 1;
+        }
+    return N;
 }
 
 class PaintingTest : public ModelSession {
@@ -194,47 +212,65 @@ TEST_F(PaintingTest, PaintedStrokesAndRoundPadsCoverTheirWholeShape)
     }
 }
 
-// A flashed octagon lies as the board draws it, flat sides on the axes, as wide across them as the
-// aperture; gerbv's picture has the area of that octagon and its flats reach along the axes.
-TEST_F(PaintingTest, AFlashedOctagonHasItsFlatsOnTheAxes)
+// A flashed octagon is the octagon the board draws, from the same corners: gerbv's picture covers the
+// outline's pixels but for its edges, at sizes where a regular octagon falls short along the diagonals by
+// a pixel or by a dozen, odd sizes included.
+TEST_F(PaintingTest, AFlashedOctagonIsTheBoardsOctagon)
 {
     if (!GerbvCanRender())
         GTEST_SKIP() << "gerbv is not installed";
     ScopedTempDir Dir("octagon-flash");
     GetGerberOptions()->EmbeddedApertures = 1;
     SetGerberDecimalDigits(4);
-    ApertureTable = { TAperture { 10, ak_Octagonal, au_Flashing, M(62), M(62), 0, 0, 0, 0 } };
-    AddApertureShape(M(62), M(62), ak_Octagonal, false, 0, 0, 0);
-    MatchShapesToApertures();
-    ASSERT_EQ(ShapeList[0].MatchKind, mk_Flash);
-    const std::string File = Dir.PathOf("oct.gtl");
-    ASSERT_TRUE(OpenGerberOutput(File));
-    WriteGerberHeader();
-    TPad P;
-    P.Layer = TopLayer;
-    P.X = P.Y = M(1000);
-    P.TopXSize = P.MidXSize = P.BottomXSize = M(62);
-    P.TopYSize = P.MidYSize = P.BottomYSize = M(62);
-    P.TopShape = P.MidShape = P.BottomShape = ShapeOctagon;
-    CurrentDCode = 10;
-    CurrentPlotCode = 1;
-    PlotPad(&P);
-    ASSERT_TRUE(EndGerberFile());
-    // 1 mil a pixel.
-    TGerbvPicture Picture;
-    ASSERT_TRUE(RenderWithGerbv(File, Dir.PathOf("oct"), 900, 900, 200, 200, 1000, Picture));
-    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-    ASSERT_TRUE(Picture.Extent(X1, Y1, X2, Y2));
-    EXPECT_NEAR(X2 - X1 + 1, 62, 2);
-    EXPECT_NEAR(Y2 - Y1 + 1, 62, 2);
-    // A regular octagon 62 mil across its flats: 2 (sqrt 2 - 1) x 62^2 = 3184 square mil (one with its
-    // corners on the axes would have 2718).
-    EXPECT_NEAR(Picture.Count(), 3184, 3184 * 0.04);
-    // The flats run 12.8 mil either side of each axis.
-    const int CX = (X1 + X2) / 2, CY = (Y1 + Y2) / 2;
-    for (const auto& [DX, DY] :
-        { std::pair { 29, 11 }, std::pair { -29, -11 }, std::pair { 11, 29 }, std::pair { -11, -29 } })
-        EXPECT_TRUE(Picture.At(CX + DX, CY + DY)) << DX << "," << DY;
+    for (const double Size : { 62.0, 131.0, 400.0 }) {
+        SCOPED_TRACE(Size);
+        const TCoord S = M(Size);
+        ClearApertureTable();
+        ShapeList.clear();
+        ApertureTable = { TAperture { 10, ak_Octagonal, au_Flashing, S, S, 0, 0, 0, 0 } };
+        AddApertureShape(S, S, ak_Octagonal, false, 0, 0, 0);
+        MatchShapesToApertures();
+        ASSERT_EQ(ShapeList[0].MatchKind, mk_Flash);
+        const std::string File = Dir.PathOf("oct.gtl");
+        ASSERT_TRUE(OpenGerberOutput(File));
+        WriteGerberHeader();
+        TPad P;
+        P.Layer = TopLayer;
+        P.X = P.Y = M(1000);
+        P.TopXSize = P.MidXSize = P.BottomXSize = S;
+        P.TopYSize = P.MidYSize = P.BottomYSize = S;
+        P.TopShape = P.MidShape = P.BottomShape = ShapeOctagon;
+        CurrentDCode = 10;
+        CurrentPlotCode = 1;
+        PlotPad(&P);
+        ASSERT_TRUE(EndGerberFile());
+        // 1 mil a pixel, the pad in the middle of the window.
+        const int Side = static_cast<int>(Size) + 40;
+        const double Origin = 1000 - Side / 2.0;
+        TGerbvPicture Picture;
+        ASSERT_TRUE(RenderWithGerbv(File, Dir.PathOf("oct"), Origin, Origin, Side, Side, 1000, Picture));
+        // The board's outline, a pixel set where its centre lies inside (the corners in board units).
+        const std::array<TOutlinePoint, 8> C = PadOctagonCorners(S / 2, S / 2);
+        const auto Inside = [&](double X, double Y) {
+            bool Left = false, Right = false;
+            for (std::size_t I = 0; I < C.size(); ++I) {
+                const TOutlinePoint& A = C[I];
+                const TOutlinePoint& B = C[(I + 1) % C.size()];
+                const double Cross = double(B.X - A.X) * (Y - double(A.Y)) - double(B.Y - A.Y) * (X - double(A.X));
+                Left = Left || Cross > 0;
+                Right = Right || Cross < 0;
+            }
+            return !(Left && Right);
+        };
+        TGerbvPicture Outline { Side, Side, std::vector<char>(std::size_t(Side) * Side) };
+        for (int Y = 0; Y < Side; ++Y)
+            for (int X = 0; X < Side; ++X)
+                Outline.Dark[std::size_t(Y) * Side + X]
+                    = Inside(double(M(Origin + X + 0.5) - P.X), double(M(Origin + Side - Y - 0.5) - P.Y));
+        EXPECT_NEAR(Picture.Count(), Outline.Count(), Outline.Count() * 0.03);
+        EXPECT_EQ(DeepDifferences(Picture, Outline), 0);
+        EXPECT_EQ(DeepDifferences(Outline, Picture), 0);
+    }
 }
 
 TEST_F(PaintingTest, OtherAperturesPassesWriteNothingAndAMissingShapeStopsTheRunOnce)

@@ -208,9 +208,10 @@ TEST_F(GerberRenderCompareTest, GerbvAndTheBoardWindowCoverTheSamePixels)
     }
 }
 
-// Flashed pads, close up: octagons, a rectangle and a round pad, each flashed with an aperture of its
-// own, cover the pixels the board window gives them to within one pixel of their edges. (An oblong is
-// left out: the window's rounded rectangle reaches a pixel past its box on the right and below.)
+// Flashed pads, close up: octagons small and large, a rectangle and a round pad, each flashed with an
+// aperture of its own, cover the pixels the board window gives them to within one pixel of their edges.
+// (An oblong is left out: the window's rounded rectangle reaches a pixel past its box on the right and
+// below.)
 TEST_F(GerberRenderCompareTest, FlashedPadsMatchTheBoardWindowWithinOnePixel)
 {
     if (std::system("command -v gerbv >/dev/null 2>&1") != 0)
@@ -224,17 +225,21 @@ TEST_F(GerberRenderCompareTest, FlashedPadsMatchTheBoardWindowWithinOnePixel)
     AddTopPad(700, 400, 120, 80, ShapeRectangle, 0);
     AddTopPad(1000, 400, 90, 90, ShapeRound, 0);
     AddTopPad(1300, 400, 122, 122, ShapeOctagon, 0);
+    // Octagons as large as a flashed aperture may be, 62 and 50 pixels across, where a regular polygon
+    // falls short along the diagonals by two pixels.
+    AddTopPad(800, 1000, 248, 248, ShapeOctagon, 0);
+    AddTopPad(1400, 1000, 200, 200, ShapeOctagon, 0);
     const std::string File = PlotTopLayer();
     std::ifstream In(File, std::ios::binary);
     const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     std::size_t Flashes = 0;
     for (std::size_t At = Text.find("D03"); At != std::string::npos; At = Text.find("D03", At + 1))
         ++Flashes;
-    ASSERT_EQ(Flashes, 4u) << "every pad is flashed";
+    ASSERT_EQ(Flashes, 6u) << "every pad is flashed";
 
     const TMask Ours = ScreenMask(View);
     const TMask Theirs = GerbvMask(File, View, Ours.Width);
-    ASSERT_GT(Ours.Count(), 1500) << "the board window shows the pads";
+    ASSERT_GT(Ours.Count(), 5000) << "the board window shows the pads";
     EXPECT_EQ(DeepDifferences(Ours, Theirs), 0);
     EXPECT_EQ(DeepDifferences(Theirs, Ours), 0);
 }
