@@ -4,18 +4,23 @@
 #include "files/library_converters.h"
 #include "model/fuzz_support.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-std::string ScratchName, ConvertedName;
+std::string Dir, ScratchName, ConvertedName;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartFuzzModel();
     // A folder of its own: the converter's scratch file goes beside the converted library.
-    const std::string Dir = FuzzScratchName("converter_fuzz", "");
+    Dir = FuzzScratchName("converter_fuzz", "");
     ::mkdir(Dir.c_str(), 0700);
+    // Every input's files are removed after it; the folder goes when the run ends (each job of a forked
+    // run is a process of its own).
+    std::atexit([] { ::rmdir(Dir.c_str()); });
     ScratchName = Dir + "/OLD.LIB";
     ConvertedName = Dir + "/NEW.LIB";
     return 0;
