@@ -693,8 +693,8 @@ bool SamePolygonState(const TPolygon& A, const TPolygon& B)
         const auto U = std::size_t(I);
         if (A.Vertices[U].X != B.Vertices[U].X || A.Vertices[U].Y != B.Vertices[U].Y)
             return false;
-        const auto* EA = static_cast<const TArc*>(A.Poured[U]);
-        const auto* EB = static_cast<const TArc*>(B.Poured[U]);
+        const auto* EA = static_cast<const TArc*>(A.VertexArcs[U]);
+        const auto* EB = static_cast<const TArc*>(B.VertexArcs[U]);
         if (!EA != !EB)
             return false;
         if (EA
@@ -714,13 +714,13 @@ std::shared_ptr<TPolygon> TakePolygonState(const TPolygon* Polygon)
     try {
         std::shared_ptr<TPolygon> Copy(new TPolygon(*Polygon), FreePolygon);
         Copy->Next = Copy->Prev = nullptr;
-        for (TPrimitive*& Arc : Copy->Poured)
+        for (TPrimitive*& Arc : Copy->VertexArcs)
             Arc = nullptr;
-        for (std::size_t I = 0; I < Copy->Poured.size(); ++I)
-            if (const auto* A = static_cast<const TArc*>(Polygon->Poured[I])) {
+        for (std::size_t I = 0; I < Copy->VertexArcs.size(); ++I)
+            if (const auto* A = static_cast<const TArc*>(Polygon->VertexArcs[I])) {
                 auto* C = new TArc(*A);
                 C->Next = C->Prev = nullptr;
-                Copy->Poured[I] = C;
+                Copy->VertexArcs[I] = C;
             }
         return Copy;
     } catch (const std::bad_alloc&) {
@@ -746,7 +746,7 @@ void SwapPolygonState(TPolygon& A, TPolygon& B)
     std::swap(A.Y2, B.Y2);
     std::swap(A.VertexCount, B.VertexCount);
     std::swap(A.Vertices, B.Vertices);
-    std::swap(A.Poured, B.Poured);
+    std::swap(A.VertexArcs, B.VertexArcs);
 }
 
 bool RecordPolygonState(TPolygon* Polygon, std::shared_ptr<TPolygon> Before)

@@ -125,7 +125,7 @@ TPolygon* CreatePolygonRecord()
     for (int I = 0; I < Count; ++I) {
         const auto U = std::size_t(I);
         P->Vertices[U] = { PolygonPoints[U].X, PolygonPoints[U].Y };
-        P->Poured[U] = I && U < PolygonEdgeArcs.size() ? PolygonEdgeArcs[U] : nullptr;
+        P->VertexArcs[U] = I && U < PolygonEdgeArcs.size() ? PolygonEdgeArcs[U] : nullptr;
     }
     UpdatePolygonExtents(P);
     if (!InsertPolygon(P)) {
@@ -198,7 +198,7 @@ void SetPolygonArcsLayer(TPolygon* Polygon, TLayer Layer)
     if (!Polygon)
         return;
     for (int I = 0; I <= Polygon->VertexCount && I < PolygonMaxVertices; ++I)
-        if (TPrimitive* A = Polygon->Poured[std::size_t(I)])
+        if (TPrimitive* A = Polygon->VertexArcs[std::size_t(I)])
             A->Layer = Layer;
 }
 

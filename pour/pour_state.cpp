@@ -115,7 +115,7 @@ void LoadPolygonOutline(const TPolygon* Polygon)
     const int Count = std::min<int>(Polygon->VertexCount, PolygonMaxVertices - 1);
     for (int I = 0; I <= Count; ++I) {
         PolygonPoints.push_back({ Polygon->Vertices[std::size_t(I)].X, Polygon->Vertices[std::size_t(I)].Y });
-        PolygonEdgeArcs.push_back(I ? static_cast<TArc*>(Polygon->Poured[std::size_t(I)]) : nullptr);
+        PolygonEdgeArcs.push_back(I ? static_cast<TArc*>(Polygon->VertexArcs[std::size_t(I)]) : nullptr);
     }
 }
 

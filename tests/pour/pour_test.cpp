@@ -164,7 +164,7 @@ TEST_F(PlanePourTest, CurvedOutlinePoursItsArcAndKeepsClear)
         { Mil(700), Mil(1000) }, { Mil(100), Mil(1000) }, { Mil(100), Mil(100) } };
     TPolygon* Plane = Pour(P, Gnd, { nullptr, nullptr, nullptr, Edge, nullptr, nullptr });
     ASSERT_NE(Plane, nullptr);
-    EXPECT_EQ(Plane->Poured[3], Edge) << "the plane owns its edge arc";
+    EXPECT_EQ(Plane->VertexArcs[3], Edge) << "the plane owns its edge arc";
     EXPECT_GT(OwnedArcs(Plane), 0);
     ForEachTrack([&](TTrack* T) {
         if (T->Polygon == Plane && T->Y1 == T->Y2 && T->Y1 > Mil(720) && T->X2 > Mil(700)) {
