@@ -48,6 +48,7 @@
 #include "ui/output/gerber_commands.h"
 #include "ui/output/output_commands.h"
 #include "ui/output/pen_plot_dialogs.h"
+#include "ui/pour/polygon_commands.h"
 #include "uikit/command_dispatch.h"
 #include "view/jump_commands.h"
 #include "view/layer_stepping.h"
@@ -91,6 +92,7 @@ void RegisterEveryCommand()
     RegisterReannotateCommand();
     RegisterSchematicLinkCommands();
     RegisterTeardropCommands();
+    RegisterPolygonCommands();
     RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();

@@ -1,0 +1,250 @@
+// The polygon plane commands through the frame: Place Polygon Plane from its menu item (the dialog,
+// then the outline clicked on the board) pours the plane in its undo group; a poured plane deleted by
+// a click, undone, redone and its board closed frees each record once; Repour asks the options
+// dialog and its Cancel keeps the old copper; the plane dialog's split plane, cancel and refused grid;
+// Tracks to Fills and the selection's outline from their menu items.
+#include "tests/shell/frame_fixture.h"
+
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/designator_lookup.h"
+#include "model/factory.h"
+#include "model/session_settings.h"
+#include "model/settings_records.h"
+#include "model/status_word.h"
+#include "model/undo_journal.h"
+#include "platform/controls.h"
+#include "pour/polygon_planes.h"
+#include "ui/pour/plane_dialogs.h"
+#include "ui/pour/polygon_commands.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int UndoCommand = 99, RedoCommand = 98;
+constexpr int SplitPlaneCheck = 110, NetCombo = 172, GridEdit = 407;
+constexpr TCoord Mil = 10'000;
+
+class PolygonCommandsTest : public ScriptedFrameTest {
+protected:
+    void SetUp() override
+    {
+        ScriptedFrameTest::SetUp();
+        View = OpenPixelBoard("PLANE.PCB", ViewLow, Pixel);
+        SessionSettings->OnlineDrc = 0;
+        SessionSettings->TabPopsDialog = 0;
+        SessionSettings->SnapToCentre = 0;
+        SessionSettings->TrackWidth = 10 * Mil;
+        SetCurrentLayer(TopLayer);
+        TDesignRules* R = GetDesignRules();
+        R->ArcClearance = R->FillClearance = R->PadClearance = 10 * Mil;
+        R->TrackClearance = R->TextClearance = R->ViaClearance = 10 * Mil;
+        TPolygonSetup* S = GetPolygonSetup();
+        S->GridSize = 20 * Mil;
+        S->TrackWidth = 10 * Mil;
+        S->HatchHorizontal = S->HatchVertical = S->RemoveDeadCopper = S->PourOverSameNet = 1;
+        S->UseFills = S->UseOctagons = 0;
+        Gnd = AddNet();
+        Gnd->Name = "GND";
+        SetMessageBoxResponder([this](MessageBoxKind, const std::string& Text, const std::string&) {
+            Boxes.push_back(Text);
+            return IDNO;
+        });
+    }
+
+    // A pad of GND at (X, Y) mil.
+    TPad* GndPad(double X, double Y)
+    {
+        TPad R;
+        R.Layer = MultiLayer;
+        R.X = TCoord(X * Mil), R.Y = TCoord(Y * Mil);
+        R.TopXSize = R.TopYSize = R.MidXSize = R.MidYSize = R.BottomXSize = R.BottomYSize = 60 * Mil;
+        R.HoleSize = 30 * Mil;
+        TPad* P = AddPad(R);
+        P->Net = Gnd;
+        return P;
+    }
+
+    // A square plane of GND from (200, 200) to (2200, 1800) mil, poured by the engine in its group.
+    TPolygon* PouredPlane()
+    {
+        GndPad(1000, 1000);
+        NumberNets();
+        GetPolygonSetup()->NetNumber = Gnd->Index;
+        std::vector<TOutlinePoint> P { { 200 * Mil, 200 * Mil }, { 2200 * Mil, 200 * Mil }, { 2200 * Mil, 1800 * Mil },
+            { 200 * Mil, 1800 * Mil }, { 200 * Mil, 200 * Mil } };
+        TPolygon* Plane = PlacePolygonPlane(P, {});
+        ClearBoardModified();
+        return Plane;
+    }
+
+    static int OwnedCopper(const TPolygon* P)
+    {
+        int N = 0;
+        ForEachTrack([&](TTrack* T) { N += T->Polygon == P; });
+        ForEachArc([&](TArc* A) { N += A->Polygon == P; });
+        ForEachFill([&](TFill* F) { N += F->Polygon == P; });
+        return N;
+    }
+
+    static constexpr TCoord ViewLow = 1'000'000;
+    static constexpr TCoord Pixel = 100'000;
+    TPixelBoard View;
+    TNet* Gnd = nullptr;
+    std::vector<std::string> Boxes;
+};
+
+// The clicks of the outline, queued when the dialog's OK has the outline entry dispatched (the pick
+// loop reads the queue itself; input queued while the dialog runs would go to the dialog's loop).
+std::function<void()> OnOutlineEntry;
+void QueueOutlineClicks(int Command)
+{
+    if (Command == PlacePolygonPlaneCommand && OnOutlineEntry)
+        std::exchange(OnOutlineEntry, nullptr)();
+}
+
+TEST_F(PolygonCommandsTest, PlacePlaneFromItsMenuItemPoursTheOutlineClickedOnTheBoard)
+{
+    GndPad(1000, 1000);
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Do([](HWindow D) { SendDlgItemMessage(D, NetCombo, CB_SETCURSEL, 1); });
+    Script->Click(IDOK);
+    OnOutlineEntry = [this] {
+        View.Click(200 * Mil, 200 * Mil);
+        View.Click(2200 * Mil, 200 * Mil);
+        View.Click(2200 * Mil, 1800 * Mil);
+        View.Click(200 * Mil, 1800 * Mil);
+        View.RightClick();
+    };
+    SetDispatchObserver(QueueOutlineClicks);
+    Run(PlacePolygonPlaneDialogCommand);
+    SetDispatchObserver(nullptr);
+    TPolygon* P = GetBoardPolygonList(TopLayer);
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Net, Gnd);
+    EXPECT_EQ(P->VertexCount, 4);
+    EXPECT_GT(OwnedCopper(P), 100);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Place Polygon GND");
+}
+
+TEST_F(PolygonCommandsTest, DeletedPlaneComesBackWithItsCopperAndTheClosedBoardFreesEachRecordOnce)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    ASSERT_GT(Copper, 100);
+    // A click on the plane's outline, then a right click ends the command.
+    PostCommand(DeletePolygonCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.RightClick();
+    Pump();
+    EXPECT_EQ(GetBoardPolygonList(TopLayer), nullptr);
+    EXPECT_EQ(OwnedCopper(P), 0);
+    Run(UndoCommand);
+    ASSERT_EQ(GetBoardPolygonList(TopLayer), P);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(GetBoardPolygonList(TopLayer), nullptr);
+    Run(UndoCommand);
+    Run(RedoCommand);
+    // The deleted plane and its copper live in the journal now; closing the board frees them (the
+    // sanitizers watch for a record freed twice or left behind).
+    SendMessage(static_cast<HWindow>(GetBoardWindow()), WM_CLOSE);
+    Pump();
+    EXPECT_FALSE(Boxes.empty()) << "the modified board asks to be saved";
+}
+
+TEST_F(PolygonCommandsTest, RepourAsksTheOptionsAndUndoRestoresOptionsAndCopper)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    // The options dialog asked by a repour: a doubled grid pours fewer hatch lines.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Type(GridEdit, "40");
+    Script->Click(IDOK);
+    EXPECT_EQ(RepourPolygonWithUndo(P), TRepourResult::Poured);
+    EXPECT_EQ(P->GridSize, 40 * Mil);
+    const int Coarse = OwnedCopper(P);
+    EXPECT_LT(Coarse, Copper);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Repour Polygon GND");
+    Run(UndoCommand);
+    EXPECT_EQ(P->GridSize, 20 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(P->GridSize, 40 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Coarse);
+    // Cancelled: the pour stays as it is.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Click(IDCANCEL);
+    EXPECT_EQ(RepourPolygonWithUndo(P), TRepourResult::Cancelled);
+    EXPECT_TRUE(PlaneOptionsCancelled);
+    EXPECT_EQ(OwnedCopper(P), Coarse);
+    // The menu command picks the plane by a click; its options here come without the dialog.
+    const TPourHooks Saved = PourHooks;
+    PourHooks.EditPlaneOptions = [] {
+        GetPolygonSetup()->GridSize = 20 * Mil;
+        return true;
+    };
+    PostCommand(RepourPolygonCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.RightClick();
+    Pump();
+    PourHooks = Saved;
+    EXPECT_EQ(P->GridSize, 20 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+}
+
+TEST_F(PolygonCommandsTest, PlaneDialogStoresSplitPlanesRefusesAZeroGridAndCancelKeepsTheSetup)
+{
+    TPolygonSetup* S = GetPolygonSetup();
+    // Split Plane clears both hatch flags whatever the boxes show.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Click(SplitPlaneCheck);
+    Script->Click(IDOK);
+    EXPECT_TRUE(ExecutePlaneOptionsDialog());
+    EXPECT_EQ(S->HatchHorizontal, 0);
+    EXPECT_EQ(S->HatchVertical, 0);
+    // A grid of 0 is refused with a message and the dialog stays; Cancel then keeps the grid.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Type(GridEdit, "0");
+    Script->Click(IDOK);
+    Script->Click(IDCANCEL);
+    EXPECT_FALSE(ExecutePlaneOptionsDialog());
+    EXPECT_EQ(S->GridSize, 20 * Mil);
+    EXPECT_EQ(Boxes, std::vector<std::string> { BadPlaneSettingsText() });
+}
+
+TEST_F(PolygonCommandsTest, TracksToFillsAndTheSelectionOutlineRunFromTheirMenuItems)
+{
+    TTrack R;
+    R.Layer = TopLayer;
+    R.X1 = 500 * Mil, R.Y1 = 500 * Mil, R.X2 = 900 * Mil, R.Y2 = 500 * Mil, R.Width = 10 * Mil;
+    TTrack* T = AddTrack(R);
+    SelectPrimitive(T);
+    Run(TracksToFillsCommandNumber);
+    int Fills = 0;
+    ForEachFill([&](TFill* F) {
+        ++Fills;
+        EXPECT_EQ(F->X1, 500 * Mil);
+        EXPECT_EQ(F->Y2 - F->Y1, 10 * Mil);
+    });
+    EXPECT_EQ(Fills, 1);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Tracks to Fills");
+    // A selected pad gets a keep-clear ring of the session's track width, and stays selected.
+    TPad* Pad = GndPad(1500, 1500);
+    SelectPrimitive(Pad);
+    Run(ConvertSelectionToOutlineCommand);
+    int Rings = 0;
+    ForEachArc([&](TArc* A) {
+        ++Rings;
+        EXPECT_EQ(A->Width, 10 * Mil);
+        EXPECT_EQ(A->Net, nullptr);
+    });
+    EXPECT_EQ(Rings, 1);
+    EXPECT_TRUE(IsPrimitiveSelected(Pad));
+}
+
+} // namespace
