@@ -5,6 +5,7 @@
 // Tracks to Fills and the selection's outline from their menu items.
 #include "tests/shell/frame_fixture.h"
 
+#include "files/file_services.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/designator_lookup.h"
@@ -13,11 +14,14 @@
 #include "model/settings_records.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "output/gerber/aperture_table.h"
 #include "platform/controls.h"
 #include "pour/polygon_planes.h"
 #include "ui/pour/plane_dialogs.h"
 #include "ui/pour/polygon_commands.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -245,6 +249,78 @@ TEST_F(PolygonCommandsTest, TracksToFillsAndTheSelectionOutlineRunFromTheirMenuI
     });
     EXPECT_EQ(Rings, 1);
     EXPECT_TRUE(IsPrimitiveSelected(Pad));
+}
+
+// The draw commands of a photoplot file.
+int PlotDraws(const std::filesystem::path& File)
+{
+    std::ifstream In(File);
+    int N = 0;
+    for (std::string Line; std::getline(In, Line);)
+        N += Line.find("D01") != std::string::npos;
+    return N;
+}
+
+TEST_F(PolygonCommandsTest, PlaneOfALoadedBoardSavedWithoutCopperPlotsOnceRepoured)
+{
+    // A board whose plane was saved as an outline alone.
+    GndPad(1000, 1000);
+    TPolygon* Plane = nullptr;
+    AllocPolygonRecord(Plane);
+    Plane->Layer = TopLayer;
+    Plane->Net = Gnd;
+    Plane->GridSize = 20 * Mil, Plane->TrackWidth = 10 * Mil;
+    Plane->HatchHorizontal = Plane->HatchVertical = Plane->RemoveDeadCopper = Plane->PourOverSameNet = 1;
+    const TVertex Corners[] = { { 200 * Mil, 200 * Mil }, { 2200 * Mil, 200 * Mil }, { 2200 * Mil, 1800 * Mil },
+        { 200 * Mil, 1800 * Mil }, { 200 * Mil, 200 * Mil } };
+    for (int I = 0; I < 5; ++I)
+        Plane->Vertices[std::size_t(I)] = Corners[I];
+    Plane->VertexCount = 4;
+    InsertPolygon(Plane);
+    const std::string Saved = (Home / "PLANES.PCB").string();
+    ASSERT_TRUE(SaveBoardFile(Saved, bsf_Text));
+    // The board window's own board emptied, then the file read back into it.
+    ForEachPad([](TPad* Pad) { UnlinkPad(Pad), FreePad(Pad); });
+    UnlinkPolygon(Plane);
+    FreePolygon(Plane);
+    bool ViewRestored = false;
+    ASSERT_EQ(LoadBoardFile(Saved, ViewRestored), lr_Loaded);
+    CurrentBoard->Title = (Home / "LOADED.PCB").string();
+    Rect Client;
+    GetClientRect(View.Window, Client);
+    SetBoardZoom(1.0 / double(Pixel));
+    SetBoardOrigin(0, 0);
+    SetBoardViewArea(ViewLow, ViewLow, ViewLow + Client.Width() * Pixel, ViewLow + View.Height * Pixel);
+    SetSnapGrid(double(Pixel));
+    TArtworkOptions& A = *GetArtworkOptions();
+    A.PlotLayers.fill(0);
+    A.PlotLayers[TopLayer] = 1;
+    GetGerberOptions()->EmbeddedApertures = 1;
+    const auto Plot = [&](const std::string& Name) {
+        ClearApertureTable();
+        PostCommand(67);
+        Pump();
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+        Run(221);
+        return PlotDraws(Home / (Name + ".GTL"));
+    };
+    const int Before = Plot("bare");
+    TPolygon* P = GetBoardPolygonList(TopLayer);
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(OwnedCopper(P), 0);
+    // Repour from its menu item with the plane's own options.
+    const TPourHooks SavedHooks = PourHooks;
+    PourHooks.EditPlaneOptions = [] { return true; };
+    PostCommand(RepourPolygonCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.RightClick();
+    Pump();
+    PourHooks = SavedHooks;
+    EXPECT_GT(OwnedCopper(P), 100);
+    EXPECT_GT(Plot("poured"), Before + 100);
+    ClearApertureTable();
 }
 
 } // namespace
