@@ -81,9 +81,11 @@ void BM_PourReferenceBoardPlane(benchmark::State& State)
         }
         StartBenchModel();
         InitClearanceKernel();
+        InstallFileServices();
         Board = NewBoard();
         bool ViewRestored = false;
-        Loaded = LoadBoardFile(RoutedBoard, ViewRestored) != 0;
+        const std::uint8_t Result = LoadBoardFile(RoutedBoard, ViewRestored);
+        Loaded = Result == lr_Loaded || Result == lr_Repaired;
         UpdateBoardExtents();
     }
     CurrentBoard = Board;

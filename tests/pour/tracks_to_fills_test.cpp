@@ -59,14 +59,94 @@ protected:
     TTrack* List = nullptr;
 };
 
-TEST_F(TracksToFillsTest, VerticalHatchKeepsItsCopper)
+TEST_F(TracksToFillsTest, HatchFillsCoverExactlyTheTracksBodies)
 {
-    Loose(100, 100, 100, 500);
-    Loose(120, 137, 120, 500);
-    Loose(140, 100, 140, 363);
-    BeginUndoGroup("Test");
-    ConvertVerticalTracksToFills(List);
-    EXPECT_EQ(Cells(FillBoxes()), Cells(TrackBoxes()));
+    // Lines of one net ending off the grid at obstacles, some long enough to be cut, as a pour leaves
+    // them; the fills must cover the same copper, no more and no less, for a width below, at and above
+    // the grid.
+    TNet* N = Net("GND");
+    for (const double Width : { 10.0, 20.0, 30.0 }) {
+        SCOPED_TRACE(Width);
+        GetPolygonSetup()->TrackWidth = Mil(Width);
+        for (const bool Rows : { true, false }) {
+            FreeTrackList(List);
+            ForEachFill([](TFill* F) { UnlinkFill(F), FreeFill(F); });
+            const double Ends[][2] = { { 100, 500 }, { 137, 500 }, { 100, 363 }, { 163, 440 }, { 100, 700 } };
+            double At = 100;
+            for (const auto& E : Ends) {
+                TTrack* T = Rows ? Loose(E[0], At, E[1], At, N) : Loose(At, E[0], At, E[1], N);
+                T->Width = Mil(Width);
+                At += 20;
+            }
+            BeginUndoGroup("Test");
+            (Rows ? ConvertHorizontalTracksToFills : ConvertVerticalTracksToFills)(List);
+            EXPECT_EQ(Cells(FillBoxes()), Cells(TrackBoxes()));
+            ForEachFill([&](TFill* F) { EXPECT_EQ(F->Net, N); });
+        }
+    }
+}
+
+TEST_F(TracksToFillsTest, TouchingFillsOfOneNetMergeAndOthersStayApart)
+{
+    TNet* A = Net("A");
+    TNet* B = Net("B");
+    GetPolygonSetup()->TrackWidth = GetPolygonSetup()->GridSize; // neighbours touch exactly
+    struct TCase {
+        const char* Name;
+        TNet* Second;
+        int Layer;
+        double Gap;
+        int Fills;
+    };
+    for (const TCase& C : { TCase { "same net", A, TopLayer, 0, 1 }, { "other net", B, TopLayer, 0, 2 },
+             { "other layer", A, BottomLayer, 0, 2 }, { "one unit apart", A, TopLayer, 0.0001, 2 } }) {
+        SCOPED_TRACE(C.Name);
+        FreeTrackList(List);
+        ForEachFill([](TFill* F) { UnlinkFill(F), FreeFill(F); });
+        Loose(100, 100, 300, 100, A)->Width = Mil(20);
+        Loose(100, 120 + C.Gap, 300, 120 + C.Gap, C.Second, C.Layer)->Width = Mil(20);
+        BeginUndoGroup("Test");
+        ConvertHorizontalTracksToFills(List);
+        int Fills = 0;
+        ForEachFill([&](TFill*) { ++Fills; });
+        EXPECT_EQ(Fills, C.Fills);
+    }
+}
+
+TEST_F(TracksToFillsTest, TheCommandConvertsOnlySelectedStraightTracksAndUndoPutsThemBack)
+{
+    TTrack* H = Track(100, 100, 300, 100, nullptr);
+    TTrack* V = Track(500, 100, 500, 300, nullptr);
+    TTrack* Sloped = Track(600, 100, 700, 200, nullptr);
+    Track(100, 400, 300, 400, nullptr); // not selected
+    for (TTrack* T : { H, V, Sloped })
+        SelectPrimitive(T);
+    TracksToFillsCommand();
+    int Fills = 0, Tracks = 0;
+    ForEachFill([&](TFill*) { ++Fills; });
+    ForEachTrack([&](TTrack*) { ++Tracks; });
+    EXPECT_EQ(Fills, 2);
+    EXPECT_EQ(Tracks, 2) << "the sloped and the unselected track stay";
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Tracks to Fills");
+    // An abort in the vertical stage puts its track back and keeps the horizontal stage's fill.
+    TTrack* H2 = Track(100, 600, 300, 600, nullptr);
+    TTrack* V2 = Track(800, 100, 800, 300, nullptr);
+    TTrack* V3 = Track(800, 500, 800, 700, nullptr);
+    for (TTrack* T : { H2, V2, V3 })
+        SelectPrimitive(T);
+    {
+        FakeServices Fake;
+        // A stage counts its steps afresh: 13 for the one horizontal fill, 18 for the two vertical ones.
+        Fake.AbortAtStep(15);
+        TracksToFillsCommand();
+    }
+    int V2Back = 0, H2Left = 0;
+    ForEachTrack([&](TTrack* T) {
+        V2Back += T->X1 == Mil(800);
+        H2Left += T->Y1 == Mil(600);
+    });
+    EXPECT_EQ(V2Back, 2);
+    EXPECT_EQ(H2Left, 0) << "the horizontal stage's fill stays";
 }
 
 } // namespace
