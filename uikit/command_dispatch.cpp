@@ -83,7 +83,6 @@ constexpr int NotBuiltCommands[] = {
     131,
     132,
     135,
-    188,
     211,
     213,
     238,

@@ -9,6 +9,7 @@
 #include "pour/polygon_planes.h"
 #include "pour/tracks_to_fills.h"
 #include "services/services.h"
+#include "ui/pour/move_polygon.h"
 #include "ui/pour/plane_dialogs.h"
 #include "uikit/command_dispatch.h"
 #include "view/redraw.h"
@@ -72,4 +73,5 @@ void RegisterPolygonCommands()
     SetCommandHandler(ConvertSelectionToOutlineCommand, [](TMainFrame*) { ConvertSelectionToOutline(); });
     SetCommandHandler(PlaneOptionsCommand, [](TMainFrame*) { ExecutePlaneOptionsDialog(); });
     SetCommandHandler(TracksToFillsCommandNumber, [](TMainFrame*) { TracksToFillsCommand(); });
+    RegisterMovePolygonCommand();
 }

@@ -17,6 +17,7 @@
 #include "output/gerber/aperture_table.h"
 #include "platform/controls.h"
 #include "pour/polygon_planes.h"
+#include "ui/pour/move_polygon.h"
 #include "ui/pour/plane_dialogs.h"
 #include "ui/pour/polygon_commands.h"
 
@@ -249,6 +250,41 @@ TEST_F(PolygonCommandsTest, TracksToFillsAndTheSelectionOutlineRunFromTheirMenuI
     });
     EXPECT_EQ(Rings, 1);
     EXPECT_TRUE(IsPrimitiveSelected(Pad));
+}
+
+TEST_F(PolygonCommandsTest, MovedPlaneIsRepouredWhereEnterLeavesItAndEscPutsItBack)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    const TPourHooks Saved = PourHooks;
+    PourHooks.EditPlaneOptions = [] { return true; };
+    const auto Move = [&](int EndKey) {
+        PostCommand(MovePolygonCommand);
+        View.Click(200 * Mil, 1000 * Mil);
+        View.MoveTo(500 * Mil, 1100 * Mil);
+        View.Key(EndKey);
+        View.RightClick();
+        Pump();
+    };
+    Move(VK_ESCAPE);
+    EXPECT_EQ(P->Vertices[0].X, 200 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Move(VK_RETURN);
+    PourHooks = Saved;
+    EXPECT_EQ(P->Vertices[0].X, 500 * Mil);
+    EXPECT_EQ(P->Vertices[0].Y, 300 * Mil);
+    EXPECT_EQ(P->X1, 500 * Mil);
+    EXPECT_GT(OwnedCopper(P), 100);
+    bool Inside = true;
+    ForEachTrack([&](TTrack* T) { Inside = Inside && (T->Polygon != P || std::min(T->X1, T->X2) >= 500 * Mil - 1); });
+    EXPECT_TRUE(Inside) << "the copper follows the plane";
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Move Polygon GND");
+    Run(UndoCommand);
+    EXPECT_EQ(P->Vertices[0].X, 200 * Mil);
+    EXPECT_EQ(P->X1, 200 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(P->Vertices[0].X, 500 * Mil);
 }
 
 // The draw commands of a photoplot file.
