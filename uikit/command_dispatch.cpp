@@ -79,7 +79,6 @@ constexpr int NotBuiltCommands[] = {
     27,
     28,
     97,
-    102,
     131,
     132,
     135,

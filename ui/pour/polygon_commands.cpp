@@ -11,6 +11,7 @@
 #include "services/services.h"
 #include "ui/pour/move_polygon.h"
 #include "ui/pour/plane_dialogs.h"
+#include "ui/pour/vertex_editor.h"
 #include "uikit/command_dispatch.h"
 #include "view/redraw.h"
 
@@ -74,4 +75,5 @@ void RegisterPolygonCommands()
     SetCommandHandler(PlaneOptionsCommand, [](TMainFrame*) { ExecutePlaneOptionsDialog(); });
     SetCommandHandler(TracksToFillsCommandNumber, [](TMainFrame*) { TracksToFillsCommand(); });
     RegisterMovePolygonCommand();
+    RegisterVertexEditorCommand();
 }

@@ -20,6 +20,7 @@
 #include "ui/pour/move_polygon.h"
 #include "ui/pour/plane_dialogs.h"
 #include "ui/pour/polygon_commands.h"
+#include "ui/pour/vertex_editor.h"
 
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,77 @@ TEST_F(PolygonCommandsTest, MovedPlaneIsRepouredWhereEnterLeavesItAndEscPutsItBa
     EXPECT_EQ(OwnedCopper(P), Copper);
     Run(RedoCommand);
     EXPECT_EQ(P->Vertices[0].X, 500 * Mil);
+}
+
+TEST_F(PolygonCommandsTest, EditedVerticesAreRepouredAndUndoGivesBackOutlineAndCopper)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    const TPourHooks Saved = PourHooks;
+    PourHooks.EditPlaneOptions = [] { return true; };
+    // Delete the top right corner; insert a vertex on the bottom edge and leave it there with Enter;
+    // curve the left edge; then Esc ends the edit, and a right click the command.
+    PostCommand(EditPolygonVerticesCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.MoveTo(2100 * Mil, 1700 * Mil);
+    View.Key(VK_DELETE);
+    View.MoveTo(1200 * Mil, 200 * Mil);
+    View.Key(VK_INSERT);
+    View.Key(VK_RETURN);
+    View.MoveTo(210 * Mil, 1000 * Mil);
+    View.Key('A');
+    View.Key(VK_ESCAPE);
+    View.RightClick();
+    Pump();
+    PourHooks = Saved;
+    // 4 corners less one, one inserted, and the curved edge split into a quarter and a straight run.
+    EXPECT_EQ(P->VertexCount, 5);
+    int Curved = 0;
+    for (int E = 1; E <= P->VertexCount; ++E)
+        Curved += P->VertexArcs[std::size_t(E)] != nullptr;
+    EXPECT_EQ(Curved, 1);
+    EXPECT_EQ(P->Vertices[0].X, P->Vertices[std::size_t(P->VertexCount)].X);
+    EXPECT_GT(OwnedCopper(P), 50);
+    EXPECT_NE(OwnedCopper(P), Copper);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Edit Polygon Vertices GND");
+    Run(UndoCommand);
+    EXPECT_EQ(P->Vertices[2].X, 2200 * Mil);
+    EXPECT_EQ(P->Vertices[2].Y, 1800 * Mil);
+    for (int E = 1; E <= P->VertexCount; ++E)
+        EXPECT_EQ(P->VertexArcs[std::size_t(E)], nullptr);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(P->VertexCount, 5);
+}
+
+TEST_F(PolygonCommandsTest, VertexEditsRefuseATriangleAndTheOutlineLimitAndFlipArcsBack)
+{
+    TPolygon T;
+    T.VertexCount = 3;
+    const TVertex Corners[] = { { 0, 0 }, { 1000, 0 }, { 0, 1000 }, { 0, 0 } };
+    for (int I = 0; I < 4; ++I)
+        T.Vertices[std::size_t(I)] = Corners[I];
+    EXPECT_FALSE(DeleteNearestVertex(&T, 1000, 0));
+    EXPECT_EQ(T.VertexCount, 3);
+    // A on the 45-degree edge: the quarter arc about (B.X, A.Y); again flips it, a third time back.
+    ASSERT_TRUE(ArcNearestEdge(&T, 500, 500));
+    TArc* A = static_cast<TArc*>(T.VertexArcs[2]);
+    ASSERT_NE(A, nullptr);
+    EXPECT_EQ(T.VertexCount, 3);
+    EXPECT_EQ(A->CenterX, 0);
+    EXPECT_EQ(A->CenterY, 0);
+    ArcNearestEdge(&T, 500, 500);
+    EXPECT_EQ(A->CenterX, 1000);
+    EXPECT_EQ(A->CenterY, 1000);
+    ArcNearestEdge(&T, 500, 500);
+    EXPECT_EQ(A->CenterX, 0);
+    EXPECT_EQ(A->CenterY, 0);
+    FreeArc(A);
+    T.VertexArcs[2] = nullptr;
+    // An outline at the limit takes no more vertices.
+    T.VertexCount = OutlinePointMax - 1;
+    EXPECT_FALSE(InsertVertexAt(&T, 10, 10));
+    EXPECT_EQ(T.VertexCount, OutlinePointMax - 1);
 }
 
 // The draw commands of a photoplot file.
