@@ -53,6 +53,7 @@
 #include "ui/output/pen_plot_dialogs.h"
 #include "ui/placement/auto_place_commands.h"
 #include "ui/placement/placement_tool_commands.h"
+#include "ui/pour/polygon_commands.h"
 #include "uikit/command_dispatch.h"
 #include "view/jump_commands.h"
 #include "view/layer_stepping.h"
@@ -96,6 +97,7 @@ void RegisterEveryCommand()
     RegisterReannotateCommand();
     RegisterSchematicLinkCommands();
     RegisterTeardropCommands();
+    RegisterPolygonCommands();
     RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();

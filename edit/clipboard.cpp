@@ -77,7 +77,7 @@ void FreeComponentCopy(TComponent* C)
 void FreePolygonCopy(TPolygon* P)
 {
     for (int I = 0; I < PolygonMaxVertices; ++I)
-        delete static_cast<TArc*>(P->Poured[std::size_t(I)]);
+        delete static_cast<TArc*>(P->VertexArcs[std::size_t(I)]);
     delete P;
 }
 
@@ -356,7 +356,7 @@ void SetLayerOfEverything(TCopyLists& L, TLayer Layer)
     EachInChain(L.Tracks, [Layer](TTrack* T) { SetTrackLayer(T, Layer); });
     EachInChain(L.Polygons, [Layer](TPolygon* P) {
         SetPolygonLayer(P, Layer);
-        for (TPrimitive* A : P->Poured)
+        for (TPrimitive* A : P->VertexArcs)
             if (A)
                 A->Layer = Layer;
     });
@@ -463,13 +463,13 @@ void DuplicatePolygon(TPolygon* Poly, TPolygon*& List)
     Copy->Component = nullptr;
     Copy->LayerMask = 0;
     Copy->Unlocked = 1;
-    for (TPrimitive*& Edge : Copy->Poured) {
+    for (TPrimitive*& Edge : Copy->VertexArcs) {
         if (!Edge)
             continue;
         TArc* Arc = NewArc(*static_cast<TArc*>(Edge));
         if (!Arc) {
             HandleOutOfMemory();
-            for (TPrimitive*& Rest : Copy->Poured)
+            for (TPrimitive*& Rest : Copy->VertexArcs)
                 if (&Rest >= &Edge)
                     Rest = nullptr;
             break;
@@ -509,7 +509,7 @@ void InsertClipboardCopy()
     EachInChain(L.Tracks, TransformTrack);
     EachInChain(L.Polygons, [](TPolygon* P) {
         TransformPolygon(P);
-        for (TPrimitive* A : P->Poured)
+        for (TPrimitive* A : P->VertexArcs)
             if (A)
                 TransformArc(static_cast<TArc*>(A));
     });

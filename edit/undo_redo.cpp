@@ -886,6 +886,11 @@ void ApplyUndoChange(TUndoChange& Change, bool Inverse)
             static_cast<TPrimitive*>(Obj)->Net = Net;
         break;
     }
+    case uc_PolygonStateSwapped:
+        // The payload holds the other state; each replay, either way, exchanges the two.
+        if (Kind == uo_Polygon && Change.Payload && Change.Payload->PolygonState)
+            SwapPolygonState(*static_cast<TPolygon*>(Obj), *Change.Payload->PolygonState);
+        break;
     case uc_RouteConnectionChanged: {
         auto* Conn = static_cast<TConnection*>(Inverse ? Change.OldRef : Change.NewRef);
         if (Kind == uo_Track)

@@ -347,9 +347,9 @@ public:
             W.Long(G->Vertices[static_cast<std::size_t>(I)].Y);
         }
         for (int I = 0; I <= Last; ++I)
-            W.Word(G->Poured[static_cast<std::size_t>(I)] ? 1 : 0);
+            W.Word(G->VertexArcs[static_cast<std::size_t>(I)] ? 1 : 0);
         for (int I = 0; I <= Last; ++I)
-            if (TPrimitive* A = G->Poured[static_cast<std::size_t>(I)])
+            if (TPrimitive* A = G->VertexArcs[static_cast<std::size_t>(I)])
                 Arc(static_cast<TArc*>(A));
     }
 

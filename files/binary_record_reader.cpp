@@ -296,7 +296,7 @@ void TBinaryReader::ReadPolygon()
                 continue;
             ReadAttributes(TBinaryRecordKind::Arc);
             if (TArc* A = ReadArc())
-                G->Poured[I] = A;
+                G->VertexArcs[I] = A;
         }
     }
     Refer(G, TStagedKind::Polygon, Net);

@@ -113,8 +113,8 @@ void ScaleBoard(double Factor)
         for (int I = 0; I <= G->VertexCount && I < PolygonMaxVertices; ++I) {
             TVertex& V = G->Vertices[static_cast<std::size_t>(I)];
             ScalePoint(V.X, V.Y);
-            if (G->Poured[static_cast<std::size_t>(I)])
-                ScaleArc(static_cast<TArc*>(G->Poured[static_cast<std::size_t>(I)]));
+            if (G->VertexArcs[static_cast<std::size_t>(I)])
+                ScaleArc(static_cast<TArc*>(G->VertexArcs[static_cast<std::size_t>(I)]));
         }
         ScaleValue(G->TrackWidth);
         ScaleValue(G->GridSize);

@@ -223,7 +223,7 @@ void TStagedBoard::HandOver()
     HandOverComponents();
     InInsertionOrder(Polygons, NewestFirst, [](TPolygon* G) {
         // The edge arcs of the vertices are arcs of their own, with end points derived like any other.
-        for (TPrimitive* Edge : G->Poured)
+        for (TPrimitive* Edge : G->VertexArcs)
             if (Edge)
                 UpdateArcEndPoints(static_cast<TArc*>(Edge));
         if (!InsertPolygon(G))

@@ -496,7 +496,7 @@ void TTextReader::ReadPolygon()
         if (!HasArc[std::size_t(I)])
             continue;
         F.SkipLine();
-        G->Poured[std::size_t(I)] = ReadArc();
+        G->VertexArcs[std::size_t(I)] = ReadArc();
     }
     if (Incomplete()) {
         Drop();

@@ -203,10 +203,10 @@ void TTextWriter::Polygon(TPolygon* G)
     for (int I = 0; I <= Last; ++I)
         Out.Value(C(G->Vertices[std::size_t(I)].X)).Value(C(G->Vertices[std::size_t(I)].Y)).EndLine();
     for (int I = 0; I <= Last; ++I)
-        Out.Blank().Value(G->Poured[std::size_t(I)] ? 1 : 0);
+        Out.Blank().Value(G->VertexArcs[std::size_t(I)] ? 1 : 0);
     Out.EndLine();
     for (int I = 0; I <= Last; ++I)
-        if (TPrimitive* A = G->Poured[std::size_t(I)])
+        if (TPrimitive* A = G->VertexArcs[std::size_t(I)])
             Arc(static_cast<TArc*>(A));
 }
 

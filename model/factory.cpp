@@ -669,7 +669,7 @@ void FreePolygon(TPolygon* R)
 {
     // The vertices' edge arcs belong to the polygon.
     if (R)
-        for (TPrimitive* Arc : R->Poured)
+        for (TPrimitive* Arc : R->VertexArcs)
             delete static_cast<TArc*>(Arc);
     delete R;
 }

@@ -153,7 +153,7 @@ struct TPolygon : TPrimitive {
     TCoord X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     std::int16_t VertexCount = 0;
     std::array<TVertex, PolygonMaxVertices> Vertices {};
-    std::array<TPrimitive*, PolygonMaxVertices> Poured {};
+    std::array<TPrimitive*, PolygonMaxVertices> VertexArcs {};
 };
 
 constexpr std::size_t NetNameMax = 20;

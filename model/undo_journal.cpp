@@ -680,6 +680,87 @@ bool RecordTextChange(TUndoObjectKind Kind, TRecordLinks* Obj, const std::string
         Payload->OldText = OldText;
     return true;
 }
+namespace {
+
+bool SamePolygonState(const TPolygon& A, const TPolygon& B)
+{
+    if (A.RemoveDeadCopper != B.RemoveDeadCopper || A.UseOctagons != B.UseOctagons || A.UseFills != B.UseFills
+        || A.PourOverSameNet != B.PourOverSameNet || A.HatchHorizontal != B.HatchHorizontal
+        || A.HatchVertical != B.HatchVertical || A.GridSize != B.GridSize || A.TrackWidth != B.TrackWidth
+        || A.Net != B.Net || A.VertexCount != B.VertexCount)
+        return false;
+    for (int I = 0; I <= A.VertexCount && I < PolygonMaxVertices; ++I) {
+        const auto U = std::size_t(I);
+        if (A.Vertices[U].X != B.Vertices[U].X || A.Vertices[U].Y != B.Vertices[U].Y)
+            return false;
+        const auto* EA = static_cast<const TArc*>(A.VertexArcs[U]);
+        const auto* EB = static_cast<const TArc*>(B.VertexArcs[U]);
+        if (!EA != !EB)
+            return false;
+        if (EA
+            && (EA->CenterX != EB->CenterX || EA->CenterY != EB->CenterY || EA->Radius != EB->Radius
+                || EA->StartAngle != EB->StartAngle || EA->EndAngle != EB->EndAngle))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<TPolygon> TakePolygonState(const TPolygon* Polygon)
+{
+    if (!Polygon)
+        return nullptr;
+    try {
+        std::shared_ptr<TPolygon> Copy(new TPolygon(*Polygon), FreePolygon);
+        Copy->Next = Copy->Prev = nullptr;
+        for (TPrimitive*& Arc : Copy->VertexArcs)
+            Arc = nullptr;
+        for (std::size_t I = 0; I < Copy->VertexArcs.size(); ++I)
+            if (const auto* A = static_cast<const TArc*>(Polygon->VertexArcs[I])) {
+                auto* C = new TArc(*A);
+                C->Next = C->Prev = nullptr;
+                Copy->VertexArcs[I] = C;
+            }
+        return Copy;
+    } catch (const std::bad_alloc&) {
+        ModelOutOfMemory();
+        return nullptr;
+    }
+}
+
+void SwapPolygonState(TPolygon& A, TPolygon& B)
+{
+    std::swap(A.RemoveDeadCopper, B.RemoveDeadCopper);
+    std::swap(A.UseOctagons, B.UseOctagons);
+    std::swap(A.UseFills, B.UseFills);
+    std::swap(A.PourOverSameNet, B.PourOverSameNet);
+    std::swap(A.HatchHorizontal, B.HatchHorizontal);
+    std::swap(A.HatchVertical, B.HatchVertical);
+    std::swap(A.GridSize, B.GridSize);
+    std::swap(A.TrackWidth, B.TrackWidth);
+    std::swap(A.Net, B.Net);
+    std::swap(A.X1, B.X1);
+    std::swap(A.Y1, B.Y1);
+    std::swap(A.X2, B.X2);
+    std::swap(A.Y2, B.Y2);
+    std::swap(A.VertexCount, B.VertexCount);
+    std::swap(A.Vertices, B.Vertices);
+    std::swap(A.VertexArcs, B.VertexArcs);
+}
+
+bool RecordPolygonState(TPolygon* Polygon, std::shared_ptr<TPolygon> Before)
+{
+    if (!Polygon || !Before || SamePolygonState(*Polygon, *Before))
+        return false;
+    TUndoPayload* Payload = nullptr;
+    if (!AppendWithPayload(uo_Polygon, Polygon, uc_PolygonStateSwapped, true, Payload))
+        return false;
+    if (Payload)
+        Payload->PolygonState = std::move(Before);
+    return true;
+}
+
 bool RecordNodeComponentChange(TUndoObjectKind Kind, TRecordLinks* Obj, TComponent* New, TComponent* Old)
 {
     return AppendRef(Kind, Obj, uc_NodeComponentChanged, New, Old);

@@ -97,7 +97,10 @@ constexpr TUndoChangeKind uc_RoutedByChanged = 46;
 constexpr TUndoChangeKind uc_ConnectionFlagsSet = 47;
 // The RouteConnection of a track, via or arc; NewRef and OldRef hold the connections.
 constexpr TUndoChangeKind uc_RouteConnectionChanged = 48;
-constexpr TUndoChangeKind LastUndoChangeKind = 48;
+// A polygon plane's options, net, outline and edge arcs; the payload's polygon holds the other state,
+// and each replay swaps the two.
+constexpr TUndoChangeKind uc_PolygonStateSwapped = 49;
+constexpr TUndoChangeKind LastUndoChangeKind = 49;
 
 // A snapshot of the editing transform, as recorded (TranslateFirst 0).
 struct TTransform {
@@ -129,6 +132,8 @@ struct TUndoPayload {
     std::string NewText;
     bool NewTextKnown = false;
     TConnectionEndLink EndLink;
+    // uc_PolygonStateSwapped: owns its edge arcs.
+    std::shared_ptr<TPolygon> PolygonState;
 };
 
 // One recorded change, always kept in its forward sense; the replay inverts it as it goes.
@@ -244,6 +249,14 @@ void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRou
 // when they were taken; Obj may be nil.
 bool RecordTransform(TUndoObjectKind Kind, TRecordLinks* Obj, std::shared_ptr<const TPlacementSnapshot> Before = {},
     std::shared_ptr<const TPlacementSnapshot> After = {});
+// The polygon's state before a change (a copy with copies of its edge arcs, taken by TakePolygonState);
+// nothing is recorded when it equals the polygon's state now.
+bool RecordPolygonState(TPolygon* Polygon, std::shared_ptr<TPolygon> Before);
+// A copy of the options, net, outline, box and edge arcs (the arcs copied); nil when memory runs out.
+std::shared_ptr<TPolygon> TakePolygonState(const TPolygon* Polygon);
+// Exchanges options, net, outline, box and edge arcs (the layer and links stay).
+void SwapPolygonState(TPolygon& A, TPolygon& B);
+
 // Pads (Designator), strings (Text), nets (Name); the whole text is kept.
 bool RecordTextChange(TUndoObjectKind Kind, TRecordLinks* Obj, const std::string& OldText);
 bool RecordNodeComponentChange(TUndoObjectKind Kind, TRecordLinks* Obj, TComponent* New, TComponent* Old);

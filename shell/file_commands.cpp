@@ -31,7 +31,6 @@
 #include <system_error>
 
 std::int16_t NewBoardCounter = 0;
-bool PlaneOptionsCancelled = false;
 
 namespace {
 

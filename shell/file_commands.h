@@ -14,8 +14,6 @@ class TMainFrame;
 
 // The number in the title of the next new board ("PCB_1" first).
 extern std::int16_t NewBoardCounter;
-// The result of the polygon plane options dialog (command 254): true unless it ended with OK.
-extern bool PlaneOptionsCancelled;
 
 // Mode 0 an interactive open (placement and view zero), 2 a reopen with a saved window placement,
 // window state and view rectangle. The name is kept as typed.

@@ -56,22 +56,13 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
 // only shrinks: whoever builds a command takes its number out (a test fails on a listed command that
 // has a handler, and on a reachable command that has none).
 constexpr int NotBuiltCommands[] = {
-    77,
     97,
-    102,
     131,
     132,
     135,
-    188,
-    229,
-    240,
-    254,
-    269,
     280,
-    490,
     510,
     513,
-    530,
 };
 
 std::vector<int> ListedButBuilt;

@@ -294,7 +294,7 @@ TEST_F(ClipboardTest, APolygonWithVertexArcsIsCopiedTwiceAndPasted)
     Edge.Layer = TopLayer, Edge.CenterX = Edge.CenterY = 5'000'000, Edge.Radius = 1'000'000, Edge.EndAngle = 90;
     TArc* Arc = NewArc(Edge);
     Arc->Polygon = Poly;
-    Poly->Poured[0] = Arc;
+    Poly->VertexArcs[0] = Arc;
     ASSERT_TRUE(InsertPolygon(Poly));
     SelectPrimitive(Poly);
     SelectPrimitive(Track(4'000'000, 4'000'000, 7'000'000, 4'000'000));
@@ -304,9 +304,9 @@ TEST_F(ClipboardTest, APolygonWithVertexArcsIsCopiedTwiceAndPasted)
     TPolygon* Copy = nullptr;
     ForEachPolygon([&](TPolygon* P) { Copy = P != Poly ? P : Copy; });
     ASSERT_NE(Copy, nullptr);
-    ASSERT_NE(Copy->Poured[0], nullptr);
-    EXPECT_NE(Copy->Poured[0], Arc);
-    EXPECT_EQ(Poly->Poured[0], Arc) << "the original keeps its own arc";
+    ASSERT_NE(Copy->VertexArcs[0], nullptr);
+    EXPECT_NE(Copy->VertexArcs[0], Arc);
+    EXPECT_EQ(Poly->VertexArcs[0], Arc) << "the original keeps its own arc";
 }
 
 TEST_F(ClipboardTest, CutLeavesTheClipboardFilledAndExportReadsBackAsTheSelection)

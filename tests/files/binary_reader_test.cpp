@@ -61,7 +61,7 @@ TEST_P(BinaryReaderVersions, OneOfEachBoardLoadsItsRecords)
     EXPECT_EQ(Polygons[0]->Vertices[3].Y, 2100 * Mil);
     EXPECT_EQ(Polygons[0]->UseFills, V >= bv_220 ? 1 : 0);
     EXPECT_EQ(Polygons[0]->PourOverSameNet, V >= bv_260 ? 0 : 1);
-    EXPECT_EQ(Polygons[0]->Poured[1] != nullptr, V >= bv_220);
+    EXPECT_EQ(Polygons[0]->VertexArcs[1] != nullptr, V >= bv_220);
 
     auto Strings = Collect<TStringPrim>(ForEachString);
     ASSERT_EQ(Strings.size(), 1u);
@@ -505,8 +505,8 @@ TEST_F(FilesTest, ArcsOfComponentsAndPolygonEdgesGetTheirEndPoints)
     ForEachComponent([&](TComponent* C) { ForEachArcInList(Check, C->ArcList); });
     ForEachPolygon([&](TPolygon* G) {
         for (int I = 0; I <= G->VertexCount; ++I)
-            if (G->Poured[static_cast<std::size_t>(I)])
-                Check(static_cast<TArc*>(G->Poured[static_cast<std::size_t>(I)]));
+            if (G->VertexArcs[static_cast<std::size_t>(I)])
+                Check(static_cast<TArc*>(G->VertexArcs[static_cast<std::size_t>(I)]));
     });
     EXPECT_GE(Checked, 1);
 }

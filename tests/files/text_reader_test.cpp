@@ -83,9 +83,9 @@ TEST_P(TextReaderVersions, OneOfEachBoardLoadsItsRecords)
         EXPECT_EQ(G->PourOverSameNet, V >= tv_260 ? 0 : 1);
         EXPECT_EQ(G->GridSize, 20 * Mil);
         EXPECT_NE(G->Net, nullptr);
-        EXPECT_EQ(G->Poured[1] != nullptr, V >= tv_220);
-        if (G->Poured[1]) {
-            EXPECT_EQ(static_cast<TArc*>(G->Poured[1])->Radius, 300 * Mil);
+        EXPECT_EQ(G->VertexArcs[1] != nullptr, V >= tv_220);
+        if (G->VertexArcs[1]) {
+            EXPECT_EQ(static_cast<TArc*>(G->VertexArcs[1])->Radius, 300 * Mil);
         }
     }
 

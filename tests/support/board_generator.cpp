@@ -252,7 +252,7 @@ void GenerateBoard(std::uint32_t Seed, const TBoardShape& Shape)
         for (int V = 0; V <= P->VertexCount; ++V) {
             P->Vertices[static_cast<std::size_t>(V)] = { G.Coord(), G.Coord() };
             if (G.Chance(20))
-                P->Poured[static_cast<std::size_t>(V)] = Clone(G.MakeArc());
+                P->VertexArcs[static_cast<std::size_t>(V)] = Clone(G.MakeArc());
         }
         InsertPolygon(P);
         Polygons.push_back(P);

@@ -1,0 +1,434 @@
+// The polygon plane commands through the frame: Place Polygon Plane from its menu item (the dialog,
+// then the outline clicked on the board) pours the plane in its undo group; a poured plane deleted by
+// a click, undone, redone and its board closed frees each record once; Repour asks the options
+// dialog and its Cancel keeps the old copper; the plane dialog's split plane, cancel and refused grid;
+// Tracks to Fills and the selection's outline from their menu items.
+#include "tests/shell/frame_fixture.h"
+
+#include "files/file_services.h"
+#include "model/board.h"
+#include "model/containers.h"
+#include "model/designator_lookup.h"
+#include "model/factory.h"
+#include "model/session_settings.h"
+#include "model/settings_records.h"
+#include "model/status_word.h"
+#include "model/undo_journal.h"
+#include "output/gerber/aperture_table.h"
+#include "platform/controls.h"
+#include "pour/polygon_planes.h"
+#include "ui/pour/move_polygon.h"
+#include "ui/pour/plane_dialogs.h"
+#include "ui/pour/polygon_commands.h"
+#include "ui/pour/vertex_editor.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int UndoCommand = 99, RedoCommand = 98;
+constexpr int SplitPlaneCheck = 110, NetCombo = 172, GridEdit = 407;
+constexpr TCoord Mil = 10'000;
+
+class PolygonCommandsTest : public ScriptedFrameTest {
+protected:
+    void SetUp() override
+    {
+        ScriptedFrameTest::SetUp();
+        View = OpenPixelBoard("PLANE.PCB", ViewLow, Pixel);
+        SessionSettings->OnlineDrc = 0;
+        SessionSettings->TabPopsDialog = 0;
+        SessionSettings->SnapToCentre = 0;
+        SessionSettings->TrackWidth = 10 * Mil;
+        SetCurrentLayer(TopLayer);
+        TDesignRules* R = GetDesignRules();
+        R->ArcClearance = R->FillClearance = R->PadClearance = 10 * Mil;
+        R->TrackClearance = R->TextClearance = R->ViaClearance = 10 * Mil;
+        TPolygonSetup* S = GetPolygonSetup();
+        S->GridSize = 20 * Mil;
+        S->TrackWidth = 10 * Mil;
+        S->HatchHorizontal = S->HatchVertical = S->RemoveDeadCopper = S->PourOverSameNet = 1;
+        S->UseFills = S->UseOctagons = 0;
+        Gnd = AddNet();
+        Gnd->Name = "GND";
+        SetMessageBoxResponder([this](MessageBoxKind, const std::string& Text, const std::string&) {
+            Boxes.push_back(Text);
+            return IDNO;
+        });
+    }
+
+    // A pad of GND at (X, Y) mil.
+    TPad* GndPad(double X, double Y)
+    {
+        TPad R;
+        R.Layer = MultiLayer;
+        R.X = TCoord(X * Mil), R.Y = TCoord(Y * Mil);
+        R.TopXSize = R.TopYSize = R.MidXSize = R.MidYSize = R.BottomXSize = R.BottomYSize = 60 * Mil;
+        R.HoleSize = 30 * Mil;
+        TPad* P = AddPad(R);
+        P->Net = Gnd;
+        return P;
+    }
+
+    // A square plane of GND from (200, 200) to (2200, 1800) mil, poured by the engine in its group.
+    TPolygon* PouredPlane()
+    {
+        GndPad(1000, 1000);
+        NumberNets();
+        GetPolygonSetup()->NetNumber = Gnd->Index;
+        std::vector<TOutlinePoint> P { { 200 * Mil, 200 * Mil }, { 2200 * Mil, 200 * Mil }, { 2200 * Mil, 1800 * Mil },
+            { 200 * Mil, 1800 * Mil }, { 200 * Mil, 200 * Mil } };
+        TPolygon* Plane = PlacePolygonPlane(P, {});
+        ClearBoardModified();
+        return Plane;
+    }
+
+    static int OwnedCopper(const TPolygon* P)
+    {
+        int N = 0;
+        ForEachTrack([&](TTrack* T) { N += T->Polygon == P; });
+        ForEachArc([&](TArc* A) { N += A->Polygon == P; });
+        ForEachFill([&](TFill* F) { N += F->Polygon == P; });
+        return N;
+    }
+
+    static constexpr TCoord ViewLow = 1'000'000;
+    static constexpr TCoord Pixel = 100'000;
+    TPixelBoard View;
+    TNet* Gnd = nullptr;
+    std::vector<std::string> Boxes;
+};
+
+// The clicks of the outline, queued when the dialog's OK has the outline entry dispatched (the pick
+// loop reads the queue itself; input queued while the dialog runs would go to the dialog's loop).
+std::function<void()> OnOutlineEntry;
+void QueueOutlineClicks(int Command)
+{
+    if (Command == PlacePolygonPlaneCommand && OnOutlineEntry)
+        std::exchange(OnOutlineEntry, nullptr)();
+}
+
+TEST_F(PolygonCommandsTest, PlacePlaneFromItsMenuItemPoursTheOutlineClickedOnTheBoard)
+{
+    GndPad(1000, 1000);
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Do([](HWindow D) { SendDlgItemMessage(D, NetCombo, CB_SETCURSEL, 1); });
+    Script->Click(IDOK);
+    OnOutlineEntry = [this] {
+        View.Click(200 * Mil, 200 * Mil);
+        View.Click(2200 * Mil, 200 * Mil);
+        View.Click(2200 * Mil, 1800 * Mil);
+        View.Click(200 * Mil, 1800 * Mil);
+        View.RightClick();
+    };
+    SetDispatchObserver(QueueOutlineClicks);
+    Run(PlacePolygonPlaneDialogCommand);
+    SetDispatchObserver(nullptr);
+    TPolygon* P = GetBoardPolygonList(TopLayer);
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Net, Gnd);
+    EXPECT_EQ(P->VertexCount, 4);
+    EXPECT_GT(OwnedCopper(P), 100);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Place Polygon GND");
+}
+
+TEST_F(PolygonCommandsTest, DeletedPlaneComesBackWithItsCopperAndTheClosedBoardFreesEachRecordOnce)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    ASSERT_GT(Copper, 100);
+    // A click on the plane's outline, then a right click ends the command.
+    PostCommand(DeletePolygonCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.RightClick();
+    Pump();
+    EXPECT_EQ(GetBoardPolygonList(TopLayer), nullptr);
+    EXPECT_EQ(OwnedCopper(P), 0);
+    Run(UndoCommand);
+    ASSERT_EQ(GetBoardPolygonList(TopLayer), P);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(GetBoardPolygonList(TopLayer), nullptr);
+    Run(UndoCommand);
+    Run(RedoCommand);
+    // The deleted plane and its copper live in the journal now; closing the board frees them (the
+    // sanitizers watch for a record freed twice or left behind).
+    SendMessage(static_cast<HWindow>(GetBoardWindow()), WM_CLOSE);
+    Pump();
+    EXPECT_FALSE(Boxes.empty()) << "the modified board asks to be saved";
+}
+
+TEST_F(PolygonCommandsTest, RepourAsksTheOptionsAndUndoRestoresOptionsAndCopper)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    // The options dialog asked by a repour: a doubled grid pours fewer hatch lines.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Type(GridEdit, "40");
+    Script->Click(IDOK);
+    EXPECT_EQ(RepourPolygonWithUndo(P), TRepourResult::Poured);
+    EXPECT_EQ(P->GridSize, 40 * Mil);
+    const int Coarse = OwnedCopper(P);
+    EXPECT_LT(Coarse, Copper);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Repour Polygon GND");
+    Run(UndoCommand);
+    EXPECT_EQ(P->GridSize, 20 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(P->GridSize, 40 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Coarse);
+    // Cancelled: the pour stays as it is.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Click(IDCANCEL);
+    EXPECT_EQ(RepourPolygonWithUndo(P), TRepourResult::Cancelled);
+    EXPECT_TRUE(PlaneOptionsCancelled);
+    EXPECT_EQ(OwnedCopper(P), Coarse);
+    // The menu command picks the plane by a click; its options here come without the dialog.
+    const TPourHooks Saved = PourHooks;
+    PourHooks.EditPlaneOptions = [] {
+        GetPolygonSetup()->GridSize = 20 * Mil;
+        return true;
+    };
+    PostCommand(RepourPolygonCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.RightClick();
+    Pump();
+    PourHooks = Saved;
+    EXPECT_EQ(P->GridSize, 20 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+}
+
+TEST_F(PolygonCommandsTest, PlaneDialogStoresSplitPlanesRefusesAZeroGridAndCancelKeepsTheSetup)
+{
+    TPolygonSetup* S = GetPolygonSetup();
+    // Split Plane clears both hatch flags whatever the boxes show.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Click(SplitPlaneCheck);
+    Script->Click(IDOK);
+    EXPECT_TRUE(ExecutePlaneOptionsDialog());
+    EXPECT_EQ(S->HatchHorizontal, 0);
+    EXPECT_EQ(S->HatchVertical, 0);
+    // A grid of 0 is refused with a message and the dialog stays; Cancel then keeps the grid.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Type(GridEdit, "0");
+    Script->Click(IDOK);
+    Script->Click(IDCANCEL);
+    EXPECT_FALSE(ExecutePlaneOptionsDialog());
+    EXPECT_EQ(S->GridSize, 20 * Mil);
+    EXPECT_EQ(Boxes, std::vector<std::string> { BadPlaneSettingsText() });
+}
+
+TEST_F(PolygonCommandsTest, TracksToFillsAndTheSelectionOutlineRunFromTheirMenuItems)
+{
+    TTrack R;
+    R.Layer = TopLayer;
+    R.X1 = 500 * Mil, R.Y1 = 500 * Mil, R.X2 = 900 * Mil, R.Y2 = 500 * Mil, R.Width = 10 * Mil;
+    TTrack* T = AddTrack(R);
+    SelectPrimitive(T);
+    Run(TracksToFillsCommandNumber);
+    int Fills = 0;
+    ForEachFill([&](TFill* F) {
+        ++Fills;
+        EXPECT_EQ(F->X1, 500 * Mil);
+        EXPECT_EQ(F->Y2 - F->Y1, 10 * Mil);
+    });
+    EXPECT_EQ(Fills, 1);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Tracks to Fills");
+    // A selected pad gets a keep-clear ring of the session's track width, and stays selected.
+    TPad* Pad = GndPad(1500, 1500);
+    SelectPrimitive(Pad);
+    Run(ConvertSelectionToOutlineCommand);
+    int Rings = 0;
+    ForEachArc([&](TArc* A) {
+        ++Rings;
+        EXPECT_EQ(A->Width, 10 * Mil);
+        EXPECT_EQ(A->Net, nullptr);
+    });
+    EXPECT_EQ(Rings, 1);
+    EXPECT_TRUE(IsPrimitiveSelected(Pad));
+}
+
+TEST_F(PolygonCommandsTest, MovedPlaneIsRepouredWhereEnterLeavesItAndEscPutsItBack)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    const TPourHooks Saved = PourHooks;
+    PourHooks.EditPlaneOptions = [] { return true; };
+    const auto Move = [&](int EndKey) {
+        PostCommand(MovePolygonCommand);
+        View.Click(200 * Mil, 1000 * Mil);
+        View.MoveTo(500 * Mil, 1100 * Mil);
+        View.Key(EndKey);
+        View.RightClick();
+        Pump();
+    };
+    Move(VK_ESCAPE);
+    EXPECT_EQ(P->Vertices[0].X, 200 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Move(VK_RETURN);
+    PourHooks = Saved;
+    EXPECT_EQ(P->Vertices[0].X, 500 * Mil);
+    EXPECT_EQ(P->Vertices[0].Y, 300 * Mil);
+    EXPECT_EQ(P->X1, 500 * Mil);
+    EXPECT_GT(OwnedCopper(P), 100);
+    bool Inside = true;
+    ForEachTrack([&](TTrack* T) { Inside = Inside && (T->Polygon != P || std::min(T->X1, T->X2) >= 500 * Mil - 1); });
+    EXPECT_TRUE(Inside) << "the copper follows the plane";
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Move Polygon GND");
+    Run(UndoCommand);
+    EXPECT_EQ(P->Vertices[0].X, 200 * Mil);
+    EXPECT_EQ(P->X1, 200 * Mil);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(P->Vertices[0].X, 500 * Mil);
+}
+
+TEST_F(PolygonCommandsTest, EditedVerticesAreRepouredAndUndoGivesBackOutlineAndCopper)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    const TPourHooks Saved = PourHooks;
+    PourHooks.EditPlaneOptions = [] { return true; };
+    // Delete the top right corner; insert a vertex on the bottom edge and leave it there with Enter;
+    // curve the left edge; then Esc ends the edit, and a right click the command.
+    PostCommand(EditPolygonVerticesCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.MoveTo(2100 * Mil, 1700 * Mil);
+    View.Key(VK_DELETE);
+    View.MoveTo(1200 * Mil, 200 * Mil);
+    View.Key(VK_INSERT);
+    View.Key(VK_RETURN);
+    View.MoveTo(210 * Mil, 1000 * Mil);
+    View.Key('A');
+    View.Key(VK_ESCAPE);
+    View.RightClick();
+    Pump();
+    PourHooks = Saved;
+    // 4 corners less one, one inserted, and the curved edge split into a quarter and a straight run.
+    EXPECT_EQ(P->VertexCount, 5);
+    int Curved = 0;
+    for (int E = 1; E <= P->VertexCount; ++E)
+        Curved += P->VertexArcs[std::size_t(E)] != nullptr;
+    EXPECT_EQ(Curved, 1);
+    EXPECT_EQ(P->Vertices[0].X, P->Vertices[std::size_t(P->VertexCount)].X);
+    EXPECT_GT(OwnedCopper(P), 50);
+    EXPECT_NE(OwnedCopper(P), Copper);
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Edit Polygon Vertices GND");
+    Run(UndoCommand);
+    EXPECT_EQ(P->Vertices[2].X, 2200 * Mil);
+    EXPECT_EQ(P->Vertices[2].Y, 1800 * Mil);
+    for (int E = 1; E <= P->VertexCount; ++E)
+        EXPECT_EQ(P->VertexArcs[std::size_t(E)], nullptr);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    EXPECT_EQ(P->VertexCount, 5);
+}
+
+TEST_F(PolygonCommandsTest, VertexEditsRefuseATriangleAndTheOutlineLimitAndFlipArcsBack)
+{
+    TPolygon T;
+    T.VertexCount = 3;
+    const TVertex Corners[] = { { 0, 0 }, { 1000, 0 }, { 0, 1000 }, { 0, 0 } };
+    for (int I = 0; I < 4; ++I)
+        T.Vertices[std::size_t(I)] = Corners[I];
+    EXPECT_FALSE(DeleteNearestVertex(&T, 1000, 0));
+    EXPECT_EQ(T.VertexCount, 3);
+    // A on the 45-degree edge: the quarter arc about (B.X, A.Y); again flips it, a third time back.
+    ASSERT_TRUE(ArcNearestEdge(&T, 500, 500));
+    TArc* A = static_cast<TArc*>(T.VertexArcs[2]);
+    ASSERT_NE(A, nullptr);
+    EXPECT_EQ(T.VertexCount, 3);
+    EXPECT_EQ(A->CenterX, 0);
+    EXPECT_EQ(A->CenterY, 0);
+    ArcNearestEdge(&T, 500, 500);
+    EXPECT_EQ(A->CenterX, 1000);
+    EXPECT_EQ(A->CenterY, 1000);
+    ArcNearestEdge(&T, 500, 500);
+    EXPECT_EQ(A->CenterX, 0);
+    EXPECT_EQ(A->CenterY, 0);
+    FreeArc(A);
+    T.VertexArcs[2] = nullptr;
+    // An outline at the limit takes no more vertices.
+    T.VertexCount = OutlinePointMax - 1;
+    EXPECT_FALSE(InsertVertexAt(&T, 10, 10));
+    EXPECT_EQ(T.VertexCount, OutlinePointMax - 1);
+}
+
+// The draw commands of a photoplot file.
+int PlotDraws(const std::filesystem::path& File)
+{
+    std::ifstream In(File);
+    int N = 0;
+    for (std::string Line; std::getline(In, Line);)
+        N += Line.find("D01") != std::string::npos;
+    return N;
+}
+
+TEST_F(PolygonCommandsTest, PlaneOfALoadedBoardSavedWithoutCopperPlotsOnceRepoured)
+{
+    // A board whose plane was saved as an outline alone.
+    GndPad(1000, 1000);
+    TPolygon* Plane = nullptr;
+    AllocPolygonRecord(Plane);
+    Plane->Layer = TopLayer;
+    Plane->Net = Gnd;
+    Plane->GridSize = 20 * Mil, Plane->TrackWidth = 10 * Mil;
+    Plane->HatchHorizontal = Plane->HatchVertical = Plane->RemoveDeadCopper = Plane->PourOverSameNet = 1;
+    const TVertex Corners[] = { { 200 * Mil, 200 * Mil }, { 2200 * Mil, 200 * Mil }, { 2200 * Mil, 1800 * Mil },
+        { 200 * Mil, 1800 * Mil }, { 200 * Mil, 200 * Mil } };
+    for (int I = 0; I < 5; ++I)
+        Plane->Vertices[std::size_t(I)] = Corners[I];
+    Plane->VertexCount = 4;
+    InsertPolygon(Plane);
+    const std::string Saved = (Home / "PLANES.PCB").string();
+    ASSERT_TRUE(SaveBoardFile(Saved, bsf_Text));
+    // The board window's own board emptied, then the file read back into it.
+    ForEachPad([](TPad* Pad) { UnlinkPad(Pad), FreePad(Pad); });
+    UnlinkPolygon(Plane);
+    FreePolygon(Plane);
+    bool ViewRestored = false;
+    ASSERT_EQ(LoadBoardFile(Saved, ViewRestored), lr_Loaded);
+    CurrentBoard->Title = (Home / "LOADED.PCB").string();
+    Rect Client;
+    GetClientRect(View.Window, Client);
+    SetBoardZoom(1.0 / double(Pixel));
+    SetBoardOrigin(0, 0);
+    SetBoardViewArea(ViewLow, ViewLow, ViewLow + Client.Width() * Pixel, ViewLow + View.Height * Pixel);
+    SetSnapGrid(double(Pixel));
+    TArtworkOptions& A = *GetArtworkOptions();
+    A.PlotLayers.fill(0);
+    A.PlotLayers[TopLayer] = 1;
+    GetGerberOptions()->EmbeddedApertures = 1;
+    const auto Plot = [&](const std::string& Name) {
+        ClearApertureTable();
+        PostCommand(67);
+        Pump();
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+        Run(221);
+        return PlotDraws(Home / (Name + ".GTL"));
+    };
+    const int Before = Plot("bare");
+    TPolygon* P = GetBoardPolygonList(TopLayer);
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(OwnedCopper(P), 0);
+    // Repour from its menu item with the plane's own options.
+    const TPourHooks SavedHooks = PourHooks;
+    PourHooks.EditPlaneOptions = [] { return true; };
+    PostCommand(RepourPolygonCommand);
+    View.Click(200 * Mil, 1000 * Mil);
+    View.RightClick();
+    Pump();
+    PourHooks = SavedHooks;
+    EXPECT_GT(OwnedCopper(P), 100);
+    EXPECT_GT(Plot("poured"), Before + 100);
+    ClearApertureTable();
+}
+
+} // namespace
