@@ -290,7 +290,7 @@ void SetHuggingCell(std::int32_t X, std::int32_t Y, int Layer, std::uint8_t Valu
         SetCell(X, Y, Layer + 16, Value);
 }
 
-double CurrentRoutingGrid()
+double CellMapGrid()
 {
     const TRouterSetup* Setup = GetRouterSetup();
     return Setup && Setup->RoutingGrid > 0 ? Setup->RoutingGrid : 1.0;
@@ -298,23 +298,23 @@ double CurrentRoutingGrid()
 
 std::int32_t CoordToCell(TCoord C)
 {
-    return Round(C / CurrentRoutingGrid());
+    return Round(C / CellMapGrid());
 }
 
 TCoord CellToCoord(std::int32_t N)
 {
-    return Round(N * CurrentRoutingGrid());
+    return Round(N * CellMapGrid());
 }
 
 TCoord SnapToRoutingGrid(TCoord C)
 {
-    const double G = CurrentRoutingGrid();
+    const double G = CellMapGrid();
     const double Lo = Trunc(C / G) * G;
     const double Hi = Lo + G;
     return std::abs(Hi - C) <= std::abs(Lo - C) ? Round(Hi) : Round(Lo);
 }
 
-std::int32_t CeilDiv(std::int32_t A, std::int32_t B)
+std::int32_t CellCeilDiv(std::int32_t A, std::int32_t B)
 {
     if (B == 0)
         return 0;

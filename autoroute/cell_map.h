@@ -108,9 +108,9 @@ std::uint8_t GetHuggingCell(std::int32_t X, std::int32_t Y, int Layer);
 void SetHuggingCell(std::int32_t X, std::int32_t Y, int Layer, std::uint8_t Value);
 
 // The routing grid of the router setup, in board units.
-double CurrentRoutingGrid();
+double CellMapGrid();
 std::int32_t CoordToCell(TCoord C);
 TCoord CellToCoord(std::int32_t N);
 // The nearer grid point from coordinate 0; a tie goes up.
 TCoord SnapToRoutingGrid(TCoord C);
-std::int32_t CeilDiv(std::int32_t A, std::int32_t B);
+std::int32_t CellCeilDiv(std::int32_t A, std::int32_t B);

@@ -118,7 +118,7 @@ void CornerAt(double Angle, std::int32_t R, std::int32_t& X, std::int32_t& Y)
 
 } // namespace
 
-int OctantOfAngle(double A)
+int ArcOctantOfAngle(double A)
 {
     A = std::clamp(A, 0.0, 359.0);
     return Round(A) / 45 + 1;
@@ -153,23 +153,23 @@ void PaintArcSector(
             Out.Step();
         }
     }
-    if (!AnyWhole && OctantOfAngle(Start) == OctantOfAngle(End)) {
-        PaintPartialOctant(CX, CY, Start, End, OctantOfAngle(Start), Inner, Outer, Layer);
+    if (!AnyWhole && ArcOctantOfAngle(Start) == ArcOctantOfAngle(End)) {
+        PaintPartialOctant(CX, CY, Start, End, ArcOctantOfAngle(Start), Inner, Outer, Layer);
         return;
     }
     const double QS = (Round(Start) / 45) * 45.0;
     if (QS != Start)
-        PaintPartialOctant(CX, CY, Start, QS + 45, OctantOfAngle(Start), Inner, Outer, Layer);
+        PaintPartialOctant(CX, CY, Start, QS + 45, ArcOctantOfAngle(Start), Inner, Outer, Layer);
     const double QE = (Round(End) / 45) * 45.0;
     if (QE != End)
-        PaintPartialOctant(CX, CY, QE, End, OctantOfAngle(End), Inner, Outer, Layer);
+        PaintPartialOctant(CX, CY, QE, End, ArcOctantOfAngle(End), Inner, Outer, Layer);
 }
 
 void PaintPartialOctant(
     std::int32_t CX, std::int32_t CY, double A, double B, int Octant, std::int32_t Inner, std::int32_t Outer, int Layer)
 {
     Inner = std::max(Inner, 0);
-    const int Reflect = OctantOfAngle(A);
+    const int Reflect = ArcOctantOfAngle(A);
     A = ReflectIntoOctant(A, Reflect);
     B = ReflectIntoOctant(B, Reflect);
     if (A > B)

@@ -10,9 +10,11 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 TMazeBuildValues MazeBuild;
 
@@ -162,13 +164,13 @@ double CeilReal(double R)
 
 bool IsOnCellGrid(double C)
 {
-    const double Q = C / CurrentRoutingGrid();
+    const double Q = C / CellMapGrid();
     return std::abs(std::nearbyint(Q) - Q) < 0.01;
 }
 
 std::int32_t TrackCellRadius(TCoord Width)
 {
-    return Round((static_cast<double>(Width) + 2.0 * Rules().TrackClearance) / CurrentRoutingGrid()) / 2;
+    return Round((static_cast<double>(Width) + 2.0 * Rules().TrackClearance) / CellMapGrid()) / 2;
 }
 
 std::int32_t PadBlockRadius(TCoord Size)
@@ -185,7 +187,7 @@ bool CanCutCorners(TCoord Size, std::int32_t Radius, TCoord Clearance)
 {
     const double Need
         = static_cast<double>(Size) + MazeBuild.RouteTrackWidth + 2.0 * Rules().TrackClearance + 2.0 * Clearance;
-    return Need <= (2.0 * Radius + CurrentRoutingGrid()) * 1.414213562373;
+    return Need <= (2.0 * Radius + CellMapGrid()) * 1.414213562373;
 }
 
 TCellCode CornerCode(TCellCode Code)
@@ -414,14 +416,59 @@ void PutCellLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t
 
 void PutThickLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t R, int Layer)
 {
+    // Every line from a start in the square around (X1, Y1) is the base line moved, so their union is the
+    // base line's cells grown by the square; each row of it is one run, since the base line is monotone.
     if (X1 > X2) {
         std::swap(X1, X2);
         std::swap(Y1, Y2);
     }
-    const std::int32_t DX = X2 - X1, DY = Y2 - Y1;
-    for (std::int32_t I = X1 - R; I <= X1 + R; ++I)
-        for (std::int32_t J = Y1 - R; J <= Y1 + R; ++J)
-            PutCellLine(I, J, I + DX, J + DY, Layer);
+    R = std::max(R, 0);
+    const std::int64_t DX = std::int64_t(X2) - X1, DY = std::int64_t(Y2) - Y1;
+    const bool MajorX = DX >= std::llabs(DY);
+    std::int64_t SX = X1, SY = Y1, EY = Y2;
+    if (!MajorX && DY < 0) {
+        SX = X2;
+        SY = Y2;
+        EY = Y1;
+    }
+    const std::int64_t Major = MajorX ? DX : std::llabs(DY);
+    if (Major < 1)
+        return;
+    const std::int64_t Minor = MajorX ? std::llabs(DY) : std::llabs(DX);
+    const int MinorStep = MajorX ? (DY < 0 ? -1 : 1) : (SX == X1 ? 1 : -1);
+    const std::int64_t RowLo = std::min(SY, EY), Rows = std::llabs(EY - SY) + 1;
+    std::vector<std::int64_t> Lo(static_cast<std::size_t>(Rows), INT64_MAX),
+        Hi(static_cast<std::size_t>(Rows), INT64_MIN);
+    std::int64_t E = 2 * Minor - Major, X = SX, Y = SY;
+    for (std::int64_t K = 0; K < Major; ++K) {
+        const std::size_t Row = static_cast<std::size_t>(Y - RowLo);
+        Lo[Row] = std::min(Lo[Row], X);
+        Hi[Row] = std::max(Hi[Row], X);
+        if (E >= 0) {
+            if (MajorX)
+                Y += MinorStep;
+            else
+                X += MinorStep;
+            E -= 2 * Major;
+        }
+        E += 2 * Minor;
+        if (MajorX)
+            ++X;
+        else
+            ++Y;
+    }
+    for (std::int64_t OutRow = RowLo - R; OutRow <= RowLo + Rows - 1 + R; ++OutRow) {
+        std::int64_t A = INT64_MAX, B = INT64_MIN;
+        for (std::int64_t Src = std::max(OutRow - R, RowLo); Src <= std::min(OutRow + R, RowLo + Rows - 1); ++Src) {
+            const std::size_t Row = static_cast<std::size_t>(Src - RowLo);
+            A = std::min(A, Lo[Row]);
+            B = std::max(B, Hi[Row]);
+        }
+        if (A > B || OutRow < INT32_MIN || OutRow > INT32_MAX)
+            continue;
+        PutCellRow(
+            SaturateToInt32(double(A - R)), SaturateToInt32(double(B + R)), static_cast<std::int32_t>(OutRow), Layer);
+    }
 }
 
 void RasteriseTrack(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width, int Layer)

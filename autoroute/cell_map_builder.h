@@ -72,7 +72,7 @@ void RasterisePad(const TPad* Pad);
 void RasteriseArc(const TArc* Arc, int Layer);
 void PaintBoardRect(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, int Layer);
 
-int OctantOfAngle(double A);
+int ArcOctantOfAngle(double A);
 void PaintArcSector(
     std::int32_t CX, std::int32_t CY, double Start, double End, std::int32_t Inner, std::int32_t Outer, int Layer);
 void PaintPartialOctant(std::int32_t CX, std::int32_t CY, double A, double B, int Octant, std::int32_t Inner,

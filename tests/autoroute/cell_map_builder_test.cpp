@@ -355,3 +355,29 @@ TEST_F(CellMapBuilderTest, HuggingAddsAttractionBesideTracks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CellMapBuilderTest, ThickLineIsEveryLineFromTheStartSquare)
+{
+    // Slanted tracks: the union of the lines from every start in the square, as drawn one by one.
+    std::uint32_t Seed = 12345;
+    auto Next = [&Seed](int N) {
+        Seed = Seed * 1103515245u + 12345u;
+        return static_cast<int>((Seed >> 16) % static_cast<std::uint32_t>(N));
+    };
+    for (int Case = 0; Case < 60; ++Case) {
+        MakeMap(40, 40);
+        const int X1 = Next(44) - 2, Y1 = Next(44) - 2, X2 = Next(44) - 2, Y2 = Next(44) - 2, R = Next(4);
+        PutThickLine(X1, Y1, X2, Y2, R, 1);
+        const int AX = std::min(X1, X2) == X1 ? X1 : X2, AY = AX == X1 ? Y1 : Y2;
+        const int BX = AX == X1 ? X2 : X1, BY = AX == X1 ? Y2 : Y1;
+        for (int I = AX - R; I <= AX + R; ++I)
+            for (int J = AY - R; J <= AY + R; ++J)
+                PutCellLine(I, J, I + BX - AX, J + BY - AY, 16);
+        ASSERT_EQ(CellPicture(0, 0, CellMap.XMaxCell, 40, 1), CellPicture(0, 0, CellMap.XMaxCell, 40, 16))
+            << X1 << "," << Y1 << " " << X2 << "," << Y2 << " r " << R;
+    }
+}
+
+} // namespace

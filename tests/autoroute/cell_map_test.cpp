@@ -183,8 +183,8 @@ TEST_F(CellMapStorageTest, GridConversions)
     EXPECT_EQ(SnapToRoutingGrid(Grid / 2), Grid) << "a tie goes up";
     EXPECT_EQ(SnapToRoutingGrid(Grid / 2 - 1), 0);
     EXPECT_EQ(SnapToRoutingGrid(5 * Grid + 1), 5 * Grid);
-    EXPECT_EQ(CeilDiv(3000, 64), 47);
-    EXPECT_EQ(CeilDiv(256, 256), 1);
+    EXPECT_EQ(CellCeilDiv(3000, 64), 47);
+    EXPECT_EQ(CellCeilDiv(256, 256), 1);
 }
 
 } // namespace
