@@ -1,13 +1,11 @@
 # Build helpers: one static library per source folder, one GoogleTest binary per
 # test folder. Sources are globbed, so adding a unit needs no edit of the build.
 
-# kdx_library(name [SUBDIRS ...] DEPS ... [UI_DEPS ...]): kdx_<name> from the folder's *.cpp and
-# those of the SUBDIRS named (the units of a large subsystem grouped by concern). A ui/ subfolder (the
-# dialogs and windows an engine folder owns) becomes kdx_<name>_ui, which is part of the GUI group and
-# also uses the UI_DEPS (other engines its dialogs and commands call). The house rules check every
-# include against these dependencies.
+# kdx_library(name [SUBDIRS ...] DEPS ...): kdx_<name> from the folder's *.cpp and those of the SUBDIRS
+# named (the units of a large subsystem grouped by concern). A library links only the layers below it,
+# named in DEPS; the house rules check every include against these dependencies.
 function(kdx_library name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS;UI_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(subdir IN LISTS ARG_SUBDIRS)
     file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
@@ -22,41 +20,13 @@ function(kdx_library name)
   add_library(kdx_${name} STATIC ${sources})
   target_include_directories(kdx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(kdx_${name} PUBLIC ${ARG_DEPS})
-  if(ARG_GUI)
-    set_property(GLOBAL APPEND PROPERTY KDX_GUI_LIBS kdx_${name})
-  endif()
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/ui)
-    file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
-    if(ui_sources)
-      add_library(kdx_${name}_ui STATIC ${ui_sources})
-      target_link_libraries(kdx_${name}_ui PUBLIC kdx_${name} ${ARG_UI_DEPS})
-      set_property(GLOBAL APPEND PROPERTY KDX_GUI_LIBS kdx_${name}_ui)
-    endif()
-  endif()
 endfunction()
 
-# The GUI group (shell, view, edit and the engines' ui/ folders) call each other
-# the way the board window and the renderer do; engines below never include them.
-function(kdx_link_gui_group)
-  get_property(libs GLOBAL PROPERTY KDX_GUI_LIBS)
-  foreach(lib IN LISTS libs)
-    # Static libraries that call each other are repeated on the link line
-    # until every reference around the cycle is resolved.
-    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-    foreach(other IN LISTS libs)
-      if(NOT lib STREQUAL other)
-        target_link_libraries(${lib} PUBLIC ${other})
-      endif()
-    endforeach()
-  endforeach()
-  add_library(kdx_gui INTERFACE)
-  target_link_libraries(kdx_gui INTERFACE ${libs})
-endfunction()
-
-# kdx_test_folder(folder [GUI] DEPS ...): <folder>_tests from the folder's
-# *_test.cpp files. GUI tests run under Qt's offscreen platform with their own main.
+# kdx_test_folder(folder [GUI] [FRAME] DEPS ...): <folder>_tests from the folder's *_test.cpp files. GUI
+# tests run under Qt's offscreen platform with their own main; FRAME tests drive the whole program
+# through its frame, so their main also installs the program's command table.
 function(kdx_test_folder folder)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;FRAME" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(subdir IN LISTS ARG_SUBDIRS)
     file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*_test.cpp)
@@ -69,8 +39,13 @@ function(kdx_test_folder folder)
   target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} kdx_test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${folder}_tests PRIVATE KDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(env "KDX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  if(ARG_GUI)
+  if(ARG_FRAME)
+    set(ARG_GUI TRUE)
+    target_link_libraries(${folder}_tests PRIVATE kdx_frame_test_main)
+  elseif(ARG_GUI)
     target_link_libraries(${folder}_tests PRIVATE kdx_gui_test_main)
+  endif()
+  if(ARG_GUI)
     # Qt and the font libraries keep caches to exit; leak reports would be noise.
     list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
   else()
