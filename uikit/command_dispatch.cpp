@@ -79,7 +79,6 @@ constexpr int NotBuiltCommands[] = {
     27,
     28,
     77,
-    97,
     102,
     131,
     132,
