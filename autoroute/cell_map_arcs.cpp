@@ -1,6 +1,7 @@
 // Arcs into cells: whole octants as spans between two circles, partial octants bounded by two rays.
 #include "autoroute/cell_map_builder.h"
 
+#include "autoroute/route_run.h"
 #include "model/geometry.h"
 #include "model/settings_records.h"
 #include "services/rounding.h"
@@ -225,7 +226,7 @@ void RasteriseArc(const TArc* Arc, int Layer)
         return;
     const TDesignRules* Rules = GetDesignRules();
     const double Clearance = Rules ? Rules->ArcClearance : 0;
-    const std::int32_t H = CoordToCell(SaturateToInt32(2.0 * Clearance + Arc->Width + MazeBuild.RouteGridStep)) / 2;
+    const std::int32_t H = CoordToCell(SaturateToInt32(2.0 * Clearance + Arc->Width + RouteGridStep)) / 2;
     const std::int32_t R = CoordToCell(Arc->Radius);
     const std::int32_t CX = CoordToCell(Arc->CenterX), CY = CoordToCell(Arc->CenterY);
     if (Arc->StartAngle < Arc->EndAngle) {

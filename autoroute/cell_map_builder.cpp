@@ -1,11 +1,13 @@
 // The cell map's writers, shape painters, primitive rasterisers and the whole-board build.
 #include "autoroute/cell_map_builder.h"
 
+#include "autoroute/route_run.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
 #include "model/primitive_fields.h"
 #include "model/settings_records.h"
+#include "netlist/clearance_kernel.h"
 #include "services/rounding.h"
 #include "services/services.h"
 
@@ -39,12 +41,12 @@ std::int32_t RoundCell(double C)
 
 std::int32_t LowEdge(double C)
 {
-    return IsOnCellGrid(C) ? RoundCell(C) : Trunc(ToCellUnits(C));
+    return IsOnRouteGrid(SaturateToInt32(std::nearbyint(C))) ? RoundCell(C) : Trunc(ToCellUnits(C));
 }
 
 std::int32_t HighEdge(double C)
 {
-    return IsOnCellGrid(C) ? RoundCell(C) : SaturateToInt32(CeilReal(ToCellUnits(C)));
+    return IsOnRouteGrid(SaturateToInt32(std::nearbyint(C))) ? RoundCell(C) : SaturateToInt32(CeilReal(ToCellUnits(C)));
 }
 
 // The cells beside a diagonal step take the corner code of the paint code.
@@ -152,20 +154,13 @@ void SetMazeGrid(double RoutingGrid)
     const double G = RoutingGrid > 0 ? RoutingGrid : 1.0;
     MazeSearch.CellScale = ToReal48(1.0 / G);
     MazeBuild.CellGrid = G;
-    MazeBuild.RouteGridStep = Round(G);
-    MazeBuild.HalfGridStep = MazeBuild.RouteGridStep / 2 + MazeBuild.RouteGridStep % 2;
+    MazeBuild.HalfGridStep = RouteGridStep / 2 + RouteGridStep % 2;
 }
 
 double CeilReal(double R)
 {
     const double T = std::trunc(R);
     return T == R ? T : T + 1;
-}
-
-bool IsOnCellGrid(double C)
-{
-    const double Q = C / CellMapGrid();
-    return std::abs(std::nearbyint(Q) - Q) < 0.01;
 }
 
 std::int32_t TrackCellRadius(TCoord Width)
@@ -185,8 +180,7 @@ std::int32_t ViaBlockRadius(TCoord Size)
 
 bool CanCutCorners(TCoord Size, std::int32_t Radius, TCoord Clearance)
 {
-    const double Need
-        = static_cast<double>(Size) + MazeBuild.RouteTrackWidth + 2.0 * Rules().TrackClearance + 2.0 * Clearance;
+    const double Need = static_cast<double>(Size) + RouteTrackWidth + 2.0 * Rules().TrackClearance + 2.0 * Clearance;
     return Need <= (2.0 * Radius + CellMapGrid()) * 1.414213562373;
 }
 
@@ -474,7 +468,7 @@ void PutThickLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_
 void RasteriseTrack(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width, int Layer)
 {
     std::int32_t R = TrackCellRadius(Width);
-    const bool OnGrid = IsOnCellGrid(X1) && IsOnCellGrid(Y1) && IsOnCellGrid(X2) && IsOnCellGrid(Y2);
+    const bool OnGrid = IsOnRouteGrid(X1) && IsOnRouteGrid(Y1) && IsOnRouteGrid(X2) && IsOnRouteGrid(Y2);
     std::int32_t CX1, CY1, CX2, CY2;
     auto Outward = [](TCoord A, TCoord B, std::int32_t& CA, std::int32_t& CB) {
         if (A <= B) {
@@ -493,12 +487,12 @@ void RasteriseTrack(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Width, in
     } else {
         ++R;
         if (X1 == X2) {
-            if (!IsOnCellGrid(X1))
+            if (!IsOnRouteGrid(X1))
                 ++R;
             CX1 = CX2 = RoundCell(X1);
             Outward(Y1, Y2, CY1, CY2);
         } else if (Y1 == Y2) {
-            if (!IsOnCellGrid(Y1))
+            if (!IsOnRouteGrid(Y1))
                 ++R;
             CY1 = CY2 = RoundCell(Y1);
             Outward(X1, X2, CX1, CX2);
@@ -875,13 +869,13 @@ void BuildCellMap()
 
     ForEachPad([](TPad* P) { RasterisePad(P); });
     ForEachComponentItem(&TComponent::PadList, [](TPad* P) { RasterisePad(P); });
-    if (MazeBuild.HuggingMode == 2 && MazeBuild.RoutePassId != PassIdSmoothing) {
+    if (MazeBuild.HuggingMode == 2 && RouteRunState.RoutePassId != rp_Smoothing) {
         ForEachPad([](TPad* P) { AddPadHugging(P); });
         ForEachComponentItem(&TComponent::PadList, [](TPad* P) { AddPadHugging(P); });
     }
 
     MazeSearch.PaintCode = cc_Obstacle;
-    const TCoord G = MazeBuild.RouteGridStep;
+    const TCoord G = RouteGridStep;
     const TCoord X1 = GetBoardExtentX1() - G, Y1 = GetBoardExtentY1() - G;
     const TCoord X2 = GetBoardExtentX2() + G, Y2 = GetBoardExtentY2() + G;
     const TCoord Frame[4][4] = { { X1, Y1, X2, Y1 }, { X2, Y1, X2, Y2 }, { X1, Y2, X2, Y2 }, { X1, Y1, X1, Y2 } };

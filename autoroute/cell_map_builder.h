@@ -10,19 +10,16 @@
 
 // The maze's working values that the rasterisers read; the maze pass sets them before each build.
 struct TMazeBuildValues {
-    std::int32_t RouteGridStep = 0;
     std::int32_t HalfGridStep = 0;
-    std::int32_t RouteTrackWidth = 0;
     bool RipUpMarking = false;
     std::uint8_t HuggingMode = 0;
-    int RoutePassId = 0;
     // The grid the cells are counted in; board coordinates are divided by it rather than multiplied by
     // CellScale, so that a coordinate on a grid line lands exactly on its cell.
     double CellGrid = 1.0;
 };
 extern TMazeBuildValues MazeBuild;
 
-// CellScale, RouteGridStep and HalfGridStep from the routing grid (board units).
+// CellScale and HalfGridStep from the routing grid (board units) and RouteGridStep.
 void SetMazeGrid(double RoutingGrid);
 inline double ToCellUnits(double C)
 {
@@ -30,8 +27,6 @@ inline double ToCellUnits(double C)
 }
 
 double CeilReal(double R);
-// Within a hundredth of a cell of a grid line counted from coordinate 0.
-bool IsOnCellGrid(double C);
 std::int32_t TrackCellRadius(TCoord Width);
 std::int32_t PadBlockRadius(TCoord Size);
 std::int32_t ViaBlockRadius(TCoord Size);

@@ -1,6 +1,7 @@
 // Cell map changes during routing.
 #include "autoroute/cell_map_updates.h"
 
+#include "autoroute/route_run.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
@@ -92,10 +93,10 @@ void PaintWidened(const TMazeBlocker& B)
         return;
     TCoord* Clearance = ClearanceOfKind(B.Kind);
     if (Clearance)
-        *Clearance += MazeBuild.RouteGridStep;
+        *Clearance += RouteGridStep;
     PaintBlocker(B);
     if (Clearance)
-        *Clearance -= MazeBuild.RouteGridStep;
+        *Clearance -= RouteGridStep;
 }
 
 int BlockerCount()
@@ -252,8 +253,9 @@ void MarkViaCentre(TCoord X, TCoord Y, int FromLayer, int ToLayer, TCellCode Cod
         PutCell(Round(ToCellUnits(X)), Round(ToCellUnits(Y)), L, Code);
 }
 
-void SetViaTargetLayers(const std::array<std::int16_t, LastSignalLayer + 1>& BlindViaPartner)
+void SetViaTargetLayers()
 {
+    const auto& BlindViaPartner = RouteRunState.BlindViaPartner;
     const TRouterSetup* Setup = GetRouterSetup();
     for (int L = 1; L <= LastSignalLayer; ++L) {
         std::int16_t Target = BlindViaPartner[L];

@@ -43,4 +43,4 @@ void OpenViaCross(TCoord X, TCoord Y, TCoord Diameter, int FromLayer, int ToLaye
 void MarkViaCentre(TCoord X, TCoord Y, int FromLayer, int ToLayer, TCellCode Code);
 
 // For each layer: its blind-via partner when it has one, else the next layer in use, cyclically.
-void SetViaTargetLayers(const std::array<std::int16_t, LastSignalLayer + 1>& BlindViaPartner);
+void SetViaTargetLayers();

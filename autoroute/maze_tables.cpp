@@ -91,7 +91,7 @@ TMazeCostParameters MazeCostsForPass(int PassId, int Repeat)
     TMazeCostParameters P;
     P.TowardTargetCost = -2;
     P.MaxVias = 60;
-    if (PassId == PassIdSmoothing && Repeat >= 1) {
+    if (PassId == rp_Smoothing && Repeat >= 1) {
         P.DiagonalCost = 10;
         P.TurnCostUnit = 50;
         P.AwayFromTargetCost = 9;
@@ -100,7 +100,7 @@ TMazeCostParameters MazeCostsForPass(int PassId, int Repeat)
         P.BaseViaCost = static_cast<std::int16_t>(200 + 100 * std::min(Repeat, 10));
         return P;
     }
-    P.DiagonalCost = PassId == PassIdSmoothing ? 3 : 10;
+    P.DiagonalCost = PassId == rp_Smoothing ? 3 : 10;
     P.TurnCostUnit = 10;
     P.AwayFromTargetCost = 8;
     P.OffDirectionCost = 10;
@@ -111,13 +111,16 @@ TMazeCostParameters MazeCostsForPass(int PassId, int Repeat)
 
 std::int16_t ReuseBonusForPass(int PassId, int Repeat, int SmoothPasses)
 {
-    if (PassId != PassIdSmoothing || Repeat < 1)
+    if (PassId != rp_Smoothing || Repeat < 1)
         return -100;
     return static_cast<std::int16_t>(-100 - 100 * std::min(Repeat + std::max(0, 5 - SmoothPasses), 5));
 }
 
-void StartMazeCostPass(const TMazeCostParameters& Costs, int PassId, int Repeat, int SmoothPasses)
+void StartMazeCostPass(const TMazeCostParameters& Costs)
 {
+    const int PassId = RouteRunState.RoutePassId, Repeat = RouteRunState.RoutePassRepeat;
+    const TRouterSetup* Setup = GetRouterSetup();
+    const int SmoothPasses = Setup ? Setup->SmoothPasses : 0;
     TMazeCostParameters& C = MazeTables.Costs;
     C = Costs;
     C.ViaCost = C.BaseViaCost;
@@ -125,7 +128,7 @@ void StartMazeCostPass(const TMazeCostParameters& Costs, int PassId, int Repeat,
     MazePass.HuggingFactor = 7;
     MazePass.HuggingBase = 2;
     MazePass.ReuseBonus = ReuseBonusForPass(PassId, Repeat, SmoothPasses);
-    BuildMazeCostTables(PassId, Repeat);
+    BuildMazeCostTables();
 }
 
 void SetConnectionViaCost(bool WideTrack, double RoutingGrid)
@@ -168,10 +171,11 @@ void AddGoalBias(int XRelation, int YRelation)
     }
 }
 
-void BuildMazeCostTables(int PassId, int Repeat)
+void BuildMazeCostTables()
 {
+    const int PassId = RouteRunState.RoutePassId, Repeat = RouteRunState.RoutePassRepeat;
     const TMazeCostParameters& C = MazeTables.Costs;
-    const bool LateSmoothing = PassId == PassIdSmoothing && Repeat >= 1;
+    const bool LateSmoothing = PassId == rp_Smoothing && Repeat >= 1;
     const int TurnUnit = C.TurnCostUnit;
     const int Half = TurnUnit / 2;
     const int Square = LateSmoothing ? 16 * TurnUnit : 2 * TurnUnit;

@@ -2,6 +2,7 @@
 // shares, the cost parameter sets and the three cost tables built from them at each pass start.
 #pragma once
 
+#include "autoroute/route_run.h"
 #include "model/primitives.h"
 
 #include <array>
@@ -31,16 +32,6 @@ constexpr TMoveCode mc_Start = 12;
 constexpr TMoveCode mc_FirstLayerChange = 20;
 constexpr TMoveCode mc_LastLayerChange = 35;
 constexpr TMoveCode mc_Reuse = 10;
-
-// Layer directions of the router setup.
-constexpr std::uint8_t ld_NotUsed = 0;
-constexpr std::uint8_t ld_Horizontal = 1;
-constexpr std::uint8_t ld_Vertical = 2;
-constexpr std::uint8_t ld_NoPreference = 3;
-
-// The running pass as the cost tables see it.
-constexpr int PassIdMaze = 5;
-constexpr int PassIdSmoothing = 6;
 
 // Any layer, for the search's source and target.
 constexpr int AnyMazeLayer = 34;
@@ -160,13 +151,13 @@ void InitMazeTables();
 TMazeCostParameters MazeCostsForPass(int PassId, int Repeat);
 std::int16_t ReuseBonusForPass(int PassId, int Repeat, int SmoothPasses);
 
-// Pass start: current set from Costs, via costs from the base, the hugging values, the reuse bonus, then
-// the tables.
-void StartMazeCostPass(const TMazeCostParameters& Costs, int PassId, int Repeat, int SmoothPasses);
+// Pass start for the running pass and repetition of the run state: current set from Costs, via costs from
+// the base, the hugging values, the reuse bonus, then the tables.
+void StartMazeCostPass(const TMazeCostParameters& Costs);
 
 // The per-connection via cost: wide tracks (with clearance wider than one cell) pay for leaving the
 // layer's direction.
 void SetConnectionViaCost(bool WideTrack, double RoutingGrid);
 
-void BuildMazeCostTables(int PassId, int Repeat);
+void BuildMazeCostTables();
 void AddGoalBias(int XRelation, int YRelation);

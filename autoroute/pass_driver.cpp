@@ -2,6 +2,7 @@
 #include "autoroute/pass_driver.h"
 
 #include "autoroute/route_log.h"
+#include "autoroute/route_order.h"
 #include "files/board_file_format.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -22,7 +23,9 @@
 
 TRoutePassEngines BuiltRoutePassEngines()
 {
-    return {};
+    TRoutePassEngines E;
+    E.SortRouteConnections = SortRouteConnections;
+    return E;
 }
 
 TRoutePassEngines RoutePassEngines = BuiltRoutePassEngines();

@@ -1,9 +1,12 @@
 // The maze router's cell map built from a generated 10 x 8 inch board of 20,000 primitives on a 20, 10
 // and 5 mil grid, with 2 or 16 signal planes; the map is allocated once and cleared and built per run.
 #include "autoroute/cell_map_builder.h"
+#include "autoroute/route_run.h"
 #include "bench/bench_setup.h"
 #include "model/extents.h"
 #include "model/settings_records.h"
+#include "netlist/clearance_kernel.h"
+#include "services/rounding.h"
 #include "tests/support/board_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +48,9 @@ void BM_BuildCellMap(benchmark::State& State)
     LayerInUse.fill(false);
     InitCellMapUnit();
     CellMap.HuggingPlanesOn = false;
+    RouteGridStep = Round(Setup->RoutingGrid);
     SetMazeGrid(Setup->RoutingGrid);
-    MazeBuild.RouteTrackWidth = 8 * Mil;
+    RouteTrackWidth = 8 * Mil;
     if (!AllocateCellMap(CoordToCell(10 * Inch) + 10, CoordToCell(8 * Inch) + 10)) {
         State.SkipWithError("no cell map");
         return;

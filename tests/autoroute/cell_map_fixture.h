@@ -3,8 +3,10 @@
 #pragma once
 
 #include "autoroute/cell_map_updates.h"
+#include "autoroute/route_run.h"
 #include "model/board.h"
 #include "model/settings_records.h"
+#include "netlist/clearance_kernel.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/model_session.h"
 
@@ -58,10 +60,13 @@ inline void CellMapTest::SetUp()
     Rules->ArcClearance = 0;
     Rules->FillClearance = 0;
     Rules->TextClearance = 0;
+    ResetRouteRunState();
+    InitClearanceKernel();
     InitMazeTables();
     InitCellMapUnit();
     MazeBuild = TMazeBuildValues {};
-    MazeBuild.RouteTrackWidth = 10 * Mil;
+    RouteTrackWidth = 10 * Mil;
+    RouteGridStep = Grid;
     SetMazeGrid(Grid);
     CellMap.HuggingPlanesOn = false;
 }
@@ -75,6 +80,8 @@ inline void CellMapTest::TearDown()
     MarkedConnection = nullptr;
     MazeRouteNet = nullptr;
     SearchTouched = TTouchedCells {};
+    InitClearanceKernel();
+    ResetRouteRunState();
     ModelSession::TearDown();
 }
 

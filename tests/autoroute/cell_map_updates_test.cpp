@@ -199,9 +199,8 @@ TEST_F(CellMapUpdatesTest, ViaCrossOpensRowColumnAndDiagonal)
 TEST_F(CellMapUpdatesTest, ViaTargetsArePartnersOrTheNextLayerInUse)
 {
     Setup->LayerDirection[5] = ld_Vertical;
-    std::array<std::int16_t, LastSignalLayer + 1> Partners {};
-    Partners[2] = 3;
-    SetViaTargetLayers(Partners);
+    RouteRunState.BlindViaPartner[2] = 3;
+    SetViaTargetLayers();
     EXPECT_EQ(MazeSearch.ViaTargetLayer[1], 5);
     EXPECT_EQ(MazeSearch.ViaTargetLayer[2], 3);
     EXPECT_EQ(MazeSearch.ViaTargetLayer[5], 16);

@@ -7,13 +7,23 @@ namespace {
 
 class MazeTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitMazeTables(); }
-    void TearDown() override { InitMazeTables(); }
+    void SetUp() override
+    {
+        ResetRouteRunState();
+        InitMazeTables();
+    }
+    void TearDown() override
+    {
+        InitMazeTables();
+        ResetRouteRunState();
+    }
 
-    void Start(int PassId, int Repeat, bool Vias = true, int SmoothPasses = 5)
+    void Start(TRoutePass PassId, int Repeat, bool Vias = true)
     {
         MazeSearch.ViasAllowed = Vias;
-        StartMazeCostPass(MazeCostsForPass(PassId, Repeat), PassId, Repeat, SmoothPasses);
+        RouteRunState.RoutePassId = PassId;
+        RouteRunState.RoutePassRepeat = static_cast<std::int16_t>(Repeat);
+        StartMazeCostPass(MazeCostsForPass(PassId, Repeat));
     }
     const auto& Move(int From) { return MazeTables.MoveCost[From]; }
     const auto& Layer(int Direction) { return MazeTables.LayerDirectionCost[Direction]; }
@@ -21,7 +31,7 @@ protected:
 
 TEST_F(MazeTablesTest, TurnCostsFollowTheAngleBetweenDirections)
 {
-    Start(PassIdMaze, 0);
+    Start(rp_Maze, 0);
     // After -X: 45 degrees to 5 and 6, a square turn or a reversal to 2, 3 and 4, 135 degrees to 7 and 8;
     // diagonals pay their step cost on top.
     const auto& Row = Move(1);
@@ -49,7 +59,7 @@ TEST_F(MazeTablesTest, TurnCostsFollowTheAngleBetweenDirections)
 
 TEST_F(MazeTablesTest, LateSmoothingMakesTurnsDear)
 {
-    Start(PassIdSmoothing, 2);
+    Start(rp_Smoothing, 2);
     EXPECT_EQ(Move(2)[3], 16 * 50);
     EXPECT_EQ(Move(2)[1], 16 * 50);
     EXPECT_EQ(Move(2)[5], 10 + 32 * 50);
@@ -61,7 +71,7 @@ TEST_F(MazeTablesTest, LateSmoothingMakesTurnsDear)
 
 TEST_F(MazeTablesTest, LayerDirectionsWeighStepsAcrossThePreferredDirection)
 {
-    Start(PassIdMaze, 0);
+    Start(rp_Maze, 0);
     for (int J = 0; J < MazeCodeCount; ++J)
         EXPECT_EQ(Layer(ld_NotUsed)[J], 0) << "a layer not used adds nothing";
     EXPECT_EQ(Layer(ld_Horizontal)[1], 0);
@@ -72,13 +82,13 @@ TEST_F(MazeTablesTest, LayerDirectionsWeighStepsAcrossThePreferredDirection)
     EXPECT_EQ(Layer(ld_NoPreference)[3], 0);
     EXPECT_EQ(Layer(ld_NoPreference)[7], 0);
 
-    Start(PassIdSmoothing, 1);
+    Start(rp_Smoothing, 1);
     EXPECT_EQ(Layer(ld_Horizontal)[1], 1);
     EXPECT_EQ(Layer(ld_Horizontal)[4], 2);
     EXPECT_EQ(Layer(ld_Vertical)[6], 1) << "half the off-direction cost on diagonals";
 
     // Without vias every layer's orthogonal steps cost the same and diagonals pay nothing for direction.
-    Start(PassIdSmoothing, 1, false);
+    Start(rp_Smoothing, 1, false);
     for (int Dir = ld_Horizontal; Dir <= ld_NoPreference; ++Dir) {
         for (int J = 1; J <= 4; ++J)
             EXPECT_EQ(Layer(Dir)[J], 1) << Dir << " " << J;
@@ -89,7 +99,7 @@ TEST_F(MazeTablesTest, LayerDirectionsWeighStepsAcrossThePreferredDirection)
 
 TEST_F(MazeTablesTest, GoalBiasRewardsClosingOnTheTarget)
 {
-    Start(PassIdMaze, 0);
+    Start(rp_Maze, 0);
     // Target at smaller X and larger Y: step 5 (-X, +Y) closes on both axes.
     EXPECT_EQ(MazeTables.GoalBias[0][2][5], -4);
     EXPECT_EQ(MazeTables.GoalBias[0][2][8], 16);
@@ -108,12 +118,12 @@ TEST_F(MazeTablesTest, PassParametersAndReuseBonus)
         std::int16_t Diagonal, Turn, Away, Off, On, BaseVia, Reuse;
     };
     const Row Rows[] = {
-        { PassIdMaze, 0, 5, 10, 10, 8, 10, 0, 40, -100 },
-        { PassIdMaze, 3, 5, 10, 10, 8, 10, 0, 40, -100 },
-        { PassIdSmoothing, 0, 5, 3, 10, 8, 10, 0, 40, -100 },
-        { PassIdSmoothing, 1, 5, 10, 50, 9, 2, 1, 300, -200 },
-        { PassIdSmoothing, 1, 2, 10, 50, 9, 2, 1, 300, -500 },
-        { PassIdSmoothing, 12, 5, 10, 50, 9, 2, 1, 1200, -600 },
+        { rp_Maze, 0, 5, 10, 10, 8, 10, 0, 40, -100 },
+        { rp_Maze, 3, 5, 10, 10, 8, 10, 0, 40, -100 },
+        { rp_Smoothing, 0, 5, 3, 10, 8, 10, 0, 40, -100 },
+        { rp_Smoothing, 1, 5, 10, 50, 9, 2, 1, 300, -200 },
+        { rp_Smoothing, 1, 2, 10, 50, 9, 2, 1, 300, -500 },
+        { rp_Smoothing, 12, 5, 10, 50, 9, 2, 1, 1200, -600 },
     };
     for (const Row& R : Rows) {
         const TMazeCostParameters P = MazeCostsForPass(R.PassId, R.Repeat);
@@ -136,7 +146,7 @@ TEST_F(MazeTablesTest, PassParametersAndReuseBonus)
 
 TEST_F(MazeTablesTest, WideTracksPayForViasByTheGrid)
 {
-    Start(PassIdMaze, 0);
+    Start(rp_Maze, 0);
     SetConnectionViaCost(false, 200'000);
     EXPECT_EQ(MazeTables.Costs.ViaCost, 40);
     SetConnectionViaCost(true, 200'000);

@@ -2,6 +2,7 @@
 #include "autoroute/route_order.h"
 
 #include "autoroute/density_map.h"
+#include "autoroute/pass_driver.h"
 #include "model/board.h"
 #include "model/list_sort.h"
 #include "tests/support/fake_services.h"
@@ -150,6 +151,7 @@ TEST_F(RouteOrderTest, SortBuildsAndFreesTheDensityMap)
         EXPECT_FALSE(CompareRouteOrder(Out[K - 1], Out[K], sc_Greater)) << K;
     EXPECT_FALSE(DensityMapExists());
     EXPECT_EQ(Services.ProgressTitles.front(), "Building Density Map");
+    EXPECT_EQ(BuiltRoutePassEngines().SortRouteConnections, &SortRouteConnections) << "the passes route in this order";
 }
 
 } // namespace
