@@ -31,6 +31,14 @@ void MarkVisitedCell(std::int32_t X, std::int32_t Y, int Layer, TCellCode Code)
 {
     if (!IsCellInMap(X, Y))
         return;
+    // A search mark on rippable copper or its corner keeps what the cell was, for the clean-up.
+    if (BackPointerCodes.test(Code) && Layer != MultiLayer) {
+        const TCellCode Old = GetCell(X, Y, Layer);
+        if (Old == cc_RippableCorner)
+            Code = 18;
+        else if (Old == cc_Rippable)
+            Code = 19;
+    }
     SetCell(X, Y, Layer, Code);
     SearchTouched.Add(X, Y);
 }

@@ -1,6 +1,7 @@
 // The pass driver and the per-item pass steps.
 #include "autoroute/pass_driver.h"
 
+#include "autoroute/maze_pass.h"
 #include "autoroute/route_log.h"
 #include "autoroute/route_order.h"
 #include "files/board_file_format.h"
@@ -25,6 +26,7 @@ TRoutePassEngines BuiltRoutePassEngines()
 {
     TRoutePassEngines E;
     E.SortRouteConnections = SortRouteConnections;
+    E.MazePass = RunMazeRouter;
     return E;
 }
 
