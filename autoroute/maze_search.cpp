@@ -509,19 +509,31 @@ bool TrackFitsAt(std::int32_t X, std::int32_t Y, int Direction, const std::bitse
 bool ViaFitsAt(std::int32_t X, std::int32_t Y)
 {
     const int R = MazeCells.WideVia ? std::max(1, MazeCells.ViaHalo) : 1;
-    for (std::int32_t DY = -R; DY <= R; ++DY)
-        for (std::int32_t DX = -R; DX <= R; ++DX) {
-            const std::int32_t CX = X + DX, CY = Y + DY;
-            if (!IsCellInMap(CX, CY) || GetViaSiteMark(CX, CY))
+    if (X - R < 0 || Y - R < 0 || X + R > CellMap.XMaxCell || Y + R > CellMap.YMaxCell)
+        return false;
+    for (std::int32_t CY = Y - R; CY <= Y + R; ++CY)
+        for (std::int32_t CX = X - R; CX <= X + R; ++CX)
+            if (GetViaSiteMark(CX, CY))
                 return false;
-            for (int L = 1; L <= LastSignalLayer; ++L) {
-                if (!CellMap.Planes[static_cast<std::size_t>(L)])
-                    continue;
-                const TCellCode C = GetCell(CX, CY, L);
-                if (C == cc_ObstacleCorner || C == cc_Obstacle || C == cc_RippableCorner || C == cc_Rippable)
+    // A visited cell of rippable copper or its corner (18, 19) still closes the site.
+    static const std::bitset<256> Closed = [] {
+        std::bitset<256> B;
+        for (int C : { 11, 15, 16, 17, 18, 19 })
+            B.set(static_cast<std::size_t>(C));
+        return B;
+    }();
+    const std::size_t Stride = CellMap.Stride;
+    for (int L = 1; L <= LastSignalLayer; ++L) {
+        const std::uint8_t* Plane = CellMap.Planes[static_cast<std::size_t>(L)];
+        if (!Plane)
+            continue;
+        for (std::int32_t CY = Y - R; CY <= Y + R; ++CY) {
+            const std::uint8_t* Row = Plane + static_cast<std::size_t>(CY) * Stride;
+            for (std::int32_t CX = X - R; CX <= X + R; ++CX)
+                if (Closed.test(Row[CX]))
                     return false;
-            }
         }
+    }
     return true;
 }
 
