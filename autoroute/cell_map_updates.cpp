@@ -1,6 +1,7 @@
 // Cell map changes during routing.
 #include "autoroute/cell_map_updates.h"
 
+#include "autoroute/copper_index.h"
 #include "autoroute/route_run.h"
 #include "model/board.h"
 #include "model/containers.h"
@@ -136,6 +137,16 @@ void MarkConnectionCopper(TConnection* Conn)
     if (!Conn || !CurrentBoard)
         return;
     MarkedConnection = Conn;
+    if (IsCopperIndexOn()) {
+        const TCopperLists& L = ConnectionCopper(Conn);
+        for (TTrack* T : L.Tracks)
+            RasteriseTrack(T->X1, T->Y1, T->X2, T->Y2, T->Width, T->Layer);
+        for (TArc* A : L.Arcs)
+            RasteriseArc(A, A->Layer);
+        for (TVia* V : L.Vias)
+            RasteriseVia(V->X, V->Y, V->Diameter, GetViaStartLayer(V), GetViaEndLayer(V));
+        return;
+    }
     for (int Layer = 1; Layer <= LastSignalLayer; ++Layer) {
         ForEachTrackOnLayer(
             [Conn](TTrack* T) {

@@ -1,6 +1,7 @@
 // Rip-up and route commit.
 #include "autoroute/maze_commit.h"
 
+#include "autoroute/copper_index.h"
 #include "autoroute/route_run.h"
 #include "model/board.h"
 #include "model/containers.h"
@@ -56,6 +57,11 @@ std::vector<TPad*> RealPadsOf(const TNet* Net)
 template <class F>
 void ForEachNetTrack(const TNet* Net, F&& Body)
 {
+    if (IsCopperIndexOn()) {
+        for (TTrack* T : NetCopper(Net).Tracks)
+            Body(T);
+        return;
+    }
     for (int L = 1; L <= LastSignalLayer; ++L)
         ForEachTrackOnLayer(
             [&](TTrack* T) {
@@ -68,6 +74,11 @@ void ForEachNetTrack(const TNet* Net, F&& Body)
 template <class F>
 void ForEachNetArc(const TNet* Net, F&& Body)
 {
+    if (IsCopperIndexOn()) {
+        for (TArc* A : NetCopper(Net).Arcs)
+            Body(A);
+        return;
+    }
     for (int L = 1; L <= LastSignalLayer; ++L)
         ForEachArcOnLayer(
             [&](TArc* A) {
@@ -80,6 +91,11 @@ void ForEachNetArc(const TNet* Net, F&& Body)
 template <class F>
 void ForEachNetVia(const TNet* Net, F&& Body)
 {
+    if (IsCopperIndexOn()) {
+        for (TVia* V : NetCopper(Net).Vias)
+            Body(V);
+        return;
+    }
     ForEachVia([&](TVia* V) {
         if (V->Net == Net)
             Body(V);
@@ -138,6 +154,7 @@ void ClearViaSites(const TVia* V)
 
 void TakeTrack(TTrack* T)
 {
+    InvalidateCopperIndex();
     TRouteRunState& S = RouteRunState;
     AddTrackHugging(T->X1, T->Y1, T->X2, T->Y2, T->Layer, -1);
     CallRedrawHook(&TRedrawHooks::HideTrack, T);
@@ -149,6 +166,7 @@ void TakeTrack(TTrack* T)
 
 void TakeArc(TArc* A)
 {
+    InvalidateCopperIndex();
     TRouteRunState& S = RouteRunState;
     CallRedrawHook(&TRedrawHooks::HideArc, A);
     UnlinkArc(A);
@@ -159,6 +177,7 @@ void TakeArc(TArc* A)
 
 void TakeVia(TVia* V)
 {
+    InvalidateCopperIndex();
     TRouteRunState& S = RouteRunState;
     ClearViaSites(V);
     CallRedrawHook(&TRedrawHooks::HideVia, V);
@@ -172,6 +191,13 @@ void TakeVia(TVia* V)
 void CollectConnectionCopper(const TConnection* Conn, std::vector<TTrack*>& Tracks, std::vector<TArc*>& Arcs,
     std::vector<TVia*>& Vias, bool FailedOrFree, const TNet* Net)
 {
+    if (!FailedOrFree && IsCopperIndexOn()) {
+        const TCopperLists& L = ConnectionCopper(Conn);
+        Tracks = L.Tracks;
+        Arcs = L.Arcs;
+        Vias = L.Vias;
+        return;
+    }
     const TAbortHeld Held;
     auto Wanted = [&](const TPrimitive* P, TConnection* RC) {
         if (!FailedOrFree)
@@ -264,6 +290,7 @@ bool CommitPath(TPath& Path, int Count)
         }
     }
     MazeSearch.PaintCode = cc_Obstacle;
+    InvalidateCopperIndex();
     for (int I = 0; I < Count; ++I) {
         const TPathSegment& S = Path[static_cast<std::size_t>(I)];
         CreateRouterTrack(S.X1, S.Y1, S.X2, S.Y2, S.Layer);
@@ -346,6 +373,7 @@ void RestoreConnectionRouting(TConnection* Conn)
     TRouteRunState& S = RouteRunState;
     const std::int16_t Code = MazeSearch.PaintCode;
     MazeSearch.PaintCode = MazeBuild.RipUpMarking ? cc_Rippable : cc_Obstacle;
+    InvalidateCopperIndex();
     for (TTrack* T = nullptr; TakeFromList(MazePass.RippedTracks, Conn, T);) {
         RasteriseTrack(T->X1, T->Y1, T->X2, T->Y2, RouteTrackWidth, T->Layer);
         AddTrackHugging(T->X1, T->Y1, T->X2, T->Y2, T->Layer, 1);

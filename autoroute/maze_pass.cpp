@@ -1,6 +1,7 @@
 // The maze pass driver and the smoothing pass.
 #include "autoroute/maze_pass.h"
 
+#include "autoroute/copper_index.h"
 #include "autoroute/maze_commit.h"
 #include "autoroute/maze_ripup_tree.h"
 #include "autoroute/route_log.h"
@@ -23,6 +24,8 @@
 TConnection* (*MazePickConnection)() = nullptr;
 
 namespace {
+
+constexpr std::int64_t FinalBudgetFactor = 8;
 
 struct TMazeEnd {
     const TPad* Pad = nullptr;
@@ -208,8 +211,9 @@ void ResetMazePassState()
     FailedRetryDepth = 0;
     SmoothingStopped = false;
     SourceEnd = TargetEnd = TMazeEnd {};
-    SearchBudgetLimit = UnlimitedSearch;
+    SearchBudgetLimit = FinalSearchBudgetLimit = UnlimitedSearch;
     MazePickConnection = nullptr;
+    StopCopperIndex();
 }
 
 void SetPassCostParameters(int PassId, int Repeat)
@@ -329,6 +333,10 @@ void RouteConnectionAttempts(const TPad* Source, const TPad* Target, TConnection
     P.BlockerPaintCount = 0;
     S.RouteTrackLaid = false;
     SearchBudgetLimit = SearchBudget(Source->X, Source->Y, Target->X, Target->Y);
+    // A final attempt that found no way within many times the budget floods the whole map for nothing:
+    // after a rip-up the ripped routes go back, in smoothing the old route stays.
+    FinalSearchBudgetLimit = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t(SearchBudgetLimit) * FinalBudgetFactor, UnlimitedSearch));
     TNet* Net = NetOf(Conn);
     bool TestFailed = false;
     static TPath Path;
@@ -561,6 +569,7 @@ void RunMazeRouter(bool Interactive)
     if (!AllocateCellMap(CoordToCell(GetBoardExtentX2()) + 10, CoordToCell(GetBoardExtentY2()) + 10))
         return;
     MazeCells.RipUpNesting = 0;
+    StartCopperIndex();
     ChoosePreferredLayers();
     S.RoutePassId = rp_None;
     DeselectAll();
@@ -601,5 +610,6 @@ void RunMazeRouter(bool Interactive)
     }
     SetCurrentConnection(nullptr);
     MazeBuild.RipUpMarking = false;
+    StopCopperIndex();
     FreeCellMap();
 }

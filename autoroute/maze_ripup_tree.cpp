@@ -17,6 +17,8 @@ struct TRipUpTable {
     int Used = 0;
     int Count = 0;
     std::array<std::int16_t, SlotCount> Slots {};
+    // The costliest record while the table is full, -1 when it has to be looked for again.
+    int Costliest = -1;
 };
 TRipUpTable Table;
 
@@ -65,13 +67,17 @@ void ResetRipUpTree()
     Table.Used = 0;
     Table.Count = 0;
     Table.Slots.fill(NoSlot);
+    Table.Costliest = -1;
 }
 
 int RecordRipUpCandidate(std::int32_t& X, std::int32_t& Y, std::int16_t& Layer, std::int16_t Cost)
 {
     if (TRipUpCandidate* R = Lookup(X, Y, Layer)) {
-        if (Cost < R->Cost)
+        if (Cost < R->Cost) {
             R->Cost = Cost;
+            if (Table.Costliest >= 0 && R == &Table.Records[static_cast<std::size_t>(Table.Costliest)])
+                Table.Costliest = -1;
+        }
         return 0;
     }
     if (Table.Used < RipUpCandidateCount) {
@@ -79,15 +85,18 @@ int RecordRipUpCandidate(std::int32_t& X, std::int32_t& Y, std::int16_t& Layer, 
         ++Table.Count;
         return 0;
     }
-    int Costliest = -1;
-    for (int I = 0; I < RipUpCandidateCount; ++I)
-        if (Table.Records[static_cast<std::size_t>(I)].Stage != 0
-            && (Costliest < 0
-                || Table.Records[static_cast<std::size_t>(I)].Cost
-                    > Table.Records[static_cast<std::size_t>(Costliest)].Cost))
-            Costliest = I;
+    // A full table drops most new points: the costliest record is looked for only after it changed.
+    if (Table.Costliest < 0)
+        for (int I = 0; I < RipUpCandidateCount; ++I)
+            if (Table.Records[static_cast<std::size_t>(I)].Stage != 0
+                && (Table.Costliest < 0
+                    || Table.Records[static_cast<std::size_t>(I)].Cost
+                        > Table.Records[static_cast<std::size_t>(Table.Costliest)].Cost))
+                Table.Costliest = I;
+    const int Costliest = Table.Costliest;
     if (Costliest < 0 || Table.Records[static_cast<std::size_t>(Costliest)].Cost >= Cost)
         return 1;
+    Table.Costliest = -1;
     TRipUpCandidate Old = Table.Records[static_cast<std::size_t>(Costliest)];
     // The old point keeps its slot pointing at a record that no longer holds it; lookups then miss it.
     Fill(Costliest, X, Y, Layer, Cost);
@@ -130,6 +139,8 @@ bool TakeCheapestConfirmed(std::int32_t& X, std::int32_t& Y, std::int16_t& Layer
     Layer = R.Layer;
     R.Stage = 0;
     --Table.Count;
+    if (Best == Table.Costliest)
+        Table.Costliest = -1;
     return true;
 }
 

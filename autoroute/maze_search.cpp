@@ -10,90 +10,96 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 TMazeConnectionCells MazeCells;
 std::int32_t SearchBudgetLimit = UnlimitedSearch;
+std::int32_t FinalSearchBudgetLimit = UnlimitedSearch;
 
 namespace {
 
-// Two heaps over the same nodes, each knowing where a node sits in the other, so that both the cheapest
-// and the costliest node come out in O(log n) without any allocation.
+// Costs are whole numbers in a bounded range, so the wave front is a row of first-in-first-out buckets,
+// one per cost: the cheapest node leaves from the lowest bucket's head, the costliest is given up from
+// the highest bucket's tail, each in constant time however many nodes share a cost.
 struct TWaveFront {
+    static constexpr std::int32_t LowestCost = -65'536;
+    static constexpr std::int32_t Buckets = 1 << 19;
     std::array<TSearchNode, SearchNodeCount> Nodes {};
-    std::array<int, SearchNodeCount> MinHeap {}, MaxHeap {};
-    std::array<int, SearchNodeCount> MinPos {}, MaxPos {};
+    std::array<std::int32_t, SearchNodeCount> Bucket {};
+    std::array<std::int16_t, SearchNodeCount> Prev {}, Next {};
+    std::array<bool, SearchNodeCount> Waiting {};
+    std::unique_ptr<std::int16_t[]> Head, Tail;
+    std::int32_t Lowest = 0, Highest = 0;
     int Size = 0;
     std::array<int, SearchNodeCount> FreeStack {};
     int FreeTop = 0;
     std::uint32_t NextOrder = 0;
 
-    bool Before(int A, int B) const
+    TWaveFront()
+        : Head(new std::int16_t[Buckets])
+        , Tail(new std::int16_t[Buckets])
     {
-        const TSearchNode &NA = Nodes[static_cast<std::size_t>(A)], &NB = Nodes[static_cast<std::size_t>(B)];
-        return NA.Cost != NB.Cost ? NA.Cost < NB.Cost : NA.Order < NB.Order;
+        std::fill_n(Head.get(), Buckets, std::int16_t(-1));
+        std::fill_n(Tail.get(), Buckets, std::int16_t(-1));
     }
-    template <bool Min>
-    bool Above(int A, int B) const
+    static std::int32_t BucketOf(std::int32_t Cost) { return std::clamp(Cost - LowestCost, 0, Buckets - 1); }
+    void Push(int N)
     {
-        return Min ? Before(A, B) : Before(B, A);
-    }
-    template <bool Min>
-    void Place(int I, int Node)
-    {
-        (Min ? MinHeap : MaxHeap)[static_cast<std::size_t>(I)] = Node;
-        (Min ? MinPos : MaxPos)[static_cast<std::size_t>(Node)] = I;
-    }
-    template <bool Min>
-    void SiftUp(int I)
-    {
-        auto& H = Min ? MinHeap : MaxHeap;
-        const int Node = H[static_cast<std::size_t>(I)];
-        while (I > 0) {
-            const int Parent = (I - 1) / 2;
-            if (!Above<Min>(Node, H[static_cast<std::size_t>(Parent)]))
-                break;
-            Place<Min>(I, H[static_cast<std::size_t>(Parent)]);
-            I = Parent;
+        const std::int32_t B = BucketOf(Nodes[static_cast<std::size_t>(N)].Cost);
+        Bucket[static_cast<std::size_t>(N)] = B;
+        Prev[static_cast<std::size_t>(N)] = Tail[static_cast<std::size_t>(B)];
+        Next[static_cast<std::size_t>(N)] = -1;
+        if (Tail[static_cast<std::size_t>(B)] >= 0)
+            Next[static_cast<std::size_t>(Tail[static_cast<std::size_t>(B)])] = static_cast<std::int16_t>(N);
+        else
+            Head[static_cast<std::size_t>(B)] = static_cast<std::int16_t>(N);
+        Tail[static_cast<std::size_t>(B)] = static_cast<std::int16_t>(N);
+        Waiting[static_cast<std::size_t>(N)] = true;
+        if (Size == 0) {
+            Lowest = Highest = B;
+        } else {
+            Lowest = std::min(Lowest, B);
+            Highest = std::max(Highest, B);
         }
-        Place<Min>(I, Node);
+        ++Size;
     }
-    template <bool Min>
-    void SiftDown(int I)
+    void Unlink(int N)
     {
-        auto& H = Min ? MinHeap : MaxHeap;
-        const int Node = H[static_cast<std::size_t>(I)];
-        for (;;) {
-            int Child = 2 * I + 1;
-            if (Child >= Size)
-                break;
-            if (Child + 1 < Size
-                && Above<Min>(H[static_cast<std::size_t>(Child + 1)], H[static_cast<std::size_t>(Child)]))
-                ++Child;
-            if (!Above<Min>(H[static_cast<std::size_t>(Child)], Node))
-                break;
-            Place<Min>(I, H[static_cast<std::size_t>(Child)]);
-            I = Child;
-        }
-        Place<Min>(I, Node);
-    }
-    // Takes the node at position I of one heap out of that heap; Size is already one less.
-    template <bool Min>
-    void RemoveAt(int I)
-    {
-        auto& H = Min ? MinHeap : MaxHeap;
-        if (I == Size)
-            return;
-        const int Moved = H[static_cast<std::size_t>(Size)];
-        Place<Min>(I, Moved);
-        SiftDown<Min>(I);
-        SiftUp<Min>((Min ? MinPos : MaxPos)[static_cast<std::size_t>(Moved)]);
-    }
-    void Remove(int Node)
-    {
-        const int MinAt = MinPos[static_cast<std::size_t>(Node)], MaxAt = MaxPos[static_cast<std::size_t>(Node)];
+        const std::size_t I = static_cast<std::size_t>(N);
+        const std::size_t B = static_cast<std::size_t>(Bucket[I]);
+        if (Prev[I] >= 0)
+            Next[static_cast<std::size_t>(Prev[I])] = Next[I];
+        else
+            Head[B] = Next[I];
+        if (Next[I] >= 0)
+            Prev[static_cast<std::size_t>(Next[I])] = Prev[I];
+        else
+            Tail[B] = Prev[I];
+        Waiting[I] = false;
         --Size;
-        RemoveAt<true>(MinAt);
-        RemoveAt<false>(MaxAt);
+    }
+    int Cheapest()
+    {
+        while (Head[static_cast<std::size_t>(Lowest)] < 0)
+            ++Lowest;
+        return Head[static_cast<std::size_t>(Lowest)];
+    }
+    int Costliest()
+    {
+        while (Tail[static_cast<std::size_t>(Highest)] < 0)
+            --Highest;
+        return Tail[static_cast<std::size_t>(Highest)];
+    }
+    // Every bucket empty again, touching only the nodes still waiting.
+    void Clear()
+    {
+        for (int N = 0; N < SearchNodeCount; ++N)
+            if (Waiting[static_cast<std::size_t>(N)]) {
+                const std::size_t B = static_cast<std::size_t>(Bucket[static_cast<std::size_t>(N)]);
+                Head[B] = Tail[B] = -1;
+                Waiting[static_cast<std::size_t>(N)] = false;
+            }
+        Size = 0;
     }
 };
 TWaveFront Front;
@@ -248,7 +254,7 @@ void ExpandLayerChanges()
 
 void ResetNodePool()
 {
-    Front.Size = 0;
+    Front.Clear();
     Front.FreeTop = SearchNodeCount;
     for (int I = 0; I < SearchNodeCount; ++I)
         Front.FreeStack[static_cast<std::size_t>(I)] = SearchNodeCount - 1 - I;
@@ -261,8 +267,8 @@ int AllocateNode()
         return Front.FreeStack[static_cast<std::size_t>(--Front.FreeTop)];
     if (Front.Size == 0)
         return -1;
-    const int Costliest = Front.MaxHeap[0];
-    Front.Remove(Costliest);
+    const int Costliest = Front.Costliest();
+    Front.Unlink(Costliest);
     return Costliest;
 }
 
@@ -274,19 +280,15 @@ TSearchNode& SearchNode(int N)
 void AddToWaveFront(int N)
 {
     Front.Nodes[static_cast<std::size_t>(N)].Order = Front.NextOrder++;
-    const int I = Front.Size++;
-    Front.Place<true>(I, N);
-    Front.Place<false>(I, N);
-    Front.SiftUp<true>(I);
-    Front.SiftUp<false>(I);
+    Front.Push(N);
 }
 
 int PopCheapestNode()
 {
     if (Front.Size == 0)
         return -1;
-    const int N = Front.MinHeap[0];
-    Front.Remove(N);
+    const int N = Front.Cheapest();
+    Front.Unlink(N);
     Front.FreeStack[static_cast<std::size_t>(Front.FreeTop++)] = N;
     return N;
 }
@@ -329,7 +331,8 @@ bool IsUsableLayer(int Layer)
 
 void RunMazeSearch(bool FinalAttempt)
 {
-    const std::int32_t Budget = FinalAttempt ? UnlimitedSearch : SearchBudgetLimit;
+
+    const std::int32_t Budget = FinalAttempt ? FinalSearchBudgetLimit : SearchBudgetLimit;
     ResetNodePool();
     TMazeSearchState& M = MazeSearch;
     M.Found = 0;

@@ -48,8 +48,9 @@ extern TMazeConnectionCells MazeCells;
 // The expansion budget of a search between two end pads (board units) that is not a final attempt:
 // computed in 64 bits and kept within the 32-bit range.
 std::int32_t SearchBudget(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2);
-// The budget to use for the next search (unlimited for a final attempt); set by the maze pass.
+// The budget of the next search, and of the next final attempt; set by the maze pass.
 extern std::int32_t SearchBudgetLimit;
+extern std::int32_t FinalSearchBudgetLimit;
 std::int32_t SearchExpansions();
 
 void RunMazeSearch(bool FinalAttempt);

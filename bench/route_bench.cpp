@@ -61,9 +61,11 @@ void RouterSettings(int Layers)
         S.LayerDirection[3] = 1;
     }
     S.PreRouter = S.SmdStringer = S.MemoryPass = S.LineProbe = S.SmdFanOut = S.MiterCorners = 0;
-    S.MazePass = S.SmoothPass = 1;
-    S.MazePasses = 2;
-    S.SmoothPasses = 1;
+    // The start-up set-up's passes: the maze passes without smoothing.
+    S.MazePass = 1;
+    S.SmoothPass = std::getenv("KDX_ROUTE_SMOOTH") ? 1 : 0;
+    S.MazePasses = 5;
+    S.SmoothPasses = std::getenv("KDX_ROUTE_SMOOTH") ? std::atoi(std::getenv("KDX_ROUTE_SMOOTH")) : 0;
     S.HuggingBefore = S.HuggingAfter = 0;
     S.ViaMode = 0;
     S.OutputFileName.clear();
