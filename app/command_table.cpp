@@ -29,6 +29,7 @@
 #include "shell/settings_sections.h"
 #include "shell/setup_dialogs.h"
 #include "ui/autoroute/density_command.h"
+#include "ui/autoroute/maze_connection_pick.h"
 #include "ui/autoroute/route_commands.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/extrouter/do_list_dialog.h"
@@ -95,6 +96,7 @@ void RegisterEveryCommand()
     RegisterSchematicLinkCommands();
     RegisterTeardropCommands();
     RegisterDensityCommand();
+    InstallMazeConnectionPick();
     RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();

@@ -41,3 +41,19 @@ TEST_F(MazeRouteCommandTest, RouteAllRoutesAroundAKeepOutWithTheMaze)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MazeRouteCommandTest, TheMazeAloneRoutesTheConnectionsClicked)
+{
+    GetRouterSetup()->RoutingGrid = MilToUnits(20);
+    RouteGridStep = MilToUnits(20);
+    RunPicking(RouteMazeOnlyCommand, { { 1500, 1000 } });
+    ASSERT_TRUE(Routed(N1));
+    EXPECT_EQ(N1->ConnectionList->RoutedBy, rp_Maze);
+    EXPECT_FALSE(Routed(N2)) << "only the connection clicked";
+    EXPECT_GT(TracksOf(N1), 0);
+    EXPECT_FALSE(IsRouteRunActive());
+}
+
+} // namespace
