@@ -29,6 +29,8 @@
 #include "shell/memory_monitor.h"
 #include "shell/settings_sections.h"
 #include "shell/setup_dialogs.h"
+#include "ui/autoroute/density_command.h"
+#include "ui/autoroute/maze_connection_pick.h"
 #include "ui/autoroute/route_commands.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/extrouter/do_list_dialog.h"
@@ -98,6 +100,8 @@ void RegisterEveryCommand()
     RegisterSchematicLinkCommands();
     RegisterTeardropCommands();
     RegisterPolygonCommands();
+    RegisterDensityCommand();
+    InstallMazeConnectionPick();
     RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();

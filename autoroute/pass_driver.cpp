@@ -1,7 +1,9 @@
 // The pass driver and the per-item pass steps.
 #include "autoroute/pass_driver.h"
 
+#include "autoroute/maze_pass.h"
 #include "autoroute/route_log.h"
+#include "autoroute/route_order.h"
 #include "files/board_file_format.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -22,7 +24,10 @@
 
 TRoutePassEngines BuiltRoutePassEngines()
 {
-    return {};
+    TRoutePassEngines E;
+    E.SortRouteConnections = SortRouteConnections;
+    E.MazePass = RunMazeRouter;
+    return E;
 }
 
 TRoutePassEngines RoutePassEngines = BuiltRoutePassEngines();
