@@ -175,29 +175,24 @@ std::string DesignatorOf(const TComponent* Owner)
     return Owner && Owner->DesignatorString ? Owner->DesignatorString->Text : std::string();
 }
 
-// Keeps a free track or fill on the board whole: a part off the board moves the other end with it.
+// Keeps a free track or fill on the board whole: each axis moves by the overhang of its end farthest off the
+// board, so the length is kept and one longer than the board is clamped at both ends. Moving by the first
+// end's overhang would collapse an object lying wholly past an edge, and a track of no length has no list to
+// go back to.
 bool ShiftOntoBoard(TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& Y2)
 {
-    const std::int64_t SX1 = X1, SY1 = Y1, SX2 = X2, SY2 = Y2;
-    std::int64_t A1 = SX1, B1 = SY1, A2 = SX2, B2 = SY2;
-    bool Changed = false;
-    auto Pull = [&](std::int64_t& Lead, std::int64_t Stored, std::int64_t& Other) {
-        if (!OffBoard(Lead))
-            return;
-        const std::int64_t New = ClampToBoard(Lead);
-        Other = ClampToBoard(Other + (New - Stored));
-        Lead = New;
-        Changed = true;
+    auto Shift = [](TCoord& A, TCoord& B) {
+        const std::int64_t Low = std::min(A, B), High = std::max(A, B);
+        const std::int64_t By = Low < 0 ? -Low : High > BoardMax ? BoardMax - High : 0;
+        if (By == 0)
+            return false;
+        A = ClampToBoard(A + By);
+        B = ClampToBoard(B + By);
+        return true;
     };
-    Pull(A1, SX1, A2);
-    Pull(B1, SY1, B2);
-    Pull(A2, SX2, A1);
-    Pull(B2, SY2, B1);
-    X1 = static_cast<TCoord>(A1);
-    Y1 = static_cast<TCoord>(B1);
-    X2 = static_cast<TCoord>(A2);
-    Y2 = static_cast<TCoord>(B2);
-    return Changed;
+    const bool MovedX = Shift(X1, X2);
+    const bool MovedY = Shift(Y1, Y2);
+    return MovedX || MovedY;
 }
 
 std::string StringTail(const TStringPrim& S)

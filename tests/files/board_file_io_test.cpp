@@ -81,6 +81,32 @@ TEST_F(FilesTest, ADamagedFileLeavesTheOpenBoardsAsTheyWereAndSaysWhy)
     EXPECT_EQ(CountAllTracks(), OpenTracks);
 }
 
+// A repaired file is validated, and a free track lying wholly past the board's right edge is moved onto it
+// whole rather than lost.
+TEST_F(FilesTest, ATrackPastTheEdgeOfARepairedFileStaysOnTheBoard)
+{
+    constexpr TCoord Max = 999'990'000;
+    TFixtureEdits E;
+    // Its width below the least is repaired as it is read, so the board is not trusted.
+    E.BeforeFreeTracks = [](TWordStream& S) {
+        S.Str("TH").AttrWord(ba_Layer, 1).AttrLong(ba_TrackWidth, 5);
+        S.Coord(Max + 1'000'000).Coord(Max + 3'000'000).Coord(5'000'000);
+        PutTrackTail(S, 0);
+    };
+    const std::string Path = PathOf("EDGE.PCB");
+    WriteFile(Path, OneOfEachBoard(bv_270, E).Bytes());
+    OpenBoard();
+    SetBoardTitle(Path);
+    bool ViewRestored = false;
+    EXPECT_EQ(LoadBoardFile(Path, ViewRestored), lr_Repaired);
+    EXPECT_EQ(CountAllTracks(), 6);
+    bool Moved = false;
+    ForEachTrack([&](TTrack* T) {
+        Moved = Moved || (T->X1 == Max - 2'000'000 && T->X2 == Max && T->Y1 == 5'000'000 && T->Y2 == 5'000'000);
+    });
+    EXPECT_TRUE(Moved);
+}
+
 TEST_F(FilesTest, UnrecognisedAndMissingFilesAreReported)
 {
     OpenBoard();

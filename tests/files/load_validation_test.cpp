@@ -6,10 +6,13 @@
 #include "services/file_helpers.h"
 #include "tests/files/files_fixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -418,4 +421,39 @@ TEST_F(ValidationTest, AnAbortKeepsTheRepairsAndTheBoardOpen)
     ForEachTrack([&](TTrack* T) { Repaired += T->Width == 10; });
     EXPECT_GT(Repaired, 0);
     EXPECT_LT(Repaired, 20);
+}
+
+// A free track lying wholly past an edge moves onto the board by its farther end's overhang, so that it
+// keeps its length and shape and stays on the board (a track collapsed to a point had no list to go back to).
+TEST_F(ValidationTest, FreeTracksWhollyPastAnEdgeMoveOnWhole)
+{
+    struct Case {
+        TCoord X1, Y1, X2, Y2;
+        TCoord NewX1, NewY1, NewX2, NewY2;
+    };
+    constexpr TCoord Max = 999'990'000;
+    const Case Cases[] = {
+        // Right of the board, horizontal.
+        { Max + 100'000, 5'000'000, Max + 300'000, 5'000'000, Max - 200'000, 5'000'000, Max, 5'000'000 },
+        // Above it, vertical.
+        { 6'000'000, Max + 100'000, 6'000'000, Max + 300'000, 6'000'000, Max - 200'000, 6'000'000, Max },
+        // Below it, falling: the second end is the farther one.
+        { 1'000'000, -100'000, 1'300'000, -400'000, 1'000'000, 300'000, 1'300'000, 0 },
+    };
+    using TEnds = std::array<TCoord, 4>;
+    std::vector<TEnds> Expected;
+    for (const Case& C : Cases) {
+        TTrack T;
+        T.X1 = C.X1, T.Y1 = C.Y1, T.X2 = C.X2, T.Y2 = C.Y2;
+        T.Width = 100'000;
+        T.Layer = 1;
+        ASSERT_NE(AddTrack(T), nullptr);
+        Expected.push_back({ C.NewX1, C.NewY1, C.NewX2, C.NewY2 });
+    }
+    EXPECT_EQ(ValidateBoard(), vb_Repaired);
+    std::vector<TEnds> OnBoard;
+    ForEachTrack([&](TTrack* T) { OnBoard.push_back({ T->X1, T->Y1, T->X2, T->Y2 }); });
+    std::sort(OnBoard.begin(), OnBoard.end());
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(OnBoard, Expected);
 }
