@@ -29,6 +29,7 @@
 #include "shell/memory_monitor.h"
 #include "shell/settings_sections.h"
 #include "shell/setup_dialogs.h"
+#include "ui/autoroute/density_command.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/extrouter/do_list_dialog.h"
 #include "ui/extrouter/router_commands.h"
@@ -93,6 +94,7 @@ void RegisterEveryCommand()
     RegisterReannotateCommand();
     RegisterSchematicLinkCommands();
     RegisterTeardropCommands();
+    RegisterDensityCommand();
     RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();

@@ -71,7 +71,6 @@ constexpr int NotBuiltCommands[] = {
     21,
     22,
     77,
-    97,
     102,
     131,
     132,
