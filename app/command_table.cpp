@@ -30,9 +30,11 @@
 #include "shell/settings_sections.h"
 #include "shell/setup_dialogs.h"
 #include "ui/autoroute/density_command.h"
+#include "ui/autoroute/route_commands.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/extrouter/do_list_dialog.h"
 #include "ui/extrouter/router_commands.h"
+#include "ui/extrouter/shape_router_dialog.h"
 #include "ui/files/export_selection.h"
 #include "ui/files/library_browser.h"
 #include "ui/netlist/connected_copper_commands.h"
@@ -134,6 +136,7 @@ void RegisterEveryCommand()
     RegisterNetEditingCommands();
     RegisterUngroupCommands();
     RegisterExchangeCommands();
+    RegisterAutorouteCommands(RunShapeRouterSetup);
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(Cmd::EditConvertSelectedComponentRotations, [](TMainFrame*) { RecalculateSelectedRotations(); });
 }
