@@ -2,6 +2,7 @@
 #include "autoroute/pass_driver.h"
 
 #include "autoroute/maze_pass.h"
+#include "autoroute/pre_router.h"
 #include "autoroute/route_log.h"
 #include "autoroute/route_order.h"
 #include "files/board_file_format.h"
@@ -25,6 +26,7 @@
 TRoutePassEngines BuiltRoutePassEngines()
 {
     TRoutePassEngines E;
+    E.PreRouter = PreRouterPass;
     E.SortRouteConnections = SortRouteConnections;
     E.MazePass = RunMazeRouter;
     return E;
