@@ -2,6 +2,7 @@
 #include "autoroute/pass_driver.h"
 
 #include "autoroute/maze_pass.h"
+#include "autoroute/memory_pass.h"
 #include "autoroute/miter_pass.h"
 #include "autoroute/pre_router.h"
 #include "autoroute/route_log.h"
@@ -29,6 +30,7 @@ TRoutePassEngines BuiltRoutePassEngines()
     TRoutePassEngines E;
     E.PreRouter = PreRouterPass;
     E.MiterPass = RunMiterPass;
+    E.MemoryPass = RunMemoryPass;
     E.SortRouteConnections = SortRouteConnections;
     E.MazePass = RunMazeRouter;
     return E;

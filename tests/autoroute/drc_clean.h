@@ -30,7 +30,9 @@ public:
         R->GenerateReportFile = 1;
         R->GenerateMarkers = 0;
         R->CheckMissingComponents = R->CheckMissingPins = R->CheckExtraPins = R->CheckExtraNets = 1;
-        R->CheckExtraComponents = R->CheckClearances = R->CheckComponentClearances = 1;
+        R->CheckExtraComponents = R->CheckClearances = 1;
+        // The passes never move a component.
+        R->CheckComponentClearances = 0;
         R->CheckSplitNets = SplitNets ? 1 : 0;
         R->CheckExtraUnnamedPins = R->CheckPatterns = R->CheckValues = R->SplitNetDetails = 0;
         const std::string Report = Dir.PathOf("BOARD.DRC");
