@@ -71,9 +71,6 @@ constexpr int NotBuiltCommands[] = {
     22,
     77,
     102,
-    131,
-    132,
-    135,
     188,
     229,
     238,
@@ -84,8 +81,6 @@ constexpr int NotBuiltCommands[] = {
     280,
     490,
     507,
-    510,
-    513,
     530,
 };
 
