@@ -245,6 +245,16 @@ bool SweepLayers(bool Vertical)
 
 } // namespace
 
+void LayMemoryTrackH(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, std::int32_t Offset)
+{
+    LayMemoryTrack(TAxis { false }, X1, Y1, X2, Y2, Offset);
+}
+
+void LayMemoryTrackV(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, std::int32_t Offset)
+{
+    LayMemoryTrack(TAxis { true }, Y1, X1, Y2, X2, Offset);
+}
+
 void RunMemoryPass()
 {
     MemorySideList = nullptr;

@@ -1,6 +1,7 @@
 // The pass driver and the per-item pass steps.
 #include "autoroute/pass_driver.h"
 
+#include "autoroute/line_probe_patterns.h"
 #include "autoroute/maze_pass.h"
 #include "autoroute/memory_pass.h"
 #include "autoroute/miter_pass.h"
@@ -31,6 +32,8 @@ TRoutePassEngines BuiltRoutePassEngines()
     E.PreRouter = PreRouterPass;
     E.MiterPass = RunMiterPass;
     E.MemoryPass = RunMemoryPass;
+    // The two-point patterns; the probe patterns follow them once built.
+    E.LineProbePatterns = { TryStraightRunH, TryStraightRunV, TryDiagonalJogH, TryDiagonalJogV };
     E.SortRouteConnections = SortRouteConnections;
     E.MazePass = RunMazeRouter;
     return E;

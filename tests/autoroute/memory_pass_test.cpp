@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         RouteTest::SetUp();
+        KeptSetup = *GetRouterSetup();
+        KeptGridStep = RouteGridStep;
         TRouterSetup& R = *GetRouterSetup();
         R.LayerDirection.fill(ld_NotUsed);
         R.LayerDirection[TopLayer] = ld_Horizontal;
@@ -32,6 +34,15 @@ protected:
         A = Chip("U1");
         B = Chip("U2");
     }
+    // The router set-up outlives the board: put it back for the next test.
+    void TearDown() override
+    {
+        *GetRouterSetup() = KeptSetup;
+        RouteGridStep = KeptGridStep;
+        RouteTest::TearDown();
+    }
+    TRouterSetup KeptSetup;
+    std::int32_t KeptGridStep = 0;
 
     TComponent* Chip(const char* Name)
     {
