@@ -8,6 +8,7 @@
 #include "autoroute/pre_router.h"
 #include "autoroute/route_log.h"
 #include "autoroute/route_order.h"
+#include "autoroute/smd_escape.h"
 #include "files/board_file_format.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -32,6 +33,8 @@ TRoutePassEngines BuiltRoutePassEngines()
     E.PreRouter = PreRouterPass;
     E.MiterPass = RunMiterPass;
     E.MemoryPass = RunMemoryPass;
+    E.SmdStringer = StringPadToPlane;
+    E.SmdFanOut = FanOutPad;
     // The two-point patterns; the probe patterns follow them once built.
     E.LineProbePatterns = { TryStraightRunH, TryStraightRunV, TryDiagonalJogH, TryDiagonalJogV };
     E.SortRouteConnections = SortRouteConnections;

@@ -2,6 +2,7 @@
 // around a track in the way by a U-shaped offset run on the free side, the end layers they respect,
 // and the board left clean.
 #include "autoroute/line_probe_patterns.h"
+#include "autoroute/router_setup.h"
 
 #include "autoroute/pass_driver.h"
 #include "model/connection_ends.h"
@@ -23,14 +24,13 @@ protected:
     void SetUp() override
     {
         RouteTest::SetUp();
-        KeptSetup = *GetRouterSetup();
         KeptGridStep = RouteGridStep;
         TRouterSetup& R = *GetRouterSetup();
         R.LayerDirection.fill(ld_NotUsed);
         R.LayerDirection[TopLayer] = ld_Horizontal;
         R.LayerDirection[BottomLayer] = ld_Vertical;
         R.TrackWidth = Mil(10);
-        RouteGridStep = static_cast<std::int32_t>(Mil(25));
+        StoreRoutingGrid(R, Mil(20));
         TDesignRules* D = GetDesignRules();
         D->TrackClearance = D->ArcClearance = D->PadClearance = D->ViaClearance = Mil(8);
         D->FillClearance = D->TextClearance = Mil(8);
@@ -39,14 +39,12 @@ protected:
         U = Part("U1");
         U->DesignatorString->Layer = TopOverlayLayer;
     }
-    // The router set-up outlives the board: put it back for the next test.
+    // The routing grid step is the router's own, not the board's.
     void TearDown() override
     {
-        *GetRouterSetup() = KeptSetup;
         RouteGridStep = KeptGridStep;
         RouteTest::TearDown();
     }
-    TRouterSetup KeptSetup;
     std::int32_t KeptGridStep = 0;
 
     // A two-pin net between points in mil, its ends loaded as the pass driver loads them; Swap exchanges

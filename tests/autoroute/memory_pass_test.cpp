@@ -2,6 +2,7 @@
 // orientation, a pad in the way jumped by the five-piece detour above or, when above is taken, below,
 // the connections the horizontal half leaves alone, and the board left clean.
 #include "autoroute/memory_pass.h"
+#include "autoroute/router_setup.h"
 
 #include "model/board.h"
 #include "model/containers.h"
@@ -20,28 +21,25 @@ protected:
     void SetUp() override
     {
         RouteTest::SetUp();
-        KeptSetup = *GetRouterSetup();
         KeptGridStep = RouteGridStep;
         TRouterSetup& R = *GetRouterSetup();
         R.LayerDirection.fill(ld_NotUsed);
         R.LayerDirection[TopLayer] = ld_Horizontal;
         R.LayerDirection[BottomLayer] = ld_Vertical;
         R.TrackWidth = Mil(10);
-        RouteGridStep = static_cast<std::int32_t>(Mil(25));
+        StoreRoutingGrid(R, Mil(20));
         TDesignRules* D = GetDesignRules();
         D->TrackClearance = D->ArcClearance = D->PadClearance = D->ViaClearance = Mil(8);
         D->FillClearance = D->TextClearance = Mil(8);
         A = Chip("U1");
         B = Chip("U2");
     }
-    // The router set-up outlives the board: put it back for the next test.
+    // The routing grid step is the router's own, not the board's.
     void TearDown() override
     {
-        *GetRouterSetup() = KeptSetup;
         RouteGridStep = KeptGridStep;
         RouteTest::TearDown();
     }
-    TRouterSetup KeptSetup;
     std::int32_t KeptGridStep = 0;
 
     TComponent* Chip(const char* Name)

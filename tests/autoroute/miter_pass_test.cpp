@@ -20,7 +20,6 @@ protected:
     void SetUp() override
     {
         RouteTest::SetUp();
-        KeptSetup = *GetRouterSetup();
         KeptGridStep = RouteGridStep;
         TRouterSetup& R = *GetRouterSetup();
         R.MiterRadius = Mil(50);
@@ -36,14 +35,12 @@ protected:
         Node(N, C, PadAt(C, "1", Mil(5000), Mil(5000), Mil(60)));
         Node(N, C, PadAt(C, "2", Mil(5000), Mil(5500), Mil(60)));
     }
-    // The router set-up outlives the board: put it back for the next test.
+    // The routing grid step is the router's own, not the board's.
     void TearDown() override
     {
-        *GetRouterSetup() = KeptSetup;
         RouteGridStep = KeptGridStep;
         RouteTest::TearDown();
     }
-    TRouterSetup KeptSetup;
     std::int32_t KeptGridStep = 0;
 
     TTrack* Wire(double X1, double Y1, double X2, double Y2, TLayer Layer = TopLayer)
