@@ -217,4 +217,25 @@ TEST_F(MiterPassTest, CornersThatMustStaySharp)
     }
 }
 
+TEST_F(MiterPassTest, ThePieceIsTestedAtTheWidthItIsLaidWith)
+{
+    // 30-mil tracks on a net routed 10 mil wide; a loose via inside the corner leaves room for a 10-mil
+    // arc of the full radius but not for a 30-mil one, which has to shrink.
+    GetRouterSetup()->TrackWidth = Mil(10);
+    TTrack* H = Wire(1000, 1000, 1500, 1000);
+    TTrack* V = Wire(1000, 1000, 1000, 1800);
+    H->Width = V->Width = Mil(30);
+    TVia R;
+    R.Layer = MultiLayer, R.X = R.Y = Mil(1098), R.Diameter = Mil(20), R.HoleSize = Mil(10);
+    AddVia(R);
+    DrcCleanCheck Drc;
+
+    RunMiterPass();
+
+    ASSERT_EQ(Arcs().size(), 1u);
+    EXPECT_EQ(Arcs()[0]->Width, Mil(30));
+    EXPECT_LT(Arcs()[0]->Radius, Mil(250));
+    EXPECT_EQ(Drc.Findings(false), std::vector<std::string> {});
+}
+
 } // namespace
