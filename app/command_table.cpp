@@ -29,6 +29,7 @@
 #include "shell/memory_monitor.h"
 #include "shell/settings_sections.h"
 #include "shell/setup_dialogs.h"
+#include "ui/autoroute/connection_commands.h"
 #include "ui/autoroute/density_command.h"
 #include "ui/autoroute/maze_connection_pick.h"
 #include "ui/autoroute/route_commands.h"
@@ -143,6 +144,7 @@ void RegisterEveryCommand()
     RegisterPlacementToolCommands();
     RegisterExchangeCommands();
     RegisterAutorouteCommands(RunShapeRouterSetup);
+    RegisterConnectionMenuCommands();
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(Cmd::EditConvertSelectedComponentRotations, [](TMainFrame*) { RecalculateSelectedRotations(); });
 }

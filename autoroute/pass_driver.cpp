@@ -1,9 +1,14 @@
 // The pass driver and the per-item pass steps.
 #include "autoroute/pass_driver.h"
 
+#include "autoroute/line_probe_patterns.h"
 #include "autoroute/maze_pass.h"
+#include "autoroute/memory_pass.h"
+#include "autoroute/miter_pass.h"
+#include "autoroute/pre_router.h"
 #include "autoroute/route_log.h"
 #include "autoroute/route_order.h"
+#include "autoroute/smd_escape.h"
 #include "files/board_file_format.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -25,6 +30,13 @@
 TRoutePassEngines BuiltRoutePassEngines()
 {
     TRoutePassEngines E;
+    E.PreRouter = PreRouterPass;
+    E.MiterPass = RunMiterPass;
+    E.MemoryPass = RunMemoryPass;
+    E.SmdStringer = StringPadToPlane;
+    E.SmdFanOut = FanOutPad;
+    // The two-point patterns; the probe patterns follow them once built.
+    E.LineProbePatterns = { TryStraightRunH, TryStraightRunV, TryDiagonalJogH, TryDiagonalJogV };
     E.SortRouteConnections = SortRouteConnections;
     E.MazePass = RunMazeRouter;
     return E;

@@ -56,12 +56,7 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
 // only shrinks: whoever builds a command takes its number out (a test fails on a listed command that
 // has a handler, and on a reachable command that has none).
 constexpr int NotBuiltCommands[] = {
-    131,
-    132,
-    135,
     280,
-    510,
-    513,
 };
 
 std::vector<int> ListedButBuilt;
