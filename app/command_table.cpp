@@ -29,9 +29,13 @@
 #include "shell/memory_monitor.h"
 #include "shell/settings_sections.h"
 #include "shell/setup_dialogs.h"
+#include "ui/autoroute/density_command.h"
+#include "ui/autoroute/maze_connection_pick.h"
+#include "ui/autoroute/route_commands.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/extrouter/do_list_dialog.h"
 #include "ui/extrouter/router_commands.h"
+#include "ui/extrouter/shape_router_dialog.h"
 #include "ui/files/export_selection.h"
 #include "ui/files/library_browser.h"
 #include "ui/netlist/connected_copper_commands.h"
@@ -94,6 +98,8 @@ void RegisterEveryCommand()
     RegisterReannotateCommand();
     RegisterSchematicLinkCommands();
     RegisterTeardropCommands();
+    RegisterDensityCommand();
+    InstallMazeConnectionPick();
     RegisterNetlistCompareCommand();
     RegisterLibraryBrowserCommand();
     RegisterCurrentSettingCommands();
@@ -134,6 +140,7 @@ void RegisterEveryCommand()
     RegisterUngroupCommands();
     RegisterPlacementToolCommands();
     RegisterExchangeCommands();
+    RegisterAutorouteCommands(RunShapeRouterSetup);
     // Edit > Convert Selected > Component Rotations.
     SetCommandHandler(Cmd::EditConvertSelectedComponentRotations, [](TMainFrame*) { RecalculateSelectedRotations(); });
 }

@@ -1,6 +1,7 @@
 // The board windows.
 #include "shell/board_window.h"
 
+#include "autoroute/route_run.h"
 #include "edit/edit_services.h"
 #include "files/file_services.h"
 #include "model/open_boards.h"
@@ -215,6 +216,9 @@ bool TBoardWindow::CanClose()
 {
     if (!Document)
         return true;
+    // A routing run holds the board it works on, whichever window the close reached.
+    if (IsRouteRunActive())
+        return false;
     return WithCurrentBoard(Document, [&] {
         if (IsBoardPlacing() || IsBoardBusy())
             return false;

@@ -1,6 +1,7 @@
 // The frame window, its MDI client and the frame-level services of the board windows.
 #include "shell/main_frame.h"
 
+#include "autoroute/route_run.h"
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/session_settings.h"
@@ -299,7 +300,8 @@ void TMainFrame::SetupWindow()
 
 void TMainFrame::CloseWindow()
 {
-    if (!CanClose())
+    // Closing the frame mid-run would free the board the router works on.
+    if (IsRouteRunActive() || !CanClose())
         return;
     Done();
     DestroyWindow(Handle());
@@ -327,6 +329,12 @@ void TMainFrame::Done()
 
 void TMainFrame::WMCommand(Message& Msg)
 {
+    // A command reaching the frame from a nested loop while the router works (a hot key, a menu choice)
+    // could change or free the board under it, and would clear the run's abort flag.
+    if (IsRouteRunActive()) {
+        Beep();
+        return;
+    }
     int Command = LoWord(Msg.wparam);
     // May warn about low memory and set the abort flag.
     CheckMemoryMonitor();

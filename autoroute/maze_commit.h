@@ -1,0 +1,28 @@
+// A traced path laid as router tracks and vias once every piece passes its clearance test; routed
+// connections taken off the board into pending lists and put back or deleted; and the cell map readied for
+// the net being routed and painted back as an obstacle afterwards.
+#pragma once
+
+#include "autoroute/maze_search.h"
+#include "model/primitives.h"
+
+#include <cstdint>
+
+extern std::int16_t RippedCount;
+
+bool CommitPath(TPath& Path, int Count);
+void RecordClearanceBlocker();
+void RipUpConnection(TConnection* Conn);
+// Rips up the connections in the way at one cell until it is clear; gives up and puts back what it took
+// when something in the way may not be ripped up.
+void RipUpBlockersAt(std::int32_t X, std::int32_t Y, int Layer);
+void RestoreConnectionRouting(TConnection* Conn);
+void RestoreRippedConnections();
+void DiscardRippedPrimitives();
+bool HasRippedPrimitives();
+// Pending vias routed for Conn or for no connection.
+int CountRippedVias(const TConnection* Conn);
+bool CanRipUpConnection(TConnection* Conn);
+void PrepareNetCells(TNet* Net);
+void MarkNetAsObstacle(TNet* Net);
+void RipUpFailedNetCopper(TNet* Net);

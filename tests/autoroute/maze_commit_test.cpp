@@ -1,0 +1,142 @@
+// Routed connections taken off the board and put back: only copper the router may take is ripped up, and
+// an abort never loses any.
+#include "autoroute/maze_commit.h"
+#include "autoroute/maze_pass.h"
+#include "model/containers.h"
+#include "model/factory.h"
+#include "model/primitive_access.h"
+#include "netlist/clearance_kernel.h"
+#include "tests/autoroute/cell_map_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MazeCommitTest : public CellMapTest {
+protected:
+    void SetUp() override
+    {
+        CellMapTest::SetUp();
+        ResetMazePassState();
+        MakeMap(40, 40);
+        Net = NewNet();
+        ASSERT_TRUE(InsertNet(Net));
+        Other = NewNet();
+        ASSERT_TRUE(InsertNet(Other));
+        Conn = Connect(Net, 5, 10, 30, 10);
+    }
+    void TearDown() override
+    {
+        DiscardRippedPrimitives();
+        SetCurrentNet(nullptr);
+        ResetMazePassState();
+        CellMapTest::TearDown();
+    }
+    TPad* AddPad(TNet* N, std::int32_t X, std::int32_t Y)
+    {
+        TPad P;
+        P.Layer = 1;
+        P.X = AtCell(X);
+        P.Y = AtCell(Y);
+        P.TopXSize = P.TopYSize = 20 * Mil;
+        TPad* Made = NewPad(P);
+        Made->Net = N;
+        EXPECT_TRUE(InsertPad(Made));
+        return Made;
+    }
+    // A connection of N between two pads, routed by the maze with one straight track.
+    TConnection* Connect(TNet* N, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+    {
+        TNode* A = AddNodeToList(N->NodeList);
+        TNode* B = AddNodeToList(N->NodeList);
+        A->Pad = AddPad(N, X1, Y1);
+        B->Pad = AddPad(N, X2, Y2);
+        TConnection* C = AddConnectionToList(N->ConnectionList);
+        C->Node1 = A;
+        C->Node2 = B;
+        TTrack T;
+        T.Layer = 1;
+        T.X1 = AtCell(X1), T.Y1 = AtCell(Y1), T.X2 = AtCell(X2), T.Y2 = AtCell(Y2);
+        T.Width = 10 * Mil;
+        Track = NewTrack(T);
+        Track->Net = N;
+        Track->RouteConnection = C;
+        EXPECT_TRUE(InsertTrack(Track));
+        MarkConnectionRouted(C, rp_Maze);
+        return C;
+    }
+    // Counted whatever the abort flag says.
+    static int TracksOnBoard()
+    {
+        const bool Aborted = AbortRequested;
+        AbortRequested = false;
+        int N = 0;
+        ForEachTrack([&](TTrack*) { ++N; });
+        AbortRequested = Aborted;
+        return N;
+    }
+    TNet* Net = nullptr;
+    TNet* Other = nullptr;
+    TConnection* Conn = nullptr;
+    TTrack* Track = nullptr;
+};
+
+TEST_F(MazeCommitTest, RipUpTakesRouterCopperAndGivesUpOnLockedCopper)
+{
+    struct Row {
+        const char* Name;
+        std::uint8_t Unlocked;
+        TRoutedBy By;
+        bool Ripped;
+    };
+    const Row Rows[] = {
+        { "maze copper", 1, rp_Maze, true },
+        { "locked copper", 0, rp_Maze, false },
+        { "hand-routed copper", 1, 0, false },
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(R.Name);
+        Track->Unlocked = R.Unlocked;
+        MarkConnectionRouted(Conn, R.By);
+        RouteRunState.RoutedConnectionCount = RouteRunState.PassRoutedCount = 1;
+        SetCurrentNet(Other);
+        RipUpBlockersAt(15, 10, 1);
+        EXPECT_EQ(IsConnectionRouted(Conn), !R.Ripped);
+        EXPECT_EQ(TracksOnBoard(), R.Ripped ? 0 : 1);
+        EXPECT_EQ(RouteRunState.RoutedConnectionCount, R.Ripped ? 0 : 1) << "the counts are kept when nothing goes";
+        EXPECT_EQ(RouteRunState.PassRoutedCount, R.Ripped ? 0 : 1);
+        if (R.Ripped) {
+            EXPECT_TRUE(IsConnectionFailed(Conn));
+            RestoreRippedConnections();
+            EXPECT_TRUE(IsConnectionRouted(Conn));
+            EXPECT_EQ(TracksOnBoard(), 1);
+        }
+        EXPECT_FALSE(HasRippedPrimitives());
+    }
+}
+
+TEST_F(MazeCommitTest, AnAbortNeverLosesCopper)
+{
+    TConnection* Second = Connect(Net, 5, 20, 30, 20);
+    AbortRequested = true;
+    RipUpConnection(Conn);
+    RipUpConnection(Second);
+    EXPECT_EQ(TracksOnBoard(), 0) << "ripping up sees every track whatever the abort flag says";
+    RestoreRippedConnections();
+    EXPECT_EQ(TracksOnBoard(), 2);
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+    EXPECT_TRUE(IsConnectionRouted(Second));
+    EXPECT_TRUE(AbortRequested) << "the abort itself is passed on";
+    AbortRequested = false;
+}
+
+TEST_F(MazeCommitTest, DiscardedCopperIsGoneForGood)
+{
+    RipUpConnection(Conn);
+    DiscardRippedPrimitives();
+    EXPECT_FALSE(HasRippedPrimitives());
+    EXPECT_EQ(TracksOnBoard(), 0);
+    EXPECT_FALSE(IsConnectionRouted(Conn));
+}
+
+} // namespace
