@@ -1,6 +1,7 @@
 // The pass driver and the per-item pass steps.
 #include "autoroute/pass_driver.h"
 
+#include "autoroute/line_probe_pass.h"
 #include "autoroute/maze_pass.h"
 #include "autoroute/route_log.h"
 #include "autoroute/route_order.h"
@@ -26,6 +27,7 @@ TRoutePassEngines BuiltRoutePassEngines()
 {
     TRoutePassEngines E;
     E.SortRouteConnections = SortRouteConnections;
+    E.LineProbePatterns = LineProbePatternTable();
     E.MazePass = RunMazeRouter;
     return E;
 }

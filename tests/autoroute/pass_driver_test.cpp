@@ -141,7 +141,7 @@ protected:
 TEST_F(PassDriverTest, RouteAllRunsTheLineProbeWritesTheLogAndSavesTheResult)
 {
     RouteBoard();
-    RoutePassEngines.LineProbePatterns[0] = StraightPattern;
+    RoutePassEngines.LineProbePatterns = { StraightPattern };
     GetRouterSetup()->LineProbe = 1;
     SomethingToUndo();
     const int Total = Connections();
@@ -285,10 +285,10 @@ TEST_F(PassDriverTest, AScopedRunAsksForNoLogBuildsNoIndexAndSavesNothing)
     GetRouterSetup()->LineProbe = 1;
     static bool IndexSeen;
     IndexSeen = false;
-    RoutePassEngines.LineProbePatterns[0] = [] {
+    RoutePassEngines.LineProbePatterns = { [] {
         IndexSeen = IndexSeen || IsSpatialIndexBuilt();
         StraightPattern();
-    };
+    } };
     RouteRunState.RouteScopeNet = Bus;
     UndoRecording = true;
     BeginUndoGroup("Route B1_1");
@@ -312,7 +312,7 @@ TEST_F(PassDriverTest, AnAbortMidPassSkipsTheRestAndLeavesTheBoardWhole)
     const int Total = Connections();
     GetRouterSetup()->LineProbe = 1;
     GetRouterSetup()->MiterCorners = 1;
-    RoutePassEngines.LineProbePatterns[0] = StraightPattern;
+    RoutePassEngines.LineProbePatterns = { StraightPattern };
     RoutePassEngines.MiterPass = [] { Ran.push_back("miter"); };
     PumpsBeforeAbort = 3;
     RouterHooks.PumpMessages = [] {
@@ -349,7 +349,7 @@ TEST_F(PassDriverTest, TheLayerPairsAreTriedBlindPartnersFirstThenEveryPairUpwar
     // A partner counts only while it is routed on; layer 15 is not.
     EXPECT_EQ(RouteRunState.BlindViaPartner[15], 16);
     EXPECT_EQ(RouteRunState.BlindViaPartner[16], 0);
-    RoutePassEngines.LineProbePatterns[0] = RecordPairPattern;
+    RoutePassEngines.LineProbePatterns = { RecordPairPattern };
     ProbeConnectionOnAllLayerPairs();
     // (vertical, horizontal): the blind pair 2-1 first, then B = 16 with every A that can go vertical,
     // itself included, then B = 1 without its partner.
@@ -364,7 +364,7 @@ TEST_F(PassDriverTest, TheLineProbeStepRecordsItsRouteAndCountsItsFailures)
     TConnection* Across = TwoPinNet("N1", A, PadAt(A, "1", 0, 0, Mil(60)), B, PadAt(B, "1", Mil(500), 0, Mil(60)));
     TConnection* Slant
         = TwoPinNet("N2", A, PadAt(A, "2", 0, Mil(200), Mil(60)), B, PadAt(B, "2", Mil(500), Mil(300), Mil(60)));
-    RoutePassEngines.LineProbePatterns[0] = StraightPattern;
+    RoutePassEngines.LineProbePatterns = { StraightPattern };
     BeginUndoGroup("Route Connections");
     RouteConnectionByLineProbe(Across);
     RouteConnectionByLineProbe(Slant);

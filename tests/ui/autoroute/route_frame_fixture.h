@@ -47,7 +47,7 @@ protected:
     {
         FrameTest::SetUp();
         View = OpenPixelBoard((Home / "DEMO.PCB").string(), 0, MilToUnits(10));
-        RoutePassEngines.LineProbePatterns[0] = StraightTestPattern;
+        RoutePassEngines.LineProbePatterns = { StraightTestPattern };
         TRouterSetup& Setup = *GetRouterSetup();
         Setup.PreRouter = Setup.SmdStringer = Setup.MemoryPass = Setup.MazePass = Setup.SmoothPass = 0;
         Setup.MiterCorners = Setup.SmdFanOut = 0;
