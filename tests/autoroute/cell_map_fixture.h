@@ -5,6 +5,7 @@
 #include "autoroute/cell_map_updates.h"
 #include "autoroute/route_run.h"
 #include "model/board.h"
+#include "model/extents.h"
 #include "model/settings_records.h"
 #include "netlist/clearance_kernel.h"
 #include "tests/support/fake_services.h"
@@ -69,6 +70,8 @@ inline void CellMapTest::SetUp()
     RouteGridStep = Grid;
     SetMazeGrid(Grid);
     CellMap.HuggingPlanesOn = false;
+    // The planes follow the layers in use as the last extents walk left them: start from none.
+    LayerInUse.fill(false);
 }
 
 inline void CellMapTest::TearDown()
@@ -82,6 +85,7 @@ inline void CellMapTest::TearDown()
     SearchTouched = TTouchedCells {};
     InitClearanceKernel();
     ResetRouteRunState();
+    LayerInUse.fill(false);
     ModelSession::TearDown();
 }
 

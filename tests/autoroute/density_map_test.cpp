@@ -123,6 +123,8 @@ TEST_F(DensityMapTest, ViasWeighByTheirSpan)
     SetBoardExtents(0, 0, 5 * Inch, 5 * Inch);
     ASSERT_TRUE(BuildFullDensityMap());
     EXPECT_EQ(Density.MultiWeight, 4);
+    EXPECT_EQ(Density.Ramp[0], MakeRgb(0, 255, 0));
+    EXPECT_EQ(Density.Ramp[8], MakeRgb(255, 0, 0));
     EXPECT_EQ(DensityAt(DensityCellX(Inch), DensityCellY(Inch)), 4);
     EXPECT_EQ(DensityAt(DensityCellX(2 * Inch), DensityCellY(2 * Inch)), 1);
 }
@@ -140,8 +142,6 @@ TEST_F(DensityMapTest, DisplayIsSmoothedAndClampedToTheRamp)
     EXPECT_EQ(DensityAt(8, 8), 2) << "Round(15 / 9)";
     EXPECT_EQ(DensityAt(0, 0), 8) << "border cells keep their counts";
     EXPECT_EQ(DensityAt(20, 20), 1);
-    EXPECT_EQ(Density.Ramp[0], MakeRgb(0, 255, 0));
-    EXPECT_EQ(Density.Ramp[8], MakeRgb(255, 0, 0));
 }
 
 TEST_F(DensityMapTest, AverageDensityOfARectangle)

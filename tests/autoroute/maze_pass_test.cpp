@@ -44,3 +44,37 @@ TEST_F(MazeRouteTest, TheSameBoardRoutesToTheSameCopper)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MazeRouteTest, SmoothingNeverLeavesARouteWorse)
+{
+    TRouteBoardShape Shape;
+    Shape.Columns = 4;
+    Shape.Rows = 3;
+    GenerateRouteBoard(5, Shape);
+    MazeOnly();
+    GetRouterSetup()->SmoothPass = 0;
+    Fake.AnswerFile(Dir.PathOf("MAZE.LOG"));
+    RunAutorouterPasses();
+    const int Routed = Connections(true);
+    int Vias = 0;
+    ForEachVia([&](TVia*) { ++Vias; });
+    ASSERT_GT(Vias, 0);
+
+    // Smoothing alone over the routed board: every route is taken up and laid again or put back.
+    TRouterSetup& S = *GetRouterSetup();
+    S.MazePass = 0;
+    S.SmoothPass = 1;
+    S.SmoothPasses = 2;
+    std::filesystem::remove(Dir.PathOf("MAZE.LOG"));
+    Fake.AnswerFile(Dir.PathOf("MAZE.LOG"));
+    RunAutorouterPasses();
+    EXPECT_EQ(Connections(true), Routed);
+    int After = 0;
+    ForEachVia([&](TVia*) { ++After; });
+    EXPECT_LE(After, Vias) << "a route is laid again with no more vias than it had";
+    EXPECT_EQ(ClearanceErrors(), 0);
+}
+
+} // namespace

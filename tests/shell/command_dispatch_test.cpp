@@ -80,7 +80,13 @@ TEST_F(CommandTest, UnbuiltCommandsBeepAndEmptyOnesDoNothing)
 {
     Board();
     int Beeps = GetBeepCount();
-    PostCommand(277); // Auto Route All: its subsystem has not landed
+    // Any command still listed as not built: the list shrinks as the subsystems land.
+    int Unbuilt = 0;
+    for (int C = FirstProgramCommand; C <= LastProgramCommand && !Unbuilt; ++C)
+        if (IsListedAsNotBuilt(C))
+            Unbuilt = C;
+    ASSERT_NE(Unbuilt, 0);
+    PostCommand(Unbuilt);
     Pump();
     EXPECT_EQ(GetBeepCount(), Beeps + 1);
     PostCommand(71); // an empty handler

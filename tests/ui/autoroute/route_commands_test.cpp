@@ -106,8 +106,8 @@ TEST_F(RouteCommandsTest, TheMazeRunAloneClearsUndoWithoutAsking)
     RunPicking(RouteNetCommand, { { 1000, 1000 } });
     ASSERT_FALSE(IsUndoListEmpty());
     Boxes.clear();
-    PostCommand(RouteMazeOnlyCommand);
-    Pump();
+    // The maze alone routes what is clicked; a right click ends the pick at once.
+    RunPicking(RouteMazeOnlyCommand, {});
     EXPECT_TRUE(IsUndoListEmpty());
     EXPECT_TRUE(Boxes.empty());
 }
