@@ -1,7 +1,7 @@
 // The pass driver and the per-item pass steps.
 #include "autoroute/pass_driver.h"
 
-#include "autoroute/line_probe_patterns.h"
+#include "autoroute/line_probe_pass.h"
 #include "autoroute/maze_pass.h"
 #include "autoroute/memory_pass.h"
 #include "autoroute/miter_pass.h"
@@ -35,9 +35,8 @@ TRoutePassEngines BuiltRoutePassEngines()
     E.MemoryPass = RunMemoryPass;
     E.SmdStringer = StringPadToPlane;
     E.SmdFanOut = FanOutPad;
-    // The two-point patterns; the probe patterns follow them once built.
-    E.LineProbePatterns = { TryStraightRunH, TryStraightRunV, TryDiagonalJogH, TryDiagonalJogV };
     E.SortRouteConnections = SortRouteConnections;
+    E.LineProbePatterns = LineProbePatternTable();
     E.MazePass = RunMazeRouter;
     return E;
 }

@@ -1,7 +1,7 @@
 // The line-probe pass's two-point patterns: the 45-degree jog in either orientation, the straight run
 // around a track in the way by a U-shaped offset run on the free side, the end layers they respect,
 // and the board left clean.
-#include "autoroute/line_probe_patterns.h"
+#include "autoroute/line_probe_pass.h"
 #include "autoroute/router_setup.h"
 
 #include "autoroute/pass_driver.h"
