@@ -153,6 +153,19 @@ void TransformTrack(TTrack* Track)
     TransformPoint(Track->X2, Track->Y2);
 }
 
+// A component's horizontal or vertical track runs from its lower end, as the factory and the file readers
+// make it (free tracks get their order from the board's buckets).
+namespace {
+void TransformComponentTrack(TTrack* Track)
+{
+    TransformTrack(Track);
+    if (Track->Y1 == Track->Y2 && Track->X1 > Track->X2)
+        std::swap(Track->X1, Track->X2);
+    if (Track->X1 == Track->X2 && Track->Y1 > Track->Y2)
+        std::swap(Track->Y1, Track->Y2);
+}
+} // namespace
+
 void TransformVia(TVia* Via)
 {
     if (Via)
@@ -195,6 +208,10 @@ void TransformArc(TArc* Arc)
         if (EditTransform.Mirror)
             MirrorArcAngles(Arc->StartAngle, Arc->EndAngle);
     }
+    // An arc ends at 360 rather than 0, as the factory and the file readers store it: one value for each
+    // end keeps a transform and its inverse exact and a reopened arc the same record.
+    if (Arc->EndAngle == 0)
+        Arc->EndAngle = 360;
 }
 
 void TransformFill(TFill* Fill)
@@ -246,7 +263,7 @@ void TransformComponent(TComponent* Comp)
         if (S != Designator && S != Comment)
             TransformString(S);
     });
-    ForEachInChain(Comp->TrackList, TransformTrack);
+    ForEachInChain(Comp->TrackList, TransformComponentTrack);
     ForEachInChain(Comp->ArcList, TransformArc);
     ForEachInChain(Comp->FillList, TransformFill);
     ForEachInChain(Comp->ViaList, TransformVia);
