@@ -6,8 +6,10 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/extents.h"
+#include "model/factory.h"
 #include "model/placement_snapshot.h"
 #include "model/primitive_access.h"
+#include "model/redraw_hooks.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "services/rounding.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 TTransformHooks TransformHooks;
 
@@ -295,17 +298,36 @@ void TransformSelection()
     if (!CurrentBoard)
         return;
     const bool Recording = RecordingSwitch;
+    // A free track whose ends the turn rounds to one point would be refused by its bucket and lost. Recorded,
+    // it leaves into the journal before the placement is taken (Undo brings it back where it was); in a
+    // replay it stays untouched.
+    std::vector<TTrack*> Collapsing;
+    ForEachTrack([&](TTrack* T) {
+        if (!IsPrimitiveSelected(T))
+            return;
+        TTrack Moved = *T;
+        TransformTrack(&Moved);
+        if (Moved.X1 == Moved.X2 && Moved.Y1 == Moved.Y2)
+            Collapsing.push_back(T);
+    });
     std::shared_ptr<const TPlacementSnapshot> Before;
     if (Recording) {
         BeginUndoGroup("Rotate Selection");
+        for (TTrack* T : Collapsing) {
+            CallRedrawHook(&TRedrawHooks::HideTrack, T);
+            UnlinkTrack(T);
+            if (!RecordDeletion(uo_Track, T))
+                FreeTrack(T);
+        }
+        Collapsing.clear();
         Before = CaptureSelectionPlacement();
     }
     ForEachString([](TStringPrim* S) {
         if (IsPrimitiveSelected(S))
             TransformString(S);
     });
-    ForEachTrack([](TTrack* T) {
-        if (IsPrimitiveSelected(T))
+    ForEachTrack([&](TTrack* T) {
+        if (IsPrimitiveSelected(T) && std::find(Collapsing.begin(), Collapsing.end(), T) == Collapsing.end())
             TransformTrack(T);
     });
     ForEachFill([](TFill* F) {
