@@ -5,15 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/command_table.h"
 #include "model/board.h"
 #include "model/open_boards.h"
 #include "platform/messages.h"
 #include "platform/platform_init.h"
 #include "platform/window.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
+#include "uikit/command_dispatch.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ public:
         static char Name[] = "kdx_bench";
         static char* Argv[] = { Name, nullptr };
         InitPlatform(Argc, Argv);
+        SetCommandTableInstaller(RegisterEveryCommand);
         Home = std::filesystem::temp_directory_path() / ("kdx-frame-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(Home);
         setenv("KDX_HOME", Home.c_str(), 1);

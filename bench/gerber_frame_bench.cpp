@@ -4,8 +4,8 @@
 // The aperture table is made from the board once, before the timed runs.
 #include "bench/frame_setup.h"
 #include "bench/photoplot_setup.h"
-#include "output/ui/gerber_output_dialog.h"
 #include "tests/shell/input_script.h"
+#include "ui/output/gerber_output_dialog.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,15 +3,16 @@
 // the new window, under the offscreen platform. The file dialog answers with the board's name at once.
 #include <benchmark/benchmark.h>
 
+#include "app/command_table.h"
 #include "model/board.h"
 #include "model/open_boards.h"
 #include "platform/messages.h"
 #include "platform/platform_init.h"
 #include "platform/window.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
+#include "uikit/command_dispatch.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,7 @@ void OpenRoutedBoardWithFileOpen(benchmark::State& State)
     static char Name[] = "kdx_bench";
     static char* Argv[] = { Name, nullptr };
     InitPlatform(Argc, Argv);
+    SetCommandTableInstaller(RegisterEveryCommand);
     // Settings of a run of its own; a command-line name that opens nothing keeps File Open away at start.
     const std::filesystem::path Home
         = std::filesystem::temp_directory_path() / ("kdx-open-bench-" + std::to_string(::getpid()));

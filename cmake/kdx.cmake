@@ -1,13 +1,11 @@
 # Build helpers: one static library per source folder, one GoogleTest binary per
 # test folder. Sources are globbed, so adding a unit needs no edit of the build.
 
-# kdx_library(name [SUBDIRS ...] DEPS ... [UI_DEPS ...]): kdx_<name> from the folder's *.cpp and
-# those of the SUBDIRS named (the units of a large subsystem grouped by concern). A ui/ subfolder (the
-# dialogs and windows an engine folder owns) becomes kdx_<name>_ui, which is part of the GUI group and
-# also uses the UI_DEPS (other engines its dialogs and commands call). The house rules check every
-# include against these dependencies.
+# kdx_library(name [SUBDIRS ...] DEPS ...): kdx_<name> from the folder's *.cpp and those of the SUBDIRS
+# named (the units of a large subsystem grouped by concern). A library links only the layers below it,
+# named in DEPS; the house rules check every include against these dependencies.
 function(kdx_library name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS;UI_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(subdir IN LISTS ARG_SUBDIRS)
     file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
@@ -22,70 +20,105 @@ function(kdx_library name)
   add_library(kdx_${name} STATIC ${sources})
   target_include_directories(kdx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(kdx_${name} PUBLIC ${ARG_DEPS})
-  if(ARG_GUI)
-    set_property(GLOBAL APPEND PROPERTY KDX_GUI_LIBS kdx_${name})
-  endif()
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/ui)
-    file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
-    if(ui_sources)
-      add_library(kdx_${name}_ui STATIC ${ui_sources})
-      target_link_libraries(kdx_${name}_ui PUBLIC kdx_${name} ${ARG_UI_DEPS})
-      set_property(GLOBAL APPEND PROPERTY KDX_GUI_LIBS kdx_${name}_ui)
-    endif()
-  endif()
 endfunction()
 
-# The GUI group (shell, view, edit and the engines' ui/ folders) call each other
-# the way the board window and the renderer do; engines below never include them.
-function(kdx_link_gui_group)
-  get_property(libs GLOBAL PROPERTY KDX_GUI_LIBS)
-  foreach(lib IN LISTS libs)
-    # Static libraries that call each other are repeated on the link line
-    # until every reference around the cycle is resolved.
-    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-    foreach(other IN LISTS libs)
-      if(NOT lib STREQUAL other)
-        target_link_libraries(${lib} PUBLIC ${other})
+# The include lines through which a test reaches the whole program: a header of shell/ or app/, or a
+# test header under tests/ that includes one (followed a few levels deep).
+function(kdx_frame_include_pattern out)
+  get_property(pattern GLOBAL PROPERTY KDX_FRAME_INCLUDE_PATTERN)
+  if(pattern)
+    set(${out} "${pattern}" PARENT_SCOPE)
+    return()
+  endif()
+  file(GLOB_RECURSE headers ${PROJECT_SOURCE_DIR}/tests/*.h)
+  set(pattern "#include \"(shell|app)/")
+  set(frame_headers "")
+  foreach(pass RANGE 3)
+    foreach(header IN LISTS headers)
+      if(header IN_LIST frame_headers)
+        continue()
+      endif()
+      file(STRINGS ${header} hits REGEX "${pattern}")
+      if(hits)
+        list(APPEND frame_headers ${header})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+        string(REPLACE "." "\\." relative "${relative}")
+        set(pattern "${pattern}|#include \"${relative}\"")
       endif()
     endforeach()
   endforeach()
-  add_library(kdx_gui INTERFACE)
-  target_link_libraries(kdx_gui INTERFACE ${libs})
+  set_property(GLOBAL PROPERTY KDX_FRAME_INCLUDE_PATTERN "${pattern}")
+  set(${out} "${pattern}" PARENT_SCOPE)
 endfunction()
 
-# kdx_test_folder(folder [GUI] DEPS ...): <folder>_tests from the folder's
-# *_test.cpp files. GUI tests run under Qt's offscreen platform with their own main.
+# kdx_test_binary(target GUI|FRAME|PLAIN sources... DEPS ...): one GoogleTest binary under CTest.
+function(kdx_test_binary target kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} kdx_test_support GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE KDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(env "KDX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(kind STREQUAL "FRAME")
+    target_link_libraries(${target} PRIVATE kdx_frame_test_main)
+  elseif(kind STREQUAL "GUI")
+    target_link_libraries(${target} PRIVATE kdx_gui_test_main)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  if(NOT kind STREQUAL "PLAIN")
+    # Qt and the font libraries keep caches to exit; leak reports would be noise.
+    list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  # The ENVIRONMENT property keeps only the first of several variables here, so
+  # every run (discovery included) goes through env with all of them.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+  # Tests run in the build tree, so a file a test writes by a relative name
+  # never lands in the sources.
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${env}"
+    DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# kdx_test_folder(folder [GUI] [FRAME] DEPS ...): <folder>_tests from the folder's *_test.cpp files,
+# linking the folder's library and those below it. GUI tests run under Qt's offscreen platform with
+# their own main. In a FRAME folder the tests that drive the whole program through its frame (they
+# include the shell, directly or through a fixture) go into <folder>_frame_tests, which also links
+# the program and installs its command table.
 function(kdx_test_folder folder)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;FRAME" "" "DEPS;SUBDIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(subdir IN LISTS ARG_SUBDIRS)
     file(GLOB subdir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*_test.cpp)
     list(APPEND sources ${subdir_sources})
   endforeach()
-  if(NOT sources)
-    return()
+  set(unit_sources ${sources})
+  set(frame_sources "")
+  if(ARG_FRAME)
+    set(ARG_GUI TRUE)
+    kdx_frame_include_pattern(pattern)
+    set(unit_sources "")
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} hits REGEX "${pattern}")
+      if(hits)
+        list(APPEND frame_sources ${source})
+      else()
+        list(APPEND unit_sources ${source})
+      endif()
+    endforeach()
   endif()
-  add_executable(${folder}_tests ${sources})
-  target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} kdx_test_support GTest::gtest GTest::gmock)
-  target_compile_definitions(${folder}_tests PRIVATE KDX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(env "KDX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_GUI)
-    target_link_libraries(${folder}_tests PRIVATE kdx_gui_test_main)
-    # Qt and the font libraries keep caches to exit; leak reports would be noise.
-    list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
+    set(kind GUI)
   else()
-    target_link_libraries(${folder}_tests PRIVATE GTest::gtest_main)
+    set(kind PLAIN)
   endif()
-  # The ENVIRONMENT property keeps only the first of several variables here, so
-  # every run (discovery included) goes through env with all of them.
-  set_target_properties(${folder}_tests PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
-  # Tests run in the build tree, so a file a test writes by a relative name
-  # never lands in the sources.
-  gtest_discover_tests(${folder}_tests
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${env}"
-    DISCOVERY_TIMEOUT 120
-    DISCOVERY_MODE PRE_TEST)
+  if(unit_sources)
+    kdx_test_binary(${folder}_tests ${kind} SOURCES ${unit_sources} DEPS ${ARG_DEPS})
+  endif()
+  if(frame_sources)
+    kdx_test_binary(${folder}_frame_tests FRAME SOURCES ${frame_sources} DEPS ${ARG_DEPS})
+  endif()
 endfunction()
 
 # kdx_fuzz_target(name SOURCE file DEPS ...): the libFuzzer target kdx_<name>_fuzz, built only in the

@@ -26,11 +26,10 @@
 #include "netlist/eco_log.h"
 #include "netlist/online_drc.h"
 #include "netlist/plane_connections.h"
-#include "output/ui/aperture_library_dialog.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
 
@@ -1244,5 +1243,4 @@ void RegisterChangeCommands()
         ChangeComponent(PickCursor.Component);
     });
     SetCommandHandler(228, [](TMainFrame*) { RunPadLibraryDialog(); });
-    EditApertureEntry = ChangeApertureEntry;
 }

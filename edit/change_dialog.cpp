@@ -12,9 +12,9 @@
 #include "services/number_text.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
-#include "shell/dialog_base.h"
-#include "shell/dialog_controls.h"
-#include "shell/main_frame.h"
+#include "uikit/dialog_base.h"
+#include "uikit/dialog_controls.h"
+#include "uikit/frame_access.h"
 #include "view/color_selector.h"
 #include "view/color_tables.h"
 
@@ -469,7 +469,7 @@ int RunChangeDialog(TChangeDialogKind Kind)
         return IDCANCEL;
     ChangeFields.OkPressed = false;
     ChangeFields.ChangeAllMatched = false;
-    int Result = RunModalDialog(new TChangeDialog(MainFrame, Kinds[Kind].Resource, Kinds[Kind].Caption));
+    int Result = RunModalDialog(new TChangeDialog(MainFrameWindow(), Kinds[Kind].Resource, Kinds[Kind].Caption));
     if (Result < 0)
         return IDCANCEL;
     return Result;

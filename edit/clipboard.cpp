@@ -21,7 +21,7 @@
 #include "netlist/eco_log.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/component_painter.h"
 #include "view/redraw.h"
 

@@ -12,8 +12,8 @@
 #include "netlist/clearance_kernel.h"
 #include "netlist/net_topology.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
-#include "view/feedback.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/feedback.h"
 #include "view/redraw.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "netlist/unroute.h"
 #include "services/confirmations.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/component_painter.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"

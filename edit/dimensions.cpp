@@ -12,12 +12,13 @@
 #include "model/undo_journal.h"
 #include "model/units.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
-#include "view/feedback.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/feedback.h"
 #include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
 #include "view/shape_painters.h"
+#include "view/view_transform.h"
 
 #include <cmath>
 #include <cstdint>

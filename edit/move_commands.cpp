@@ -17,12 +17,12 @@
 #include "netlist/online_drc.h"
 #include "services/confirmations.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
-#include "shell/hot_keys.h"
+#include "uikit/command_dispatch.h"
 #include "view/component_painter.h"
 #include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
+#include "view/value_popups.h"
 #include "view/view_transform.h"
 
 #include <algorithm>

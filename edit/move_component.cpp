@@ -18,7 +18,7 @@
 #include "placement/placement_state.h"
 #include "services/confirmations.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/component_painter.h"
 #include "view/grid_overlay.h"
 #include "view/pick_loop.h"

@@ -10,8 +10,8 @@
 #include "services/services.h"
 #include "services/text_helpers.h"
 #include "services/texts.h"
-#include "shell/dialog_base.h"
-#include "shell/main_frame.h"
+#include "uikit/dialog_base.h"
+#include "uikit/frame_access.h"
 
 namespace {
 
@@ -221,5 +221,5 @@ private:
 
 void RunPadLibraryDialog()
 {
-    RunModalDialog(new TPadTypesDialog(MainFrame));
+    RunModalDialog(new TPadTypesDialog(MainFrameWindow()));
 }

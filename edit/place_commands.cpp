@@ -31,14 +31,14 @@
 #include "services/services.h"
 #include "services/text_helpers.h"
 #include "services/texts.h"
-#include "shell/command_dispatch.h"
-#include "shell/hot_keys.h"
-#include "shell/service_routines.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/feedback.h"
+#include "uikit/service_routines.h"
 #include "view/component_painter.h"
-#include "view/feedback.h"
 #include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
+#include "view/value_popups.h"
 #include "view/view_transform.h"
 
 #include <algorithm>

@@ -6,12 +6,12 @@
 #include "model/factory.h"
 #include "model/session_settings.h"
 #include "services/services.h"
-#include "shell/hot_keys.h"
 #include "view/grid_overlay.h"
 #include "view/layer_colors.h"
 #include "view/paint_rules.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
+#include "view/value_popups.h"
 
 namespace {
 

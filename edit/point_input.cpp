@@ -13,7 +13,7 @@
 #include "netlist/clearance_shapes.h"
 #include "services/name_lists.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/view_transform.h"

@@ -10,7 +10,7 @@
 #include "model/undo_journal.h"
 #include "netlist/status_walks.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
 #include "view/zoom_pan.h"

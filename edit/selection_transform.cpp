@@ -15,13 +15,13 @@
 #include "netlist/unroute.h"
 #include "services/confirmations.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
-#include "shell/hot_keys.h"
+#include "uikit/command_dispatch.h"
 #include "view/grid_overlay.h"
 #include "view/layer_colors.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
 #include "view/shape_painters.h"
+#include "view/value_popups.h"
 
 #include <algorithm>
 #include <vector>

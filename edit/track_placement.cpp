@@ -19,13 +19,13 @@
 #include "netlist/clearance_kernel.h"
 #include "netlist/online_drc.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
-#include "shell/hot_keys.h"
-#include "view/feedback.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/feedback.h"
 #include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
 #include "view/shape_painters.h"
+#include "view/value_popups.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "netlist/online_drc.h"
 #include "services/services.h"
 #include "services/texts.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"

@@ -13,7 +13,7 @@
 #include "model/track_window_index.h"
 #include "netlist/eco_log.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/redraw.h"
 #include "view/zoom_pan.h"
 

@@ -11,7 +11,7 @@
 #include "netlist/net_editing.h"
 #include "netlist/online_drc.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/component_painter.h"
 #include "view/redraw.h"
 

@@ -1,4 +1,4 @@
-// The view's redraw operations as the engines below the GUI group reach them: the view fills the table
+// The view's redraw operations as the engines below the editor reach them: the view fills the table
 // at start-up; null entries do nothing, so engines run headless in tests.
 #pragma once
 

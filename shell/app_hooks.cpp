@@ -6,8 +6,8 @@
 #include "model/component_ownership.h"
 #include "model/undo_journal.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
+#include "uikit/command_dispatch.h"
 #include "view/renderer.h"
 #include "view/view_transform.h"
 

@@ -8,9 +8,9 @@
 #include "model/units.h"
 #include "services/services.h"
 #include "services/value_prompts.h"
-#include "shell/command_dispatch.h"
 #include "shell/hot_keys.h"
-#include "shell/service_routines.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/service_routines.h"
 #include "view/grid_overlay.h"
 #include "view/layer_stepping.h"
 #include "view/pick_loop.h"
@@ -21,10 +21,6 @@
 #include <array>
 
 namespace {
-
-// Layer 1..34 by command.
-constexpr std::array<int, 35> LayerCommands = { 0, 360, 341, 342, 343, 344, 345, 346, 347, 348, 349, 350, 351, 352, 353,
-    354, 330, 361, 331, 362, 332, 363, 333, 356, 357, 358, 359, 335, 336, 337, 338, 339, 340, 334, 355 };
 
 enum class TTarget { SnapGrid, VisibleGrid1, VisibleGrid2, ComponentGrid, Track, Via, ViaHole, String, Zoom };
 
@@ -298,7 +294,7 @@ void RunLayerCommand(TMainFrame*)
 {
     int Command = CurrentCommandNumber();
     for (int Layer = 1; Layer <= LastLayer; ++Layer)
-        if (LayerCommands[Layer] == Command)
+        if (LayerCommand(Layer) == Command)
             SetCurrentLayerCommand(static_cast<std::int16_t>(Layer));
 }
 
@@ -330,23 +326,6 @@ void SetOriginCommand()
 }
 
 } // namespace
-
-int LayerCommand(int Layer)
-{
-    return Layer >= 1 && Layer <= LastLayer ? LayerCommands[Layer] : 0;
-}
-
-bool IsSingleLayerMode()
-{
-    int Visible = 0;
-    for (int Layer = 1; Layer <= LastLayer; ++Layer) {
-        if (Layer == 34 || (Layer >= 29 && Layer <= 32))
-            continue;
-        if (IsLayerVisible(Layer))
-            ++Visible;
-    }
-    return Visible < 2;
-}
 
 void SetCurrentLayerEx(std::int16_t Layer, bool Refresh)
 {
@@ -382,7 +361,7 @@ void SetCurrentLayerCommand(std::int16_t Layer)
 void RegisterCurrentSettingCommands()
 {
     for (int Layer = 1; Layer <= LastLayer; ++Layer)
-        SetCommandHandler(LayerCommands[Layer], RunLayerCommand);
+        SetCommandHandler(LayerCommand(Layer), RunLayerCommand);
     for (const auto& Entry : ValueCommands)
         SetCommandHandler(Entry.Command, RunValueCommand);
     SetCommandHandler(373, [](TMainFrame*) { SessionSettings->Font = 1; });

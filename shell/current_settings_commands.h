@@ -2,14 +2,12 @@
 // value (layer, grid, size, font, via type, track mode, zoom factor, cursor kind, drag mode, origin).
 #pragma once
 
+#include "view/layer_stepping.h"
+
 #include <cstdint>
 
-// The command that makes Layer (1..34) current; 0 for other numbers.
-int LayerCommand(int Layer);
 // The routine behind the layer commands and the status window's layer box.
 void SetCurrentLayerCommand(std::int16_t Layer);
 void SetCurrentLayerEx(std::int16_t Layer, bool Refresh);
-// Fewer than two visible layers besides the multi-layer and the mechanical layers.
-bool IsSingleLayerMode();
 
 void RegisterCurrentSettingCommands();

@@ -2,8 +2,6 @@
 #include "shell/file_commands.h"
 
 #include "files/file_services.h"
-#include "files/ui/restore_backup.h"
-#include "files/ui/save_commands.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/open_boards.h"
@@ -17,11 +15,13 @@
 #include "services/services.h"
 #include "services/texts.h"
 #include "shell/board_window.h"
-#include "shell/command_dispatch.h"
 #include "shell/main_frame.h"
 #include "shell/open_boards_list.h"
 #include "shell/pcb_application.h"
-#include "shell/service_routines.h"
+#include "ui/files/restore_backup.h"
+#include "ui/files/save_commands.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/service_routines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 #include "view/zoom_pan.h"
@@ -39,8 +39,6 @@ constexpr int MaximisedState = 1;
 // The zoom a new, empty board opens at: the 0.10x of Zoom > Select.
 constexpr double NewBoardPixelsPerMil = 0.1;
 
-TProgramStarter ProgramStarter = StartProgram;
-TProgramStarterIn ProgramStarterIn = StartProgramIn;
 int RunningSchematicEditors()
 {
     return CountProcessesNamed("DGM.EXE");
@@ -96,51 +94,9 @@ void MakeBoardCurrent(TBoard* Board)
 
 } // namespace
 
-void SetProgramStarter(TProgramStarter Starter)
-{
-    ProgramStarter = Starter ? Starter : StartProgram;
-}
-
 void SetSchematicEditorCounter(TInstanceCounter Counter)
 {
     SchematicEditorCounter = Counter ? Counter : RunningSchematicEditors;
-}
-
-namespace {
-
-// A program that does not start is told, not passed over in silence.
-bool ReportLaunch(bool Started, const std::string& Program, const std::string& Error)
-{
-    if (!Started)
-        ShowStopMessage("Cannot Run " + Program + (Error.empty() ? std::string() : "\r" + Error));
-    return Started;
-}
-
-} // namespace
-
-bool LaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments)
-{
-    std::string Error;
-    const bool Started = ProgramStarter(Program, Arguments, Error);
-    return ReportLaunch(Started, Program, Error);
-}
-
-bool TryLaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error)
-{
-    return ProgramStarter(Program, Arguments, Error);
-}
-
-void SetProgramStarterIn(TProgramStarterIn Starter)
-{
-    ProgramStarterIn = Starter ? Starter : StartProgramIn;
-}
-
-bool LaunchProgramIn(
-    const std::string& Program, const std::vector<std::string>& Arguments, const std::string& Directory)
-{
-    std::string Error;
-    const bool Started = ProgramStarterIn(Program, Arguments, Directory, Error);
-    return ReportLaunch(Started, Program, Error);
 }
 
 void NewBoardCommand(TMainFrame* Frame)

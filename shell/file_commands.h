@@ -4,6 +4,8 @@
 
 #include "model/model_types.h"
 
+#include "uikit/program_launch.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,21 +31,6 @@ void CloseAllBoardsCommand(TMainFrame* Frame); // 108
 void ExitCommand(TMainFrame* Frame); // 112
 void RunProgramCommand(TMainFrame* Frame); // 113
 void SwitchToSchematicEditor(TMainFrame* Frame); // 302
-
-// Starts a program with its arguments (never through a shell); a failure is reported in the stop
-// box. Tests replace the starter.
-using TProgramStarter
-    = bool (*)(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error);
-void SetProgramStarter(TProgramStarter Starter);
-bool LaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments);
-// The same through the same starter, telling nothing: Error says why a program did not start.
-bool TryLaunchProgram(const std::string& Program, const std::vector<std::string>& Arguments, std::string& Error);
-// The same, started in Directory; tests replace this starter apart.
-using TProgramStarterIn = bool (*)(const std::string& Program, const std::vector<std::string>& Arguments,
-    const std::string& Directory, std::string& Error);
-void SetProgramStarterIn(TProgramStarterIn Starter);
-bool LaunchProgramIn(
-    const std::string& Program, const std::vector<std::string>& Arguments, const std::string& Directory);
 
 // How many copies of the schematic editor run (the process lookup by default); tests replace it.
 using TInstanceCounter = int (*)();

@@ -5,9 +5,9 @@
 #include "platform/gdi.h"
 #include "platform/help_viewer.h"
 #include "platform/resource_images.h"
-#include "shell/command_dispatch.h"
-#include "shell/dialog_base.h"
 #include "shell/main_frame.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/dialog_base.h"
 
 namespace {
 

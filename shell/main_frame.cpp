@@ -14,13 +14,13 @@
 #include "services/services.h"
 #include "shell/app_hooks.h"
 #include "shell/board_window.h"
-#include "shell/command_dispatch.h"
 #include "shell/help_commands.h"
 #include "shell/memory_monitor.h"
 #include "shell/menu_state.h"
 #include "shell/pcb_application.h"
 #include "shell/status_window.h"
 #include "shell/toolbar.h"
+#include "uikit/command_dispatch.h"
 #include "view/color_tables.h"
 #include "view/drawing_layer.h"
 #include "view/pick_loop.h"
@@ -32,19 +32,10 @@ HMenu NoBoardMenu = 0;
 HMenu PlacementWindowMenu = 0;
 HMenu CurrentMenu = 0;
 
-HWindow FrameWindowHandle = 0;
-HWindow MdiClientHandle = 0;
-HWindow StatusWindowHandle = 0;
 HWindow ToolbarWindowHandle = 0;
 TStatusBar* StatusBar = nullptr;
 TToolBar* ToolBar = nullptr;
 bool FrameChildrenCreated = false;
-TMainFrame* MainFrame = nullptr;
-
-HCursor ArrowCursor = 0;
-HCursor WaitCursor = 0;
-HCursor Cross90Cursor = 0;
-HCursor Cross45Cursor = 0;
 
 TBoardWindow* ActiveBoardWindow = nullptr;
 std::int16_t BoardWindowCount = 0;
@@ -60,13 +51,6 @@ constexpr int CascadeCommand = 24337;
 int CommandDepth = 0;
 bool ToolbarShown = true;
 bool StatusWindowShown = true;
-
-// The cross-probe receivers by the code the schematic editor sends.
-struct TPeerReceiver {
-    WParam Code;
-    void (*Receiver)();
-};
-TPeerReceiver PeerReceivers[] = { { 0xFF06, nullptr }, { 0xFF07, nullptr }, { 0xFF0B, nullptr } };
 
 // Any program of the user can send probes at any rate: one waits at most, a later one replacing it, and
 // they are answered one after another outside every modal loop, so nesting never grows with input.
@@ -95,21 +79,6 @@ int WindowHeight(HWindow Window)
 }
 
 } // namespace
-
-void SetPeerProbeReceiver(WParam Code, void (*Receiver)())
-{
-    for (auto& Entry : PeerReceivers)
-        if (Entry.Code == Code)
-            Entry.Receiver = Receiver;
-}
-
-void LoadFrameCursors()
-{
-    Cross45Cursor = LoadCursor(std::string("Cross45"));
-    Cross90Cursor = LoadCursor(std::string("Cross90"));
-    ArrowCursor = LoadCursor(IDC_ARROW);
-    WaitCursor = LoadCursor(IDC_WAIT);
-}
 
 bool IsCommandRunning()
 {
@@ -244,6 +213,7 @@ TMainFrame::TMainFrame(const std::string& Title, HMenu Menu)
     Attr.W = GetSystemMetrics(SM_CXSCREEN);
     Attr.H = GetSystemMetrics(SM_CYSCREEN) - 80;
     MainFrame = this;
+    SetMainFrameWindow(this);
     InstallApplicationHooks();
     InstallCommandTable();
     InstallMenuStateHandlers(this);
@@ -261,8 +231,10 @@ TMainFrame::TMainFrame(const std::string& Title, HMenu Menu)
 TMainFrame::~TMainFrame()
 {
     Done();
-    if (MainFrame == this)
+    if (MainFrame == this) {
         MainFrame = nullptr;
+        SetMainFrameWindow(nullptr);
+    }
     FrameWindowHandle = 0;
     MdiClientHandle = 0;
     StatusWindowHandle = 0;
@@ -417,9 +389,8 @@ void AnswerWaitingProbe()
         ProbeWaiting = false;
         const WParam Code = WaitingProbe;
         SetFocus(FrameWindowHandle);
-        for (const auto& Entry : PeerReceivers)
-            if (Entry.Code == Code && Entry.Receiver)
-                Entry.Receiver();
+        if (auto Receiver = PeerProbeReceiver(Code))
+            Receiver();
     }
     AnsweringProbe = false;
 }

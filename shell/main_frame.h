@@ -6,6 +6,7 @@
 #include "platform/mdi.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "uikit/frame_access.h"
 
 #include <cstdint>
 #include <string>
@@ -22,30 +23,15 @@ extern HMenu NoBoardMenu;
 extern HMenu PlacementWindowMenu;
 extern HMenu CurrentMenu;
 
-extern HWindow FrameWindowHandle;
-extern HWindow MdiClientHandle;
-extern HWindow StatusWindowHandle;
 extern HWindow ToolbarWindowHandle;
 extern TStatusBar* StatusBar;
 extern TToolBar* ToolBar;
 extern bool FrameChildrenCreated;
-extern TMainFrame* MainFrame;
-
-// The four cursors the frame loads at set-up: the system arrow and hourglass, "Cross90", "Cross45".
-extern HCursor ArrowCursor;
-extern HCursor WaitCursor;
-extern HCursor Cross90Cursor;
-extern HCursor Cross45Cursor;
-void LoadFrameCursors();
 
 // The board window that has the focus, and how many board windows exist.
 extern TBoardWindow* ActiveBoardWindow;
 extern std::int16_t BoardWindowCount;
 
-// The private messages of the companion programs, and the LParam they must carry.
-constexpr std::uint32_t WM_KESTRA_FOCUS = 0x30D6;
-constexpr std::uint32_t WM_KESTRA_PROBE = 0x30D7;
-constexpr LParam KestraPeerTag = 1200;
 constexpr unsigned FrameTimerId = 0;
 constexpr unsigned FrameTimerPeriod = 10000;
 constexpr int WindowMenuPosition = 9;
@@ -88,8 +74,6 @@ private:
     bool DoneRun = false;
 };
 
-// The cross-probe receivers (0xFF06, 0xFF07, 0xFF0B) that message 0x30D7 runs.
-void SetPeerProbeReceiver(WParam Code, void (*Receiver)());
 // Answers the cross-probe request that waited for a modal loop or a command to end (the main loop
 // calls it with every message); nothing when none waits or one is still being answered.
 void AnswerWaitingProbe();

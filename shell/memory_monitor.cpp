@@ -7,10 +7,10 @@
 #include "services/services.h"
 #include "services/text_helpers.h"
 #include "services/value_prompts.h"
-#include "shell/command_dispatch.h"
-#include "shell/dialog_base.h"
-#include "shell/dialog_controls.h"
 #include "shell/main_frame.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/dialog_base.h"
+#include "uikit/dialog_controls.h"
 
 #include <climits>
 #include <cstdio>

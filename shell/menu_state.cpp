@@ -9,7 +9,7 @@
 #include "platform/menu.h"
 #include "services/services.h"
 #include "shell/main_frame.h"
-#include "view/feedback.h"
+#include "uikit/feedback.h"
 
 #include <array>
 #include <cmath>

@@ -19,12 +19,12 @@
 #include "shell/open_boards_list.h"
 #include "shell/settings_codec.h"
 #include "shell/settings_sections.h"
+#include "view/color_tables.h"
 #include "view/layer_colors.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-std::array<TColorRef, 37> CustomColors {};
 std::int16_t ShoveDepth = 2;
 
 namespace {

@@ -28,7 +28,5 @@ void ConvertMilGrid(double& Grid);
 void ConvertMilSnapGrid(double& Grid);
 
 // Module settings of subsystems that keep them in this file.
-// The colour selector's custom swatches 1..36; element 0 is unused.
-extern std::array<TColorRef, 37> CustomColors;
 // The shove depth of the placement tools.
 extern std::int16_t ShoveDepth;

@@ -10,11 +10,11 @@
 #include "model/value_prompts.h"
 #include "output/statistics/board_statistics.h"
 #include "platform/controls.h"
-#include "shell/command_dispatch.h"
-#include "shell/dialog_controls.h"
 #include "shell/main_frame.h"
-#include "shell/service_routines.h"
-#include "view/feedback.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/dialog_controls.h"
+#include "uikit/feedback.h"
+#include "uikit/service_routines.h"
 #include "view/layer_colors.h"
 #include "view/layers_dialog.h"
 
@@ -22,7 +22,6 @@
 #include <array>
 #include <cmath>
 
-TCoord JumpLocationX = 0, JumpLocationY = 0;
 TComponentTextDefaults CompTextTransfer;
 
 namespace {
@@ -34,7 +33,6 @@ constexpr int PlaceArrayCommand = 262;
 constexpr int MostBackupFiles = 10;
 // Paths and program names are kept whole: a cut path names another file.
 constexpr int PathTextLength = 4096;
-constexpr TCoord CoordLimit = 999'990'000;
 
 bool Imperial()
 {
@@ -500,38 +498,6 @@ void TDrcSetupDialog::Ok(Message& Msg)
         ReadCheck(Handle(), S.Id, Rules->*S.Field);
     TBaseDialog::Ok(Msg);
     PostCommand(RunDrcCommand);
-}
-
-// ---- Jump location
-
-TJumpLocationDialog::TJumpLocationDialog(Window* Parent)
-    : TBaseDialog(Parent, "JUMP_LOCATION")
-{
-}
-
-void TJumpLocationDialog::SetupWindow()
-{
-    TBaseDialog::SetupWindow();
-    ShowLength(Handle(), 101, JumpLocationX);
-    ShowLength(Handle(), 102, JumpLocationY);
-}
-
-void TJumpLocationDialog::Ok(Message& Msg)
-{
-    GetEditLength(Handle(), 101, JumpLocationX);
-    GetEditLength(Handle(), 102, JumpLocationY);
-    TBaseDialog::Ok(Msg);
-}
-
-bool RunJumpLocation(TCoord& X, TCoord& Y)
-{
-    JumpLocationX = X;
-    JumpLocationY = Y;
-    if (RunModalDialog(new TJumpLocationDialog(MainFrame)) != IDOK)
-        return false;
-    X = std::clamp(JumpLocationX, -CoordLimit, CoordLimit);
-    Y = std::clamp(JumpLocationY, -CoordLimit, CoordLimit);
-    return true;
 }
 
 // ---- Component text defaults

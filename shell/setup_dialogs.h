@@ -4,7 +4,7 @@
 
 #include "model/model_types.h"
 #include "model/session_settings.h"
-#include "shell/dialog_base.h"
+#include "uikit/dialog_base.h"
 
 // Each dialog fills its controls from the record it edits in SetupWindow and writes them back on OK;
 // Cancel changes nothing.
@@ -59,13 +59,6 @@ public:
     void Ok(Message& Msg) override;
 };
 
-class TJumpLocationDialog : public TBaseDialog {
-public:
-    explicit TJumpLocationDialog(Window* Parent);
-    void SetupWindow() override;
-    void Ok(Message& Msg) override;
-};
-
 class TCompTextDialog : public TBaseDialog {
 public:
     explicit TCompTextDialog(Window* Parent);
@@ -73,12 +66,8 @@ public:
     void Ok(Message& Msg) override;
 };
 
-// The transfer values of the jump location and component text dialogs.
-extern TCoord JumpLocationX, JumpLocationY;
+// The transfer values of the component text dialog.
 extern TComponentTextDefaults CompTextTransfer;
-
-// True with the edited point (each coordinate within the board limit) after OK; else X, Y unchanged.
-bool RunJumpLocation(TCoord& X, TCoord& Y);
 void EditCommentDefaults(); // 492
 void EditDesignatorDefaults(); // 493
 

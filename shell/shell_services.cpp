@@ -2,15 +2,16 @@
 #include "shell/shell_services.h"
 
 #include "services/services.h"
-#include "shell/dialog_base.h"
-#include "shell/enter_value_dialog.h"
-#include "shell/file_name_dialog.h"
-#include "shell/name_list_dialog.h"
-#include "shell/progress.h"
-#include "shell/save_as_dialog.h"
-#include "shell/service_routines.h"
-#include "view/feedback.h"
+#include "uikit/dialog_base.h"
+#include "uikit/enter_value_dialog.h"
+#include "uikit/feedback.h"
+#include "uikit/file_name_dialog.h"
+#include "uikit/name_list_dialog.h"
+#include "uikit/progress.h"
+#include "uikit/save_as_dialog.h"
+#include "uikit/service_routines.h"
 #include "view/pick_loop.h"
+#include "view/status_line.h"
 
 void InstallShellServices()
 {

@@ -7,7 +7,7 @@
 #include "services/texts.h"
 #include "shell/current_settings_commands.h"
 #include "shell/main_frame.h"
-#include "shell/service_routines.h"
+#include "uikit/service_routines.h"
 #include "view/layer_colors.h"
 
 namespace {

@@ -2,14 +2,10 @@
 // and the coordinate, message and progress panes.
 #pragma once
 
-#include "shell/dialog_base.h"
+#include "uikit/dialog_base.h"
+#include "uikit/service_routines.h"
 
 #include <cstdint>
-
-// Puts the shared status text into pane WParam (1 coordinate, 2 message, 3 progress).
-constexpr std::uint32_t WM_STATUS_TEXT = WM_USER + 2;
-// WParam 1: shows the current layer in the combo box and the swatch.
-constexpr std::uint32_t WM_STATUS_LAYER = WM_USER + 3;
 
 constexpr int StatusLayerCombo = 201;
 constexpr int StatusCoordinatePane = 101;

@@ -5,7 +5,7 @@
 #include "platform/resource_images.h"
 #include "services/services.h"
 #include "shell/main_frame.h"
-#include "shell/service_routines.h"
+#include "uikit/service_routines.h"
 #include "view/pick_loop.h"
 
 #include <algorithm>

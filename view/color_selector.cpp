@@ -2,9 +2,8 @@
 #include "view/color_selector.h"
 
 #include "platform/gdi.h"
-#include "shell/dialog_controls.h"
-#include "shell/main_frame.h"
-#include "shell/settings_file.h"
+#include "uikit/dialog_controls.h"
+#include "uikit/frame_access.h"
 #include "view/color_tables.h"
 
 #include <string>
@@ -249,7 +248,7 @@ void RunColorSelectDialog(TColorRef& Colour)
 {
     TColorRef Old = Colour;
     Window* Parent = WindowFromHandle(GetActiveWindow());
-    auto* D = new TColorSelectDialog(Parent ? Parent : MainFrame, "COLOR_SELECT", Colour);
+    auto* D = new TColorSelectDialog(Parent ? Parent : MainFrameWindow(), "COLOR_SELECT", Colour);
     if (RunModalDialog(D) != IDOK)
         Colour = Old;
 }

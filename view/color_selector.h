@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/model_types.h"
-#include "shell/dialog_base.h"
+#include "uikit/dialog_base.h"
 
 #include <cstdint>
 

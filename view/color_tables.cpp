@@ -2,12 +2,12 @@
 #include "view/color_tables.h"
 
 #include "platform/gdi.h"
-#include "shell/settings_file.h"
 #include "view/layer_colors.h"
 
 #include <algorithm>
 #include <vector>
 
+std::array<TColorRef, 37> CustomColors {};
 std::array<TColorRef, ColorTableSize> ColorListTable {};
 std::int16_t ColorListCount = 0;
 std::array<TColorRef, ColorTableSize> PaletteTable {};

@@ -15,6 +15,8 @@ constexpr int StandardColorCount = 18;
 constexpr TColorRef PaletteRelativeBit = 0x02000000u;
 
 extern std::array<TColorRef, ColorTableSize> ColorListTable;
+// The colour selector's custom swatches 1..36 (kept in the settings file); element 0 is unused.
+extern std::array<TColorRef, 37> CustomColors;
 extern std::int16_t ColorListCount;
 extern std::array<TColorRef, ColorTableSize> PaletteTable;
 extern std::int16_t PaletteCount;

@@ -9,11 +9,16 @@
 #include "model/session_settings.h"
 #include "model/settings_records.h"
 #include "services/services.h"
-#include "shell/command_dispatch.h"
-#include "shell/current_settings_commands.h"
+#include "uikit/command_dispatch.h"
 #include "view/redraw.h"
 
+#include <array>
+
 namespace {
+
+// Layer 1..34 by the command that makes it current.
+constexpr std::array<int, 35> LayerCommandTable = { 0, 360, 341, 342, 343, 344, 345, 346, 347, 348, 349, 350, 351, 352,
+    353, 354, 330, 361, 331, 362, 332, 363, 333, 356, 357, 358, 359, 335, 336, 337, 338, 339, 340, 334, 355 };
 
 // In single-layer mode the multi-layer is never the one layer shown: it comes with every signal layer.
 constexpr TLayer LastSteppedLayer = DrillDrawingLayer;
@@ -225,4 +230,21 @@ void RegisterLayerSteppingCommands()
     SetCommandHandler(250, [](TMainFrame*) { StepLayerDown(); });
     SetCommandHandler(209, [](TMainFrame*) { NextVisibleSignalLayer(); });
     SetCommandHandler(256, [](TMainFrame*) { RedrawCurrentLayer(); });
+}
+
+int LayerCommand(int Layer)
+{
+    return Layer >= 1 && Layer <= LastLayer ? LayerCommandTable[static_cast<std::size_t>(Layer)] : 0;
+}
+
+bool IsSingleLayerMode()
+{
+    int Visible = 0;
+    for (int Layer = 1; Layer <= LastLayer; ++Layer) {
+        if (Layer == 34 || (Layer >= 29 && Layer <= 32))
+            continue;
+        if (IsLayerVisible(Layer))
+            ++Visible;
+    }
+    return Visible < 2;
 }

@@ -18,4 +18,9 @@ bool MayStepToLayer(TLayer Layer);
 // The multi-layer with a signal layer, the mechanical layers the artwork adds, then the current layer.
 void ShowCompanionLayers();
 
+// The command that makes Layer (1..34) current; 0 for other numbers.
+int LayerCommand(int Layer);
+// Fewer than two visible layers besides the multi-layer and the mechanical layers.
+bool IsSingleLayerMode();
+
 void RegisterLayerSteppingCommands();

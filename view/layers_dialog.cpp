@@ -5,9 +5,9 @@
 #include "model/extents.h"
 #include "model/session_settings.h"
 #include "platform/gdi.h"
-#include "shell/dialog_controls.h"
-#include "shell/main_frame.h"
-#include "shell/service_routines.h"
+#include "uikit/dialog_controls.h"
+#include "uikit/frame_access.h"
+#include "uikit/service_routines.h"
 #include "view/color_selector.h"
 #include "view/color_tables.h"
 #include "view/layer_colors.h"
@@ -200,5 +200,5 @@ void TLayersDialog::Cancel(Message& Msg)
 
 void RunLayersDialog()
 {
-    RunModalDialog(new TLayersDialog(MainFrame));
+    RunModalDialog(new TLayersDialog(MainFrameWindow()));
 }

@@ -9,9 +9,9 @@
 #include "platform/window.h"
 #include "services/rounding.h"
 #include "services/services.h"
-#include "shell/service_routines.h"
+#include "uikit/feedback.h"
+#include "uikit/service_routines.h"
 #include "view/drawing_layer.h"
-#include "view/feedback.h"
 #include "view/renderer.h"
 #include "view/view_transform.h"
 

@@ -1,4 +1,4 @@
-// The stroke fonts live below the GUI group, so the headless output writers draw text with them too.
+// The stroke fonts live below the editor, so the headless output writers draw text with them too.
 #pragma once
 
 #include "graphics/stroke_font.h"

@@ -2,6 +2,7 @@
 #include "view/view_transform.h"
 
 #include "model/board.h"
+#include "model/units.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "services/rounding.h"
@@ -332,4 +333,12 @@ void ZoomToRect(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
         SetBoardViewCenterX(OldX);
         SetBoardViewCenterY(OldY);
     }
+}
+
+std::string FormatSnappedLength(TCoord V)
+{
+    std::string Text = FormatCoord(static_cast<TCoord>(Round(SnapToGrid(static_cast<double>(V)))));
+    if (Text.size() > 80)
+        Text.resize(80);
+    return Text;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 // Pixels beyond the client rectangle that a clipped line or clamped rectangle may still reach, so round
 // pens and outlines that straddle an edge are not cut at the edge itself.
@@ -116,6 +117,8 @@ bool ClampScreenRect(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::
 
 // The multiple of the snap grid nearest to V (relative to the grid origin); V itself without a grid.
 double SnapToGrid(double V);
+// A length snapped to the grid, as the status texts show it (80 characters at most).
+std::string FormatSnappedLength(TCoord V);
 void SnapCursorToGrid();
 
 // The mouse pointer in board coordinates, clamped to the board.

@@ -6,13 +6,13 @@
 #include "services/confirmations.h"
 #include "services/rounding.h"
 #include "services/services.h"
-#include "shell/hot_keys.h"
-#include "shell/service_routines.h"
+#include "uikit/service_routines.h"
 #include "view/drawing_layer.h"
 #include "view/layer_colors.h"
 #include "view/pick_loop.h"
 #include "view/renderer.h"
 #include "view/shape_painters.h"
+#include "view/value_popups.h"
 #include "view/view_transform.h"
 
 #include <algorithm>

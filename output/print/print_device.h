@@ -1,6 +1,6 @@
 // The printer as the print job sees it: a list of (device, driver, port) printers, the driver's own
 // set-up, and a device context per document that draws page by page in logical units. The platform's
-// printers stand behind these hooks (output/ui fills them); tests put a recording device there.
+// printers stand behind these hooks (ui/output fills them); tests put a recording device there.
 #pragma once
 
 #include "model/model_types.h"

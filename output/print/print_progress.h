@@ -1,5 +1,5 @@
 // The print and pen-plot progress window ("Printing"): the page and the plot or layer being output and
-// how many primitives of each kind have gone out. The window lives in output/ui and reaches these
+// how many primitives of each kind have gone out. The window lives in ui/output and reaches these
 // through PrintProgressHooks; every entry point is safe to call with no window open (the counting
 // calls still poll for Esc then).
 //

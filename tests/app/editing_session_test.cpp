@@ -22,10 +22,10 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "shell/file_commands.h"
-#include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
 #include "tests/support/board_invariants.h"
 #include "tests/support/test_support.h"
+#include "uikit/file_name_dialog.h"
 
 #include <algorithm>
 #include <chrono>

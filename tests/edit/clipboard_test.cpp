@@ -9,7 +9,7 @@
 #include "files/text_board_reader.h"
 #include "model/primitive_fields.h"
 #include "platform/menu.h"
-#include "shell/file_name_dialog.h"
+#include "uikit/file_name_dialog.h"
 
 #include <set>
 

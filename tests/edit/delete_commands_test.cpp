@@ -25,7 +25,7 @@
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
-#include "shell/file_name_dialog.h"
+#include "uikit/file_name_dialog.h"
 #include "view/pick_loop.h"
 #include "view/view_transform.h"
 

@@ -5,7 +5,8 @@
 
 #include "edit/dimensions.h"
 #include "model/factory.h"
-#include "view/feedback.h"
+#include "uikit/feedback.h"
+#include "view/view_transform.h"
 
 #include <algorithm>
 #include <array>

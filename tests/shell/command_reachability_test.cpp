@@ -7,10 +7,10 @@
 #include "platform/input.h"
 #include "platform/menu.h"
 #include "resources/resource_script.h"
-#include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
 #include "shell/hot_keys.h"
 #include "shell/toolbar.h"
+#include "uikit/command_dispatch.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 // pad off the snap grid, each undone as one step.
 #include "tests/edit/selection_edit_fixture.h"
 
-#include "netlist/ui/connectivity_selection_commands.h"
+#include "ui/netlist/connectivity_selection_commands.h"
 
 #include <map>
 #include <set>

@@ -7,7 +7,7 @@
 #include "platform/cross_app_messages.h"
 #include "platform/dialog.h"
 #include "services/services.h"
-#include "shell/service_routines.h"
+#include "uikit/service_routines.h"
 #include "view/jump_commands.h"
 
 #include <spawn.h>

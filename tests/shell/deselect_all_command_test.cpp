@@ -6,7 +6,7 @@
 #include "model/factory.h"
 #include "model/status_word.h"
 #include "platform/gdi.h"
-#include "shell/command_dispatch.h"
+#include "uikit/command_dispatch.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 #include "view/zoom_pan.h"

@@ -3,8 +3,8 @@
 #include "tests/shell/input_script.h"
 
 #include "resources/resource_script.h"
-#include "shell/dialog_base.h"
-#include "shell/dialog_controls.h"
+#include "uikit/dialog_base.h"
+#include "uikit/dialog_controls.h"
 
 namespace {
 

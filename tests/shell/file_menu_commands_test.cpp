@@ -10,8 +10,8 @@
 #include "model/status_word.h"
 #include "platform/menu.h"
 #include "services/file_helpers.h"
-#include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
+#include "uikit/file_name_dialog.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,9 +6,9 @@
 #include "model/session_settings.h"
 #include "platform/message_box.h"
 #include "services/file_helpers.h"
-#include "shell/file_name_dialog.h"
 #include "tests/support/pipe_watch.h"
 #include "tests/support/unreadable_file.h"
+#include "uikit/file_name_dialog.h"
 
 #include <filesystem>
 #include <fstream>

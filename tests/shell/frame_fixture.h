@@ -13,13 +13,13 @@
 #include "platform/window.h"
 #include "services/services.h"
 #include "shell/board_window.h"
-#include "shell/command_dispatch.h"
 #include "shell/file_commands.h"
-#include "shell/file_name_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/pcb_application.h"
 #include "tests/shell/input_script.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "uikit/command_dispatch.h"
+#include "uikit/file_name_dialog.h"
 
 #include <cstdlib>
 #include <filesystem>

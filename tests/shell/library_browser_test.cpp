@@ -4,7 +4,6 @@
 #include "tests/shell/input_script.h"
 
 #include "files/component_library.h"
-#include "files/ui/library_browser.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/designator_lookup.h"
@@ -14,6 +13,7 @@
 #include "model/units.h"
 #include "platform/controls.h"
 #include "platform/message_box.h"
+#include "ui/files/library_browser.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -10,9 +10,9 @@
 #include "platform/gdi.h"
 #include "platform/mdi.h"
 #include "services/file_helpers.h"
-#include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
 #include "tests/support/test_support.h"
+#include "uikit/file_name_dialog.h"
 #include "view/drawing_layer.h"
 #include "view/view_transform.h"
 

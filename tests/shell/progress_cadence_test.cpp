@@ -4,8 +4,8 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
-#include "shell/progress.h"
 #include "shell/status_window.h"
+#include "uikit/progress.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "files/quillbed_board_format.h"
 #include "model/containers.h"
 #include "model/primitive_fields.h"
-#include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
+#include "uikit/file_name_dialog.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,11 +7,11 @@
 #include "model/extents.h"
 #include "model/factory.h"
 #include "model/units.h"
-#include "netlist/ui/schematic_link.h"
 #include "platform/cross_app_messages.h"
 #include "platform/input.h"
 #include "services/file_helpers.h"
-#include "shell/service_routines.h"
+#include "ui/netlist/schematic_link.h"
+#include "uikit/service_routines.h"
 
 #include <signal.h>
 #include <spawn.h>

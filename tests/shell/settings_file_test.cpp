@@ -19,6 +19,7 @@
 #include "tests/support/comma_locale.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "view/color_tables.h"
 #include "view/layer_colors.h"
 
 #include <cmath>

@@ -11,9 +11,10 @@
 #include "model/status_word.h"
 #include "platform/controls.h"
 #include "platform/input.h"
-#include "shell/service_routines.h"
 #include "shell/setup_dialogs.h"
-#include "view/feedback.h"
+#include "uikit/feedback.h"
+#include "uikit/service_routines.h"
+#include "view/jump_location_dialog.h"
 
 #include <map>
 #include <string>

@@ -11,12 +11,13 @@
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
 #include "services/texts.h"
-#include "shell/dialog_base.h"
-#include "shell/file_name_dialog.h"
-#include "shell/progress.h"
-#include "shell/service_routines.h"
 #include "shell/status_window.h"
-#include "view/feedback.h"
+#include "uikit/dialog_base.h"
+#include "uikit/feedback.h"
+#include "uikit/file_name_dialog.h"
+#include "uikit/progress.h"
+#include "uikit/service_routines.h"
+#include "view/status_line.h"
 
 #include <fstream>
 

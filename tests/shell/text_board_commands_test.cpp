@@ -10,8 +10,8 @@
 #include "output/reports/report_format.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
-#include "shell/file_name_dialog.h"
 #include "tests/support/board_generator.h"
+#include "uikit/file_name_dialog.h"
 #include "view/layer_colors.h"
 
 #include <filesystem>

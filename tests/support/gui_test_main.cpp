@@ -1,5 +1,12 @@
-// main() of the GUI test binaries: the platform must exist before any window.
+// main() of the GUI test binaries: the platform must exist before any window. Built a second time for
+// the binaries that drive the whole program through its frame, whose main also installs the program's
+// command table.
 #include <gtest/gtest.h>
+
+#ifdef KDX_FRAME_TESTS
+#include "app/command_table.h"
+#include "uikit/command_dispatch.h"
+#endif
 
 #include "platform/platform_init.h"
 #include "tests/support/scoped_temp_dir.h"
@@ -27,6 +34,9 @@ int main(int argc, char** argv)
             setenv("XDG_RUNTIME_DIR", runtime->Path().c_str(), 1);
     }
     InitPlatform(argc, argv);
+#ifdef KDX_FRAME_TESTS
+    SetCommandTableInstaller(RegisterEveryCommand);
+#endif
     const int result = RUN_ALL_TESTS();
     runtime.reset();
     return result;

@@ -7,9 +7,9 @@
 #include "model/primitives.h"
 #include "model/status_word.h"
 #include "platform/cross_app_messages.h"
-#include "shell/service_routines.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/scoped_temp_dir.h"
+#include "uikit/service_routines.h"
 #include "view/jump_commands.h"
 
 #include <filesystem>

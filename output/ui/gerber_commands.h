@@ -1,9 +1,0 @@
-// The photoplot commands: generating the photoplots (221) and building the aperture table from the
-// board (67).
-#pragma once
-
-void RegisterGerberCommands();
-
-// Generate (221): asks for the output name, writes the photoplots and says whether they are complete;
-// when some shape has no aperture, opens the match report instead.
-void PhotoplotCommand();
