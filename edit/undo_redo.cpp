@@ -428,8 +428,9 @@ void ApplyDelta(TUndoChangeKind ChangeKind, TUndoObjectKind Kind, TRecordLinks* 
         break;
     case uc_WidthChanged:
         if (Track) {
-            // In place in its list: the window index measures it again.
+            // The width chooses a free track's list (a wide one is not bucketed).
             AddDelta(Track->Width, D);
+            RefileTrack(Track);
             NoteTrackListChange();
         } else if (Via)
             AddDelta(Via->Diameter, D);
