@@ -289,8 +289,8 @@ void TransformPolygon(TPolygon* Polygon)
     const int Last = std::min<int>(Polygon->VertexCount, PolygonMaxVertices - 1);
     for (int I = 0; I <= Last; ++I)
         TransformPoint(Polygon->Vertices[I].X, Polygon->Vertices[I].Y);
-    TransformPoint(Polygon->X1, Polygon->Y1);
-    TransformPoint(Polygon->X2, Polygon->Y2);
+    // The box of the turned vertices: turned corners are no box but at whole turns.
+    UpdatePolygonExtents(Polygon);
 }
 
 void TransformSelection()

@@ -168,6 +168,28 @@ TEST_F(EditTransformTest, AnArcEndingAtNoughtEndsAt360)
     }
 }
 
+// A polygon's box is the box of its turned vertices: its turned corners are no box at other than whole
+// turns, and at a quarter turn they come the wrong way round.
+TEST_F(EditTransformTest, ATurnedPolygonsBoxHoldsItsVertices)
+{
+    for (const double Angle : { 45.0, 90.0, 180.0 }) {
+        SCOPED_TRACE(Angle);
+        TPolygon P;
+        const TCoord Corners[][2] = { { 0, 0 }, { 4'000, 0 }, { 4'000, 1'000 }, { 0, 1'000 } };
+        for (int I = 0; I < 4; ++I)
+            P.Vertices[static_cast<std::size_t>(I)] = { Corners[I][0], Corners[I][1] };
+        P.Vertices[4] = P.Vertices[0];
+        P.VertexCount = 4;
+        UpdatePolygonExtents(&P);
+        Set(Angle, false, 0, 0, 0, 0, false);
+        TransformPolygon(&P);
+        for (int I = 0; I <= P.VertexCount; ++I) {
+            const TVertex& V = P.Vertices[static_cast<std::size_t>(I)];
+            EXPECT_TRUE(V.X >= P.X1 && V.X <= P.X2 && V.Y >= P.Y1 && V.Y <= P.Y2) << "vertex " << I;
+        }
+    }
+}
+
 TComponent* MakeComponent()
 {
     TComponent R;
