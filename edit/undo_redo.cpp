@@ -18,6 +18,7 @@
 #include "view/zoom_pan.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 TUndoReplayHooks UndoReplayHooks;
@@ -936,12 +937,19 @@ bool ReplayHead(TUndoGroup*& Source, TUndoGroup*& Target)
     SetProgressTotal(static_cast<std::int32_t>(UndoGroupChangeCount(Group)));
     std::unordered_map<TRecordLinks*, TUndoObjectKind> Moved;
     Relink = &Moved;
-    ForEachUndoStepChange(Group, [](TUndoChange& C, bool Inverse) {
+    // A component's box holds its primitives: the owners of those the group changes are measured again.
+    std::unordered_set<TComponent*> Owners;
+    ForEachUndoStepChange(Group, [&Owners](TUndoChange& C, bool Inverse) {
         StepProgress();
         ApplyUndoChange(C, Inverse);
+        if (C.Obj && C.ObjectKind >= uo_Pad && C.ObjectKind <= uo_Arc && C.ObjectKind != uo_Component)
+            if (TComponent* Owner = static_cast<TPrimitive*>(C.Obj)->Component)
+                Owners.insert(Owner);
     });
     // The group's ends are states the board has had, so the re-insertion keeps every end in place.
     RelinkAll();
+    for (TComponent* Owner : Owners)
+        UpdateComponentExtents(Owner);
     Relink = nullptr;
     RecordingSwitch = false;
     Group->Inverted = !Group->Inverted;
