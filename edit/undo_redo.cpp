@@ -937,13 +937,13 @@ bool ReplayHead(TUndoGroup*& Source, TUndoGroup*& Target)
     SetProgressTotal(static_cast<std::int32_t>(UndoGroupChangeCount(Group)));
     std::unordered_map<TRecordLinks*, TUndoObjectKind> Moved;
     Relink = &Moved;
-    // A component's box holds its primitives: the owners of those whose place or size the group changes are
-    // measured again (other changes leave the box as the file had it).
+    // A component's box holds its primitives: the owners of those whose width or size the group changes are
+    // measured again, as the change dialog measures them (other changes leave the box as it was).
     std::unordered_set<TComponent*> Owners;
     ForEachUndoStepChange(Group, [&Owners](TUndoChange& C, bool Inverse) {
         StepProgress();
         ApplyUndoChange(C, Inverse);
-        const bool Measured = C.ChangeKind >= uc_Moved && C.ChangeKind <= uc_BottomYSizeChanged;
+        const bool Measured = C.ChangeKind == uc_SizeChanged || C.ChangeKind == uc_WidthChanged;
         if (Measured && C.Obj && C.ObjectKind >= uo_Pad && C.ObjectKind <= uo_Arc)
             if (TComponent* Owner = static_cast<TPrimitive*>(C.Obj)->Component)
                 Owners.insert(Owner);
