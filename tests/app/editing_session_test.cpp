@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -737,11 +738,8 @@ protected:
         Script->Click(IDOK);
         const std::string Stall = Drive(Command, [] {});
         TInputScript::Stop(Script);
-        if (Command == SaveAsCommand) {
+        if (Command == SaveAsCommand)
             BoardFile = GetBoardTitle();
-            // The backups go by the board's name: those of the old name are not this board's.
-            BackupSnapshot.clear();
-        }
         // Save As and Save Copy As empty both journals: the board as saved is where Undo now stops.
         JournalEmptied = true;
         return std::string(Name) + " " + File + Stall;
@@ -985,18 +983,27 @@ protected:
     {
         if (!WriteAutoBackup())
             return "auto backup (failed)";
-        BackupSnapshot = Snapshot();
+        Backups[GetBoardTitle()].push_back(Snapshot());
         return "auto backup";
     }
     std::string RestoreBackup()
     {
-        const bool Expected = !BackupSnapshot.empty();
+        const bool Exists = !NewestAutoBackup(GetBoardTitle()).empty();
         const std::string Stall = Drive(RestoreBackupCommand, [] {});
-        if (!Expected)
+        if (!Exists)
             return "restore backup (none)" + Stall;
         JournalEmptied = true;
         BackupRestored = true;
         return "restore backup" + Stall;
+    }
+    // Backups written within one second are told apart by no date: the board restored is one of them.
+    bool RestoredABackup()
+    {
+        const std::string Now = Snapshot();
+        const std::vector<std::string>& Written = Backups[GetBoardTitle()];
+        if (Written.empty() || std::find(Written.begin(), Written.end(), Now) != Written.end())
+            return true;
+        return Same(Written.back(), "restore backup");
     }
 
     // The weight of a step kind left out of the default run while a fault it finds is open: Clear leaves a
@@ -1183,7 +1190,7 @@ protected:
                 return;
             if (BackupRestored) {
                 BackupRestored = false;
-                if (!Same(BackupSnapshot, "restore backup"))
+                if (!RestoredABackup())
                     return;
             }
             if (JournalEmptied) {
@@ -1217,7 +1224,8 @@ protected:
 
     TSessionConfig Config;
     bool JournalEmptied = false;
-    std::string BackupSnapshot;
+    // The boards the auto-backups held, by the title they were written for.
+    std::map<std::string, std::vector<std::string>> Backups;
     bool BackupRestored = false;
     fs::path NetlistFile;
     std::string LibraryPattern;
