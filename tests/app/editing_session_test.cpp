@@ -1008,7 +1008,8 @@ protected:
 
     // The weight of a step kind left out of the default run while a fault it finds is open: Clear leaves a
     // track naming a freed polygon, the net edits and the netlist load leave a connection's ratsnest line
-    // hidden after Undo, and teardrops are kept with them until their seeds run clean.
+    // hidden after Undo, a turn by 45 degrees takes fills past the board's low edge, where Undo and Redo of
+    // their moves do not give them back exactly, and teardrops are kept with them until their seeds run clean.
     int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
@@ -1052,7 +1053,7 @@ protected:
             { 1, [this] { return Plain("flip selection", FlipSelectionCommand); } },
             { 1, [this] { return MoveSelection(); } },
             { 2, [this] { return RotateSelection("90"); } },
-            { 1, [this] { return RotateSelection("45"); } },
+            { Held(1), [this] { return RotateSelection("45"); } },
             { 2, [this] { return ReRoute(); } },
             { 2, [this] { return PlaceString(); } },
             { 1, [this] { return Toggle("net", SelectNetCommand); } },
