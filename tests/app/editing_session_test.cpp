@@ -859,7 +859,8 @@ protected:
     {
         const TTarget T = Pick("track");
         Aim(T.X, T.Y);
-        SessionSettings->ArrayCount = static_cast<std::int16_t>(Int(1, 4));
+        // Two copies at most: an array of the whole routed board costs a minute under the sanitizers.
+        SessionSettings->ArrayCount = static_cast<std::int16_t>(Int(1, 2));
         SessionSettings->ArrayCircular = Chance(30) ? 1 : 0;
         SessionSettings->ArrayAngle = std::vector<double> { 30, 45, 90, 120 }[static_cast<std::size_t>(Int(0, 3))];
         SessionSettings->ArrayXSpacing = double(Offset(40));
