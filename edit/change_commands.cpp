@@ -134,6 +134,18 @@ void FinishChange(TGlobal Global)
     }
 }
 
+// A component's box holds its primitives: the owner of the changed one is measured again, and every
+// component after a global edit, which may have changed primitives of any of them.
+void MeasureOwners(const TPrimitive* Changed, bool Template)
+{
+    if (Template)
+        return;
+    if (F.ChangeAllMatched)
+        ForEachComponent([](TComponent* C) { UpdateComponentExtents(C); });
+    else if (Changed->Component)
+        UpdateComponentExtents(Changed->Component);
+}
+
 std::int16_t ShapeFromPosition(std::int32_t Position)
 {
     return static_cast<std::int16_t>(Position >= 0 && Position <= 2 ? Position + 1 : 1);
@@ -186,6 +198,7 @@ void ChangeTrack(TTrack* Track)
         CheckTrackOnline(Track);
     }
     FinishChange([&] { GlobalEditTracks(Old, New); });
+    MeasureOwners(Track, Template);
 }
 
 void ChangeVia(TVia* Via)
@@ -247,6 +260,7 @@ void ChangeVia(TVia* Via)
         CheckViaOnline(Via);
     }
     FinishChange([&] { GlobalEditVias(Old, New); });
+    MeasureOwners(Via, Template);
 }
 
 void ChangeArc(TArc* Arc)
@@ -308,6 +322,7 @@ void ChangeArc(TArc* Arc)
         CheckArcOnline(Arc);
     }
     FinishChange([&] { GlobalEditArcs(Old, New); });
+    MeasureOwners(Arc, Template);
 }
 
 void ChangeFill(TFill* Fill)
@@ -348,6 +363,7 @@ void ChangeFill(TFill* Fill)
         CheckFillOnline(Fill);
     }
     FinishChange([&] { GlobalEditFills(Old, New); });
+    MeasureOwners(Fill, Template);
 }
 
 void ChangeString(TStringPrim* Str)
@@ -418,6 +434,7 @@ void ChangeString(TStringPrim* Str)
         CheckStringOnline(Str);
     }
     FinishChange([&] { GlobalEditStrings(Old, New); });
+    MeasureOwners(Str, Template);
 }
 
 void ChangePad(TPad* Pad)

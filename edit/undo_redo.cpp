@@ -19,6 +19,7 @@
 #include "view/zoom_pan.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 TUndoReplayHooks UndoReplayHooks;
@@ -429,8 +430,9 @@ void ApplyDelta(TUndoChangeKind ChangeKind, TUndoObjectKind Kind, TRecordLinks* 
         break;
     case uc_WidthChanged:
         if (Track) {
-            // In place in its list: the window index measures it again.
+            // The width chooses a free track's list (a wide one is not bucketed).
             AddDelta(Track->Width, D);
+            RefileTrack(Track);
             NoteTrackListChange();
         } else if (Via)
             AddDelta(Via->Diameter, D);
@@ -941,12 +943,21 @@ bool ReplayHead(TUndoGroup*& Source, TUndoGroup*& Target)
     SetProgressTotal(static_cast<std::int32_t>(UndoGroupChangeCount(Group)));
     std::unordered_map<TRecordLinks*, TUndoObjectKind> Moved;
     Relink = &Moved;
-    ForEachUndoStepChange(Group, [](TUndoChange& C, bool Inverse) {
+    // A component's box holds its primitives: the owners of those whose width or size the group changes are
+    // measured again, as the change dialog measures them (other changes leave the box as it was).
+    std::unordered_set<TComponent*> Owners;
+    ForEachUndoStepChange(Group, [&Owners](TUndoChange& C, bool Inverse) {
         StepProgress();
         ApplyUndoChange(C, Inverse);
+        const bool Measured = C.ChangeKind == uc_SizeChanged || C.ChangeKind == uc_WidthChanged;
+        if (Measured && C.Obj && C.ObjectKind >= uo_Pad && C.ObjectKind <= uo_Arc)
+            if (TComponent* Owner = static_cast<TPrimitive*>(C.Obj)->Component)
+                Owners.insert(Owner);
     });
     // The group's ends are states the board has had, so the re-insertion keeps every end in place.
     RelinkAll();
+    for (TComponent* Owner : Owners)
+        UpdateComponentExtents(Owner);
     Relink = nullptr;
     RecordingSwitch = false;
     Group->Inverted = !Group->Inverted;

@@ -87,6 +87,8 @@ void RemovePadNodes(TPad* Pad)
                     FreeConnection(C);
             }
         }
+        // Kept by the journal or freed, the node is off the board: the net's ends must not name it.
+        ClearNetEndNodesWithUndo(Net, Node);
         UnlinkNode(Node);
         if (!RecordDeletion(uo_Node, Node))
             FreeNode(Node);
@@ -150,7 +152,12 @@ void UngroupComponent(TComponent* Comp)
             ShowTrack(Copy);
     };
     const auto Via = [](TVia* V) {
-        if (TVia* Copy = FreeCopy(V); Copy && InsertViaWithUndo(Copy))
+        TVia* Copy = FreeCopy(V);
+        if (!Copy)
+            return;
+        // A free via counts as placed, as a board file reads every free via back.
+        Copy->PlacedMark = 1;
+        if (InsertViaWithUndo(Copy))
             ShowVia(Copy);
     };
     ForEachPrimitiveOfComponent(Comp, Arc, Fill, Pad, String, Track, Via);

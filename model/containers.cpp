@@ -444,6 +444,14 @@ void UnlinkTrack(TTrack* Track)
     NoteTrackListChange();
 }
 
+void RefileTrack(TTrack* Track)
+{
+    if (!Track || Track->Component || !CurrentBoard || (!Track->Prev && !FindTrackHead(Track)))
+        return;
+    UnlinkTrack(Track);
+    InsertTrack(Track);
+}
+
 void UnlinkVia(TVia* Via)
 {
     if (!Via)

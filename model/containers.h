@@ -60,6 +60,9 @@ bool InsertComponentString(TStringPrim* Str, TComponent* Component);
 // Unlinking: nothing is freed. The record's links are cleared, so a second unlink of the same record
 // changes nothing.
 void UnlinkTrack(TTrack* Track);
+// Puts a free track that is on the board into the list its ends and width give (a width change may move it
+// out of the buckets); a track off the board, or a component's, is left as it is.
+void RefileTrack(TTrack* Track);
 void UnlinkVia(TVia* Via);
 void UnlinkPad(TPad* Pad);
 void UnlinkFill(TFill* Fill);

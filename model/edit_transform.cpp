@@ -6,8 +6,10 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/extents.h"
+#include "model/factory.h"
 #include "model/placement_snapshot.h"
 #include "model/primitive_access.h"
+#include "model/redraw_hooks.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "services/rounding.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 TTransformHooks TransformHooks;
 
@@ -153,6 +156,19 @@ void TransformTrack(TTrack* Track)
     TransformPoint(Track->X2, Track->Y2);
 }
 
+// A component's horizontal or vertical track runs from its lower end, as the factory and the file readers
+// make it (free tracks get their order from the board's buckets).
+namespace {
+void TransformComponentTrack(TTrack* Track)
+{
+    TransformTrack(Track);
+    if (Track->Y1 == Track->Y2 && Track->X1 > Track->X2)
+        std::swap(Track->X1, Track->X2);
+    if (Track->X1 == Track->X2 && Track->Y1 > Track->Y2)
+        std::swap(Track->Y1, Track->Y2);
+}
+} // namespace
+
 void TransformVia(TVia* Via)
 {
     if (Via)
@@ -195,6 +211,10 @@ void TransformArc(TArc* Arc)
         if (EditTransform.Mirror)
             MirrorArcAngles(Arc->StartAngle, Arc->EndAngle);
     }
+    // An arc ends at 360 rather than 0, as the factory and the file readers store it: one value for each
+    // end keeps a transform and its inverse exact and a reopened arc the same record.
+    if (Arc->EndAngle == 0)
+        Arc->EndAngle = 360;
 }
 
 void TransformFill(TFill* Fill)
@@ -246,7 +266,7 @@ void TransformComponent(TComponent* Comp)
         if (S != Designator && S != Comment)
             TransformString(S);
     });
-    ForEachInChain(Comp->TrackList, TransformTrack);
+    ForEachInChain(Comp->TrackList, TransformComponentTrack);
     ForEachInChain(Comp->ArcList, TransformArc);
     ForEachInChain(Comp->FillList, TransformFill);
     ForEachInChain(Comp->ViaList, TransformVia);
@@ -269,8 +289,8 @@ void TransformPolygon(TPolygon* Polygon)
     const int Last = std::min<int>(Polygon->VertexCount, PolygonMaxVertices - 1);
     for (int I = 0; I <= Last; ++I)
         TransformPoint(Polygon->Vertices[I].X, Polygon->Vertices[I].Y);
-    TransformPoint(Polygon->X1, Polygon->Y1);
-    TransformPoint(Polygon->X2, Polygon->Y2);
+    // The box of the turned vertices: turned corners are no box but at whole turns.
+    UpdatePolygonExtents(Polygon);
 }
 
 void TransformSelection()
@@ -278,17 +298,36 @@ void TransformSelection()
     if (!CurrentBoard)
         return;
     const bool Recording = RecordingSwitch;
+    // A free track whose ends the turn rounds to one point would be refused by its bucket and lost. Recorded,
+    // it leaves into the journal before the placement is taken (Undo brings it back where it was); in a
+    // replay it stays untouched.
+    std::vector<TTrack*> Collapsing;
+    ForEachTrack([&](TTrack* T) {
+        if (!IsPrimitiveSelected(T))
+            return;
+        TTrack Moved = *T;
+        TransformTrack(&Moved);
+        if (Moved.X1 == Moved.X2 && Moved.Y1 == Moved.Y2)
+            Collapsing.push_back(T);
+    });
     std::shared_ptr<const TPlacementSnapshot> Before;
     if (Recording) {
         BeginUndoGroup("Rotate Selection");
+        for (TTrack* T : Collapsing) {
+            CallRedrawHook(&TRedrawHooks::HideTrack, T);
+            UnlinkTrack(T);
+            if (!RecordDeletion(uo_Track, T))
+                FreeTrack(T);
+        }
+        Collapsing.clear();
         Before = CaptureSelectionPlacement();
     }
     ForEachString([](TStringPrim* S) {
         if (IsPrimitiveSelected(S))
             TransformString(S);
     });
-    ForEachTrack([](TTrack* T) {
-        if (IsPrimitiveSelected(T))
+    ForEachTrack([&](TTrack* T) {
+        if (IsPrimitiveSelected(T) && std::find(Collapsing.begin(), Collapsing.end(), T) == Collapsing.end())
             TransformTrack(T);
     });
     ForEachFill([](TFill* F) {

@@ -36,7 +36,8 @@ void TransformComponent(TComponent* Comp);
 void TransformPolygon(TPolygon* Polygon);
 
 // Every selected string, track, fill, arc, via, pad, component and polygon; tracks and vias are then
-// re-indexed. While RecordingSwitch is on it opens "Rotate Selection" and records the transform.
+// re-indexed. While RecordingSwitch is on it opens "Rotate Selection" and records the transform; a free
+// track the turn would bring to a point is then deleted with an undo record (left in place otherwise).
 void TransformSelection();
 // Every primitive of the board, with its origin, cursor and view corners.
 void TransformBoard();

@@ -2,6 +2,7 @@
 #include "netlist/reannotate.h"
 
 #include "model/board.h"
+#include "model/extents.h"
 #include "model/redraw_hooks.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
@@ -148,6 +149,8 @@ bool PositionalReannotate(const std::string& FileName, bool AllComponents)
         }
         if (New != Old) {
             S->Text = New;
+            // The box follows the text, as an undone or redone rename computes it.
+            UpdateStringExtents(S);
             File.WriteLine(Old + " " + New);
             LogEcoRenamePart(Old, New);
             RecordTextChange(uo_String, S, Old);

@@ -8,19 +8,26 @@
 // time bound for each board, default 40) choose the run; KDX_SESSION_BOARD limits it to one board
 // (demo, n200 or generated), KDX_SESSION_CHECKPOINT the steps between undo and redo checkpoints and
 // KDX_SESSION_REOPEN those between saves and reopens (default 20 each; a checkpoint after every step finds
-// the first step that breaks one). KDX_SESSION_TRACE=1 prints each step as it ends. KDX_SESSION_ALL=1 takes in the step
-// kinds left out of the default run.
+// the first step that breaks one). KDX_SESSION_TRACE=1 prints each step as it ends. KDX_SESSION_ALL=1 takes in
+// the step kinds held out of the default run while a fault they find is open (see Held). A Restore Backup must
+// give back the board as the auto-backup before it was taken, and a step that left a dialog or a pick waiting
+// names what the watchdog cancelled.
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
 #include "edit/clipboard.h"
+#include "files/auto_backup.h"
+#include "files/component_library.h"
+#include "files/pad_types.h"
 #include "files/text_board_writer.h"
 #include "model/containers.h"
 #include "model/extents.h"
+#include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/spatial_index.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/netlist_export.h"
 #include "shell/file_commands.h"
 #include "tests/support/board_generator.h"
 #include "tests/support/board_invariants.h"
@@ -33,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -90,10 +98,28 @@ constexpr int SaveCommand = 114;
 constexpr int SaveAsCommand = 116;
 constexpr int SaveCopyAsCommand = 117;
 constexpr int CloseCommand = 107;
+constexpr int PlacePadCommand = 235;
+constexpr int PlaceOneComponentCommand = 243;
+constexpr int PasteArrayCommand = 262;
+constexpr int ChangeArcCommand = 50;
+constexpr int ChangeTrackCommand = 64;
+constexpr int AddNodesCommand = 3;
+constexpr int DeleteNodesCommand = 81;
+constexpr int SwapPinsCommand = 516;
+constexpr int UnrouteTrackCommand = 536;
+constexpr int LoadNetlistCommand = 207;
+constexpr int ReannotateCommand = 251;
+constexpr int RestoreBackupCommand = 273;
 
 // The file name field of the Save As dialog and the value field of the prompts.
 constexpr int SaveAsNameField = 100;
 constexpr int PromptValueField = 101;
+// The change dialog's width field and its "change all matched" radio (the global edit).
+constexpr int ChangeWidthField = 115;
+constexpr int ChangeThisRadio = 401;
+constexpr int ChangeAllMatchedRadio = 402;
+// The re-annotation dialog's first order.
+constexpr int ReannotateFirstMethod = 101;
 
 std::string Env(const char* Name, const std::string& Default)
 {
@@ -126,13 +152,17 @@ public:
         SetTimer(W->Handle(), 1, TickMs);
         return W;
     }
-    static bool Stop(TWatchdog*& W)
+    // What the watchdog cancelled, for the step's line; empty when nothing stalled.
+    static std::string Stop(TWatchdog*& W)
     {
-        const bool Stalled = W && W->Stalled;
+        std::string What;
+        if (W)
+            for (const std::string& C : W->Cancelled)
+                What += (What.empty() ? " (stalled: cancelled " : ", ") + C;
         if (W && IsWindow(W->Handle()))
             DestroyWindow(W->Handle());
         W = nullptr;
-        return Stalled;
+        return What.empty() ? What : What + ")";
     }
 
 private:
@@ -144,24 +174,30 @@ private:
         Bind(WM_TIMER, [this](Message&) {
             if (++Ticks < PatientTicks)
                 return;
-            Stalled = true;
+            std::string What = "a pick";
             if (Dialog* D = TInputScript::RunningDialog()) {
+                What = D->TemplateName();
                 HWindow Button = GetDlgItem(D->Handle(), IDCANCEL);
                 SimulateMouse(Button, WM_LBUTTONDOWN, 4, 4);
                 SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
-                return;
             }
-            if (IsWindow(BoardWindow)) {
-                SimulateMouse(BoardWindow, WM_RBUTTONDOWN, 5, 5);
-                SimulateMouse(BoardWindow, WM_RBUTTONUP, 5, 5);
-                SimulateKey(BoardWindow, VK_ESCAPE, true);
-                SimulateKey(BoardWindow, VK_ESCAPE, false);
-            }
+            if (Cancelled.empty() || Cancelled.back() != What)
+                Cancelled.push_back(What);
+            // A pick loop takes the watchdog's timer too, so it cannot be cancelled once it waits: the loop
+            // that follows the cancelled one finds its way out already queued (the dialog's loop may have
+            // taken the clicks the step queued).
+            if (IsWindow(BoardWindow))
+                for (int I = 0; I < 3; ++I) {
+                    SimulateMouse(BoardWindow, WM_RBUTTONDOWN, 5, 5);
+                    SimulateMouse(BoardWindow, WM_RBUTTONUP, 5, 5);
+                    SimulateKey(BoardWindow, VK_ESCAPE, true);
+                    SimulateKey(BoardWindow, VK_ESCAPE, false);
+                }
         });
     }
     HWindow BoardWindow;
     int Ticks = 0;
-    bool Stalled = false;
+    std::vector<std::string> Cancelled;
 };
 
 // A point of one primitive where a pick finds it, with what it is.
@@ -200,10 +236,18 @@ protected:
         SessionSettings->TabPopsDialog = 0;
         SessionSettings->SnapToCentre = 0;
         SessionSettings->RotationStep = 90;
+        SessionSettings->NetlistReportFile = 0;
+        SessionSettings->NetlistReportDialog = 0;
+        SavedPadStart = PadPlacementStart, SavedPadIncrement = PadPlacementIncrement;
+        // The report viewer a re-annotation opens is not started.
+        SetProgramStarter([](const std::string&, const std::vector<std::string>&, std::string&) { return true; });
+        AddPadType("SESSION", ShapeRound, ShapeRound, ShapeRound, 600'000, 600'000, 600'000, 600'000, 600'000, 600'000,
+            1, 300'000);
+        CurrentPadTypeIndex = PadTypeCount;
         SetMessageBoxResponder([this](MessageBoxKind Kind, const std::string& Text, const std::string&) {
             Boxes.push_back(Text);
             // A person who chose the command goes on with it.
-            if (Text.rfind("Confirm", 0) == 0 && (Kind == mbk_YesNo || Kind == mbk_YesNoCancel))
+            if (Text.find("Confirm") != std::string::npos && (Kind == mbk_YesNo || Kind == mbk_YesNoCancel))
                 return static_cast<int>(IDYES);
             return static_cast<int>(DefaultMessageBoxAnswer(Kind));
         });
@@ -211,8 +255,11 @@ protected:
     }
     void TearDown() override
     {
-        // The clipboard outlives the board; the next test starts with it empty.
+        // The clipboard, the libraries and the pad types outlive the board; the next test starts without.
         ClearClipboard();
+        CloseAllComponentLibraries();
+        ClearPadTypes();
+        PadPlacementStart = SavedPadStart, PadPlacementIncrement = SavedPadIncrement;
         FreeSpatialIndex();
         FrameTest::TearDown();
     }
@@ -399,30 +446,6 @@ protected:
             Restore.push_back([P, Status = P->Status] { P->Status = Status; });
             DeselectPrimitive(P);
         }
-        // A binary save writes a horizontal or vertical track from its lower end, so a component's track
-        // whose ends a flip left the other way round reads back ordered; outside the full run that order
-        // is not compared.
-        // An arc's end at 0 degrees reads back from a binary file as 360; outside the full run the two are
-        // not told apart.
-        if (!Config.All) {
-            const auto Arc = [&](TArc* A) {
-                if (A->EndAngle == 360.0) {
-                    Restore.push_back([A] { A->EndAngle = 360.0; });
-                    A->EndAngle = 0.0;
-                }
-            };
-            ForEachArc(Arc);
-            ForEachComponentArc(Arc);
-        }
-        if (!Config.All)
-            ForEachComponentTrack([&](TTrack* T) {
-                if (T->X1 > T->X2 || (T->X1 == T->X2 && T->Y1 > T->Y2)) {
-                    Restore.push_back(
-                        [T, Old = *T] { T->X1 = Old.X1, T->Y1 = Old.Y1, T->X2 = Old.X2, T->Y2 = Old.Y2; });
-                    std::swap(T->X1, T->X2);
-                    std::swap(T->Y1, T->Y2);
-                }
-            });
         WriteTextBoard(Sink, "snapshot");
         for (auto It = Restore.rbegin(); It != Restore.rend(); ++It)
             (*It)();
@@ -490,6 +513,12 @@ protected:
             ForEachTrack([&](TTrack* T) { All.push_back({ Kind, T->X1, T->Y1, T->X2, T->Y2 }); });
         } else if (K == "via") {
             ForEachViaAnyLayer([&](TVia* V) { All.push_back({ Kind, V->X, V->Y }); });
+        } else if (K == "node") {
+            ForEachNet([&](TNet* N) {
+                for (TNode* D = N->NodeList; D; D = static_cast<TNode*>(D->Next))
+                    if (D->Pad && !IsPadVirtual(D->Pad))
+                        All.push_back({ Kind, D->Pad->X, D->Pad->Y });
+            });
         } else if (K == "pad") {
             ForEachPad([&](TPad* P) { All.push_back({ Kind, P->X, P->Y }); });
         } else if (K == "fill") {
@@ -539,7 +568,7 @@ protected:
         for (int I = 0; I < 3; ++I)
             RightClick();
         Pump();
-        return TWatchdog::Stop(Dog) ? " (stalled: cancelled)" : "";
+        return TWatchdog::Stop(Dog);
     }
 
     // One step of each kind; each answers what it did.
@@ -610,7 +639,7 @@ protected:
         });
         return std::string("move ") + Kind + " at " + At(T.X, T.Y) + " by " + At(DX, DY) + Stall;
     }
-    std::string PickAndDelete(const char* Kind, int Command)
+    std::string PickAndDelete(const char* Kind, int Command, const char* Verb = "delete ")
     {
         const TTarget T = Pick(Kind);
         Aim(T.X, T.Y);
@@ -618,7 +647,7 @@ protected:
             Click(T.X, T.Y);
             RightClick();
         });
-        return std::string("delete ") + Kind + " at " + At(T.X, T.Y) + Stall;
+        return Verb + std::string(Kind) + " at " + At(T.X, T.Y) + Stall;
     }
     std::string DragEnd()
     {
@@ -753,18 +782,236 @@ protected:
         const TCoord X = T.X + Offset(60), Y = T.Y + Offset(60);
         const std::string Text = "S" + std::to_string(Int(1, 99));
         TInputScript* Script = TInputScript::Start();
-        Script->WaitFor("ENTER_UCASE_STR");
+        WaitForAnyPrompt(Script);
         Script->Type(PromptValueField, Text);
         Script->Do([this, X, Y](HWindow D) {
             SendMessage(D, WM_COMMAND, IDOK);
             Click(X, Y);
         });
-        Script->WaitFor("ENTER_UCASE_STR");
+        WaitForAnyPrompt(Script);
         Script->Click(IDCANCEL);
         const std::string Stall = Drive(PlaceStringCommand, [] {});
         TInputScript::Stop(Script);
         return "place string " + Text + " at " + At(X, Y) + Stall;
     }
+
+    std::string Ungroup()
+    {
+        const TTarget T = Pick("component");
+        Aim(T.X, T.Y);
+        const std::string Stall = Drive(UngroupCommand, [&] {
+            Click(T.X, T.Y);
+            RightClick();
+        });
+        return "ungroup at " + At(T.X, T.Y) + Stall;
+    }
+    std::string PlacePad()
+    {
+        const TTarget T = Pick("pad");
+        Aim(T.X, T.Y);
+        const TCoord X1 = T.X + Offset(60), Y1 = T.Y + Offset(60), X2 = T.X + Offset(60), Y2 = T.Y + Offset(60);
+        const std::string Stall = Drive(PlacePadCommand, [&] {
+            Click(X1, Y1);
+            Click(X2, Y2);
+            RightClick();
+        });
+        return "place pads " + At(X1, Y1) + " " + At(X2, Y2) + Stall;
+    }
+    // One copy of the session's library pattern, named and placed as the prompts ask.
+    std::string PlaceComponent()
+    {
+        const TTarget T = Pick("component");
+        Aim(T.X, T.Y);
+        const TCoord X = T.X + Offset(60), Y = T.Y + Offset(60);
+        const std::string Designator = "Q" + std::to_string(Int(1, 99));
+        TInputScript* Script = TInputScript::Start();
+        WaitForAnyPrompt(Script);
+        Script->Type(PromptValueField, LibraryPattern);
+        Script->Click(IDOK);
+        WaitForAnyPrompt(Script);
+        Script->Type(PromptValueField, Designator);
+        Script->Click(IDOK);
+        WaitForAnyPrompt(Script);
+        Script->Do([this, X, Y](HWindow D) {
+            SendMessage(D, WM_COMMAND, IDOK);
+            Click(X, Y);
+        });
+        // A further copy: none.
+        WaitForAnyPrompt(Script);
+        Script->Click(IDCANCEL);
+        const std::string Stall = Drive(PlaceOneComponentCommand, [] {});
+        TInputScript::Stop(Script);
+        return "place component " + Designator + " at " + At(X, Y) + Stall;
+    }
+    // A text prompt, in its upper-case or its mixed-case form.
+    static void WaitForAnyPrompt(TInputScript* Script)
+    {
+        Script->Then([Script] {
+            Dialog* D = TInputScript::RunningDialog();
+            if (!D || !D->IsRunning() || D->TemplateName().rfind("ENTER_", 0) != 0)
+                return false;
+            Script->Target = D->Handle();
+            return true;
+        });
+    }
+    // The clipboard in copies along a line or around a centre, as the array settings give them.
+    std::string PasteArray()
+    {
+        const TTarget T = Pick("track");
+        Aim(T.X, T.Y);
+        // Two copies at most: an array of the whole routed board costs a minute under the sanitizers.
+        SessionSettings->ArrayCount = static_cast<std::int16_t>(Int(1, 2));
+        SessionSettings->ArrayCircular = Chance(30) ? 1 : 0;
+        SessionSettings->ArrayAngle = std::vector<double> { 30, 45, 90, 120 }[static_cast<std::size_t>(Int(0, 3))];
+        SessionSettings->ArrayXSpacing = double(Offset(40));
+        SessionSettings->ArrayYSpacing = double(Offset(40));
+        const TCoord CX = T.X + Offset(40), CY = T.Y + Offset(40), X = T.X + Offset(60), Y = T.Y + Offset(60);
+        const bool Circular = SessionSettings->ArrayCircular != 0;
+        const std::string Stall = Drive(PasteArrayCommand, [&] {
+            if (Circular)
+                Click(CX, CY);
+            Click(X, Y);
+        });
+        std::ostringstream O;
+        O << "paste array of " << SessionSettings->ArrayCount << (Circular ? " by " : " spaced ")
+          << (Circular ? SessionSettings->ArrayAngle : SessionSettings->ArrayXSpacing);
+        if (!Circular)
+            O << "," << SessionSettings->ArrayYSpacing;
+        O << " at " << (Circular ? At(CX, CY) + " " : "") << At(X, Y);
+        return O.str() + Stall;
+    }
+    // A track's or an arc's width in the change dialog; with Global every one matched by it changes too.
+    std::string Change(const char* Kind, int Command, const char* Template, bool Global)
+    {
+        const TTarget T = Pick(Kind);
+        Aim(T.X, T.Y);
+        const std::string Width = std::to_string(Int(4, 40)) + "MIL";
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor(Template);
+        Script->Type(ChangeWidthField, Width);
+        // The dialog's loop takes the input queued before it: the pick loop after it gets its right click then.
+        Script->Do([this, Global](HWindow D) {
+            if (Global)
+                CheckRadioButton(D, ChangeThisRadio, ChangeAllMatchedRadio, ChangeAllMatchedRadio);
+            SendMessage(D, WM_COMMAND, IDOK);
+            RightClick();
+        });
+        const std::string Stall = Drive(Command, [&] { Click(T.X, T.Y); });
+        TInputScript::Stop(Script);
+        return std::string(Global ? "global edit of " : "change ") + Kind + " at " + At(T.X, T.Y) + " to width " + Width
+            + Stall;
+    }
+    std::string AddNode()
+    {
+        const TTarget T = Pick("pad");
+        Aim(T.X, T.Y);
+        std::vector<std::string> Nets;
+        ForEachNet([&](TNet* N) { Nets.push_back(N->Name); });
+        if (Nets.empty())
+            return "add node: no net";
+        const std::string Net = Nets[static_cast<std::size_t>(Int(0, int(Nets.size()) - 1))];
+        TInputScript* Script = TInputScript::Start();
+        WaitForAnyPrompt(Script);
+        Script->Type(PromptValueField, Net);
+        Script->Do([this, T](HWindow D) {
+            SendMessage(D, WM_COMMAND, IDOK);
+            Click(T.X, T.Y);
+            RightClick();
+        });
+        WaitForAnyPrompt(Script);
+        Script->Click(IDCANCEL);
+        const std::string Stall = Drive(AddNodesCommand, [] {});
+        TInputScript::Stop(Script);
+        return "add node at " + At(T.X, T.Y) + " to " + Net + Stall;
+    }
+    std::string SwapPins()
+    {
+        TTarget A = Pick("component");
+        TTarget B = A;
+        ForEachComponent([&](TComponent* C) {
+            if (C->PadList && C->PadList->X == A.X && C->PadList->Y == A.Y && C->PadList->Next) {
+                const auto* Other = static_cast<const TPad*>(C->PadList->Next);
+                B.X = Other->X, B.Y = Other->Y;
+            }
+        });
+        Aim(A.X, A.Y);
+        const std::string Stall = Drive(SwapPinsCommand, [&] {
+            Click(A.X, A.Y);
+            Click(B.X, B.Y);
+            RightClick();
+        });
+        return "swap pins " + At(A.X, A.Y) + " and " + At(B.X, B.Y) + Stall;
+    }
+    // The board's own netlist, written when the session began, loaded back over the edited board.
+    std::string LoadNetlist()
+    {
+        TInputScript* Script = TInputScript::Start();
+        WaitForAnyFileDialog(Script);
+        Script->Type(SaveAsNameField, NetlistFile.string());
+        Script->Click(IDOK);
+        Script->WaitFor("SETUP_NETLIST_LOAD");
+        Script->Click(IDOK);
+        const std::string Stall = Drive(LoadNetlistCommand, [] {});
+        TInputScript::Stop(Script);
+        return "load netlist" + Stall;
+    }
+    static void WaitForAnyFileDialog(TInputScript* Script)
+    {
+        Script->Then([Script] {
+            Dialog* D = TInputScript::RunningDialog();
+            if (!D || !D->IsRunning() || D->TemplateName().find("FILE") == std::string::npos)
+                return false;
+            Script->Target = D->Handle();
+            return true;
+        });
+    }
+    std::string Reannotate()
+    {
+        const int Method = Int(0, 4);
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(SaveAsNameField, (Home / "SESSION.WAS").string());
+        Script->Click(IDOK);
+        Script->WaitFor("SETUP_ANNOTATE");
+        Script->Click(ReannotateFirstMethod + Method);
+        Script->Click(IDOK);
+        const std::string Stall = Drive(ReannotateCommand, [] {});
+        TInputScript::Stop(Script);
+        return "re-annotate by order " + std::to_string(Method + 1) + Stall;
+    }
+    // The backup timer's write, and Restore Backup, which must give back the board as the backup had it.
+    std::string AutoBackup()
+    {
+        if (!WriteAutoBackup())
+            return "auto backup (failed)";
+        Backups[GetBoardTitle()].push_back(Snapshot());
+        return "auto backup";
+    }
+    std::string RestoreBackup()
+    {
+        const bool Exists = !NewestAutoBackup(GetBoardTitle()).empty();
+        const std::string Stall = Drive(RestoreBackupCommand, [] {});
+        if (!Exists)
+            return "restore backup (none)" + Stall;
+        JournalEmptied = true;
+        BackupRestored = true;
+        return "restore backup" + Stall;
+    }
+    // Backups written within one second are told apart by no date: the board restored is one of them.
+    bool RestoredABackup()
+    {
+        const std::string Now = Snapshot();
+        const std::vector<std::string>& Written = Backups[GetBoardTitle()];
+        if (Written.empty() || std::find(Written.begin(), Written.end(), Now) != Written.end())
+            return true;
+        return Same(Written.back(), "restore backup");
+    }
+
+    // The weight of a step kind left out of the default run while a fault it finds is open: Clear leaves a
+    // track naming a freed polygon, the net edits and the netlist load leave a connection's ratsnest line
+    // hidden after Undo, a turn by 45 degrees takes fills past the board's low edge, where Undo and Redo of
+    // their moves do not give them back exactly, and teardrops are kept with them until their seeds run clean.
+    int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
     std::string Step()
@@ -784,7 +1031,7 @@ protected:
             { 1, [this] { return PickAndDelete("fill", DeleteFillCommand); } },
             { 1, [this] { return PickAndDelete("arc", DeleteArcCommand); } },
             { 1, [this] { return PickAndDelete("string", DeleteStringCommand); } },
-            { Config.All ? 2 : 0, [this] { return PickAndDelete("component", DeleteComponentCommand); } },
+            { 2, [this] { return PickAndDelete("component", DeleteComponentCommand); } },
             { 3, [this] { return PickAndMove("track", MoveTrackCommand); } },
             { 2, [this] { return PickAndMove("via", MoveViaCommand); } },
             { 1, [this] { return PickAndMove("pad", MovePadCommand); } },
@@ -801,30 +1048,43 @@ protected:
             { 1, [this] { return Toggle("via", ToggleViaCommand); } },
             { 1, [this] { return Toggle("component", ToggleComponentCommand); } },
             { 2, [this] { return WithReferencePoint("copy", CopyCommand); } },
-            // Cut clears the selection, and Clear leaves primitives naming a freed net (mended apart).
-            { Config.All ? 1 : 0, [this] { return WithReferencePoint("cut", CutCommand); } },
+            { 1, [this] { return WithReferencePoint("cut", CutCommand); } },
             { 2, [this] { return Paste(); } },
-            { Config.All ? 1 : 0, [this] { return Plain("clear", ClearCommand); } },
+            { Held(1), [this] { return Plain("clear", ClearCommand); } },
             { 1, [this] { return Plain("flip selection", FlipSelectionCommand); } },
             { 1, [this] { return MoveSelection(); } },
-            // Newer step kinds, not yet clean on every seed (a turn or a re-route not undone exactly, an
-            // arc's end angle of 0 read back as 360, steps that wait on input the driver does not give):
-            // in the full run only until their faults are mended.
-            { Config.All ? 2 : 0, [this] { return RotateSelection("90"); } },
-            { Config.All ? 1 : 0, [this] { return RotateSelection("45"); } },
-            { Config.All ? 2 : 0, [this] { return ReRoute(); } },
-            { Config.All ? 2 : 0, [this] { return PlaceString(); } },
-            { Config.All ? 1 : 0, [this] { return Toggle("net", SelectNetCommand); } },
-            { Config.All ? 1 : 0, [this] { return Plain("add teardrops", AddTeardropsCommand); } },
-            { Config.All ? 1 : 0, [this] { return Plain("remove teardrops", RemoveTeardropsCommand); } },
-            { Config.All ? 1 : 0, [this] { return Plain("free pads to vias", FreePadsToViasCommand); } },
-            { Config.All ? 1 : 0, [this] { return Plain("vias to free pads", ViasToFreePadsCommand); } },
-            { Config.All ? 1 : 0, [this] { return Toggle("component", UngroupCommand); } },
+            { 2, [this] { return RotateSelection("90"); } },
+            { Held(1), [this] { return RotateSelection("45"); } },
+            { 2, [this] { return ReRoute(); } },
+            { 2, [this] { return PlaceString(); } },
+            { 1, [this] { return Toggle("net", SelectNetCommand); } },
+            { Held(1), [this] { return Plain("add teardrops", AddTeardropsCommand); } },
+            { Held(1), [this] { return Plain("remove teardrops", RemoveTeardropsCommand); } },
+            { 1, [this] { return Plain("free pads to vias", FreePadsToViasCommand); } },
+            { 1, [this] { return Plain("vias to free pads", ViasToFreePadsCommand); } },
+            { 1, [this] { return Ungroup(); } },
+            { 1, [this] { return PlacePad(); } },
+            { 1,
+                [this] {
+                    return LibraryPattern.empty() ? Plain("deselect all", DeselectAllCommand) : PlaceComponent();
+                } },
+            { 1, [this] { return PasteArray(); } },
+            { 1, [this] { return Change("track", ChangeTrackCommand, "CHANGE_TRACK", false); } },
+            { 1, [this] { return Change("arc", ChangeArcCommand, "CHANGE_ARC", false); } },
+            { 1, [this] { return Change("track", ChangeTrackCommand, "CHANGE_TRACK", true); } },
+            { Held(1), [this] { return AddNode(); } },
+            { Held(1), [this] { return PickAndDelete("node", DeleteNodesCommand); } },
+            { Held(1), [this] { return SwapPins(); } },
+            { 1, [this] { return PickAndDelete("track", UnrouteTrackCommand, "un-route "); } },
+            { Held(1), [this] { return LoadNetlist(); } },
+            { 1, [this] { return Reannotate(); } },
+            { 1, [this] { return AutoBackup(); } },
+            { 1, [this] { return RestoreBackup(); } },
+            { 1, [this] { return SaveUnder("save as", SaveAsCommand); } },
             { 8, [this] { return Plain("undo", UndoCommand); } },
             { 4, [this] { return Plain("redo", RedoCommand); } },
             { 1, [this] { return Plain("save", SaveCommand); } },
-            // Save Copy As loses the undo step before it (the freed-journal fault of Save As, mended apart).
-            { Config.All ? 1 : 0, [this] { return SaveUnder("save copy as", SaveCopyAsCommand); } },
+            { 1, [this] { return SaveUnder("save copy as", SaveCopyAsCommand); } },
         };
         int Total = 0;
         for (const TKind& K : Kinds)
@@ -922,6 +1182,7 @@ protected:
             FAIL() << "the " << Which << " board did not open";
         }
         ASSERT_TRUE(Sound());
+        PrepareFiles();
         std::string Start = Snapshot();
         for (int I = 0; I < Config.Steps && !OutOfTime(); ++I) {
             Steps.push_back(Step());
@@ -929,6 +1190,11 @@ protected:
                 std::fprintf(stderr, "%d. %s\n", I + 1, Steps.back().c_str());
             if (!Sound())
                 return;
+            if (BackupRestored) {
+                BackupRestored = false;
+                if (!RestoredABackup())
+                    return;
+            }
             if (JournalEmptied) {
                 Start = Snapshot();
                 JournalEmptied = false;
@@ -946,8 +1212,25 @@ protected:
         ReopenCheckpoint();
     }
 
+    // The board's netlist as a file to load back, and a library with one of its components as a pattern.
+    void PrepareFiles()
+    {
+        NetlistFile = Home / "SESSION.NET";
+        WriteNetlistExportFile(NetlistFile.string());
+        const std::string Library = (Home / "SESSION.LIB").string();
+        TComponent* First = GetBoardComponentList();
+        if (First && WriteNewLibraryFile(Library))
+            if (TComponentLibrary* L = OpenComponentLibrary(Library); L && WriteComponentToLibrary(L, First, "SESSION"))
+                LibraryPattern = "SESSION";
+    }
+
     TSessionConfig Config;
     bool JournalEmptied = false;
+    // The boards the auto-backups held, by the title they were written for.
+    std::map<std::string, std::vector<std::string>> Backups;
+    bool BackupRestored = false;
+    fs::path NetlistFile;
+    std::string LibraryPattern;
     std::mt19937 Rng;
     std::vector<std::string> Steps;
     std::vector<std::string> Boxes;
@@ -957,6 +1240,7 @@ protected:
     int ClientWidth = WindowWidth, ClientHeight = WindowHeight;
     TCoord LowX = 0, LowY = 0;
     std::chrono::steady_clock::time_point Started;
+    std::string SavedPadStart, SavedPadIncrement;
 };
 
 TEST_F(EditingSession, DemoBoard)

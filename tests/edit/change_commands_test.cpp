@@ -843,6 +843,29 @@ TEST_F(ComponentChangeTest, MenuAndItemCommandsChangeWhatIsPickedInItsOwnGroup)
     }
 }
 
+// A component's box holds its primitives: a wider track of it widens the box, and Undo gives the box back.
+TEST_F(ComponentChangeTest, AComponentsTrackMadeWiderWidensItsBoxAndUndoGivesTheBoxBack)
+{
+    TComponent* Comp = MakeComponent("U1", CX - 1000 * Mil, "DIP");
+    TTrack T;
+    T.X1 = CX - 100 * Mil, T.X2 = CX + 100 * Mil, T.Y1 = T.Y2 = CY, T.Width = 10 * Mil, T.Layer = TopOverlayLayer;
+    T.Component = Comp;
+    TTrack* Track = NewTrack(T);
+    InsertComponentTrack(Track, Comp);
+    UpdateComponentExtents(Comp);
+    const TCoord X2 = Comp->X2, Y2 = Comp->Y2;
+    Script->WaitFor("CHANGE_TRACK");
+    Script->Type(115, "400");
+    PickOnceAndRun(64);
+    ASSERT_EQ(Track->Width, 400 * Mil);
+    EXPECT_GE(Comp->X2, Track->X2 + 200 * Mil);
+    EXPECT_GE(Comp->Y2, CY + 200 * Mil);
+    Run(99);
+    EXPECT_EQ(Track->Width, 10 * Mil);
+    EXPECT_EQ(Comp->X2, X2);
+    EXPECT_EQ(Comp->Y2, Y2);
+}
+
 TEST_F(ComponentChangeTest, DesignatorAndCommentButtonsEditTheStringsAndCarryTheCommentToMatches)
 {
     TComponent* R1 = MakeComponent("R1", CX, "DIP2");

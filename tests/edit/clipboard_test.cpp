@@ -254,6 +254,7 @@ TEST_F(ClipboardTest, PasteOnCurrentLayerAndPolygonPours)
     DeselectAll();
     auto* Poly = new TPolygon;
     Poly->Layer = TopLayer, Poly->X1 = Poly->Y1 = 3'000'000, Poly->X2 = Poly->Y2 = 8'000'000;
+    Poly->Vertices[0] = { 3'000'000, 3'000'000 }, Poly->Vertices[1] = { 8'000'000, 8'000'000 };
     Poly->VertexCount = 1;
     ASSERT_TRUE(InsertPolygon(Poly));
     TTrack* Poured = Track(4'000'000, 4'000'000, 7'000'000, 4'000'000);

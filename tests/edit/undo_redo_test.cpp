@@ -2,6 +2,7 @@
 // from, the redo fold keeps every state reachable, and the Edit menu names the groups.
 #include "tests/edit/board_dump.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/board_invariants.h"
 
 #include "edit/undo_redo.h"
 #include "model/containers.h"
@@ -457,6 +458,32 @@ TEST_F(UndoRedoTest, TrackMovedAcrossBucketsIsFoundInItsNewBucketAfterUndo)
     int Found = 0;
     ForEachTrackInWindow([&](TTrack* T) { Found += T == B.Track; }, 0, 0, 4'000'000, 2'000'000, TopLayer);
     EXPECT_EQ(Found, 1);
+}
+
+// A free track's width chooses its list (a wide one is not bucketed): Undo and Redo of a width change file it
+// again, as the change did.
+TEST_F(UndoRedoTest, AWidthChangeUndoneAndRedoneLeavesTheTrackInTheListOfItsWidth)
+{
+    TFixtureBoard B = MakeFixtureBoard();
+    const auto Misfiled = [] {
+        std::string Found;
+        for (const std::string& F : CheckBoardInvariants(CurrentBoard))
+            if (F.find("belongs in") != std::string::npos)
+                Found += F + '\n';
+        return Found;
+    };
+    BeginUndoGroup("Change Track");
+    RecordWidthChange(uo_Track, B.Track, 2 * MaxBucketedTrackWidth, B.Track->Width);
+    UnlinkTrack(B.Track);
+    B.Track->Width = 2 * MaxBucketedTrackWidth;
+    InsertTrack(B.Track);
+    ASSERT_EQ(Misfiled(), "");
+    Undo();
+    EXPECT_EQ(B.Track->Width, 100'000);
+    EXPECT_EQ(Misfiled(), "");
+    Redo();
+    EXPECT_EQ(B.Track->Width, 2 * MaxBucketedTrackWidth);
+    EXPECT_EQ(Misfiled(), "");
 }
 
 TEST_F(UndoRedoTest, RedoFoldKeepsEveryStateReachableWithoutCopyingChanges)

@@ -250,6 +250,38 @@ TEST_F(UngroupCommandsTest, UngroupLeavesFreeCopiesWithoutTheNetlistAndUndoBring
     EXPECT_EQ(DumpBoard(), Before);
 }
 
+// The net's ends do not name a node that left with the component (a save would write a node of no net),
+// and Undo gives them back; the vias, free now, are placed as every free via is.
+TEST_F(UngroupCommandsTest, UngroupClearsTheNetEndsItTakesAndFreesViasAsPlaced)
+{
+    MakeComponents();
+    TNet* Net = U1->PadList->Net;
+    ASSERT_NE(Net, nullptr);
+    TNode* U1Pin = nullptr;
+    TNode* U2Pin = nullptr;
+    for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
+        if (!IsPadVirtual(N->Pad))
+            (N->Component == U1 ? U1Pin : U2Pin) = N;
+    ASSERT_TRUE(U1Pin && U2Pin);
+    Net->SourceNode = U1Pin;
+    Net->TerminalNode = U2Pin;
+    U1->ViaList->PlacedMark = 0;
+    Answer = IDYES;
+    PostCommand(174);
+    Click(10'000'000, 11'000'000);
+    Cancel();
+    Pump();
+    EXPECT_EQ(Net->SourceNode, nullptr);
+    EXPECT_EQ(Net->TerminalNode, U2Pin);
+    std::vector<int> Marks;
+    ForEachViaAnyLayer([&](TVia* V) { Marks.push_back(V->PlacedMark); });
+    EXPECT_EQ(Marks, std::vector<int> { 1 });
+    PostCommand(99);
+    Pump();
+    EXPECT_EQ(Net->SourceNode, U1Pin);
+    EXPECT_EQ(Net->TerminalNode, U2Pin);
+}
+
 TEST_F(UngroupCommandsTest, NoKeepsTheComponentAndCancelEndsTheCommand)
 {
     MakeComponents();

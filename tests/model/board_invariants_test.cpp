@@ -153,6 +153,14 @@ TEST_F(BoardInvariants, EachKindOfDamageIsNamed)
                 return std::function<void()>([C, Old] { C->Node2 = Old; });
             },
             "a connection's end is not a node of the net" },
+        { "source node outside its net", false,
+            [] {
+                TNet* N = NetWithConnection();
+                static TNode Stray;
+                N->SourceNode = &Stray;
+                return std::function<void()>([N] { N->SourceNode = nullptr; });
+            },
+            "its source or terminal node is not a node of the net" },
         { "track moved without re-filing", false,
             [] {
                 TTrack* T = SomeTrack();

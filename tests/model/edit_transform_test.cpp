@@ -135,6 +135,61 @@ TEST_F(EditTransformTest, FullCircleKeepsItsAnglesAndFillsStayOrdered)
     EXPECT_EQ(F.Y1, -50);
 }
 
+// An arc ending at 0 degrees ends at 360, as the factory and the file readers store it, so that a saved
+// and reopened arc is the record that was in memory and a transform's inverse gives back the original.
+TEST_F(EditTransformTest, AnArcEndingAtNoughtEndsAt360)
+{
+    struct TCase {
+        double Start, End, Angle;
+        bool Mirror;
+        double NewStart, NewEnd;
+    };
+    const std::vector<TCase> Cases {
+        { 90, 360, 0, false, 90, 360 },
+        { 180, 270, 90, false, 270, 360 },
+        { 180, 270, 0, true, 270, 360 },
+        { 0, 90, 270, false, 270, 360 },
+        { 90, 200, 270, true, 250, 360 },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(
+            testing::Message() << C.Start << ".." << C.End << " by " << C.Angle << (C.Mirror ? " mirrored" : ""));
+        TArc A;
+        A.Radius = 500, A.StartAngle = C.Start, A.EndAngle = C.End;
+        UpdateArcEndPoints(&A);
+        Set(C.Angle, C.Mirror, 100, 200, 0, 0, false);
+        TransformArc(&A);
+        EXPECT_EQ(A.StartAngle, C.NewStart);
+        EXPECT_EQ(A.EndAngle, C.NewEnd);
+        Set(-C.Angle, C.Mirror, -100, -200, 0, 0, true);
+        TransformArc(&A);
+        EXPECT_EQ(A.StartAngle, C.Start);
+        EXPECT_EQ(A.EndAngle, C.End);
+    }
+}
+
+// A polygon's box is the box of its turned vertices: its turned corners are no box at other than whole
+// turns, and at a quarter turn they come the wrong way round.
+TEST_F(EditTransformTest, ATurnedPolygonsBoxHoldsItsVertices)
+{
+    for (const double Angle : { 45.0, 90.0, 180.0 }) {
+        SCOPED_TRACE(Angle);
+        TPolygon P;
+        const TCoord Corners[][2] = { { 0, 0 }, { 4'000, 0 }, { 4'000, 1'000 }, { 0, 1'000 } };
+        for (int I = 0; I < 4; ++I)
+            P.Vertices[static_cast<std::size_t>(I)] = { Corners[I][0], Corners[I][1] };
+        P.Vertices[4] = P.Vertices[0];
+        P.VertexCount = 4;
+        UpdatePolygonExtents(&P);
+        Set(Angle, false, 0, 0, 0, 0, false);
+        TransformPolygon(&P);
+        for (int I = 0; I <= P.VertexCount; ++I) {
+            const TVertex& V = P.Vertices[static_cast<std::size_t>(I)];
+            EXPECT_TRUE(V.X >= P.X1 && V.X <= P.X2 && V.Y >= P.Y1 && V.Y <= P.Y2) << "vertex " << I;
+        }
+    }
+}
+
 TComponent* MakeComponent()
 {
     TComponent R;
@@ -194,6 +249,38 @@ TEST_F(EditTransformTest, ComponentRotationsAndMoves)
     EXPECT_EQ(C->RefX, 5'000);
     EXPECT_EQ(C->RefY, 6'000);
     EXPECT_EQ(C->PadList->X, 5'000 - 50'000);
+}
+
+// A component's straight tracks keep their lower end first through flips and turns, as a new track and a
+// track read from a file have it: a saved and reopened component is then the one in memory.
+TEST_F(EditTransformTest, AComponentsStraightTracksKeepTheirLowerEndFirst)
+{
+    TComponent* C = MakeComponent();
+    const auto AddTrack = [C](TCoord X1, TCoord Y1, TCoord X2, TCoord Y2) {
+        TTrack R;
+        R.Layer = TopOverlayLayer, R.Width = 10, R.X1 = X1, R.Y1 = Y1, R.X2 = X2, R.Y2 = Y2, R.Component = C;
+        TTrack* T = NewTrack(R);
+        InsertComponentTrack(T, C);
+        return T;
+    };
+    TTrack* Horizontal = AddTrack(900'000, 2'100'000, 1'200'000, 2'100'000);
+    TTrack* Vertical = AddTrack(900'000, 1'900'000, 900'000, 2'200'000);
+    TTrack* Slanted = AddTrack(900'000, 1'900'000, 1'000'000, 2'200'000);
+    const auto LowerFirst
+        = [](const TTrack* T) { return T->Y1 == T->Y2 ? T->X1 < T->X2 : T->X1 != T->X2 || T->Y1 < T->Y2; };
+    const TTrack Slanted0 = *Slanted;
+    FlipComponentAboutReference(C);
+    EXPECT_TRUE(LowerFirst(Horizontal)) << Horizontal->X1 << " " << Horizontal->X2;
+    EXPECT_TRUE(LowerFirst(Vertical));
+    RotateComponentAbout(C, 180, C->RefX, C->RefY, false);
+    EXPECT_TRUE(LowerFirst(Horizontal));
+    EXPECT_TRUE(LowerFirst(Vertical)) << Vertical->Y1 << " " << Vertical->Y2;
+    RotateComponentAbout(C, 180, C->RefX, C->RefY, false);
+    FlipComponentAboutReference(C);
+    EXPECT_EQ(Horizontal->X1, 900'000);
+    EXPECT_EQ(Vertical->Y1, 1'900'000);
+    EXPECT_EQ(Slanted->X1, Slanted0.X1) << "other tracks keep their ends as they were";
+    EXPECT_EQ(Slanted->Y2, Slanted0.Y2);
 }
 
 TEST_F(EditTransformTest, RelocationMovesTheWholeBoardEvenAfterAnEsc)

@@ -6,6 +6,7 @@
 #include "model/containers.h"
 #include "model/edit_transform.h"
 #include "model/factory.h"
+#include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "tests/model/model_fixture.h"
 
@@ -375,6 +376,58 @@ TEST_F(UndoJournal, GoingBackAStepTakesItsTrackOffTheBoardIntoTheJournal)
     EXPECT_EQ(Newest().ChangeKind, uc_Deleted);
     FreeBackSteps(Stack);
     EXPECT_EQ(Stack, nullptr);
+}
+
+// A turn that brings both ends of a short track to one point cannot keep it on the board. Recorded, it
+// leaves into the journal before the placement is taken, so that Undo puts it back where it was; in a
+// replay, which records nothing, it stays where it is rather than being lost.
+TEST_F(UndoJournal, ATrackThatATurnBringsToAPointIsNotLost)
+{
+    // The first one-unit track along X whose ends a 45-degree turn about the origin rounds together.
+    SetTransformRotation(45, false);
+    SetTransformOffset(0, 0);
+    SetTransformCenter(0, 0);
+    TCoord X = 1'000;
+    for (;; ++X) {
+        TCoord X1 = X, Y1 = 0, X2 = X + 1, Y2 = 0;
+        TransformPoint(X1, Y1);
+        TransformPoint(X2, Y2);
+        if (X1 == X2 && Y1 == Y2)
+            break;
+        ASSERT_LT(X, 2'000);
+    }
+    for (const bool Recorded : { true, false }) {
+        SCOPED_TRACE(Recorded ? "recorded" : "replayed");
+        ClearUndoList();
+        TTrack R;
+        R.X1 = X, R.X2 = X + 1;
+        TTrack* Short = AddTrack(R);
+        R.X1 = 0, R.X2 = 10'000;
+        TTrack* Long = AddTrack(R);
+        SelectPrimitive(Short);
+        SelectPrimitive(Long);
+        RecordingSwitch = Recorded;
+        TransformSelection();
+        RecordingSwitch = false;
+        std::vector<TTrack*> OnBoard;
+        ForEachTrack([&](TTrack* T) { OnBoard.push_back(T); });
+        EXPECT_EQ(Long->X2, 7'071);
+        EXPECT_EQ(Short->X1, X) << "it keeps the place it had";
+        if (Recorded) {
+            EXPECT_EQ(OnBoard, std::vector<TTrack*> { Long });
+            const auto& Changes = CurrentBoard->UndoList->Changes->Changes;
+            ASSERT_EQ(Changes.size(), 2u);
+            EXPECT_EQ(Changes[0].ChangeKind, uc_Deleted);
+            EXPECT_EQ(Changes[0].Obj, Short);
+            EXPECT_EQ(Changes[1].ChangeKind, uc_Transformed);
+        } else {
+            EXPECT_EQ(OnBoard.size(), 2u);
+            UnlinkTrack(Short);
+            FreeTrack(Short);
+        }
+        UnlinkTrack(Long);
+        FreeTrack(Long);
+    }
 }
 
 } // namespace

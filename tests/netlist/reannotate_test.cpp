@@ -6,6 +6,7 @@
 
 #include "model/board.h"
 #include "model/containers.h"
+#include "model/extents.h"
 #include "model/factory.h"
 #include "model/undo_journal.h"
 #include "model/units.h"
@@ -100,6 +101,24 @@ TEST_F(ReannotateTest, PrefixesMatchIgnoringCaseAndKeepTheirSpelling)
     EXPECT_EQ(Was, "r5 r1\r\nJP JP1\r\n");
     EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Reannotate");
     EXPECT_EQ(UndoGroupChangeCount(CurrentBoard->UndoList), 2u);
+}
+
+// The new name's box is its own, as an undone and redone rename computes it.
+TEST_F(ReannotateTest, ARenamedDesignatorTakesTheBoxOfItsNewText)
+{
+    // Each character a unit wide.
+    struct TMeasure {
+        TExtentsHooks Saved = ExtentsHooks;
+        ~TMeasure() { ExtentsHooks = Saved; }
+    } Measure;
+    ExtentsHooks.MeasureStrokeString
+        = [](std::string_view Text, TCoord X, TCoord Y, TCoord, TCoord, double, bool, int, TCoord& X1, TCoord& Y1,
+              TCoord& X2, TCoord& Y2) { X1 = X, Y1 = Y, X2 = X + TCoord(Text.size()), Y2 = Y + 1; };
+    TComponent* J = Part("JP", 300, 100);
+    UpdateStringExtents(J->DesignatorString);
+    Run();
+    ASSERT_EQ(J->DesignatorString->Text, "JP1");
+    EXPECT_EQ(J->DesignatorString->X2 - J->DesignatorString->X1, 3);
 }
 
 TEST_F(ReannotateTest, EqualCellsAreNumberedInTheReverseOfTheListOrder)

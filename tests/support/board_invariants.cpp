@@ -277,6 +277,8 @@ void TChecker::CheckNets()
             if (!Nodes.count(C->Node1) || !Nodes.count(C->Node2))
                 Fault(Name, ": a connection's end is not a node of the net");
         }
+        if ((N->SourceNode && !Nodes.count(N->SourceNode)) || (N->TerminalNode && !Nodes.count(N->TerminalNode)))
+            Fault(Name, ": its source or terminal node is not a node of the net");
     }
 }
 
