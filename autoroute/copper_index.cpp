@@ -4,6 +4,7 @@
 #include "model/containers.h"
 #include "services/services.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -58,7 +59,81 @@ const TCopperLists& Lookup(Map& M, Key K)
     return It == M.end() ? Empty : It->second;
 }
 
+bool Follows()
+{
+    return Index.On && Index.Valid;
+}
+
+template <class T>
+void Laid(T* P, std::vector<T*> TCopperLists::*List)
+{
+    (Index.ByNet[P->Net].*List).push_back(P);
+    if (P->RouteConnection)
+        (Index.ByConnection[P->RouteConnection].*List).push_back(P);
+}
+
+template <class T, class Map, class Key>
+void Drop(Map& M, Key K, T* P, std::vector<T*> TCopperLists::*List)
+{
+    const auto It = M.find(K);
+    if (It == M.end())
+        return;
+    auto& V = It->second.*List;
+    const auto Found = std::find(V.begin(), V.end(), P);
+    if (Found != V.end())
+        V.erase(Found);
+}
+
+template <class T>
+void Taken(T* P, std::vector<T*> TCopperLists::*List)
+{
+    Drop(Index.ByNet, P->Net, P, List);
+    if (P->RouteConnection)
+        Drop(Index.ByConnection, P->RouteConnection, P, List);
+}
+
+bool OnSignalLayer(TLayer Layer)
+{
+    return Layer >= 1 && Layer <= LastSignalLayer;
+}
+
 } // namespace
+
+void NoteCopperLaid(TTrack* T)
+{
+    if (Follows() && T && OnSignalLayer(T->Layer))
+        Laid(T, &TCopperLists::Tracks);
+}
+
+void NoteCopperLaid(TArc* A)
+{
+    if (Follows() && A && OnSignalLayer(A->Layer))
+        Laid(A, &TCopperLists::Arcs);
+}
+
+void NoteCopperLaid(TVia* V)
+{
+    if (Follows() && V)
+        Laid(V, &TCopperLists::Vias);
+}
+
+void NoteCopperTaken(TTrack* T)
+{
+    if (Follows() && T)
+        Taken(T, &TCopperLists::Tracks);
+}
+
+void NoteCopperTaken(TArc* A)
+{
+    if (Follows() && A)
+        Taken(A, &TCopperLists::Arcs);
+}
+
+void NoteCopperTaken(TVia* V)
+{
+    if (Follows() && V)
+        Taken(V, &TCopperLists::Vias);
+}
 
 void StartCopperIndex()
 {

@@ -18,6 +18,13 @@ void StopCopperIndex();
 bool IsCopperIndexOn();
 // Copper was laid or taken off: the next lookup gathers afresh.
 void InvalidateCopperIndex();
+// One piece of copper went onto the board or came off it: the lists follow without a board walk.
+void NoteCopperLaid(TTrack* T);
+void NoteCopperLaid(TArc* A);
+void NoteCopperLaid(TVia* V);
+void NoteCopperTaken(TTrack* T);
+void NoteCopperTaken(TArc* A);
+void NoteCopperTaken(TVia* V);
 // Tracks and arcs on layers 1..16 and vias (board and component ones) of Net; of Conn the board ones.
 const TCopperLists& NetCopper(const TNet* Net);
 const TCopperLists& ConnectionCopper(const TConnection* Conn);

@@ -9,6 +9,7 @@
 #include "model/primitive_access.h"
 #include "model/redraw_hooks.h"
 #include "model/settings_records.h"
+#include "model/spatial_index.h"
 #include "model/undo_journal.h"
 #include "netlist/clearance_kernel.h"
 #include "services/rounding.h"
@@ -154,10 +155,11 @@ void ClearViaSites(const TVia* V)
 
 void TakeTrack(TTrack* T)
 {
-    InvalidateCopperIndex();
+    NoteCopperTaken(T);
     TRouteRunState& S = RouteRunState;
     AddTrackHugging(T->X1, T->Y1, T->X2, T->Y2, T->Layer, -1);
     CallRedrawHook(&TRedrawHooks::HideTrack, T);
+    RemoveFromSpatialIndex(sx_Track, T);
     UnlinkTrack(T);
     Push(MazePass.RippedTracks, T);
     --S.PassTrackCount;
@@ -166,9 +168,10 @@ void TakeTrack(TTrack* T)
 
 void TakeArc(TArc* A)
 {
-    InvalidateCopperIndex();
+    NoteCopperTaken(A);
     TRouteRunState& S = RouteRunState;
     CallRedrawHook(&TRedrawHooks::HideArc, A);
+    RemoveFromSpatialIndex(sx_Arc, A);
     UnlinkArc(A);
     Push(MazePass.RippedArcs, A);
     --S.PassArcCount;
@@ -177,10 +180,11 @@ void TakeArc(TArc* A)
 
 void TakeVia(TVia* V)
 {
-    InvalidateCopperIndex();
+    NoteCopperTaken(V);
     TRouteRunState& S = RouteRunState;
     ClearViaSites(V);
     CallRedrawHook(&TRedrawHooks::HideVia, V);
+    RemoveFromSpatialIndex(sx_Via, V);
     UnlinkVia(V);
     Push(MazePass.RippedVias, V);
     --S.PassViaCount;
@@ -290,7 +294,6 @@ bool CommitPath(TPath& Path, int Count)
         }
     }
     MazeSearch.PaintCode = cc_Obstacle;
-    InvalidateCopperIndex();
     for (int I = 0; I < Count; ++I) {
         const TPathSegment& S = Path[static_cast<std::size_t>(I)];
         CreateRouterTrack(S.X1, S.Y1, S.X2, S.Y2, S.Layer);
@@ -373,25 +376,33 @@ void RestoreConnectionRouting(TConnection* Conn)
     TRouteRunState& S = RouteRunState;
     const std::int16_t Code = MazeSearch.PaintCode;
     MazeSearch.PaintCode = MazeBuild.RipUpMarking ? cc_Rippable : cc_Obstacle;
-    InvalidateCopperIndex();
     for (TTrack* T = nullptr; TakeFromList(MazePass.RippedTracks, Conn, T);) {
         RasteriseTrack(T->X1, T->Y1, T->X2, T->Y2, RouteTrackWidth, T->Layer);
         AddTrackHugging(T->X1, T->Y1, T->X2, T->Y2, T->Layer, 1);
-        InsertTrack(T);
+        if (InsertTrack(T)) {
+            SpatialIndexInsert(sx_Track, T, true);
+            NoteCopperLaid(T);
+        }
         CallRedrawHook(&TRedrawHooks::ShowTrack, T);
         ++S.PassTrackCount;
         ++S.TotalTrackCount;
     }
     for (TArc* A = nullptr; TakeFromList(MazePass.RippedArcs, Conn, A);) {
         PaintArcCells(A);
-        InsertArc(A);
+        if (InsertArc(A)) {
+            SpatialIndexInsert(sx_Arc, A, true);
+            NoteCopperLaid(A);
+        }
         CallRedrawHook(&TRedrawHooks::ShowArc, A);
         ++S.PassArcCount;
         ++S.TotalArcCount;
     }
     for (TVia* V = nullptr; TakeFromList(MazePass.RippedVias, Conn, V);) {
         RasteriseVia(V->X, V->Y, RouteViaSize, GetViaStartLayer(V), GetViaEndLayer(V));
-        InsertVia(V);
+        if (InsertVia(V)) {
+            SpatialIndexInsert(sx_Via, V, true);
+            NoteCopperLaid(V);
+        }
         CallRedrawHook(&TRedrawHooks::ShowVia, V);
         ++S.PassViaCount;
         ++S.TotalViaCount;

@@ -221,8 +221,17 @@ void RunAutorouterPasses()
 
     if ((Setup.MazePass || Setup.SmoothPass) && E.MazePass && !AbortRequested) {
         AlignBoardToGrid(Setup.RoutingGrid, Dx, Dy);
-        S.RoutePassId = rp_Maze;
-        E.MazePass(false);
+        // Built after the board moved onto the grid: the maze's clearance tests search it instead of
+        // walking the board's lists, and it follows the copper the maze lays, rips up and restores.
+        if (!IsRouteScoped())
+            BuildSpatialIndex(true, 0, 0, 0, 0);
+        // The maze clears a pending abort as it starts: one asked for while the index was built stops here.
+        if (!AbortRequested) {
+            S.RoutePassId = rp_Maze;
+            E.MazePass(false);
+        }
+        if (IsSpatialIndexBuilt())
+            FreeSpatialIndex();
     } else {
         LogPassNotUsed(rp_Maze);
     }

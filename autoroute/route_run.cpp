@@ -1,6 +1,7 @@
 // The routing run, router copper, clearance tests, grid snaps and the message pump.
 #include "autoroute/route_run.h"
 
+#include "autoroute/copper_index.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/extents.h"
@@ -283,6 +284,7 @@ void CreateRouterTrack(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TLayer Layer)
     ++S.PassTrackCount;
     ++S.TotalTrackCount;
     FinishRouterPrimitive(T, uo_Track, sx_Track);
+    NoteCopperLaid(T);
 }
 
 void CreateRouterVia(TCoord X, TCoord Y, TLayer LayerA, TLayer LayerB)
@@ -308,6 +310,7 @@ void CreateRouterVia(TCoord X, TCoord Y, TLayer LayerA, TLayer LayerB)
     ++S.PassViaCount;
     ++S.TotalViaCount;
     FinishRouterPrimitive(V, uo_Via, sx_Via);
+    NoteCopperLaid(V);
 }
 
 void CreateRouteLayerVia(TCoord X, TCoord Y)
@@ -361,6 +364,7 @@ TArc* CreateRouterArc(TCoord CX, TCoord CY, TCoord Radius, double StartAngle, do
     ++S.PassArcCount;
     ++S.TotalArcCount;
     FinishRouterPrimitive(A, uo_Arc, sx_Arc);
+    NoteCopperLaid(A);
     return A;
 }
 

@@ -1,10 +1,13 @@
-// Routed connections taken off the board and put back: only copper the router may take is ripped up, and
-// an abort never loses any.
+// Routed connections taken off the board and put back: only copper the router may take is ripped up, an
+// abort never loses any, and the maze's indexes follow the copper.
+#include "autoroute/copper_index.h"
 #include "autoroute/maze_commit.h"
 #include "autoroute/maze_pass.h"
+#include "autoroute/route_run.h"
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
+#include "model/spatial_index.h"
 #include "netlist/clearance_kernel.h"
 #include "tests/autoroute/cell_map_fixture.h"
 
@@ -27,6 +30,9 @@ protected:
     }
     void TearDown() override
     {
+        StopCopperIndex();
+        if (IsSpatialIndexBuilt())
+            FreeSpatialIndex();
         DiscardRippedPrimitives();
         SetCurrentNet(nullptr);
         ResetMazePassState();
@@ -137,6 +143,39 @@ TEST_F(MazeCommitTest, DiscardedCopperIsGoneForGood)
     EXPECT_FALSE(HasRippedPrimitives());
     EXPECT_EQ(TracksOnBoard(), 0);
     EXPECT_FALSE(IsConnectionRouted(Conn));
+}
+
+TEST_F(MazeCommitTest, TheIndexesFollowTheCopperLaidRippedRestoredAndDiscarded)
+{
+    ASSERT_TRUE(BuildSpatialIndex(true, 0, 0, 0, 0));
+    StartCopperIndex();
+    ASSERT_EQ(NetCopper(Net).Tracks, std::vector<TTrack*> { Track });
+    SetCurrentNet(Other);
+    const TCoord X = AtCell(15), Y = AtCell(10);
+    const auto Blocked = [&] { return !IsRouteSegmentClear(X, Y, X, Y, 1, false); };
+    const auto Lists = [&] { return std::make_pair(NetCopper(Net).Tracks, ConnectionCopper(Conn).Tracks); };
+    using TLists = std::pair<std::vector<TTrack*>, std::vector<TTrack*>>;
+    ASSERT_TRUE(Blocked());
+
+    RipUpConnection(Conn);
+    EXPECT_FALSE(Blocked()) << "ripped copper is out of the spatial index";
+    EXPECT_EQ(Lists(), TLists {});
+    RestoreRippedConnections();
+    EXPECT_TRUE(Blocked());
+    EXPECT_EQ(Lists(), TLists({ Track }, { Track }));
+
+    // A discarded record must leave no leaf behind to be read after it is freed.
+    RipUpConnection(Conn);
+    DiscardRippedPrimitives();
+    EXPECT_FALSE(Blocked());
+    EXPECT_EQ(Lists(), TLists {});
+
+    SetCurrentConnection(Conn);
+    CreateRouterTrack(AtCell(5), AtCell(10), AtCell(30), AtCell(10), 1);
+    SetCurrentNet(Other);
+    EXPECT_TRUE(Blocked());
+    EXPECT_EQ(Lists().first.size(), 1U);
+    EXPECT_EQ(Lists().second, Lists().first);
 }
 
 } // namespace
