@@ -1,6 +1,7 @@
 // Global placement of the reference boards with their components scattered from their generated places
 // (netlists kept), and of a generated board: final cost, the ratsnest tree length against that of the
 // generated placement, the overlapping pairs left, and the time of the annealing run.
+#include "bench/bench_setup.h"
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/factory.h"
@@ -25,10 +26,7 @@ void Start()
     static bool Started = false;
     if (Started)
         return;
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
+    StartBenchModel();
     InstallFileServices();
     Started = true;
 }

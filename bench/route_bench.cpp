@@ -3,6 +3,7 @@
 // copper laid and the sum of the connections' Manhattan lengths, in mil.
 #include "autoroute/pass_driver.h"
 #include "autoroute/route_run.h"
+#include "bench/bench_setup.h"
 #include "files/file_services.h"
 #include "model/board.h"
 #include "model/containers.h"
@@ -33,10 +34,7 @@ void StartRouteBench()
     static bool Started = false;
     if (Started)
         return;
-    InitBoardDataUnit();
-    InitPrimitiveFactory();
-    InitSessionSettings();
-    ResetSettingsToDefaults();
+    StartBenchModel();
     InstallFileServices();
     SessionSettings->NetlistReportDialog = 0;
     SessionSettings->NetlistReportFile = 0;
