@@ -14,14 +14,17 @@
 #include "model/settings_records.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/status_walks.h"
 #include "output/gerber/aperture_table.h"
 #include "platform/controls.h"
 #include "pour/polygon_planes.h"
+#include "resources/command_ids.h"
 #include "ui/pour/move_polygon.h"
 #include "ui/pour/plane_dialogs.h"
 #include "ui/pour/polygon_commands.h"
 #include "ui/pour/vertex_editor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,6 +204,66 @@ TEST_F(PolygonCommandsTest, RepourAsksTheOptionsAndUndoRestoresOptionsAndCopper)
     PourHooks = Saved;
     EXPECT_EQ(P->GridSize, 20 * Mil);
     EXPECT_EQ(OwnedCopper(P), Copper);
+}
+
+TEST_F(PolygonCommandsTest, PastedPlaneIsPouredWhereItLandsInThePastesGroup)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    // A pad of no net where the pasted copy of the copper would run over it.
+    TPad* Other = GndPad(1600, 2800);
+    Other->Net = nullptr;
+    // The plane and its copper copied with the reference point on its corner, pasted 2000 mil higher.
+    DeselectAll();
+    SelectPrimitive(P);
+    ForEachTrack([&](TTrack* T) {
+        if (T->Polygon == P)
+            SelectPrimitive(T);
+    });
+    ForEachArc([&](TArc* A) {
+        if (A->Polygon == P)
+            SelectPrimitive(A);
+    });
+    PostCommand(Cmd::EditCopy);
+    View.Click(200 * Mil, 200 * Mil);
+    Pump();
+    // The paste asks the pasted plane's options; OK keeps them.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Click(IDOK);
+    PostCommand(Cmd::EditPaste);
+    View.MoveTo(200 * Mil, 2200 * Mil);
+    View.Click(200 * Mil, 2200 * Mil);
+    Pump();
+    TPolygon* Pasted = nullptr;
+    ForEachPolygon([&](TPolygon* Q) { Pasted = Q != P ? Q : Pasted; });
+    ASSERT_NE(Pasted, nullptr);
+    EXPECT_EQ(Pasted->Vertices[0].Y, 2200 * Mil);
+    EXPECT_EQ(Pasted->Net, nullptr) << "pasted copies have no net";
+    const int PastedCopper = OwnedCopper(Pasted);
+    EXPECT_GT(PastedCopper, 100);
+    // Poured afresh: clear of the pad the copied copper would have run over.
+    int OverPad = 0;
+    ForEachTrack([&](TTrack* T) {
+        const TCoord W = T->Width / 2;
+        OverPad += T->Polygon == Pasted && std::min(T->X1, T->X2) - W <= 1630 * Mil
+            && std::max(T->X1, T->X2) + W >= 1570 * Mil && std::min(T->Y1, T->Y2) - W <= 2830 * Mil
+            && std::max(T->Y1, T->Y2) + W >= 2770 * Mil;
+    });
+    EXPECT_EQ(OverPad, 0);
+    EXPECT_EQ(OwnedCopper(P), Copper) << "the original keeps its copper";
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Paste");
+    // One Undo takes the plane and its copper away; Redo brings both back.
+    Run(UndoCommand);
+    int Planes = 0;
+    ForEachPolygon([&](TPolygon*) { ++Planes; });
+    EXPECT_EQ(Planes, 1);
+    EXPECT_EQ(OwnedCopper(Pasted), 0);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    Planes = 0;
+    ForEachPolygon([&](TPolygon*) { ++Planes; });
+    EXPECT_EQ(Planes, 2);
+    EXPECT_EQ(OwnedCopper(Pasted), PastedCopper);
 }
 
 TEST_F(PolygonCommandsTest, PlaneDialogStoresSplitPlanesRefusesAZeroGridAndCancelKeepsTheSetup)
