@@ -25,9 +25,12 @@
 #include "ui/pour/vertex_editor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -477,6 +480,53 @@ TEST_F(PolygonCommandsTest, PlaneOfALoadedBoardSavedWithoutCopperPlotsOnceRepour
         Run(221);
         return PlotDraws(Home / (Name + ".GTL"));
     };
+    // The pen plot's composite on the top layer's pen into a file: its pen-down strokes.
+    GetPrintPlotOptions()->CompositePlotLayers.fill(0);
+    GetPrintPlotOptions()->CompositePlotLayers[TopLayer] = 1;
+    const auto PenPlot = [&](const std::string& Name) {
+        Script->WaitFor("SETUP_PLOTTER_COMPOSITE");
+        Script->Do([](HWindow D) { SendDlgItemMessage(D, 101, CB_SETCURSEL, 4); });
+        Script->Click(IDOK);
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+        Run(501);
+        std::ifstream In(Home / (Name + ".PLT"));
+        const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        int Strokes = 0;
+        for (std::size_t At = Text.find("PD"); At != std::string::npos; At = Text.find("PD", At + 2))
+            ++Strokes;
+        return Strokes;
+    };
+    // The final artwork printed to PostScript: the width of what Ghostscript finds drawn, in points.
+    TPrintPlotOptions& O = *GetPrintPlotOptions();
+    O.PrintScale = O.PrintXCorrect = O.PrintYCorrect = 1.0;
+    O.PrintScaleToFit = 0;
+    O.PrintBatchType = 0;
+    const auto PrintedWidth = [&](const std::string& Name) {
+        Script->WaitFor("SETUP_PRINTER_FINAL");
+        Script->Do([](HWindow D) { SetDlgItemCurSel(D, 999, FindDlgItemString(D, 999, "PostScript File on ")); });
+        Script->Click(IDOK);
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+        Run(504);
+        const std::string File = (Home / (Name + ".PS")).string(), Out = File + ".bbox";
+        const std::string Command
+            = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + File + "' >/dev/null 2>'" + Out + "'";
+        if (std::system(Command.c_str()) != 0)
+            return -1.0;
+        std::ifstream In(Out);
+        const std::regex Hi(R"(%%HiResBoundingBox: ([-0-9.]+) [-0-9.]+ ([-0-9.]+))");
+        std::smatch Match;
+        for (std::string Line; std::getline(In, Line);)
+            if (std::regex_search(Line, Match, Hi))
+                return std::stod(Match[2]) - std::stod(Match[1]);
+        return 0.0;
+    };
+    const bool Ghostscript = std::system("command -v gs >/dev/null 2>&1") == 0;
+    const int StrokesBefore = PenPlot("bare");
+    const double WidthBefore = Ghostscript ? PrintedWidth("bare") : 0;
     const int Before = Plot("bare");
     TPolygon* P = GetBoardPolygonList(TopLayer);
     ASSERT_NE(P, nullptr);
@@ -491,6 +541,12 @@ TEST_F(PolygonCommandsTest, PlaneOfALoadedBoardSavedWithoutCopperPlotsOnceRepour
     PourHooks = SavedHooks;
     EXPECT_GT(OwnedCopper(P), 100);
     EXPECT_GT(Plot("poured"), Before + 100);
+    EXPECT_GT(PenPlot("poured"), StrokesBefore + 100);
+    if (Ghostscript) {
+        // Only the pad (60 mil, 4.3 points) before; the 2000 mil wide plane (144 points) after.
+        EXPECT_LT(WidthBefore, 10);
+        EXPECT_NEAR(PrintedWidth("poured"), 144, 3);
+    }
     ClearApertureTable();
 }
 
