@@ -19,6 +19,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/eco_log.h"
+#include "pour/polygon_planes.h"
 #include "resources/command_ids.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -530,12 +531,18 @@ void InsertClipboardCopy()
     InsertEach(L.Fills, InsertFillWithUndo);
     InsertEach(L.Tracks, InsertTrackWithUndo);
     AbortRequested = false;
-    EachInChain(L.Polygons, [](TPolygon* P) {
+    std::vector<TPolygon*> Pasted;
+    EachInChain(L.Polygons, [&](TPolygon* P) {
         DeselectPrimitive(P);
         P->Next = P->Prev = nullptr;
-        if (!InsertPolygonWithUndo(P))
+        if (InsertPolygonWithUndo(P))
+            Pasted.push_back(P);
+        else
             FreePolygonCopy(P);
     });
+    // A pasted plane's copper is poured afresh where it now lies, in the paste's group.
+    for (TPolygon* P : Pasted)
+        RepourPastedPolygon(P);
     MarkBoardModified();
 }
 

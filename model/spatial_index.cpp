@@ -387,6 +387,11 @@ TSpatialIndex* BuildSpatialIndexFor(TTrack* const Tracks[20], TArc* const Arcs[2
         return nullptr;
     }
     OutOfMemory = false;
+    try {
+        Index->Leaves.reserve(static_cast<std::size_t>(std::max<std::int32_t>(ProgressTotal, 0)));
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the map grows as leaves come.
+    }
     GrowFlag = GrowByClearance;
     WindowLimited = false;
     BuildLayer = Layer;

@@ -9,13 +9,187 @@
 #include "pour/hatch_generator.h"
 #include "pour/pour_geometry.h"
 #include "pour/pour_state.h"
+#include "services/rounding.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
+
+// Whole-board hatch lines and the long pieces cut from them would each walk most of a tree whose
+// splits cycle through all four box edges. The outline and obstacle indexes do not change while the
+// lists are poured, so their leaves are bucketed once by rows and by columns; a long query then reads
+// the buckets its thin box covers and answers the same leaves in the same order as the tree walk.
+struct TBands {
+    const TSpatialIndex* Index = nullptr;
+    int Layer = -1;
+    struct TEntry {
+        TSpatialNode* Leaf;
+        std::size_t Rank; // the tree walk's visiting order
+        int FirstCell[2]; // the grid cell of the box's low corner
+    };
+    std::vector<TEntry> Entries;
+    TCoord Low[2] {}, Step[2] { 1, 1 };
+    int Count[2] {};
+    std::vector<std::vector<std::size_t>> Buckets[2]; // [0] columns by X, [1] rows by Y
+    // For short queries: cells of a coarser grid, row by row.
+    TCoord CellStep[2] { 1, 1 };
+    int Cells[2] {};
+    std::vector<std::vector<std::size_t>> Grid;
+
+    int CellOf(int Axis, TCoord V) const
+    {
+        const std::int64_t B = (std::int64_t(V) - Low[Axis]) / CellStep[Axis];
+        return int(std::clamp<std::int64_t>(B, 0, Cells[Axis] - 1));
+    }
+
+    int BucketOf(int Axis, TCoord V) const
+    {
+        const std::int64_t B = (std::int64_t(V) - Low[Axis]) / Step[Axis];
+        return int(std::clamp<std::int64_t>(B, 0, Count[Axis] - 1));
+    }
+    static TCoord Lo(const TSpatialNode* N, int Axis) { return Axis ? N->YMin : N->XMin; }
+    static TCoord Hi(const TSpatialNode* N, int Axis) { return Axis ? N->YMax : N->XMax; }
+};
+TBands OutlineBands, ObstacleBands;
+
+// The roots a query on Layer walks, in the order it walks them.
+std::vector<TSpatialNode*> QueryRoots(const TSpatialIndex* Index, int Layer)
+{
+    std::vector<TSpatialNode*> Roots;
+    if (Layer == MultiLayer) {
+        for (int L = FirstLayer; L <= LastLayer; ++L)
+            Roots.push_back(Index->Roots[L]);
+    } else if (IsSignalLayer(Layer)) {
+        Roots = { Index->Roots[Layer], Index->Roots[MultiLayer], Index->Roots[KeepOutLayer] };
+    }
+    return Roots;
+}
+
+void BuildBands(TBands& Bands, const TSpatialIndex* Index, int Layer)
+{
+    Bands = TBands {};
+    Bands.Index = Index;
+    Bands.Layer = Layer;
+    std::vector<TSpatialNode*> Stack;
+    for (TSpatialNode* Root : QueryRoots(Index, Layer)) {
+        if (Root)
+            Stack.push_back(Root);
+        while (!Stack.empty()) {
+            TSpatialNode* N = Stack.back();
+            Stack.pop_back();
+            if (IsSpatialLeaf(N)) {
+                Bands.Entries.push_back({ N, Bands.Entries.size(), {} });
+                continue;
+            }
+            if (N->Right)
+                Stack.push_back(N->Right);
+            if (N->Left)
+                Stack.push_back(N->Left);
+        }
+    }
+    if (Bands.Entries.empty())
+        return;
+    for (int Axis = 0; Axis < 2; ++Axis) {
+        TCoord L = TBands::Lo(Bands.Entries[0].Leaf, Axis), H = TBands::Hi(Bands.Entries[0].Leaf, Axis);
+        for (const auto& E : Bands.Entries)
+            L = std::min(L, TBands::Lo(E.Leaf, Axis)), H = std::max(H, TBands::Hi(E.Leaf, Axis));
+        const std::int64_t Span = std::int64_t(H) - L + 1;
+        const std::int64_t Wanted = std::clamp<std::int64_t>(std::int64_t(Bands.Entries.size()) / 4, 1, 4096);
+        Bands.Low[Axis] = L;
+        Bands.Step[Axis] = TCoord(std::max<std::int64_t>(1, (Span + Wanted - 1) / Wanted));
+        Bands.Count[Axis] = int((Span + Bands.Step[Axis] - 1) / Bands.Step[Axis]);
+        Bands.Buckets[Axis].assign(std::size_t(Bands.Count[Axis]), {});
+        for (std::size_t I = 0; I < Bands.Entries.size(); ++I) {
+            const TSpatialNode* N = Bands.Entries[I].Leaf;
+            const int B1 = Bands.BucketOf(Axis, TBands::Lo(N, Axis));
+            const int B2 = Bands.BucketOf(Axis, TBands::Hi(N, Axis));
+            for (int B = B1; B <= B2; ++B)
+                Bands.Buckets[Axis][std::size_t(B)].push_back(I);
+        }
+        // Cells about as wide as the leaves' typical extent.
+        std::vector<TCoord> Extents;
+        for (const auto& E : Bands.Entries)
+            Extents.push_back(TBands::Hi(E.Leaf, Axis) - TBands::Lo(E.Leaf, Axis));
+        std::nth_element(Extents.begin(), Extents.begin() + std::ptrdiff_t(Extents.size() / 2), Extents.end());
+        const std::int64_t Cell
+            = std::max<std::int64_t>({ 1, 2 * std::int64_t(Extents[Extents.size() / 2]), Span / 1024 });
+        Bands.CellStep[Axis] = TCoord(Cell);
+        Bands.Cells[Axis] = int((Span + Cell - 1) / Cell);
+    }
+    // No more cells than a few per leaf.
+    while (std::int64_t(Bands.Cells[0]) * Bands.Cells[1] > 4 * std::int64_t(Bands.Entries.size()) + 16)
+        for (int Axis = 0; Axis < 2; ++Axis) {
+            const std::int64_t Span = std::int64_t(Bands.Count[Axis]) * Bands.Step[Axis];
+            Bands.CellStep[Axis] = TCoord(std::min<std::int64_t>(2 * std::int64_t(Bands.CellStep[Axis]), Span));
+            Bands.Cells[Axis] = int((Span + Bands.CellStep[Axis] - 1) / Bands.CellStep[Axis]);
+        }
+    Bands.Grid.assign(std::size_t(Bands.Cells[0]) * std::size_t(Bands.Cells[1]), {});
+    for (std::size_t I = 0; I < Bands.Entries.size(); ++I) {
+        const TSpatialNode* N = Bands.Entries[I].Leaf;
+        Bands.Entries[I].FirstCell[0] = Bands.CellOf(0, N->XMin);
+        Bands.Entries[I].FirstCell[1] = Bands.CellOf(1, N->YMin);
+        for (int Y = Bands.CellOf(1, N->YMin); Y <= Bands.CellOf(1, N->YMax); ++Y)
+            for (int X = Bands.CellOf(0, N->XMin); X <= Bands.CellOf(0, N->XMax); ++X)
+                Bands.Grid[std::size_t(Y) * std::size_t(Bands.Cells[0]) + std::size_t(X)].push_back(I);
+    }
+}
+
+// The leaves of the current index whose boxes meet Shape's, in the order FindShapeNeighbours lists them.
+void FindBandedNeighbours(TBands& Bands, const TClearanceShape& Shape, std::vector<TSpatialNode*>& Hits)
+{
+    Hits.clear();
+    const TSpatialIndex* Index = GetCurrentSpatialIndex();
+    if (!Index)
+        return;
+    if (Bands.Index != Index || Bands.Layer != Shape.Layer || Bands.Entries.size() != Index->Leaves.size())
+        BuildBands(Bands, Index, Shape.Layer);
+    if (Bands.Entries.empty())
+        return;
+    const TCoord QX1 = Trunc(Shape.XMin), QY1 = Trunc(Shape.YMin);
+    const TCoord QX2 = Round(Shape.XMax + 0.5), QY2 = Round(Shape.YMax + 0.5);
+    const int Axis = std::int64_t(QX2) - QX1 >= std::int64_t(QY2) - QY1 ? 1 : 0;
+    const TCoord A1 = Axis ? QY1 : QX1, A2 = Axis ? QY2 : QX2;
+    const std::int64_t Top = std::int64_t(Bands.Low[Axis]) + std::int64_t(Bands.Step[Axis]) * Bands.Count[Axis];
+    if (A2 < Bands.Low[Axis] || A1 >= Top)
+        return;
+    const int B1 = Bands.BucketOf(Axis, A1), B2 = Bands.BucketOf(Axis, A2);
+    const int Across = 1 - Axis;
+    const TCoord C1 = Across ? QY1 : QX1, C2 = Across ? QY2 : QX2;
+    static std::vector<std::size_t> Found;
+    Found.clear();
+    const auto Meets
+        = [&](const TSpatialNode* N) { return !(N->XMin > QX2 || QX1 > N->XMax || N->YMin > QY2 || QY1 > N->YMax); };
+    if (Bands.BucketOf(Across, C2) - Bands.BucketOf(Across, C1) < Bands.Count[Across] / 8) {
+        // A short piece: the cells it covers; a leaf over several is taken in the first they share.
+        const int X1 = Bands.CellOf(0, QX1), X2 = Bands.CellOf(0, QX2);
+        const int Y1 = Bands.CellOf(1, QY1), Y2 = Bands.CellOf(1, QY2);
+        for (int Y = Y1; Y <= Y2; ++Y)
+            for (int X = X1; X <= X2; ++X)
+                for (const std::size_t I : Bands.Grid[std::size_t(Y) * std::size_t(Bands.Cells[0]) + std::size_t(X)]) {
+                    const auto& E = Bands.Entries[I];
+                    if (X == std::max(X1, E.FirstCell[0]) && Y == std::max(Y1, E.FirstCell[1]) && Meets(E.Leaf))
+                        Found.push_back(I);
+                }
+    } else
+        for (int B = B1; B <= B2; ++B)
+            for (const std::size_t I : Bands.Buckets[Axis][std::size_t(B)]) {
+                const TSpatialNode* N = Bands.Entries[I].Leaf;
+                if (!Meets(N))
+                    continue;
+                // A leaf over several buckets is taken in the first one the query shares with it.
+                if (B != std::max(B1, Bands.BucketOf(Axis, TBands::Lo(N, Axis))))
+                    continue;
+                Found.push_back(I);
+            }
+    // The tree walk prepends each hit: the last visited comes first.
+    std::sort(Found.begin(), Found.end(), std::greater<>());
+    for (const std::size_t I : Found)
+        Hits.push_back(Bands.Entries[I].Leaf);
+}
 
 template <typename T>
 T* CopyOnto(const T& Source, T*& List, TLayer Layer)
@@ -166,16 +340,15 @@ bool IsNearObstacle(TSpatialNode* Leaf, const TRealPoint (&P)[3], TLayer Layer, 
 bool PieceMeetsObstacle(
     TNet* Net, const TRealPoint (&P)[3], const TClearanceShape& Query, TLayer Layer, const TClearanceShape* Body)
 {
-    THitNode* Hits = nullptr;
-    FindShapeNeighbours(Query, false, true, Hits);
-    bool Near = false;
-    for (THitNode* H = Hits; H && !Near; H = H->Next) {
-        if (Net && H->Leaf->Prim->Net == Net)
+    static std::vector<TSpatialNode*> Hits;
+    FindBandedNeighbours(ObstacleBands, Query, Hits);
+    for (TSpatialNode* Leaf : Hits) {
+        if (Net && Leaf->Prim->Net == Net)
             continue;
-        Near = IsNearObstacle(H->Leaf, P, Layer, Body);
+        if (IsNearObstacle(Leaf, P, Layer, Body))
+            return true;
     }
-    ReleaseHitList(Hits);
-    return Near;
+    return false;
 }
 
 template <typename T>
@@ -205,6 +378,7 @@ double ArcMiddleAngle(double S, double E)
 
 TSpatialIndex* BuildOutlineIndex(TLayer Layer)
 {
+    OutlineBands = TBands {};
     OutlineTrackCopies = CopyList(OutlineTracks);
     OutlineArcCopies = CopyList(OutlineArcs);
     TTrack* Tracks[20] = { OutlineTrackCopies };
@@ -219,6 +393,7 @@ TSpatialIndex* BuildOutlineIndex(TLayer Layer)
 
 TSpatialIndex* BuildObstacleIndex(TLayer Layer, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TNet* Own)
 {
+    ObstacleBands = TBands {};
     for (TPourObstacle* O = ObstacleList; O; O = O->Next)
         CopyObstacle(O->Primitive, O->Kind, Layer);
     // The rest of the copper near the polygon: every visited (listed) primitive is already in.
@@ -337,12 +512,12 @@ TTrack* SplitAndClipTrack(int Mode, const TTrack* Track, TSpatialIndex* Outline,
 {
     SetCurrentSpatialIndex(Outline);
     std::vector<TRealPoint> Points { { double(Track->X1), double(Track->Y1) } };
-    THitNode* Hits = nullptr;
-    FindShapeNeighbours(
-        QueryBox(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width / 2.0 + 2, Track->Layer), false, true, Hits);
-    for (THitNode* H = Hits; H; H = H->Next) {
-        TPrimitive* P = H->Leaf->Prim;
-        if (GetSpatialLeafKind(H->Leaf) == sx_Track) {
+    static std::vector<TSpatialNode*> Hits;
+    FindBandedNeighbours(
+        OutlineBands, QueryBox(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width / 2.0 + 2, Track->Layer), Hits);
+    for (TSpatialNode* Leaf : Hits) {
+        TPrimitive* P = Leaf->Prim;
+        if (GetSpatialLeafKind(Leaf) == sx_Track) {
             const auto* Other = static_cast<TTrack*>(P);
             if (TracksShareEndPoint(Track, Other))
                 continue;
@@ -351,7 +526,7 @@ TTrack* SplitAndClipTrack(int Mode, const TTrack* Track, TSpatialIndex* Outline,
             TrackTrackCrossing(Track, Other, C, Found);
             if (Found)
                 Points.push_back(C);
-        } else if (GetSpatialLeafKind(H->Leaf) == sx_Arc) {
+        } else if (GetSpatialLeafKind(Leaf) == sx_Arc) {
             TRealPoint C1, C2;
             std::int16_t N = 0;
             TrackArcCrossingPoints(static_cast<TArc*>(P), Track, C1, C2, N);
@@ -361,7 +536,6 @@ TTrack* SplitAndClipTrack(int Mode, const TTrack* Track, TSpatialIndex* Outline,
                 Points.push_back(C2);
         }
     }
-    ReleaseHitList(Hits);
     Points.push_back({ double(Track->X2), double(Track->Y2) });
     const bool ByX = std::abs(Track->X2 - Track->X1) > std::abs(Track->Y2 - Track->Y1);
     std::stable_sort(Points.begin(), Points.end(),

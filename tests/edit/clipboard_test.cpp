@@ -9,6 +9,7 @@
 #include "files/text_board_reader.h"
 #include "model/primitive_fields.h"
 #include "platform/menu.h"
+#include "pour/polygon_planes.h"
 #include "uikit/file_name_dialog.h"
 
 #include <set>
@@ -24,9 +25,13 @@ protected:
         SessionSettings->DeselectBeforeSelecting = 1; // a paste replaces the selection
         SessionSettings->DuplicateDesignatorsAllowed = 0;
         SessionSettings->ArrayTextIncrement = "1";
+        // A pasted plane asks its options before its repour; these tests are about the copies alone.
+        SavedPourHooks = PourHooks;
+        PourHooks.EditPlaneOptions = [] { return false; };
     }
     void TearDown() override
     {
+        PourHooks = SavedPourHooks;
         ClearClipboard();
         SelectionEditTest::TearDown();
     }
@@ -54,6 +59,7 @@ protected:
         for (TPad* P = C->PadList; P; P = static_cast<TPad*>(P->Next))
             SelectPrimitive(P);
     }
+    TPourHooks SavedPourHooks;
     static std::set<std::string> Designators()
     {
         std::set<std::string> Names;

@@ -14,17 +14,23 @@
 #include "model/settings_records.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/status_walks.h"
 #include "output/gerber/aperture_table.h"
 #include "platform/controls.h"
 #include "pour/polygon_planes.h"
+#include "resources/command_ids.h"
 #include "ui/pour/move_polygon.h"
 #include "ui/pour/plane_dialogs.h"
 #include "ui/pour/polygon_commands.h"
 #include "ui/pour/vertex_editor.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +207,66 @@ TEST_F(PolygonCommandsTest, RepourAsksTheOptionsAndUndoRestoresOptionsAndCopper)
     PourHooks = Saved;
     EXPECT_EQ(P->GridSize, 20 * Mil);
     EXPECT_EQ(OwnedCopper(P), Copper);
+}
+
+TEST_F(PolygonCommandsTest, PastedPlaneIsPouredWhereItLandsInThePastesGroup)
+{
+    TPolygon* P = PouredPlane();
+    const int Copper = OwnedCopper(P);
+    // A pad of no net where the pasted copy of the copper would run over it.
+    TPad* Other = GndPad(1600, 2800);
+    Other->Net = nullptr;
+    // The plane and its copper copied with the reference point on its corner, pasted 2000 mil higher.
+    DeselectAll();
+    SelectPrimitive(P);
+    ForEachTrack([&](TTrack* T) {
+        if (T->Polygon == P)
+            SelectPrimitive(T);
+    });
+    ForEachArc([&](TArc* A) {
+        if (A->Polygon == P)
+            SelectPrimitive(A);
+    });
+    PostCommand(Cmd::EditCopy);
+    View.Click(200 * Mil, 200 * Mil);
+    Pump();
+    // The paste asks the pasted plane's options; OK keeps them.
+    Script->WaitFor("SETUP_BACKPLANE");
+    Script->Click(IDOK);
+    PostCommand(Cmd::EditPaste);
+    View.MoveTo(200 * Mil, 2200 * Mil);
+    View.Click(200 * Mil, 2200 * Mil);
+    Pump();
+    TPolygon* Pasted = nullptr;
+    ForEachPolygon([&](TPolygon* Q) { Pasted = Q != P ? Q : Pasted; });
+    ASSERT_NE(Pasted, nullptr);
+    EXPECT_EQ(Pasted->Vertices[0].Y, 2200 * Mil);
+    EXPECT_EQ(Pasted->Net, nullptr) << "pasted copies have no net";
+    const int PastedCopper = OwnedCopper(Pasted);
+    EXPECT_GT(PastedCopper, 100);
+    // Poured afresh: clear of the pad the copied copper would have run over.
+    int OverPad = 0;
+    ForEachTrack([&](TTrack* T) {
+        const TCoord W = T->Width / 2;
+        OverPad += T->Polygon == Pasted && std::min(T->X1, T->X2) - W <= 1630 * Mil
+            && std::max(T->X1, T->X2) + W >= 1570 * Mil && std::min(T->Y1, T->Y2) - W <= 2830 * Mil
+            && std::max(T->Y1, T->Y2) + W >= 2770 * Mil;
+    });
+    EXPECT_EQ(OverPad, 0);
+    EXPECT_EQ(OwnedCopper(P), Copper) << "the original keeps its copper";
+    EXPECT_EQ(GetUndoGroupName(CurrentBoard->UndoList), "Paste");
+    // One Undo takes the plane and its copper away; Redo brings both back.
+    Run(UndoCommand);
+    int Planes = 0;
+    ForEachPolygon([&](TPolygon*) { ++Planes; });
+    EXPECT_EQ(Planes, 1);
+    EXPECT_EQ(OwnedCopper(Pasted), 0);
+    EXPECT_EQ(OwnedCopper(P), Copper);
+    Run(RedoCommand);
+    Planes = 0;
+    ForEachPolygon([&](TPolygon*) { ++Planes; });
+    EXPECT_EQ(Planes, 2);
+    EXPECT_EQ(OwnedCopper(Pasted), PastedCopper);
 }
 
 TEST_F(PolygonCommandsTest, PlaneDialogStoresSplitPlanesRefusesAZeroGridAndCancelKeepsTheSetup)
@@ -414,6 +480,53 @@ TEST_F(PolygonCommandsTest, PlaneOfALoadedBoardSavedWithoutCopperPlotsOnceRepour
         Run(221);
         return PlotDraws(Home / (Name + ".GTL"));
     };
+    // The pen plot's composite on the top layer's pen into a file: its pen-down strokes.
+    GetPrintPlotOptions()->CompositePlotLayers.fill(0);
+    GetPrintPlotOptions()->CompositePlotLayers[TopLayer] = 1;
+    const auto PenPlot = [&](const std::string& Name) {
+        Script->WaitFor("SETUP_PLOTTER_COMPOSITE");
+        Script->Do([](HWindow D) { SendDlgItemMessage(D, 101, CB_SETCURSEL, 4); });
+        Script->Click(IDOK);
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+        Run(501);
+        std::ifstream In(Home / (Name + ".PLT"));
+        const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        int Strokes = 0;
+        for (std::size_t At = Text.find("PD"); At != std::string::npos; At = Text.find("PD", At + 2))
+            ++Strokes;
+        return Strokes;
+    };
+    // The final artwork printed to PostScript: the width of what Ghostscript finds drawn, in points.
+    TPrintPlotOptions& O = *GetPrintPlotOptions();
+    O.PrintScale = O.PrintXCorrect = O.PrintYCorrect = 1.0;
+    O.PrintScaleToFit = 0;
+    O.PrintBatchType = 0;
+    const auto PrintedWidth = [&](const std::string& Name) {
+        Script->WaitFor("SETUP_PRINTER_FINAL");
+        Script->Do([](HWindow D) { SetDlgItemCurSel(D, 999, FindDlgItemString(D, 999, "PostScript File on ")); });
+        Script->Click(IDOK);
+        Script->WaitFor("GET_SAVE_AS_FILENAME");
+        Script->Type(100, (Home / Name).string());
+        Script->Click(IDOK);
+        Run(504);
+        const std::string File = (Home / (Name + ".PS")).string(), Out = File + ".bbox";
+        const std::string Command
+            = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + File + "' >/dev/null 2>'" + Out + "'";
+        if (std::system(Command.c_str()) != 0)
+            return -1.0;
+        std::ifstream In(Out);
+        const std::regex Hi(R"(%%HiResBoundingBox: ([-0-9.]+) [-0-9.]+ ([-0-9.]+))");
+        std::smatch Match;
+        for (std::string Line; std::getline(In, Line);)
+            if (std::regex_search(Line, Match, Hi))
+                return std::stod(Match[2]) - std::stod(Match[1]);
+        return 0.0;
+    };
+    const bool Ghostscript = std::system("command -v gs >/dev/null 2>&1") == 0;
+    const int StrokesBefore = PenPlot("bare");
+    const double WidthBefore = Ghostscript ? PrintedWidth("bare") : 0;
     const int Before = Plot("bare");
     TPolygon* P = GetBoardPolygonList(TopLayer);
     ASSERT_NE(P, nullptr);
@@ -428,6 +541,12 @@ TEST_F(PolygonCommandsTest, PlaneOfALoadedBoardSavedWithoutCopperPlotsOnceRepour
     PourHooks = SavedHooks;
     EXPECT_GT(OwnedCopper(P), 100);
     EXPECT_GT(Plot("poured"), Before + 100);
+    EXPECT_GT(PenPlot("poured"), StrokesBefore + 100);
+    if (Ghostscript) {
+        // Only the pad (60 mil, 4.3 points) before; the 2000 mil wide plane (144 points) after.
+        EXPECT_LT(WidthBefore, 10);
+        EXPECT_NEAR(PrintedWidth("poured"), 144, 3);
+    }
     ClearApertureTable();
 }
 
