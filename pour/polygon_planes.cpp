@@ -210,15 +210,20 @@ TRepourResult ChangeAndRepourPolygon(TPolygon* Polygon, bool Refresh)
         SelectPolygonWithUndo(Polygon);
     const TPourCommand Command;
     TPolygonSetup* S = GetPolygonSetup();
+    // A cancelled or refused dialog leaves the designer's plane settings as they were.
+    const TPolygonSetup Kept = *S;
     CopyOptions(*S, *Polygon);
     S->Layer = Polygon->Layer;
     NumberNets();
     S->NetNumber = Polygon->Net ? Polygon->Net->Index : 0;
     S->ConnectToNet = Polygon->Net != nullptr;
-    if (PourHooks.EditPlaneOptions && !PourHooks.EditPlaneOptions())
+    if (PourHooks.EditPlaneOptions && !PourHooks.EditPlaneOptions()) {
+        *S = Kept;
         return TRepourResult::Cancelled;
+    }
     if (!SettingsPourable(S->GridSize, S->TrackWidth)) {
         // A loaded plane may carry a grid or width no pour can step by: said, and the old copper stays.
+        *S = Kept;
         ShowErrorText(BadPlaneSettingsText());
         return TRepourResult::BadSettings;
     }

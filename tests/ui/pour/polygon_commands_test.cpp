@@ -188,12 +188,14 @@ TEST_F(PolygonCommandsTest, RepourAsksTheOptionsAndUndoRestoresOptionsAndCopper)
     Run(RedoCommand);
     EXPECT_EQ(P->GridSize, 40 * Mil);
     EXPECT_EQ(OwnedCopper(P), Coarse);
-    // Cancelled: the pour stays as it is.
+    // Cancelled: the pour stays as it is, and so do the plane settings the dialog was filled from.
+    GetPolygonSetup()->GridSize = 25 * Mil;
     Script->WaitFor("SETUP_BACKPLANE");
     Script->Click(IDCANCEL);
     EXPECT_EQ(RepourPolygonWithUndo(P), TRepourResult::Cancelled);
     EXPECT_TRUE(PlaneOptionsCancelled);
     EXPECT_EQ(OwnedCopper(P), Coarse);
+    EXPECT_EQ(GetPolygonSetup()->GridSize, 25 * Mil);
     // The menu command picks the plane by a click; its options here come without the dialog.
     const TPourHooks Saved = PourHooks;
     PourHooks.EditPlaneOptions = [] {
