@@ -246,18 +246,16 @@ void PutCellRow(std::int32_t X1, std::int32_t X2, std::int32_t Y, int Layer)
     PutCellRect(X1, Y, X2, Y, Layer);
 }
 
-void PutDisc(std::int32_t CX, std::int32_t CY, std::int32_t R, int Layer)
+namespace {
+
+// The midpoint circle of radius R, one octant step at a time: Step(I, J) for I = 0 up to where it meets
+// the diagonal, J the radius left at that step.
+template <class F>
+void ForEachCircleStep(std::int32_t R, F&& Step)
 {
-    if (R < 1) {
-        PutCellRow(CX, CX, CY, Layer);
-        return;
-    }
     std::int32_t D = 3 - 2 * R, I = 0;
     while (I <= R) {
-        PutCellRow(CX - I, CX + I, CY + R, Layer);
-        PutCellRow(CX - I, CX + I, CY - R, Layer);
-        PutCellRow(CX - R, CX + R, CY + I, Layer);
-        PutCellRow(CX - R, CX + R, CY - I, Layer);
+        Step(I, R);
         if (D < 0) {
             D += 4 * I + 6;
         } else {
@@ -266,6 +264,22 @@ void PutDisc(std::int32_t CX, std::int32_t CY, std::int32_t R, int Layer)
         }
         ++I;
     }
+}
+
+} // namespace
+
+void PutDisc(std::int32_t CX, std::int32_t CY, std::int32_t R, int Layer)
+{
+    if (R < 1) {
+        PutCellRow(CX, CX, CY, Layer);
+        return;
+    }
+    ForEachCircleStep(R, [&](std::int32_t I, std::int32_t J) {
+        PutCellRow(CX - I, CX + I, CY + J, Layer);
+        PutCellRow(CX - I, CX + I, CY - J, Layer);
+        PutCellRow(CX - J, CX + J, CY + I, Layer);
+        PutCellRow(CX - J, CX + J, CY - I, Layer);
+    });
 }
 
 void PutVerticalCapsule(std::int32_t X, std::int32_t Y1, std::int32_t Y2, std::int32_t R, int Layer)
@@ -276,18 +290,10 @@ void PutVerticalCapsule(std::int32_t X, std::int32_t Y1, std::int32_t Y2, std::i
         PutCellColumn(X, Y1, Y2, Layer);
         return;
     }
-    std::int32_t D = 3 - 2 * R, I = 0;
-    while (I <= R) {
-        PutCellRect(X - I, Y1 - R, X + I, Y2 + R, Layer);
-        PutCellRect(X - R, Y1 - I, X + R, Y2 + I, Layer);
-        if (D < 0) {
-            D += 4 * I + 6;
-        } else {
-            D += 4 * (I - R) + 10;
-            --R;
-        }
-        ++I;
-    }
+    ForEachCircleStep(R, [&](std::int32_t I, std::int32_t J) {
+        PutCellRect(X - I, Y1 - J, X + I, Y2 + J, Layer);
+        PutCellRect(X - J, Y1 - I, X + J, Y2 + I, Layer);
+    });
 }
 
 void PutHorizontalCapsule(std::int32_t X1, std::int32_t X2, std::int32_t Y, std::int32_t R, int Layer)
@@ -298,18 +304,10 @@ void PutHorizontalCapsule(std::int32_t X1, std::int32_t X2, std::int32_t Y, std:
         PutCellRow(X1, X2, Y, Layer);
         return;
     }
-    std::int32_t D = 3 - 2 * R, I = 0;
-    while (I <= R) {
-        PutCellRect(X1 - R, Y - I, X2 + R, Y + I, Layer);
-        PutCellRect(X1 - I, Y - R, X2 + I, Y + R, Layer);
-        if (D < 0) {
-            D += 4 * I + 6;
-        } else {
-            D += 4 * (I - R) + 10;
-            --R;
-        }
-        ++I;
-    }
+    ForEachCircleStep(R, [&](std::int32_t I, std::int32_t J) {
+        PutCellRect(X1 - J, Y - I, X2 + J, Y + I, Layer);
+        PutCellRect(X1 - I, Y - J, X2 + I, Y + J, Layer);
+    });
 }
 
 void PutDiagonalRun(std::int32_t X, std::int32_t Y, std::int32_t N, int Layer)
