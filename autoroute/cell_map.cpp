@@ -1,6 +1,7 @@
 // The cell map's layout, memory and cell access.
 #include "autoroute/cell_map.h"
 
+#include "autoroute/router_debug_view.h"
 #include "model/board.h"
 #include "model/extents.h"
 #include "model/settings_records.h"
@@ -223,6 +224,8 @@ void SetCell(std::int32_t X, std::int32_t Y, int Layer, TCellCode Code)
 {
     if (!IsCellInMap(X, Y))
         return;
+    if (DebugDraws(&TRouterDebugView::ShowCellWrites))
+        DebugDrawCell(X, Y, Code, Layer);
     const std::size_t I = static_cast<std::size_t>(Y) * CellMap.Stride + static_cast<std::size_t>(X);
     ForEachTargetPlane(Layer, [&](std::uint8_t* Plane) { Plane[I] = Code; });
 }

@@ -3,6 +3,7 @@
 
 #include "autoroute/copper_index.h"
 #include "autoroute/route_run.h"
+#include "autoroute/router_debug_view.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/primitive_access.h"
@@ -191,6 +192,8 @@ void PaintBlockers()
     ++MazePass.BlockerPaintCount;
     for (int I = 1; I <= BlockerCount(); ++I) {
         const TMazeBlocker& B = MazePass.Blockers[I];
+        if (RouterDebugView.DebugDrawing)
+            DebugDrawPrimitiveXor(B.Kind, B.Primitive);
         if (IsRepeated(I))
             PaintWidened(B);
         else

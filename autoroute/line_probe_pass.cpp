@@ -1,11 +1,11 @@
-// The line-probe pass's pattern table and its two-point patterns: the straight runs (with the memory
-// pass's detour around a pad), the U-shaped offset runs and the 45-degree jogs.
+// The line-probe pass's pattern table and its two-point patterns: the straight runs (the memory pass's
+// track with its detour around a pad), the U-shaped offset runs and the 45-degree jogs.
 #include "autoroute/line_probe_pass.h"
 
+#include "autoroute/memory_pass.h"
 #include "autoroute/route_run.h"
 #include "model/connection_ends.h"
 #include "model/units.h"
-#include "netlist/clearance_kernel.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,59 +23,20 @@ struct TRunAxis {
     TLayer Layer() const { return Vertical ? RouteRunState.VerticalRouteLayer : RouteRunState.HorizontalRouteLayer; }
     TCoord X(TCoord U, TCoord V) const { return Vertical ? V : U; }
     TCoord Y(TCoord U, TCoord V) const { return Vertical ? U : V; }
-    TCoord SnapU(TCoord U) const { return Vertical ? SnapToRouteGridY(U) : SnapToRouteGridX(U); }
-    TCoord SnapV(TCoord V) const { return Vertical ? SnapToRouteGridX(V) : SnapToRouteGridY(V); }
-    TCoord SnapUpU(TCoord U) const { return Vertical ? SnapUpToRouteGridY(U) : SnapUpToRouteGridX(U); }
-    TCoord SnapDownU(TCoord U) const { return Vertical ? SnapDownToRouteGridY(U) : SnapDownToRouteGridX(U); }
     TCoord SnapUpV(TCoord V) const { return Vertical ? SnapUpToRouteGridX(V) : SnapUpToRouteGridY(V); }
     void Plan(TCoord UA, TCoord VA, TCoord UB, TCoord VB) const
     {
         PlanProbeTrack(X(UA, VA), Y(UA, VA), X(UB, VB), Y(UB, VB), Layer());
     }
-    bool Clear(TCoord UA, TCoord VA, TCoord UB, TCoord VB) const
-    {
-        return IsRouteSegmentClear(X(UA, VA), Y(UA, VA), X(UB, VB), Y(UB, VB), Layer(), false);
-    }
 };
 
-// The five-piece jump around a pad: out at 45 degrees at JogStart, along at Offset, back at JogEnd.
-bool LayRunDetour(const TRunAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord JogStart, TCoord JogEnd, TCoord Offset)
+// The memory pass's straight track with its detour around a pad.
+void LayStraightRun(bool Vertical, TCoord U1, TCoord V1, TCoord U2, TCoord V2, TCoord Offset)
 {
-    const TCoord M = std::abs(Offset);
-    if (JogEnd - JogStart < 2 * M || U2 < JogEnd + M)
-        return false;
-    const TCoord Out = V1 + Offset;
-    BeginProbePlan();
-    A.Plan(U1, V1, JogStart, V1);
-    A.Plan(JogStart + M, Out, JogEnd, Out);
-    A.Plan(JogEnd + M, V1, U2, V1);
-    A.Plan(JogStart, V1, JogStart + M, Out);
-    A.Plan(JogEnd, Out, JogEnd + M, V1);
-    return LayProbePlan();
-}
-
-// The straight track along the line of the ends, else, when a pad blocks it, the detour around the pad.
-void LayStraightRun(const TRunAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord V2, TCoord Offset)
-{
-    RouteRunState.RouteTrackLaid = false;
-    U1 = A.SnapU(U1), U2 = A.SnapU(U2);
-    V1 = A.SnapV(V1), V2 = A.SnapV(V2);
-    if (U1 > U2)
-        std::swap(U1, U2), std::swap(V1, V2);
-    if (A.Clear(U1, V1, U2, V2)) {
-        CreateRouterTrack(A.X(U1, V1), A.Y(U1, V1), A.X(U2, V2), A.Y(U2, V2), A.Layer());
-        return;
-    }
-    if (ConflictKind != ck_Pad || !ConflictPad)
-        return;
-    const TCoord PadU = A.Vertical ? ConflictPad->Y : ConflictPad->X;
-    const auto Halfway
-        = [&](TCoord EndU) { return A.Vertical ? RoundHalf(PadU / 2.0) + RoundHalf(EndU / 2.0) : PadU / 2 + EndU / 2; };
-    if (LayRunDetour(A, U1, V1, U2, A.SnapDownU(Halfway(U1)), A.SnapDownU(Halfway(U2)), Offset))
-        return;
-    const TCoord M = std::abs(Offset);
-    if (U2 - U1 >= 6 * M)
-        LayRunDetour(A, U1, V1, U2, A.SnapUpU(U1 + 2 * M), A.SnapDownU(U2 - 2 * M), Offset);
+    if (Vertical)
+        LayMemoryTrackV(V1, U1, V2, U2, Offset);
+    else
+        LayMemoryTrackH(U1, V1, U2, V2, Offset);
 }
 
 void TryOffsetRun(const TRunAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord V2, TCoord E)
@@ -106,9 +67,9 @@ void TryStraightRun(bool Vertical)
     const auto OffsetFor = [&](TCoord Size) { return A.SnapUpV(RoundHalf(Size / 2.0) + PadClearanceDistance()); };
     TCoord Offset = OffsetFor(Small);
     const auto Both = [&] {
-        LayStraightRun(A, U1, V1, U2, V2, Offset);
+        LayStraightRun(Vertical, U1, V1, U2, V2, Offset);
         if (!RouteRunState.RouteTrackLaid)
-            LayStraightRun(A, U1, V1, U2, V2, -Offset);
+            LayStraightRun(Vertical, U1, V1, U2, V2, -Offset);
     };
     Both();
     if (!RouteRunState.RouteTrackLaid && Small != Large) {

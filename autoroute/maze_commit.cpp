@@ -3,6 +3,7 @@
 
 #include "autoroute/copper_index.h"
 #include "autoroute/route_run.h"
+#include "autoroute/router_debug_view.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/factory.h"
@@ -233,13 +234,9 @@ void CollectConnectionCopper(const TConnection* Conn, std::vector<TTrack*>& Trac
     });
 }
 
-} // namespace
-
-void RecordClearanceBlocker()
+// The primitive the last clearance test found in the way; nil for a kind the maze does not record.
+TPrimitive* ConflictPrimitive()
 {
-    TMazePassState& P = MazePass;
-    if (P.BlockerCount >= MaxBlockers)
-        return;
     TPrimitive* Hit = nullptr;
     switch (ConflictKind) {
     case ck_Fill:
@@ -261,8 +258,19 @@ void RecordClearanceBlocker()
         Hit = ConflictArc;
         break;
     default:
-        return;
+        break;
     }
+    return Hit;
+}
+
+} // namespace
+
+void RecordClearanceBlocker()
+{
+    TMazePassState& P = MazePass;
+    if (P.BlockerCount >= MaxBlockers)
+        return;
+    TPrimitive* const Hit = ConflictPrimitive();
     if (!Hit)
         return;
     ++P.BlockerCount;
@@ -355,6 +363,8 @@ void RipUpBlockersAt(std::int32_t X, std::int32_t Y, int Layer)
         else if (ConflictKind == ck_Via && ConflictVia)
             Blocker = ConflictVia->RouteConnection;
         MazePass.BlockerConnection = Blocker;
+        if (DebugDraws(&TRouterDebugView::ShowExpansion))
+            DebugDrawPrimitiveXor(ConflictKind, ConflictPrimitive());
         // Locked, hand-routed or plane copper is never taken off: give up and put back what was ripped.
         if (!Blocker || !CanRipUpConnection(Blocker)) {
             S.PassRoutedCount = static_cast<std::int32_t>(S.PassRoutedCount - RippedCount);

@@ -6,6 +6,7 @@
 #include "autoroute/maze_ripup_tree.h"
 #include "autoroute/route_log.h"
 #include "autoroute/route_run.h"
+#include "autoroute/router_debug_view.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/extents.h"
@@ -311,7 +312,11 @@ void PrepareMazePass()
     SetMazeGrid(CellMapGrid());
     BuildMazeCostTables();
     ClearCellMap();
+    if (DebugDraws(&TRouterDebugView::ShowCellMapBeforeBuild))
+        DebugDrawVisibleCellMap();
     BuildCellMap();
+    if (DebugDraws(&TRouterDebugView::ShowCellMapAfterBuild))
+        DebugDrawVisibleCellMap();
 }
 
 void RouteConnectionAttempts(const TPad* Source, const TPad* Target, TConnection* Conn, bool FinalAttempt)
@@ -327,7 +332,8 @@ void RouteConnectionAttempts(const TPad* Source, const TPad* Target, TConnection
     M.TargetX = Round(ToCellUnits(To.X));
     M.TargetY = Round(ToCellUnits(To.Y));
     M.TargetLayer = static_cast<std::int16_t>(To.Layer);
-    M.State = ms_Searching;
+    if (M.State != ms_SkippedByUser)
+        M.State = ms_Searching;
     P.BlockerCount = 0;
     P.LastBlockerCount = -1;
     P.BlockerPaintCount = 0;
@@ -340,7 +346,7 @@ void RouteConnectionAttempts(const TPad* Source, const TPad* Target, TConnection
     TNet* Net = NetOf(Conn);
     bool TestFailed = false;
     static TPath Path;
-    while (!AbortRequested && !S.RouteTrackLaid) {
+    while (!AbortRequested && !S.RouteTrackLaid && M.State != ms_SkippedByUser) {
         if (!RetryTestPasses()) {
             TestFailed = true;
             break;
@@ -350,6 +356,8 @@ void RouteConnectionAttempts(const TPad* Source, const TPad* Target, TConnection
         PrepareNetCells(Net);
         PaintBlockers();
         SearchTouched = TTouchedCells {};
+        if (DebugDraws(&TRouterDebugView::ShowCellMapPerSearch))
+            DebugDrawVisibleCellMap();
         RunMazeSearch(FinalAttempt);
         if (AbortRequested) {
             ClearSearchMarks();
@@ -375,6 +383,12 @@ void RouteConnectionMaze(TConnection* Conn)
     TRouteRunState& S = RouteRunState;
     if (AbortRequested || !Conn || !Conn->Node1 || !Conn->Node2 || !Conn->Node1->Pad || !Conn->Node2->Pad)
         return;
+    // A connection taken from the list: the debug view draws as its master switch says, and a skip of the
+    // one before is forgotten.
+    if (MazeCells.RipUpNesting == 0) {
+        RouterDebugView.DebugDrawing = RouterDebugView.DebugViewEnabled;
+        MazeSearch.State = ms_Searching;
+    }
     ++MazeCells.RipUpNesting;
     S.RouteTrackLaid = false;
     const TPad* A = Conn->Node1->Pad;
@@ -392,9 +406,13 @@ void RouteConnectionMaze(TConnection* Conn)
         FinishConnectionAttempt(Conn);
         return;
     }
+    if (DebugDraws(&TRouterDebugView::ZoomToConnection))
+        DebugZoomToConnection();
     MazeSearch.MaxVias = MazeSearch.ViasAllowed ? MazeTables.Costs.MaxVias : 0;
     const std::int16_t NestingBefore = static_cast<std::int16_t>(MazeCells.RipUpNesting - 1);
-    auto Ended = [&] { return AbortRequested || MazeSearch.State == ms_SkippedByUser; };
+    // A skip that comes while a found path is laid keeps that route.
+    auto Ended
+        = [&] { return AbortRequested || (MazeSearch.State == ms_SkippedByUser && !RouteRunState.RouteTrackLaid); };
     if (!MazeBuild.RipUpMarking) {
         RouteConnectionAttempts(Source, Target, Conn, true);
     } else {
@@ -556,6 +574,8 @@ void RunMazeRouter(bool Interactive)
     const TRouterSetup& R = Setup();
     AbortRequested = false;
     SmoothingStopped = false;
+    // The debug view starts off; its key turns it on while the router works.
+    RouterDebugView.DebugViewEnabled = RouterDebugView.DebugDrawing = false;
     std::int16_t Number = 0;
     for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
         N->Index = ++Number;

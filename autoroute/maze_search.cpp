@@ -3,6 +3,7 @@
 
 #include "autoroute/maze_ripup_tree.h"
 #include "autoroute/route_run.h"
+#include "autoroute/router_debug_view.h"
 #include "model/settings_records.h"
 #include "model/units.h"
 #include "services/rounding.h"
@@ -336,6 +337,9 @@ void RunMazeSearch(bool FinalAttempt)
     ResetNodePool();
     TMazeSearchState& M = MazeSearch;
     M.Found = 0;
+    // A connection the user skipped gets no more searches.
+    if (M.State == ms_SkippedByUser)
+        return;
     M.State = ms_Searching;
     Expansions = 0;
     const std::int32_t D = std::min(std::abs(M.SourceX - M.TargetX), std::abs(M.SourceY - M.TargetY));
@@ -407,6 +411,8 @@ void ExpandCheapestNode()
     if (!In(Here, { 0, 10, 14, 16, 17, 52 }))
         return;
     MarkVisitedCell(Node.X, Node.Y, Node.Layer, static_cast<TCellCode>(Node.MoveCode));
+    if (DebugDraws(&TRouterDebugView::ShowExpansion))
+        DebugDrawCell(Node.X, Node.Y, Node.MoveCode, Node.Layer);
 
     const int A = Relation(M.TargetX, Node.X), B = Relation(M.TargetY, Node.Y);
     const auto& Move = MazeTables.MoveCost[static_cast<std::size_t>(Node.MoveCode)];
@@ -452,6 +458,8 @@ void ExpandCheapestNode()
             if (Ended)
                 return;
         }
+        if (Blocked && DebugDraws(&TRouterDebugView::ShowExpansion))
+            DebugDrawCell(BX, BY, cc_Rippable, Node.Layer);
         if (Blocked && NoteBlockingPoint(BX, BY, Node.Layer, Cost[I]))
             return;
     }
@@ -664,6 +672,8 @@ bool TracePathBack(TPath& Path, int& Count)
             return false;
         TCellCode Found = 0;
         StepBack(X, Y, Layer, Code, Found);
+        if (DebugDraws(&TRouterDebugView::ShowBackTrace))
+            DebugDrawCellBox(X, Y, Layer);
         if (Found != SegmentCode || Layer != Segment.Layer) {
             if (!Append(X, Y))
                 return false;

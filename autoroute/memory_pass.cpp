@@ -1,6 +1,7 @@
 // The memory pass.
 #include "autoroute/memory_pass.h"
 
+#include "autoroute/probe_paths.h"
 #include "autoroute/route_run.h"
 #include "model/board.h"
 #include "model/connection_ends.h"
@@ -48,6 +49,13 @@ struct TAxis {
         return Vertical ? IsRouteSegmentClear(VA, UA, VB, UB, Layer(), false)
                         : IsRouteSegmentClear(UA, VA, UB, VB, Layer(), false);
     }
+    void Plan(TCoord UA, TCoord VA, TCoord UB, TCoord VB) const
+    {
+        if (Vertical)
+            PlanProbeTrack(VA, UA, VB, UB, Layer());
+        else
+            PlanProbeTrack(UA, VA, UB, VB, Layer());
+    }
     void Lay(TCoord UA, TCoord VA, TCoord UB, TCoord VB) const
     {
         if (Vertical)
@@ -55,11 +63,12 @@ struct TAxis {
         else
             CreateRouterTrack(UA, VA, UB, VB, Layer());
     }
-    // Halfway between a pad and an end; the vertical half rounds where the horizontal one truncates.
+    // Halfway between a pad and an end; the vertical half rounds (a half to even) where the horizontal one
+    // truncates.
     TCoord Halfway(TCoord PadU, TCoord EndU) const
     {
         if (Vertical)
-            return static_cast<TCoord>(std::lround(PadU / 2.0) + std::lround(EndU / 2.0));
+            return static_cast<TCoord>(std::nearbyint(PadU / 2.0) + std::nearbyint(EndU / 2.0));
         return PadU / 2 + EndU / 2;
     }
     bool EndLayersFit() const
@@ -116,30 +125,31 @@ void SplitVerticalConnections()
     SplitConnections(true);
 }
 
-void LayMemoryDetour(
-    const TAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord JogStart, TCoord JogEnd, std::int32_t Offset)
+// The five-piece jump around a pad: out at 45 degrees at JogStart, along at Offset, back at JogEnd; every
+// piece is tested before any is laid.
+bool LayMemoryDetour(const TAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord JogStart, TCoord JogEnd, TCoord Offset)
 {
     const TCoord M = std::abs(Offset);
     if (JogEnd - JogStart < 2 * M || U2 < JogEnd + M)
-        return;
+        return false;
     const TCoord Out = V1 + Offset;
-    const bool AllClear = A.Clear(U1, V1, JogStart, V1) && A.Clear(JogStart + M, Out, JogEnd, Out)
-        && A.Clear(JogEnd + M, V1, U2, V1) && A.Clear(JogStart, V1, JogStart + M, Out)
-        && A.Clear(JogEnd, Out, JogEnd + M, V1);
-    if (!AllClear)
-        return;
-    A.Lay(U1, V1, JogStart, V1);
-    A.Lay(JogStart + M, Out, JogEnd, Out);
-    A.Lay(JogEnd + M, V1, U2, V1);
-    A.Lay(JogStart, V1, JogStart + M, Out);
-    A.Lay(JogEnd, Out, JogEnd + M, V1);
+    BeginProbePlan();
+    A.Plan(U1, V1, JogStart, V1);
+    A.Plan(JogStart + M, Out, JogEnd, Out);
+    A.Plan(JogEnd + M, V1, U2, V1);
+    A.Plan(JogStart, V1, JogStart + M, Out);
+    A.Plan(JogEnd, Out, JogEnd + M, V1);
+    return LayProbePlan();
 }
 
-void LayMemoryTrack(const TAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord V2, std::int32_t Offset)
+void LayMemoryTrack(const TAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord V2, TCoord Offset)
 {
     RouteRunState.RouteTrackLaid = false;
     U1 = A.SnapU(U1), U2 = A.SnapU(U2);
     V1 = A.SnapV(V1), V2 = A.SnapV(V2);
+    // The detour is worked from the lower end.
+    if (U1 > U2)
+        std::swap(U1, U2), std::swap(V1, V2);
     if (A.Clear(U1, V1, U2, V2)) {
         A.Lay(U1, V1, U2, V2);
         return;
@@ -148,9 +158,10 @@ void LayMemoryTrack(const TAxis& A, TCoord U1, TCoord V1, TCoord U2, TCoord V2, 
     if (ConflictKind != ck_Pad || !ConflictPad)
         return;
     const TCoord PadU = A.Vertical ? ConflictPad->Y : ConflictPad->X;
+    if (LayMemoryDetour(A, U1, V1, U2, A.SnapDownU(A.Halfway(PadU, U1)), A.SnapDownU(A.Halfway(PadU, U2)), Offset))
+        return;
     const TCoord M = std::abs(Offset);
-    LayMemoryDetour(A, U1, V1, U2, A.SnapDownU(A.Halfway(PadU, U1)), A.SnapDownU(A.Halfway(PadU, U2)), Offset);
-    if (!RouteRunState.RouteTrackLaid && U2 - U1 >= 6 * M)
+    if (U2 - U1 >= 6 * M)
         LayMemoryDetour(A, U1, V1, U2, A.SnapUpU(U1 + 2 * M), A.SnapDownU(U2 - 2 * M), Offset);
 }
 
@@ -245,12 +256,12 @@ bool SweepLayers(bool Vertical)
 
 } // namespace
 
-void LayMemoryTrackH(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, std::int32_t Offset)
+void LayMemoryTrackH(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Offset)
 {
     LayMemoryTrack(TAxis { false }, X1, Y1, X2, Y2, Offset);
 }
 
-void LayMemoryTrackV(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, std::int32_t Offset)
+void LayMemoryTrackV(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Offset)
 {
     LayMemoryTrack(TAxis { true }, Y1, X1, Y2, X2, Offset);
 }

@@ -10,6 +10,7 @@
 void RunMemoryPass();
 
 // The straight track on the horizontal routing layer, else the detours of Offset around a pad in the
-// way; sets RouteTrackLaid when copper was laid. The vertical twin works on the vertical layer.
-void LayMemoryTrackH(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, std::int32_t Offset);
-void LayMemoryTrackV(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, std::int32_t Offset);
+// way, each laid only when all its pieces are clear; the ends in either order. Sets RouteTrackLaid when
+// copper was laid. The vertical twin works on the vertical layer. The line probe's straight runs use them.
+void LayMemoryTrackH(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Offset);
+void LayMemoryTrackV(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TCoord Offset);

@@ -2,6 +2,7 @@
 #include "autoroute/route_run.h"
 
 #include "autoroute/copper_index.h"
+#include "autoroute/router_debug_view.h"
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/extents.h"
@@ -127,6 +128,7 @@ void ResetRouteRunState()
 {
     RouteRunState = TRouteRunState {};
     RouterHooks = TRouterHooks {};
+    ResetRouterDebugView();
     HeldRuns = 0;
 }
 

@@ -159,6 +159,37 @@ TEST_F(MemoryPassTest, APadInTheWayIsJumpedAboveOrWhenAboveIsTakenBelow)
     }
 }
 
+// The line probe lays its straight runs with the same routine, and hands it ends in either order.
+TEST_F(MemoryPassTest, TheDetourIsLaidWhicheverWayRoundTheEndsAreGiven)
+{
+    for (const bool Vertical : { false, true }) {
+        SCOPED_TRACE(Vertical ? "vertical" : "horizontal");
+        TConnection* C = Link("D", 1000, 3000, 1400, 3000, Vertical);
+        TComponent* K = Chip("J1");
+        TNet* Other = Net("OTHER");
+        Node(Other, K, PadAt(K, "1", Mil(Vertical ? 3000 : 1200), Mil(Vertical ? 1200 : 3000), Mil(60)));
+        TRouteRunState& S = RouteRunState;
+        S.HorizontalRouteLayer = TopLayer;
+        S.VerticalRouteLayer = BottomLayer;
+        SetCurrentConnection(C);
+        DrcCleanCheck Drc;
+
+        if (Vertical)
+            LayMemoryTrackV(Mil(3000), Mil(1400), Mil(3000), Mil(1000), Mil(60));
+        else
+            LayMemoryTrackH(Mil(1400), Mil(3000), Mil(1000), Mil(3000), Mil(60));
+        SetCurrentConnection(nullptr);
+
+        EXPECT_TRUE(S.RouteTrackLaid);
+        EXPECT_EQ(Tracks().size(), 5u);
+        EXPECT_EQ(Drc.Findings(false), std::vector<std::string> {});
+        DisposeBoard(Board);
+        Board = NewBoard();
+        A = Chip("U1");
+        B = Chip("U2");
+    }
+}
+
 TEST_F(MemoryPassTest, TheHorizontalHalfLeavesWhatItMayNotRoute)
 {
     struct TCase {

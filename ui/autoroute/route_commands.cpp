@@ -20,6 +20,7 @@
 #include "netlist/unroute.h"
 #include "services/services.h"
 #include "ui/autoroute/route_status_dialog.h"
+#include "ui/autoroute/router_debug_painter.h"
 #include "ui/autoroute/router_setup_dialog.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/feedback.h"
@@ -323,6 +324,7 @@ void RegisterAutorouteCommands(bool (*ShapeRouterSetup)(Window* Parent))
 {
     ShapeRouterSetupDialog = ShapeRouterSetup;
     InstallRouteStatusWindow();
+    InstallRouterDebugView();
     SetCommandHandler(RouteAllCommand, [](TMainFrame*) { RouteAll(); });
     SetCommandHandler(RouteNetCommand, [](TMainFrame*) { RouteNet(); });
     SetCommandHandler(RouteOnComponentCommand, [](TMainFrame*) { RouteOnComponent(); });
