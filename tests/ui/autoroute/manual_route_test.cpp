@@ -298,4 +298,47 @@ TEST_F(ManualRouteTest, TheCompletionKeyHandsTheRestToTheLineProbe)
     EXPECT_FALSE(IsConnectionRouted(Conn));
 }
 
+// A track routed for no connection is only divided where it is picked; the command asks again.
+TEST_F(ManualRouteTest, PickingAFreeTrackDividesItThere)
+{
+    TTrack R;
+    R.Layer = TopLayer, R.X1 = MilToUnits(1200), R.Y1 = R.Y2 = MilToUnits(1600), R.X2 = MilToUnits(1800);
+    R.Width = MilToUnits(10);
+    AddTrack(R);
+
+    Route({ { 1500, 1600 } });
+
+    EXPECT_EQ(Board(), Sorted({ { 1200, 1600, 1500, 1600 }, { 1500, 1600, 1800, 1600 } }));
+    EXPECT_FALSE(Routed(N1));
+    Undo();
+    EXPECT_EQ(Board(), (std::vector<TSeg> { { 1200, 1600, 1800, 1600 } }));
+}
+
+// The target is a surface pad on the bottom layer and the path runs on the top: the route is closed
+// with a via at the pad's centre.
+TEST_F(ManualRouteTest, ATargetOnAnotherLayerIsClosedWithAVia)
+{
+    TComponent* U3 = Part("U3", { { 1400, 1600 } });
+    TComponent* U4 = Part("U4", { { 2200, 1600 } });
+    TPad* Target = Pad(U4, 0);
+    Target->Layer = BottomLayer;
+    Target->HoleSize = 0;
+    TNet* Net = Join("NS", Pad(U3, 0), Target);
+    UpdateBoardExtents();
+    DrcCleanCheck Drc;
+
+    Route({ { 1600, 1600 }, { 2190, 1600 } });
+
+    EXPECT_TRUE(IsConnectionRouted(Net->ConnectionList));
+    EXPECT_EQ(Board(), Sorted({ { 1400, 1600, 2190, 1600 }, { 2190, 1600, 2200, 1600 } }));
+    std::vector<TVia*> Vias;
+    ForEachVia([&](TVia* V) { Vias.push_back(V); });
+    ASSERT_EQ(Vias.size(), 1u);
+    EXPECT_EQ(Vias[0]->X, Target->X);
+    EXPECT_EQ(Vias[0]->Y, Target->Y);
+    EXPECT_EQ(Vias[0]->Diameter, MilToUnits(40));
+    EXPECT_EQ(Vias[0]->Net, Net);
+    EXPECT_EQ(Drc.Findings(false), std::vector<std::string> {});
+}
+
 } // namespace
