@@ -137,6 +137,10 @@ void LiftKind(TCoord X, TCoord Y, Finder Find, Unlink UnlinkOne, std::vector<T*>
     bool First = true;
     for (T* P = Find(X, Y, First); P; P = Find(X, Y, First)) {
         First = false;
+        // A record the board would not let go of is found again; the search stops there.
+        if (std::find(Marked.begin(), Marked.end(), P) != Marked.end()
+            || std::find(Other.begin(), Other.end(), P) != Other.end())
+            break;
         UnlinkOne(P);
         if (TestStatusBits(P, ps_RouteMark)) {
             PushHead(Marked, P);
