@@ -218,6 +218,29 @@ TPad* RealPad(TPad* P)
 
 } // namespace
 
+void (*RouteRestOfConnection)(TConnection* Conn) = nullptr;
+
+void MoveConnectionEndWithUndo(TConnection* Conn, TNet* Net, TLayer Layer, TCoord X, TCoord Y, bool FirstEnd)
+{
+    TNode* const& End = FirstEnd ? Conn->Node1 : Conn->Node2;
+    TPad* const Before = End ? End->Pad : nullptr;
+    const TCoord OldX = Before ? Before->X : 0, OldY = Before ? Before->Y : 0;
+    const TLayer OldLayer = Before ? Before->Layer : Layer;
+    MoveConnectionEnd(X, Y, Layer, Net, Conn, FirstEnd);
+    TPad* const After = End ? End->Pad : nullptr;
+    if (!After)
+        return;
+    if (After == Before) {
+        RecordMove(uo_Pad, After, After->X, OldX, After->Y, OldY);
+        RecordLayerChange(uo_Pad, After, After->Layer, OldLayer);
+    } else {
+        // The virtual pad and its node are recorded too, so that Undo takes them off the board again.
+        RecordInsertion(uo_Pad, After);
+        RecordInsertion(uo_Node, End);
+        RecordConnectionEndLinkInsertion(Conn, End, After, FirstEnd);
+    }
+}
+
 bool NeedsViaAt(TCoord X, TCoord Y, TCoord Reach)
 {
     bool Found = false;
@@ -266,11 +289,12 @@ void RetargetConnectionEnd(TConnection* Conn, TCoord& TargetX, TCoord& TargetY)
     }
 }
 
-bool PlaceTrackLoop(TConnection* Conn)
+bool PlaceTrackLoop(TConnection* Conn, bool OwnGroup)
 {
     if (!SessionSettings || !CurrentBoard)
         return false;
-    BeginUndoGroup("Place Tracks");
+    if (OwnGroup)
+        BeginUndoGroup("Place Tracks");
     SetCurrentConnection(Conn);
     Loop = TLoopState {};
     Loop.Conn = Conn;
@@ -351,6 +375,26 @@ bool PlaceTrackLoop(TConnection* Conn)
             case 'P':
                 EraseBand();
                 PlaceLoopPad(Steps, K.StartX, K.StartY, PrevLayer);
+                DrawBand();
+                break;
+            case 'C':
+                if (!Conn || IsConnectionRouted(Conn) || !RouteRestOfConnection || Loop.TargetX == NoTarget)
+                    break;
+                EraseBand();
+                // Without a leg on a signal layer the connection still begins at its own first end.
+                if (PrevLayer != -1)
+                    MoveConnectionEndWithUndo(Conn, GetCurrentNet(), PrevLayer, K.StartX, K.StartY, true);
+                RouteRestOfConnection(Conn);
+                if (IsConnectionRouted(Conn)) {
+                    ClearStatusMessage();
+                    ClearOverlayPainters();
+                    K.StartX = Loop.TargetX;
+                    K.StartY = Loop.TargetY;
+                    SetCurrentConnection(nullptr);
+                    FreeBackSteps(Steps);
+                    return true;
+                }
+                SetCurrentConnection(Conn);
                 DrawBand();
                 break;
             default:

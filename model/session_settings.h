@@ -122,7 +122,11 @@ struct TSessionSettings {
     TCoord ViaSize = 0;
     TCoord ViaHoleSize = 0;
     std::int16_t PlaceTrackMode = 0;
+    // Its start point is the track placement's anchor: where the next leg begins and, once the
+    // placement returns, the last point of the placed path.
     TTrackCorner TrackCorner;
+    // Where the manual route's hand-drawn path began.
+    TCoord RouteStartX = 0, RouteStartY = 0;
     // What the rubber band drew last, so that it can be drawn again to erase it.
     TTrackCorner DrawnTrackCorner;
     TComponentTextDefaults CommentDefaults;

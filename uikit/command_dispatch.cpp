@@ -55,9 +55,7 @@ const TCommandSet InteractiveCommands { { 6, 7 }, { 29, 39 }, { 41, 41 }, { 47, 
 // The commands whose subsystems have not landed yet: they answer with the refusal beep. The table
 // only shrinks: whoever builds a command takes its number out (a test fails on a listed command that
 // has a handler, and on a reachable command that has none).
-constexpr int NotBuiltCommands[] = {
-    280,
-};
+constexpr std::array<int, 0> NotBuiltCommands {};
 
 std::vector<int> ListedButBuilt;
 std::vector<int> UnlistedWithoutHandler;

@@ -19,6 +19,7 @@
 #include "netlist/status_walks.h"
 #include "netlist/unroute.h"
 #include "services/services.h"
+#include "ui/autoroute/manual_route.h"
 #include "ui/autoroute/route_status_dialog.h"
 #include "ui/autoroute/router_debug_painter.h"
 #include "ui/autoroute/router_setup_dialog.h"
@@ -340,4 +341,5 @@ void RegisterAutorouteCommands(bool (*ShapeRouterSetup)(Window* Parent))
     SetCommandHandler(UnrouteNetCommandNumber, [](TMainFrame*) { UnrouteNetCommand(); });
     SetCommandHandler(OptimizeNetCommand, [](TMainFrame*) { OptimizeNet(); });
     SetCommandHandler(OptimizeAllNetsCommand, [](TMainFrame*) { OptimizeAllNets(); });
+    RegisterManualRouteCommand();
 }

@@ -1,0 +1,344 @@
+// Manual Route through the frame: a ratsnest line picked and a path clicked to its target pad routes
+// and closes the connection; ending on another pad of the net re-targets it; a path that closes a loop
+// with older copper loses the old side with Loop Removal on and keeps it off; Esc and the right button
+// end it; each cycle is one undo step, given again by Redo; the completion key hands the rest to the
+// line probe.
+#include "tests/autoroute/drc_clean.h"
+#include "tests/ui/autoroute/route_frame_fixture.h"
+
+#include "model/session_settings.h"
+#include "resources/command_ids.h"
+#include "ui/autoroute/manual_route.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using TSeg = std::array<double, 4>; // X1, Y1, X2, Y2 in mil
+
+class ManualRouteTest : public RouteFrameTest {
+protected:
+    void SetUp() override
+    {
+        RouteFrameTest::SetUp();
+        TSessionSettings& S = *SessionSettings;
+        Kept = { S.LoopRemoval, S.DynamicReconnect, S.PlaceTrackMode, S.AutoVia };
+        S.LoopRemoval = 1;
+        S.DynamicReconnect = 0;
+        S.PlaceTrackMode = tm_Direct;
+        S.AutoVia = 0;
+        TRouterSetup& Setup = *GetRouterSetup();
+        Setup.TrackWidth = MilToUnits(12), Setup.ViaSize = MilToUnits(40), Setup.ViaHole = MilToUnits(20);
+        Setup.RoutingGrid = MilToUnits(10);
+        KeptGridStep = RouteGridStep;
+        RouteGridStep = MilToUnits(10);
+        SetCurrentLayer(TopLayer);
+    }
+    void TearDown() override
+    {
+        TSessionSettings& S = *SessionSettings;
+        S.LoopRemoval = Kept.Loop, S.DynamicReconnect = Kept.Reconnect, S.PlaceTrackMode = Kept.Mode;
+        S.AutoVia = Kept.AutoVia;
+        RouteGridStep = KeptGridStep;
+        RouteFrameTest::TearDown();
+    }
+
+    // Chooses Auto > Manual Route, clicks the points (in mil) and the keys in turn, then the right
+    // button, which cancels the next pick and ends the command.
+    void Route(const std::vector<TSpot>& Points)
+    {
+        PostCommand(Cmd::AutoManualRoute);
+        for (const TSpot& P : Points)
+            Click(P.X, P.Y);
+        View.RightClick();
+        Pump();
+    }
+    static std::vector<TSeg> Board()
+    {
+        std::vector<TSeg> Out;
+        ForEachTrack([&](TTrack* T) {
+            Out.push_back({ T->X1 / 10'000.0, T->Y1 / 10'000.0, T->X2 / 10'000.0, T->Y2 / 10'000.0 });
+        });
+        std::sort(Out.begin(), Out.end());
+        return Out;
+    }
+    static std::vector<TSeg> Sorted(std::vector<TSeg> V)
+    {
+        std::sort(V.begin(), V.end());
+        return V;
+    }
+    static int VirtualPads()
+    {
+        int N = 0;
+        ForEachPad([&](TPad* P) { N += IsPadVirtual(P); });
+        return N;
+    }
+    void Redo()
+    {
+        PostCommand(98);
+        Pump();
+    }
+
+    struct {
+        std::uint8_t Loop, Reconnect;
+        std::int16_t Mode;
+        std::uint8_t AutoVia;
+    } Kept {};
+    std::int32_t KeptGridStep = 0;
+};
+
+TEST_F(ManualRouteTest, TheCommandIsBuilt)
+{
+    EXPECT_FALSE(IsListedAsNotBuilt(Cmd::AutoManualRoute));
+    EXPECT_NE(GetCommandHandler(Cmd::AutoManualRoute), CommandNotBuilt);
+}
+
+// Under the pads' row, then up to a point one track width short of the target: the route is closed
+// onto the pad's centre, the connection is routed by hand, and Undo and Redo take the cycle back and
+// give it again.
+TEST_F(ManualRouteTest, APathClickedToTheTargetRoutesAndClosesTheConnection)
+{
+    TConnection* Conn = N1->ConnectionList;
+    DrcCleanCheck Drc;
+    const std::vector<ColorRef> Before = ClientPixels(View.Window);
+
+    Route({ { 1300, 1000 }, { 1000, 800 }, { 2000, 800 }, { 2000, 990 } });
+
+    ASSERT_TRUE(Routed(N1));
+    EXPECT_EQ(Conn->RoutedBy, 0);
+    const std::vector<TSeg> Path = Sorted(
+        { { 1000, 800, 1000, 1000 }, { 1000, 800, 2000, 800 }, { 2000, 800, 2000, 990 }, { 2000, 990, 2000, 1000 } });
+    EXPECT_EQ(Board(), Path);
+    ForEachTrack([&](TTrack* T) {
+        EXPECT_EQ(T->RouteConnection, Conn);
+        EXPECT_EQ(T->Net, N1);
+        EXPECT_EQ(T->Width, MilToUnits(12));
+        EXPECT_FALSE(IsPrimitiveSelected(T));
+    });
+    EXPECT_FALSE(Routed(N2));
+    EXPECT_EQ(VirtualPads(), 0);
+    EXPECT_EQ(Drc.Findings(false), std::vector<std::string> {});
+    EXPECT_NE(ClientPixels(View.Window), Before);
+
+    Undo();
+    EXPECT_EQ(Board(), std::vector<TSeg> {});
+    EXPECT_FALSE(IsConnectionRouted(Conn));
+    EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+    EXPECT_EQ(Conn->Node2->Pad, Pad(U2, 0));
+    EXPECT_EQ(VirtualPads(), 0);
+
+    Redo();
+    EXPECT_EQ(Board(), Path);
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+}
+
+// Picked nearer its second end, the connection is drawn from there: its ends are exchanged, and Undo
+// exchanges them back.
+TEST_F(ManualRouteTest, AConnectionPickedNearItsSecondEndIsDrawnFromThere)
+{
+    TConnection* Conn = N1->ConnectionList;
+
+    Route({ { 1800, 1000 }, { 2000, 800 }, { 1000, 800 }, { 1000, 990 } });
+
+    ASSERT_TRUE(Routed(N1));
+    EXPECT_EQ(Conn->Node1->Pad, Pad(U2, 0));
+    EXPECT_EQ(Board(),
+        Sorted({ { 2000, 800, 2000, 1000 }, { 1000, 800, 2000, 800 }, { 1000, 800, 1000, 990 },
+            { 1000, 990, 1000, 1000 } }));
+    Undo();
+    EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+    EXPECT_EQ(Board(), std::vector<TSeg> {});
+}
+
+// Esc ends the placement after one leg: the connection stays unrouted and now begins at the leg's end;
+// the right button then ends the command. Undo gives the connection its own end back.
+TEST_F(ManualRouteTest, EscLeavesTheConnectionPartlyRoutedAndTheRightButtonEndsTheCommand)
+{
+    TConnection* Conn = N1->ConnectionList;
+    PostCommand(Cmd::AutoManualRoute);
+    Click(1300, 1000);
+    Click(1000, 800);
+    View.Key(VK_ESCAPE);
+    View.RightClick();
+    Pump();
+
+    EXPECT_FALSE(Routed(N1));
+    EXPECT_EQ(Board(), (std::vector<TSeg> { { 1000, 800, 1000, 1000 } }));
+    ASSERT_TRUE(IsPadVirtual(Conn->Node1->Pad));
+    EXPECT_EQ(Conn->Node1->Pad->X, MilToUnits(1000));
+    EXPECT_EQ(Conn->Node1->Pad->Y, MilToUnits(800));
+    EXPECT_EQ(Conn->Node2->Pad, Pad(U2, 0));
+
+    Undo();
+    EXPECT_EQ(Board(), std::vector<TSeg> {});
+    EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+    EXPECT_EQ(VirtualPads(), 0);
+}
+
+// A net of three pins with the connections P1-P2 and P1-P3. The path for P1-P2 ends on P3: the
+// connection now runs to P3, the one that duplicates it goes, and P2, no longer joined, gets a
+// connection of its own; the net's topology becomes manual. Undo gives the net back as it was.
+TEST_F(ManualRouteTest, EndingOnAnotherPadOfTheNetRetargetsTheConnection)
+{
+    SessionSettings->DynamicReconnect = 1;
+    TComponent* U3 = Part("U3", { { 1400, 1500 }, { 1400, 1800 } });
+    TComponent* U4 = Part("U4", { { 2600, 1500 } });
+    TNet* Net = Join("NR", Pad(U3, 0), Pad(U4, 0));
+    TConnection* Conn = Net->ConnectionList;
+    TNode* P3 = AddNodeToList(Net->NodeList);
+    P3->Component = U3;
+    P3->Pad = Pad(U3, 1);
+    Pad(U3, 1)->Net = Net;
+    TConnection* Dup = AddConnectionToList(Net->ConnectionList);
+    Dup->Node1 = Conn->Node1;
+    Dup->Node2 = P3;
+    Dup->Flags = cf_Shown;
+    const TNetTopology Topology = Net->Topology;
+    UpdateBoardExtents();
+
+    // On P1-P2, nearer P1; then straight down next to P3.
+    Route({ { 1900, 1500 }, { 1400, 1790 } });
+
+    EXPECT_EQ(Conn->Node2, P3);
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+    EXPECT_EQ(Board(), Sorted({ { 1400, 1500, 1400, 1790 }, { 1400, 1790, 1400, 1800 } }));
+    std::vector<std::pair<TPad*, TPad*>> Ends;
+    for (TConnection* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+        Ends.emplace_back(C->Node1->Pad, C->Node2->Pad);
+    EXPECT_EQ(Ends, (std::vector<std::pair<TPad*, TPad*>> { { Pad(U3, 1), Pad(U4, 0) }, { Pad(U3, 0), Pad(U3, 1) } }));
+    EXPECT_EQ(Net->Topology, nt_Manual);
+
+    Undo();
+    std::vector<TConnection*> Left;
+    for (TConnection* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+        Left.push_back(C);
+    std::sort(Left.begin(), Left.end());
+    std::vector<TConnection*> Expected { Conn, Dup };
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Left, Expected);
+    EXPECT_EQ(Conn->Node2->Pad, Pad(U4, 0));
+    EXPECT_FALSE(IsConnectionRouted(Conn));
+    EXPECT_EQ(Net->Topology, Topology);
+    EXPECT_EQ(Board(), std::vector<TSeg> {});
+}
+
+// N1 is routed straight; picking its track divides it there and the nearer end moves to the pick
+// point. The new path goes round under the row back to the target: with Loop Removal on the old
+// straight part from the pick point to the target is redundant and goes; off, it stays.
+TEST_F(ManualRouteTest, APathThatClosesALoopLosesTheOldSideOnlyWithLoopRemoval)
+{
+    struct TCase {
+        std::uint8_t LoopRemoval;
+        std::vector<TSeg> Left;
+    };
+    const std::vector<TSeg> Path { { 1300, 800, 1300, 1000 }, { 1300, 800, 2000, 800 }, { 2000, 800, 2000, 990 },
+        { 2000, 990, 2000, 1000 } };
+    std::vector<TSeg> On = Path, Off = Path;
+    On.push_back({ 1000, 1000, 1300, 1000 });
+    Off.push_back({ 1000, 1000, 1300, 1000 });
+    Off.push_back({ 1300, 1000, 2000, 1000 });
+    const TCase Cases[] = { { 1, Sorted(On) }, { 0, Sorted(Off) } };
+    // Only N1's connection may be picked.
+    N2->ConnectionList->Flags = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.LoopRemoval));
+        SessionSettings->LoopRemoval = C.LoopRemoval;
+        RouteByHand(N1);
+        ClearUndoList();
+        TConnection* Conn = N1->ConnectionList;
+        DrcCleanCheck Drc;
+
+        Route({ { 1300, 1000 }, { 1300, 800 }, { 2000, 800 }, { 2000, 990 } });
+
+        EXPECT_EQ(Board(), C.Left);
+        EXPECT_TRUE(IsConnectionRouted(Conn));
+        EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+        EXPECT_EQ(Conn->Node2->Pad, Pad(U2, 0));
+        EXPECT_EQ(VirtualPads(), 0);
+        EXPECT_EQ(Drc.Findings(false), std::vector<std::string> {});
+
+        // One Undo takes the whole cycle back, the division of the picked track included.
+        Undo();
+        EXPECT_EQ(Board(), (std::vector<TSeg> { { 1000, 1000, 2000, 1000 } }));
+        EXPECT_TRUE(IsConnectionRouted(Conn));
+        EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+        EXPECT_EQ(VirtualPads(), 0);
+        Redo();
+        EXPECT_EQ(Board(), C.Left);
+
+        // The journal first: it frees the records only it keeps, then the board's go.
+        ClearUndoList();
+        ClearRedoList();
+        ForEachTrack([](TTrack* T) {
+            UnlinkTrack(T);
+            FreeTrack(T);
+        });
+        MarkConnectionUnrouted(Conn);
+    }
+}
+
+// One leg, then the completion key: the line probe lays the rest from the leg's end, and the
+// connection is routed.
+TEST_F(ManualRouteTest, TheCompletionKeyHandsTheRestToTheLineProbe)
+{
+    TConnection* Conn = N1->ConnectionList;
+    PostCommand(Cmd::AutoManualRoute);
+    Click(1300, 1000);
+    Click(1500, 1000);
+    View.Key('C');
+    View.RightClick();
+    Pump();
+
+    ASSERT_TRUE(IsConnectionRouted(Conn));
+    EXPECT_EQ(Board(), Sorted({ { 1000, 1000, 1500, 1000 }, { 1500, 1000, 2000, 1000 } }));
+    EXPECT_EQ(VirtualPads(), 0);
+    Undo();
+    EXPECT_EQ(Board(), std::vector<TSeg> {});
+    EXPECT_FALSE(IsConnectionRouted(Conn));
+}
+
+// A track routed for no connection is only divided where it is picked; the command asks again.
+TEST_F(ManualRouteTest, PickingAFreeTrackDividesItThere)
+{
+    TTrack R;
+    R.Layer = TopLayer, R.X1 = MilToUnits(1200), R.Y1 = R.Y2 = MilToUnits(1600), R.X2 = MilToUnits(1800);
+    R.Width = MilToUnits(10);
+    AddTrack(R);
+
+    Route({ { 1500, 1600 } });
+
+    EXPECT_EQ(Board(), Sorted({ { 1200, 1600, 1500, 1600 }, { 1500, 1600, 1800, 1600 } }));
+    EXPECT_FALSE(Routed(N1));
+    Undo();
+    EXPECT_EQ(Board(), (std::vector<TSeg> { { 1200, 1600, 1800, 1600 } }));
+}
+
+// The target is a surface pad on the bottom layer and the path runs on the top: the route is closed
+// with a via at the pad's centre.
+TEST_F(ManualRouteTest, ATargetOnAnotherLayerIsClosedWithAVia)
+{
+    TComponent* U3 = Part("U3", { { 1400, 1600 } });
+    TComponent* U4 = Part("U4", { { 2200, 1600 } });
+    TPad* Target = Pad(U4, 0);
+    Target->Layer = BottomLayer;
+    Target->HoleSize = 0;
+    TNet* Net = Join("NS", Pad(U3, 0), Target);
+    UpdateBoardExtents();
+    DrcCleanCheck Drc;
+
+    Route({ { 1600, 1600 }, { 2190, 1600 } });
+
+    EXPECT_TRUE(IsConnectionRouted(Net->ConnectionList));
+    EXPECT_EQ(Board(), Sorted({ { 1400, 1600, 2190, 1600 }, { 2190, 1600, 2200, 1600 } }));
+    std::vector<TVia*> Vias;
+    ForEachVia([&](TVia* V) { Vias.push_back(V); });
+    ASSERT_EQ(Vias.size(), 1u);
+    EXPECT_EQ(Vias[0]->X, Target->X);
+    EXPECT_EQ(Vias[0]->Y, Target->Y);
+    EXPECT_EQ(Vias[0]->Diameter, MilToUnits(40));
+    EXPECT_EQ(Vias[0]->Net, Net);
+    EXPECT_EQ(Drc.Findings(false), std::vector<std::string> {});
+}
+
+} // namespace
