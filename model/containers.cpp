@@ -3,14 +3,18 @@
 
 #include "model/container_detail.h"
 
+#include "model/factory.h"
+
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
 #include "model/track_window_index.h"
+#include "model/undo_journal.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 TTrackListKind WalkTrackList = tl_None;
 std::int16_t WalkTrackBucket = -1;
@@ -622,12 +626,19 @@ void ReindexTracks()
                     SpliceList(*Head, Chain);
     B.GatheredTracks = Chain;
     // Every record is put back, abort or not: a record left in the chain would be lost to the board.
+    std::vector<TTrack*> Refused;
     for (TTrack* T = Chain; T;) {
         TTrack* Next = static_cast<TTrack*>(T->Next);
-        InsertTrack(T);
+        if (!InsertTrack(T))
+            Refused.push_back(T);
         T = Next;
     }
     B.GatheredTracks = nullptr;
+    // A track no list takes any more is off the board: the open group keeps it for Undo, and with no
+    // journal nothing else holds it.
+    for (TTrack* T : Refused)
+        if (!RecordDeletion(uo_Track, T) && !B.UndoList && !B.RedoList)
+            FreeTrack(T);
 }
 
 void ReindexVias()
