@@ -813,8 +813,8 @@ void RemoveVirtualEnd(TNode*& End)
     UnlinkNodeQuietly(Node);
     UnlinkPad(Virtual);
     End = Virtual->VirtualNode;
-    // A journal may still name the pair (the recording form has just given them to its group); with none,
-    // nothing can bring them back and they would be lost.
+    // While the board keeps a journal it may name the pair (the recording form has just given them to the
+    // open group); with none, nothing refers to them any more.
     if (CurrentBoard && !CurrentBoard->UndoList && !CurrentBoard->RedoList) {
         FreeNode(Node);
         FreePad(Virtual);
