@@ -23,10 +23,15 @@ bool PenPlotDialogIsComposite = false;
 
 namespace {
 
-constexpr int PortList = 101, LanguageList = 108;
-constexpr int XCorrectionEdit = 102, YCorrectionEdit = 103, ScaleEdit = 105, XOffsetEdit = 106, YOffsetEdit = 107;
-constexpr int HolesCheck = 104, WaitCheck = 109, SoftwareArcsCheck = 110;
-constexpr int FinalOutputButton = 203, LayerPensButton = 204, SerialButton = 205, PensButton = 206;
+constexpr int PortList = Dlg::SetupPlotterComposite::OutputPort, LanguageList = Dlg::SetupPlotterComposite::Language;
+constexpr int XCorrectionEdit = Dlg::SetupPlotterComposite::XCorrection,
+              YCorrectionEdit = Dlg::SetupPlotterComposite::YCorrection, ScaleEdit = Dlg::SetupPlotterComposite::Scale,
+              XOffsetEdit = Dlg::SetupPlotterComposite::XOffset, YOffsetEdit = Dlg::SetupPlotterComposite::YOffset;
+constexpr int HolesCheck = Dlg::SetupPlotterComposite::ShowHoles,
+              WaitCheck = Dlg::SetupPlotterFinal::WaitBetweenSheetsWhenPlotting,
+              SoftwareArcsCheck = Dlg::SetupPlotterComposite::UseSoftwareArcs;
+constexpr int FinalOutputButton = Dlg::SetupPlotterFinal::Output, LayerPensButton = Dlg::SetupPlotterComposite::Output,
+              SerialButton = Dlg::SetupPlotterComposite::Serial, PensButton = Dlg::SetupPlotterComposite::Pens;
 constexpr int PlotFileNameText = 317;
 
 // Composite modes: the radio group's base id and the mode's slot (1 fills .. 6 arcs).

@@ -13,7 +13,7 @@ HWindow PrintProgressWindow = 0;
 
 namespace {
 
-constexpr int FirstCounterText = 201;
+constexpr int FirstCounterText = Dlg::PrintCancel::N0;
 
 } // namespace
 
