@@ -4,7 +4,6 @@
 #include "model/container_detail.h"
 
 #include "model/factory.h"
-
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
 #include "model/spatial_index.h"
