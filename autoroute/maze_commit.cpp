@@ -10,7 +10,6 @@
 #include "model/primitive_access.h"
 #include "model/redraw_hooks.h"
 #include "model/settings_records.h"
-#include "model/spatial_index.h"
 #include "model/undo_journal.h"
 #include "netlist/clearance_kernel.h"
 #include "services/rounding.h"
@@ -160,7 +159,6 @@ void TakeTrack(TTrack* T)
     TRouteRunState& S = RouteRunState;
     AddTrackHugging(T->X1, T->Y1, T->X2, T->Y2, T->Layer, -1);
     CallRedrawHook(&TRedrawHooks::HideTrack, T);
-    RemoveFromSpatialIndex(sx_Track, T);
     UnlinkTrack(T);
     Push(MazePass.RippedTracks, T);
     --S.PassTrackCount;
@@ -172,7 +170,6 @@ void TakeArc(TArc* A)
     NoteCopperTaken(A);
     TRouteRunState& S = RouteRunState;
     CallRedrawHook(&TRedrawHooks::HideArc, A);
-    RemoveFromSpatialIndex(sx_Arc, A);
     UnlinkArc(A);
     Push(MazePass.RippedArcs, A);
     --S.PassArcCount;
@@ -185,7 +182,6 @@ void TakeVia(TVia* V)
     TRouteRunState& S = RouteRunState;
     ClearViaSites(V);
     CallRedrawHook(&TRedrawHooks::HideVia, V);
-    RemoveFromSpatialIndex(sx_Via, V);
     UnlinkVia(V);
     Push(MazePass.RippedVias, V);
     --S.PassViaCount;
@@ -389,30 +385,24 @@ void RestoreConnectionRouting(TConnection* Conn)
     for (TTrack* T = nullptr; TakeFromList(MazePass.RippedTracks, Conn, T);) {
         RasteriseTrack(T->X1, T->Y1, T->X2, T->Y2, RouteTrackWidth, T->Layer);
         AddTrackHugging(T->X1, T->Y1, T->X2, T->Y2, T->Layer, 1);
-        if (InsertTrack(T)) {
-            SpatialIndexInsert(sx_Track, T, true);
+        if (InsertTrack(T))
             NoteCopperLaid(T);
-        }
         CallRedrawHook(&TRedrawHooks::ShowTrack, T);
         ++S.PassTrackCount;
         ++S.TotalTrackCount;
     }
     for (TArc* A = nullptr; TakeFromList(MazePass.RippedArcs, Conn, A);) {
         PaintArcCells(A);
-        if (InsertArc(A)) {
-            SpatialIndexInsert(sx_Arc, A, true);
+        if (InsertArc(A))
             NoteCopperLaid(A);
-        }
         CallRedrawHook(&TRedrawHooks::ShowArc, A);
         ++S.PassArcCount;
         ++S.TotalArcCount;
     }
     for (TVia* V = nullptr; TakeFromList(MazePass.RippedVias, Conn, V);) {
         RasteriseVia(V->X, V->Y, RouteViaSize, GetViaStartLayer(V), GetViaEndLayer(V));
-        if (InsertVia(V)) {
-            SpatialIndexInsert(sx_Via, V, true);
+        if (InsertVia(V))
             NoteCopperLaid(V);
-        }
         CallRedrawHook(&TRedrawHooks::ShowVia, V);
         ++S.PassViaCount;
         ++S.TotalViaCount;

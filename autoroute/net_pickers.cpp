@@ -47,27 +47,18 @@ bool FindNetByName(const std::string& Name, TNet*& Net)
 
 bool AskOrCreateNet(TNet*& Net)
 {
-    std::string Answer = Net && !Net->Name.empty() ? Net->Name : "?";
-    Net = nullptr;
-    for (;;) {
-        if (!PromptNetName(Answer))
-            return false;
-        if (!Answer.empty() && Answer[0] == '?' && !PickNetFromList(Answer))
-            return false;
-        if (FindNetByName(Answer, Net))
-            return true;
+    return AskNetByNameOr(Net, [](const std::string& Name, TNet*& Made) {
         if (!ConfirmCreateNet())
-            continue;
-        TNet* Made = AddNet();
-        if (!Made)
             return false;
+        Made = AddNet();
+        if (!Made)
+            return true;
         RecordInsertion(uo_Net, Made);
         Made->NodeList = nullptr;
         Made->ConnectionList = nullptr;
-        Made->Name = Answer.substr(0, NetNameMax);
-        Net = Made;
+        Made->Name = Name.substr(0, NetNameMax);
         return true;
-    }
+    });
 }
 
 void FindPadInComponent(TPad*& Pad, const TComponent* Comp, const std::string& PinName)

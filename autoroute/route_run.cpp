@@ -9,7 +9,6 @@
 #include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/redraw_hooks.h"
-#include "model/spatial_index.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/clearance_kernel.h"
@@ -108,12 +107,12 @@ TCoord SnapNearest(TCoord X, TCoord Origin)
     return std::int64_t(X) - Down < std::int64_t(Up) - X ? Down : Up;
 }
 
-void FinishRouterPrimitive(TPrimitive* P, TUndoObjectKind Kind, TSpatialKind IndexKind)
+// The board's insert has already given the primitive its leaf in a routing run's index.
+void FinishRouterPrimitive(TPrimitive* P, TUndoObjectKind Kind)
 {
     if (UndoRecording)
         RecordInsertion(Kind, P);
     P->Index = 0;
-    SpatialIndexInsert(IndexKind, P, true);
 }
 
 bool TestViaLayer(TClearanceShape& Shape, TLayer Layer)
@@ -285,7 +284,7 @@ void CreateRouterTrack(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TLayer Layer)
     CallRedrawHook(&TRedrawHooks::ShowTrack, T);
     ++S.PassTrackCount;
     ++S.TotalTrackCount;
-    FinishRouterPrimitive(T, uo_Track, sx_Track);
+    FinishRouterPrimitive(T, uo_Track);
     NoteCopperLaid(T);
 }
 
@@ -311,7 +310,7 @@ void CreateRouterVia(TCoord X, TCoord Y, TLayer LayerA, TLayer LayerB)
     CallRedrawHook(&TRedrawHooks::ShowVia, V);
     ++S.PassViaCount;
     ++S.TotalViaCount;
-    FinishRouterPrimitive(V, uo_Via, sx_Via);
+    FinishRouterPrimitive(V, uo_Via);
     NoteCopperLaid(V);
 }
 
@@ -341,7 +340,7 @@ void CreateRouterPad(TCoord X, TCoord Y, std::uint8_t PlaneConnection)
     CallRedrawHook(&TRedrawHooks::ShowPad, P);
     ++S.PassPadCount;
     ++S.TotalPadCount;
-    FinishRouterPrimitive(P, uo_Pad, sx_Pad);
+    FinishRouterPrimitive(P, uo_Pad);
 }
 
 TArc* CreateRouterArc(TCoord CX, TCoord CY, TCoord Radius, double StartAngle, double EndAngle, TLayer Layer)
@@ -365,7 +364,7 @@ TArc* CreateRouterArc(TCoord CX, TCoord CY, TCoord Radius, double StartAngle, do
     CallRedrawHook(&TRedrawHooks::ShowArc, A);
     ++S.PassArcCount;
     ++S.TotalArcCount;
-    FinishRouterPrimitive(A, uo_Arc, sx_Arc);
+    FinishRouterPrimitive(A, uo_Arc);
     NoteCopperLaid(A);
     return A;
 }

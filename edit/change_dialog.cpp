@@ -68,7 +68,18 @@ constexpr const char* SpecialStrings[] = { ".LAYER_NAME", ".PCB_FILE_NAME", ".PC
     ".FILL_COUNT", ".HOLE_COUNT", ".NET_COUNT", ".PAD_COUNT", ".STRING_COUNT", ".TRACK_COUNT", ".VIA_COUNT" };
 
 // The net colour swatch, an owner-drawn button.
-constexpr int ColorSwatchId = 181;
+constexpr int ColorSwatchId = Dlg::Change::Color;
+// Controls that several change templates number alike beyond their value fields, by the names of one that has
+// them: the relief entry buttons, the scope buttons, the net's end nodes, the component wildcard and the
+// options button.
+constexpr int ReliefEntries4 = Dlg::ChangePadstack::N4;
+constexpr int ReliefEntries2 = Dlg::ChangePadstack::N2;
+constexpr int ThisItemOnly = Dlg::ChangePad::ThisItemOnly;
+constexpr int ChangeAllMatched = Dlg::ChangePad::ChangeAllMatched;
+constexpr int SourceNode = Dlg::ChangeNet::SourceNode;
+constexpr int TerminalNode = Dlg::ChangeNet::TerminalNode;
+constexpr int WildcardEdit = Dlg::ChangeComponent::Wildcard;
+constexpr int OptionsButton = Dlg::ChangePad::Options;
 
 // The message that arrives after every notification the filling posted.
 constexpr std::uint32_t WM_CHANGE_SETUP_DONE = WM_USER + 0x27;
@@ -79,7 +90,7 @@ public:
         : TBaseDialog(Parent, Resource)
         , Caption(Caption)
     {
-        BindCommand(501, &TChangeDialog::Options);
+        BindCommand(OptionsButton, &TChangeDialog::Options);
         BindCommand(cr_DesignatorButton, &TChangeDialog::DesignatorButton);
         BindCommand(cr_CommentButton, &TChangeDialog::CommentButton);
         BindCommand(cr_PadStackButton, &TChangeDialog::PadStackButton);
@@ -134,14 +145,14 @@ void TChangeDialog::SetupWindow()
     for (int Id = 301; Id <= 400; ++Id)
         if (Has(Id))
             CheckDlgButton(D, Id, F.CopyAttr(Id) ? BST_CHECKED : BST_UNCHECKED);
-    if (Has(351) && Has(352))
-        CheckRadioButton(D, 351, 352, F.ReliefEntries == 2 ? 352 : 351);
-    if (Has(179))
-        CheckDlgButton(D, 179, F.Locked ? BST_CHECKED : BST_UNCHECKED);
-    if (Has(185))
-        CheckDlgButton(D, 185, F.PrimitivesLocked ? BST_CHECKED : BST_UNCHECKED);
-    if (Has(401) && Has(402))
-        CheckRadioButton(D, 401, 402, 401);
+    if (Has(ReliefEntries4) && Has(ReliefEntries2))
+        CheckRadioButton(D, ReliefEntries4, ReliefEntries2, F.ReliefEntries == 2 ? ReliefEntries2 : ReliefEntries4);
+    if (Has(Dlg::Change::Locked))
+        CheckDlgButton(D, Dlg::Change::Locked, F.Locked ? BST_CHECKED : BST_UNCHECKED);
+    if (Has(Dlg::Change::PrimitivesLocked))
+        CheckDlgButton(D, Dlg::Change::PrimitivesLocked, F.PrimitivesLocked ? BST_CHECKED : BST_UNCHECKED);
+    if (Has(ThisItemOnly) && Has(ChangeAllMatched))
+        CheckRadioButton(D, ThisItemOnly, ChangeAllMatched, ThisItemOnly);
 
     for (int Id = 201; Id <= 300; ++Id) {
         if (!Has(Id))
@@ -155,43 +166,43 @@ void TChangeDialog::SetupWindow()
         SetDlgItemCurSel(D, Id, F.MatchBy(Id));
     }
 
-    FillMenuItems(121, "POPUP_LAYERS");
-    if (Has(172)) {
-        AddDlgItemString(D, 172, "No Net");
-        ForEachNet([D](TNet* Net) { AddDlgItemString(D, 172, Net->Name); });
+    FillMenuItems(Dlg::Change::Layer, "POPUP_LAYERS");
+    if (Has(Dlg::Change::Net)) {
+        AddDlgItemString(D, Dlg::Change::Net, "No Net");
+        ForEachNet([D](TNet* Net) { AddDlgItemString(D, Dlg::Change::Net, Net->Name); });
     }
-    if (Has(182))
+    if (Has(Dlg::Change::Layer182))
         for (const char* Item :
             { "Signal Layers Only", "Internal Plane 1", "Internal Plane 2", "Internal Plane 3", "Internal Plane 4" })
-            AddDlgItemString(D, 182, Item);
-    if (Has(183))
+            AddDlgItemString(D, Dlg::Change::Layer182, Item);
+    if (Has(Dlg::Change::Connection))
         for (const char* Item : { "No Connection", "Relief Connections", "Direct Connections" })
-            AddDlgItemString(D, 183, Item);
-    for (int Id : { 122, 165, 168, 171 })
+            AddDlgItemString(D, Dlg::Change::Connection, Item);
+    for (int Id : { 122, Dlg::Change::TopShape, Dlg::Change::MidShape, Dlg::Change::BotShape })
         FillMenuItems(Id, "POPUP_PAD_SHAPE");
-    FillMenuItems(123, "POPUP_APER_SHAPE");
-    FillMenuItems(125, "POPUP_PWR_GND");
-    FillMenuItems(126, "POPUP_LAYER_PAIR");
-    FillMenuItems(128, "POPUP_OPTIMIZE");
-    FillMenuItems(127, "POPUP_PRIORITY");
-    FillMenuItems(129, "POPUP_APER_USE");
-    FillMenuItems(130, "POPUP_SMD_PAD_TYPE_LAYER");
-    FillMenuItems(133, "POPUP_SMD_LAYER");
-    if (Has(134)) {
-        AddDlgItemString(D, 134, GetMenuItemText("POPUP_SELECTION_MATCH", 2));
-        AddDlgItemString(D, 134, GetMenuItemText("POPUP_SELECTION_MATCH", 1));
+    FillMenuItems(Dlg::Change::Shape, "POPUP_APER_SHAPE");
+    FillMenuItems(Dlg::Change::PwrGnd125, "POPUP_PWR_GND");
+    FillMenuItems(Dlg::Change::LayerPair, "POPUP_LAYER_PAIR");
+    FillMenuItems(Dlg::Change::OptimizeMethod, "POPUP_OPTIMIZE");
+    FillMenuItems(Dlg::Change::RoutingPriority, "POPUP_PRIORITY");
+    FillMenuItems(Dlg::Change::UseFor, "POPUP_APER_USE");
+    FillMenuItems(Dlg::Change::LayerType, "POPUP_SMD_PAD_TYPE_LAYER");
+    FillMenuItems(Dlg::Change::Layer133, "POPUP_SMD_LAYER");
+    if (Has(Dlg::Change::Selection)) {
+        AddDlgItemString(D, Dlg::Change::Selection, GetMenuItemText("POPUP_SELECTION_MATCH", 2));
+        AddDlgItemString(D, Dlg::Change::Selection, GetMenuItemText("POPUP_SELECTION_MATCH", 1));
     }
-    FillMenuItems(124, "POPUP_FONT");
-    FillMenuItems(132, "POPUP_TEXT_SHOW");
-    if (Has(180))
+    FillMenuItems(Dlg::Change::Font, "POPUP_FONT");
+    FillMenuItems(Dlg::Change::ShowHide, "POPUP_TEXT_SHOW");
+    if (Has(Dlg::Change::Special))
         for (const char* Item : SpecialStrings)
-            AddDlgItemString(D, 180, Item);
+            AddDlgItemString(D, Dlg::Change::Special, Item);
 
     for (int Id = 101; Id <= 103; ++Id)
         if (Has(Id))
             SetDlgItemText(D, Id, F.Text(Id));
-    if (Has(603))
-        SetDlgItemText(D, 603, F.Wildcard);
+    if (Has(WildcardEdit))
+        SetDlgItemText(D, WildcardEdit, F.Wildcard);
 
     bool Imperial = IsBoardImperialUnits();
     for (int Id = 111; Id <= 187; ++Id) {
@@ -202,29 +213,30 @@ void TChangeDialog::SetupWindow()
             Text = "+" + Text;
         SetDlgItemText(D, Id, Text);
     }
-    if (Has(142))
-        SetDlgItemText(D, 142, std::to_string(F.Value(Dlg::Change::ClassNumber)));
+    if (Has(Dlg::Change::ClassNumber))
+        SetDlgItemText(D, Dlg::Change::ClassNumber, std::to_string(F.Value(Dlg::Change::ClassNumber)));
     auto ShowAngle = [D](int Id, double A) {
         char Buffer[64];
         std::snprintf(Buffer, sizeof Buffer, "%4.3f", A);
         SetDlgItemText(D, Id, Buffer);
     };
-    if (Has(154))
-        ShowAngle(154, F.StartAngle);
-    if (Has(155))
-        ShowAngle(155, F.EndAngle);
-    if (Has(160))
-        ShowAngle(160, F.Rotation);
-    for (int Id : { 161, 162 })
+    if (Has(Dlg::Change::StartAngle))
+        ShowAngle(Dlg::Change::StartAngle, F.StartAngle);
+    if (Has(Dlg::Change::EndAngle))
+        ShowAngle(Dlg::Change::EndAngle, F.EndAngle);
+    if (Has(Dlg::Change::Rotation))
+        ShowAngle(Dlg::Change::Rotation, F.Rotation);
+    for (int Id : { Dlg::Change::MirrorImage, Dlg::Change::IncludeArcsInGlobalEdit })
         if (Has(Id))
             CheckDlgButton(D, Id, F.Value(Id) ? BST_CHECKED : BST_UNCHECKED);
-    if (Has(188) && Has(351) && Has(352))
-        CheckRadioButton(D, 351, 352, F.Value(Dlg::Change::Edit188) == 2 ? 352 : 351);
+    if (Has(Dlg::Change::Edit188) && Has(ReliefEntries4) && Has(ReliefEntries2))
+        CheckRadioButton(
+            D, ReliefEntries4, ReliefEntries2, F.Value(Dlg::Change::Edit188) == 2 ? ReliefEntries2 : ReliefEntries4);
     F.Color = F.Value(ColorSwatchId);
-    if (Has(184))
-        CheckDlgButton(D, 184, BST_UNCHECKED);
-    if (Has(135))
-        CheckDlgButton(D, 135, BST_UNCHECKED);
+    if (Has(Dlg::Change::Reset))
+        CheckDlgButton(D, Dlg::Change::Reset, BST_UNCHECKED);
+    if (Has(Dlg::Change::UpdatePatternFromLibrary))
+        CheckDlgButton(D, Dlg::Change::UpdatePatternFromLibrary, BST_UNCHECKED);
     F.ResetRotation = false;
     F.UpdateFromLibrary = false;
 
@@ -233,14 +245,15 @@ void TChangeDialog::SetupWindow()
             continue;
         SetDlgItemCurSel(D, Id, F.Value(Id));
     }
-    if (Has(182))
-        SetDlgItemCurSel(D, 182, F.Value(Dlg::Change::Layer182) >= 27 ? 0 : F.Value(Dlg::Change::Layer182) - 22);
-    if (Has(183))
-        SetDlgItemCurSel(D, 183, F.Value(Dlg::Change::Connection));
-    if (Has(555))
-        SetDlgItemText(D, 555, F.SourceNode);
-    if (Has(556))
-        SetDlgItemText(D, 556, F.TerminalNode);
+    if (Has(Dlg::Change::Layer182))
+        SetDlgItemCurSel(
+            D, Dlg::Change::Layer182, F.Value(Dlg::Change::Layer182) >= 27 ? 0 : F.Value(Dlg::Change::Layer182) - 22);
+    if (Has(Dlg::Change::Connection))
+        SetDlgItemCurSel(D, Dlg::Change::Connection, F.Value(Dlg::Change::Connection));
+    if (Has(SourceNode))
+        SetDlgItemText(D, SourceNode, F.SourceNode);
+    if (Has(TerminalNode))
+        SetDlgItemText(D, TerminalNode, F.TerminalNode);
     // The notifications of the filling are queued; ticking starts after the last of them.
     PostMessage(D, WM_CHANGE_SETUP_DONE, 0, 0);
 }
@@ -255,9 +268,9 @@ void TChangeDialog::DefaultProcessing(Message& Msg)
         if (Ticks && Has(Id + 200))
             CheckDlgButton(Handle(), Id + 200, BST_CHECKED);
         if (Id == 180 && Code == CBN_SELCHANGE) {
-            int N = GetDlgItemCurSel(Handle(), 180);
+            int N = GetDlgItemCurSel(Handle(), Dlg::Change::Special);
             if (N >= 0)
-                SetDlgItemText(Handle(), 101, GetDlgItemString(Handle(), 180, N));
+                SetDlgItemText(Handle(), Dlg::Change::Designator, GetDlgItemString(Handle(), Dlg::Change::Special, N));
         }
     }
     TBaseDialog::DefaultProcessing(Msg);
@@ -279,14 +292,14 @@ void TChangeDialog::ReadControls()
     for (int Id = 101; Id <= 103; ++Id)
         if (Has(Id))
             F.Text(Id) = GetDlgItemText(D, Id, 255);
-    if (Has(603))
-        F.Wildcard = UpperCaseText(GetDlgItemText(D, 603, 20));
-    if (Has(352))
-        F.ReliefEntries = IsDlgButtonChecked(D, 352) == BST_CHECKED ? 2 : 4;
-    if (Has(179))
-        F.Locked = IsDlgButtonChecked(D, 179) == BST_CHECKED;
-    if (Has(185))
-        F.PrimitivesLocked = IsDlgButtonChecked(D, 185) == BST_CHECKED;
+    if (Has(WildcardEdit))
+        F.Wildcard = UpperCaseText(GetDlgItemText(D, WildcardEdit, 20));
+    if (Has(ReliefEntries2))
+        F.ReliefEntries = IsDlgButtonChecked(D, ReliefEntries2) == BST_CHECKED ? 2 : 4;
+    if (Has(Dlg::Change::Locked))
+        F.Locked = IsDlgButtonChecked(D, Dlg::Change::Locked) == BST_CHECKED;
+    if (Has(Dlg::Change::PrimitivesLocked))
+        F.PrimitivesLocked = IsDlgButtonChecked(D, Dlg::Change::PrimitivesLocked) == BST_CHECKED;
 
     for (int Id = 111; Id <= 187; ++Id) {
         if (!IsLengthId(Id) || !Has(Id))
@@ -319,27 +332,27 @@ void TChangeDialog::ReadControls()
         if (N >= 0)
             F.Value(Id) = N;
     }
-    if (Has(142)) {
+    if (Has(Dlg::Change::ClassNumber)) {
         // A 16-bit field: a number beyond it keeps the old value rather than wrap.
         std::int32_t V = F.Value(Dlg::Change::ClassNumber);
-        if (TextToInteger(GetDlgItemText(D, 142, 20), V) && V >= -32768 && V <= 32767)
+        if (TextToInteger(GetDlgItemText(D, Dlg::Change::ClassNumber, 20), V) && V >= -32768 && V <= 32767)
             F.Value(Dlg::Change::ClassNumber) = V;
     }
-    if (Has(188) && Has(352))
-        F.Value(Dlg::Change::Edit188) = IsDlgButtonChecked(D, 352) == BST_CHECKED ? 2 : 4;
+    if (Has(Dlg::Change::Edit188) && Has(ReliefEntries2))
+        F.Value(Dlg::Change::Edit188) = IsDlgButtonChecked(D, ReliefEntries2) == BST_CHECKED ? 2 : 4;
     if (Has(ColorSwatchId))
         F.Value(ColorSwatchId) = F.Color;
-    if (Has(182)) {
-        int N = GetDlgItemCurSel(D, 182);
+    if (Has(Dlg::Change::Layer182)) {
+        int N = GetDlgItemCurSel(D, Dlg::Change::Layer182);
         if (N >= 0)
             F.Value(Dlg::Change::Layer182) = N == 0 ? 34 : N + 22;
     }
-    if (Has(183)) {
-        int N = GetDlgItemCurSel(D, 183);
+    if (Has(Dlg::Change::Connection)) {
+        int N = GetDlgItemCurSel(D, Dlg::Change::Connection);
         if (N >= 0)
             F.Value(Dlg::Change::Connection) = N;
     }
-    for (int Id : { 161, 162 })
+    for (int Id : { Dlg::Change::MirrorImage, Dlg::Change::IncludeArcsInGlobalEdit })
         if (Has(Id))
             F.Value(Id) = IsDlgButtonChecked(D, Id) == BST_CHECKED ? 1 : 0;
     auto ReadAngle = [D, this](int Id, double& A) {
@@ -353,15 +366,15 @@ void TChangeDialog::ReadControls()
     ReadAngle(155, F.EndAngle);
     ReadAngle(160, F.Rotation);
     NormalizeAngle(F.Rotation);
-    if (Has(184))
-        F.ResetRotation = IsDlgButtonChecked(D, 184) == BST_CHECKED;
-    if (Has(135))
-        F.UpdateFromLibrary = IsDlgButtonChecked(D, 135) == BST_CHECKED;
-    F.ChangeAllMatched = Has(402) && IsDlgButtonChecked(D, 402) == BST_CHECKED;
-    if (Has(555))
-        F.SourceNode = GetDlgItemText(D, 555, 80);
-    if (Has(556))
-        F.TerminalNode = GetDlgItemText(D, 556, 80);
+    if (Has(Dlg::Change::Reset))
+        F.ResetRotation = IsDlgButtonChecked(D, Dlg::Change::Reset) == BST_CHECKED;
+    if (Has(Dlg::Change::UpdatePatternFromLibrary))
+        F.UpdateFromLibrary = IsDlgButtonChecked(D, Dlg::Change::UpdatePatternFromLibrary) == BST_CHECKED;
+    F.ChangeAllMatched = Has(ChangeAllMatched) && IsDlgButtonChecked(D, ChangeAllMatched) == BST_CHECKED;
+    if (Has(SourceNode))
+        F.SourceNode = GetDlgItemText(D, SourceNode, 80);
+    if (Has(TerminalNode))
+        F.TerminalNode = GetDlgItemText(D, TerminalNode, 80);
 }
 
 void TChangeDialog::Ok(Message& Msg)
@@ -380,8 +393,8 @@ void TChangeDialog::Cancel(Message& Msg)
 
 void TChangeDialog::Options(Message& Msg)
 {
-    if (Has(401) && Has(402))
-        CheckRadioButton(Handle(), 401, 402, 402);
+    if (Has(ThisItemOnly) && Has(ChangeAllMatched))
+        CheckRadioButton(Handle(), ThisItemOnly, ChangeAllMatched, ChangeAllMatched);
     ExpandClicked(Msg);
 }
 

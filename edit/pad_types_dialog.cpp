@@ -6,6 +6,7 @@
 #include "files/pad_types.h"
 #include "model/session_settings.h"
 #include "platform/controls.h"
+#include "resources/dialog_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -15,9 +16,11 @@
 
 namespace {
 
-constexpr int ListId = 101;
-constexpr int StartId = 202;
-constexpr int IncrementId = 201;
+constexpr int ListId = Dlg::PadLibrary::Listbox101;
+constexpr int StartId = Dlg::PadLibrary::Starting;
+constexpr int IncrementId = Dlg::PadLibrary::Increment;
+// A command that fills the list again; no control of the template carries it.
+constexpr int RefillListCommand = 110;
 
 class TPadTypesDialog : public TBaseDialog {
 public:
@@ -28,15 +31,15 @@ public:
             if (HiWord(M.wparam) == LBN_DBLCLK)
                 Guarded(&TPadTypesDialog::Edit);
         });
-        BindCommand(102, [this](Message&) { Guarded(&TPadTypesDialog::New); });
-        BindCommand(103, [this](Message&) { Guarded(&TPadTypesDialog::Delete); });
-        BindCommand(104, [this](Message&) { Guarded(&TPadTypesDialog::Rename); });
-        BindCommand(105, [this](Message&) { Guarded(&TPadTypesDialog::Load); });
-        BindCommand(106, [this](Message&) { Guarded(&TPadTypesDialog::Save); });
-        BindCommand(107, [this](Message&) { Guarded(&TPadTypesDialog::Merge); });
-        BindCommand(108, [this](Message&) { Guarded(&TPadTypesDialog::Clear); });
-        BindCommand(109, [this](Message&) { Guarded(&TPadTypesDialog::Edit); });
-        BindCommand(110, [this](Message&) { FillList(); });
+        BindCommand(Dlg::PadLibrary::New, [this](Message&) { Guarded(&TPadTypesDialog::New); });
+        BindCommand(Dlg::PadLibrary::Delete, [this](Message&) { Guarded(&TPadTypesDialog::Delete); });
+        BindCommand(Dlg::PadLibrary::Rename, [this](Message&) { Guarded(&TPadTypesDialog::Rename); });
+        BindCommand(Dlg::PadLibrary::Load, [this](Message&) { Guarded(&TPadTypesDialog::Load); });
+        BindCommand(Dlg::PadLibrary::Save, [this](Message&) { Guarded(&TPadTypesDialog::Save); });
+        BindCommand(Dlg::PadLibrary::Merge, [this](Message&) { Guarded(&TPadTypesDialog::Merge); });
+        BindCommand(Dlg::PadLibrary::Clear, [this](Message&) { Guarded(&TPadTypesDialog::Clear); });
+        BindCommand(Dlg::PadLibrary::Edit, [this](Message&) { Guarded(&TPadTypesDialog::Edit); });
+        BindCommand(RefillListCommand, [this](Message&) { FillList(); });
     }
 
     void SetupWindow() override

@@ -3,14 +3,18 @@
 
 #include "model/container_detail.h"
 
+#include "model/factory.h"
 #include "model/model_hooks.h"
 #include "model/primitive_access.h"
+#include "model/spatial_index.h"
 #include "model/track_window_index.h"
+#include "model/undo_journal.h"
 #include "services/services.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 TTrackListKind WalkTrackList = tl_None;
 std::int16_t WalkTrackBucket = -1;
@@ -115,90 +119,128 @@ TNet* NetOfNode(const TNode* Node)
 
 } // namespace
 
-bool InsertComponentTrack(TTrack* Track, TComponent* Component)
+namespace {
+
+// The containers themselves; the public forms below also keep a board's spatial index in step.
+bool FileTrack(TTrack* Track);
+bool FileComponentTrack(TTrack* Track, TComponent* Component);
+void DelistTrack(TTrack* Track);
+void DelistComponentTrack(TTrack* Track, TComponent* Component);
+bool FileVia(TVia* Via);
+bool FileComponentVia(TVia* Via, TComponent* Component);
+void DelistVia(TVia* Via);
+void DelistComponentVia(TVia* Via, TComponent* Component);
+bool FilePad(TPad* Pad);
+bool FileComponentPad(TPad* Pad, TComponent* Component);
+void DelistPad(TPad* Pad);
+void DelistComponentPad(TPad* Pad, TComponent* Component);
+bool FileFill(TFill* Fill);
+bool FileComponentFill(TFill* Fill, TComponent* Component);
+void DelistFill(TFill* Fill);
+void DelistComponentFill(TFill* Fill, TComponent* Component);
+bool FileArc(TArc* Arc);
+bool FileComponentArc(TArc* Arc, TComponent* Component);
+void DelistArc(TArc* Arc);
+void DelistComponentArc(TArc* Arc, TComponent* Component);
+bool FileString(TStringPrim* Str);
+bool FileComponentString(TStringPrim* Str, TComponent* Component);
+void DelistString(TStringPrim* Str);
+void DelistComponentString(TStringPrim* Str, TComponent* Component);
+
+// A primitive that went into a list gets its leaf; one that a list refused has none.
+bool KeptInIndex(TSpatialKind Kind, TPrimitive* Prim, bool Linked)
+{
+    if (Linked)
+        KeepIndexedOnInsert(Kind, Prim);
+    else
+        KeepIndexedOnUnlink(Kind, Prim);
+    return Linked;
+}
+
+bool FileComponentTrack(TTrack* Track, TComponent* Component)
 {
     if (!Track)
         return false;
     if (!Component) {
         Track->Component = nullptr;
-        return InsertTrack(Track);
+        return FileTrack(Track);
     }
     Track->Component = Component;
     PushHead(Component->TrackList, Track);
     return true;
 }
 
-bool InsertComponentPad(TPad* Pad, TComponent* Component)
+bool FileComponentPad(TPad* Pad, TComponent* Component)
 {
     if (!Pad)
         return false;
     if (!Component) {
         Pad->Component = nullptr;
-        return InsertPad(Pad);
+        return FilePad(Pad);
     }
     Pad->Component = Component;
     PushHead(Component->PadList, Pad);
     return true;
 }
 
-bool InsertComponentVia(TVia* Via, TComponent* Component)
+bool FileComponentVia(TVia* Via, TComponent* Component)
 {
     if (!Via)
         return false;
     if (!Component) {
         Via->Component = nullptr;
-        return InsertVia(Via);
+        return FileVia(Via);
     }
     Via->Component = Component;
     PushHead(Component->ViaList, Via);
     return true;
 }
 
-bool InsertComponentArc(TArc* Arc, TComponent* Component)
+bool FileComponentArc(TArc* Arc, TComponent* Component)
 {
     if (!Arc)
         return false;
     if (!Component) {
         Arc->Component = nullptr;
-        return InsertArc(Arc);
+        return FileArc(Arc);
     }
     Arc->Component = Component;
     PushHead(Component->ArcList, Arc);
     return true;
 }
 
-bool InsertComponentFill(TFill* Fill, TComponent* Component)
+bool FileComponentFill(TFill* Fill, TComponent* Component)
 {
     if (!Fill)
         return false;
     if (!Component) {
         Fill->Component = nullptr;
-        return InsertFill(Fill);
+        return FileFill(Fill);
     }
     Fill->Component = Component;
     PushHead(Component->FillList, Fill);
     return true;
 }
 
-bool InsertComponentString(TStringPrim* Str, TComponent* Component)
+bool FileComponentString(TStringPrim* Str, TComponent* Component)
 {
     if (!Str)
         return false;
     if (!Component) {
         Str->Component = nullptr;
-        return InsertString(Str);
+        return FileString(Str);
     }
     Str->Component = Component;
     PushHead(Component->StringList, Str);
     return true;
 }
 
-bool InsertTrack(TTrack* Track)
+bool FileTrack(TTrack* Track)
 {
     if (!Track)
         return false;
     if (Track->Component)
-        return InsertComponentTrack(Track, Track->Component);
+        return FileComponentTrack(Track, Track->Component);
     if (!CurrentBoard)
         return false;
     Track->Prev = nullptr;
@@ -238,36 +280,36 @@ bool InsertTrack(TTrack* Track)
     return true;
 }
 
-bool InsertVia(TVia* Via)
+bool FileVia(TVia* Via)
 {
     if (!Via)
         return false;
     if (Via->Component)
-        return InsertComponentVia(Via, Via->Component);
+        return FileComponentVia(Via, Via->Component);
     if (!CurrentBoard)
         return false;
     PushHead(CurrentBoard->ViaBuckets[static_cast<std::size_t>(ClampedBucket(Via->X))], Via);
     return true;
 }
 
-bool InsertPad(TPad* Pad)
+bool FilePad(TPad* Pad)
 {
     if (!Pad)
         return false;
     if (Pad->Component)
-        return InsertComponentPad(Pad, Pad->Component);
+        return FileComponentPad(Pad, Pad->Component);
     if (!CurrentBoard || !IsBoardLayer(Pad->Layer))
         return false;
     PushHead(CurrentBoard->PadLists[static_cast<std::size_t>(Pad->Layer)], Pad);
     return true;
 }
 
-bool InsertFill(TFill* Fill)
+bool FileFill(TFill* Fill)
 {
     if (!Fill)
         return false;
     if (Fill->Component)
-        return InsertComponentFill(Fill, Fill->Component);
+        return FileComponentFill(Fill, Fill->Component);
     if (!CurrentBoard || !IsBoardLayer(Fill->Layer))
         return false;
     SetFillCorners(Fill, Fill->X1, Fill->Y1, Fill->X2, Fill->Y2);
@@ -275,12 +317,12 @@ bool InsertFill(TFill* Fill)
     return true;
 }
 
-bool InsertArc(TArc* Arc)
+bool FileArc(TArc* Arc)
 {
     if (!Arc)
         return false;
     if (Arc->Component)
-        return InsertComponentArc(Arc, Arc->Component);
+        return FileComponentArc(Arc, Arc->Component);
     if (!CurrentBoard || !IsBoardLayer(Arc->Layer))
         return false;
     UpdateArcEndPoints(Arc);
@@ -288,17 +330,175 @@ bool InsertArc(TArc* Arc)
     return true;
 }
 
-bool InsertString(TStringPrim* Str)
+bool FileString(TStringPrim* Str)
 {
     if (!Str)
         return false;
     if (Str->Component)
-        return InsertComponentString(Str, Str->Component);
+        return FileComponentString(Str, Str->Component);
     if (!CurrentBoard || !IsBoardLayer(Str->Layer))
         return false;
     PushHead(CurrentBoard->StringLists[static_cast<std::size_t>(Str->Layer)], Str);
     return true;
 }
+
+void DelistComponentTrack(TTrack* Track, TComponent* Component)
+{
+    if (!Track)
+        return;
+    if (!Component) {
+        Track->Component = nullptr;
+        DelistTrack(Track);
+        return;
+    }
+    UnlinkWithHead(Track, &Component->TrackList);
+}
+
+void DelistComponentPad(TPad* Pad, TComponent* Component)
+{
+    if (!Pad)
+        return;
+    if (!Component) {
+        Pad->Component = nullptr;
+        DelistPad(Pad);
+        return;
+    }
+    UnlinkWithHead(Pad, &Component->PadList);
+}
+
+void DelistComponentVia(TVia* Via, TComponent* Component)
+{
+    if (!Via)
+        return;
+    if (!Component) {
+        Via->Component = nullptr;
+        DelistVia(Via);
+        return;
+    }
+    UnlinkWithHead(Via, &Component->ViaList);
+}
+
+void DelistComponentArc(TArc* Arc, TComponent* Component)
+{
+    if (!Arc)
+        return;
+    if (!Component) {
+        Arc->Component = nullptr;
+        DelistArc(Arc);
+        return;
+    }
+    UnlinkWithHead(Arc, &Component->ArcList);
+}
+
+void DelistComponentFill(TFill* Fill, TComponent* Component)
+{
+    if (!Fill)
+        return;
+    if (!Component) {
+        Fill->Component = nullptr;
+        DelistFill(Fill);
+        return;
+    }
+    UnlinkWithHead(Fill, &Component->FillList);
+}
+
+void DelistComponentString(TStringPrim* Str, TComponent* Component)
+{
+    if (!Str)
+        return;
+    if (!Component) {
+        Str->Component = nullptr;
+        DelistString(Str);
+        return;
+    }
+    UnlinkWithHead(Str, &Component->StringList);
+    if (Component->DesignatorString == Str)
+        Component->DesignatorString = nullptr;
+    if (Component->CommentString == Str)
+        Component->CommentString = nullptr;
+}
+
+void DelistTrack(TTrack* Track)
+{
+    if (!Track)
+        return;
+    if (Track->Component)
+        return DelistComponentTrack(Track, Track->Component);
+    if (!CurrentBoard)
+        return;
+    UnlinkWithHead(Track, Track->Prev ? nullptr : FindTrackHead(Track));
+    NoteTrackListChange();
+}
+
+void DelistVia(TVia* Via)
+{
+    if (!Via)
+        return;
+    if (Via->Component)
+        return DelistComponentVia(Via, Via->Component);
+    if (!CurrentBoard)
+        return;
+    TVia** Head = nullptr;
+    if (!Via->Prev) {
+        auto& Buckets = CurrentBoard->ViaBuckets;
+        if (WalkViaBucket >= 0 && WalkViaBucket < TrackBucketCount
+            && Buckets[static_cast<std::size_t>(WalkViaBucket)] == Via)
+            Head = &Buckets[static_cast<std::size_t>(WalkViaBucket)];
+        else
+            for (int B = 0; B < TrackBucketCount && !Head; ++B)
+                if (Buckets[static_cast<std::size_t>(B)] == Via) {
+                    WalkViaBucket = static_cast<std::int16_t>(B);
+                    Head = &Buckets[static_cast<std::size_t>(B)];
+                }
+    }
+    UnlinkWithHead(Via, Head);
+}
+
+void DelistPad(TPad* Pad)
+{
+    if (!Pad)
+        return;
+    if (Pad->Component)
+        return DelistComponentPad(Pad, Pad->Component);
+    if (!CurrentBoard)
+        return;
+    UnlinkWithHead(Pad, Pad->Prev ? nullptr : FindLayerHead(CurrentBoard->PadLists, Pad, WalkPadLayer));
+}
+
+void DelistFill(TFill* Fill)
+{
+    if (!Fill)
+        return;
+    if (Fill->Component)
+        return DelistComponentFill(Fill, Fill->Component);
+    if (!CurrentBoard)
+        return;
+    UnlinkWithHead(Fill, Fill->Prev ? nullptr : FindLayerHead(CurrentBoard->FillLists, Fill, WalkFillLayer));
+}
+
+void DelistArc(TArc* Arc)
+{
+    if (!Arc)
+        return;
+    if (Arc->Component)
+        return DelistComponentArc(Arc, Arc->Component);
+    if (!CurrentBoard)
+        return;
+    UnlinkWithHead(Arc, Arc->Prev ? nullptr : FindLayerHead(CurrentBoard->ArcLists, Arc, WalkArcLayer));
+}
+
+void DelistString(TStringPrim* Str)
+{
+    if (!Str)
+        return;
+    if (Str->Component)
+        return DelistComponentString(Str, Str->Component);
+    if (!CurrentBoard)
+        return;
+    UnlinkWithHead(Str, Str->Prev ? nullptr : FindLayerHead(CurrentBoard->StringLists, Str, WalkStringLayer));
+}
+
+} // namespace
 
 bool InsertPolygon(TPolygon* Polygon)
 {
@@ -356,168 +556,12 @@ bool InsertNode(TNode* Node)
     return true;
 }
 
-void UnlinkComponentTrack(TTrack* Track, TComponent* Component)
-{
-    if (!Track)
-        return;
-    if (!Component) {
-        Track->Component = nullptr;
-        UnlinkTrack(Track);
-        return;
-    }
-    UnlinkWithHead(Track, &Component->TrackList);
-}
-
-void UnlinkComponentPad(TPad* Pad, TComponent* Component)
-{
-    if (!Pad)
-        return;
-    if (!Component) {
-        Pad->Component = nullptr;
-        UnlinkPad(Pad);
-        return;
-    }
-    UnlinkWithHead(Pad, &Component->PadList);
-}
-
-void UnlinkComponentVia(TVia* Via, TComponent* Component)
-{
-    if (!Via)
-        return;
-    if (!Component) {
-        Via->Component = nullptr;
-        UnlinkVia(Via);
-        return;
-    }
-    UnlinkWithHead(Via, &Component->ViaList);
-}
-
-void UnlinkComponentArc(TArc* Arc, TComponent* Component)
-{
-    if (!Arc)
-        return;
-    if (!Component) {
-        Arc->Component = nullptr;
-        UnlinkArc(Arc);
-        return;
-    }
-    UnlinkWithHead(Arc, &Component->ArcList);
-}
-
-void UnlinkComponentFill(TFill* Fill, TComponent* Component)
-{
-    if (!Fill)
-        return;
-    if (!Component) {
-        Fill->Component = nullptr;
-        UnlinkFill(Fill);
-        return;
-    }
-    UnlinkWithHead(Fill, &Component->FillList);
-}
-
-void UnlinkComponentString(TStringPrim* Str, TComponent* Component)
-{
-    if (!Str)
-        return;
-    if (!Component) {
-        Str->Component = nullptr;
-        UnlinkString(Str);
-        return;
-    }
-    UnlinkWithHead(Str, &Component->StringList);
-    if (Component->DesignatorString == Str)
-        Component->DesignatorString = nullptr;
-    if (Component->CommentString == Str)
-        Component->CommentString = nullptr;
-}
-
-void UnlinkTrack(TTrack* Track)
-{
-    if (!Track)
-        return;
-    if (Track->Component)
-        return UnlinkComponentTrack(Track, Track->Component);
-    if (!CurrentBoard)
-        return;
-    UnlinkWithHead(Track, Track->Prev ? nullptr : FindTrackHead(Track));
-    NoteTrackListChange();
-}
-
 void RefileTrack(TTrack* Track)
 {
     if (!Track || Track->Component || !CurrentBoard || (!Track->Prev && !FindTrackHead(Track)))
         return;
     UnlinkTrack(Track);
     InsertTrack(Track);
-}
-
-void UnlinkVia(TVia* Via)
-{
-    if (!Via)
-        return;
-    if (Via->Component)
-        return UnlinkComponentVia(Via, Via->Component);
-    if (!CurrentBoard)
-        return;
-    TVia** Head = nullptr;
-    if (!Via->Prev) {
-        auto& Buckets = CurrentBoard->ViaBuckets;
-        if (WalkViaBucket >= 0 && WalkViaBucket < TrackBucketCount
-            && Buckets[static_cast<std::size_t>(WalkViaBucket)] == Via)
-            Head = &Buckets[static_cast<std::size_t>(WalkViaBucket)];
-        else
-            for (int B = 0; B < TrackBucketCount && !Head; ++B)
-                if (Buckets[static_cast<std::size_t>(B)] == Via) {
-                    WalkViaBucket = static_cast<std::int16_t>(B);
-                    Head = &Buckets[static_cast<std::size_t>(B)];
-                }
-    }
-    UnlinkWithHead(Via, Head);
-}
-
-void UnlinkPad(TPad* Pad)
-{
-    if (!Pad)
-        return;
-    if (Pad->Component)
-        return UnlinkComponentPad(Pad, Pad->Component);
-    if (!CurrentBoard)
-        return;
-    UnlinkWithHead(Pad, Pad->Prev ? nullptr : FindLayerHead(CurrentBoard->PadLists, Pad, WalkPadLayer));
-}
-
-void UnlinkFill(TFill* Fill)
-{
-    if (!Fill)
-        return;
-    if (Fill->Component)
-        return UnlinkComponentFill(Fill, Fill->Component);
-    if (!CurrentBoard)
-        return;
-    UnlinkWithHead(Fill, Fill->Prev ? nullptr : FindLayerHead(CurrentBoard->FillLists, Fill, WalkFillLayer));
-}
-
-void UnlinkArc(TArc* Arc)
-{
-    if (!Arc)
-        return;
-    if (Arc->Component)
-        return UnlinkComponentArc(Arc, Arc->Component);
-    if (!CurrentBoard)
-        return;
-    UnlinkWithHead(Arc, Arc->Prev ? nullptr : FindLayerHead(CurrentBoard->ArcLists, Arc, WalkArcLayer));
-}
-
-void UnlinkString(TStringPrim* Str)
-{
-    if (!Str)
-        return;
-    if (Str->Component)
-        return UnlinkComponentString(Str, Str->Component);
-    if (!CurrentBoard)
-        return;
-    UnlinkWithHead(Str, Str->Prev ? nullptr : FindLayerHead(CurrentBoard->StringLists, Str, WalkStringLayer));
 }
 
 void UnlinkPolygon(TPolygon* Polygon)
@@ -567,6 +611,120 @@ void UnlinkNode(TNode* Node)
     if (ModelHooks.LogEcoDeletePin)
         ModelHooks.LogEcoDeletePin(GetNodeRealPad(Node), Node->Component, NetOfNode(Node));
     UnlinkNodeQuietly(Node);
+}
+
+bool InsertTrack(TTrack* Track)
+{
+    return KeptInIndex(sx_Track, Track, FileTrack(Track));
+}
+bool InsertComponentTrack(TTrack* Track, TComponent* Component)
+{
+    return KeptInIndex(sx_Track, Track, FileComponentTrack(Track, Component));
+}
+void UnlinkTrack(TTrack* Track)
+{
+    DelistTrack(Track);
+    KeepIndexedOnUnlink(sx_Track, Track);
+}
+void UnlinkComponentTrack(TTrack* Track, TComponent* Component)
+{
+    DelistComponentTrack(Track, Component);
+    KeepIndexedOnUnlink(sx_Track, Track);
+}
+
+bool InsertVia(TVia* Via)
+{
+    return KeptInIndex(sx_Via, Via, FileVia(Via));
+}
+bool InsertComponentVia(TVia* Via, TComponent* Component)
+{
+    return KeptInIndex(sx_Via, Via, FileComponentVia(Via, Component));
+}
+void UnlinkVia(TVia* Via)
+{
+    DelistVia(Via);
+    KeepIndexedOnUnlink(sx_Via, Via);
+}
+void UnlinkComponentVia(TVia* Via, TComponent* Component)
+{
+    DelistComponentVia(Via, Component);
+    KeepIndexedOnUnlink(sx_Via, Via);
+}
+
+bool InsertPad(TPad* Pad)
+{
+    return KeptInIndex(sx_Pad, Pad, FilePad(Pad));
+}
+bool InsertComponentPad(TPad* Pad, TComponent* Component)
+{
+    return KeptInIndex(sx_Pad, Pad, FileComponentPad(Pad, Component));
+}
+void UnlinkPad(TPad* Pad)
+{
+    DelistPad(Pad);
+    KeepIndexedOnUnlink(sx_Pad, Pad);
+}
+void UnlinkComponentPad(TPad* Pad, TComponent* Component)
+{
+    DelistComponentPad(Pad, Component);
+    KeepIndexedOnUnlink(sx_Pad, Pad);
+}
+
+bool InsertFill(TFill* Fill)
+{
+    return KeptInIndex(sx_Fill, Fill, FileFill(Fill));
+}
+bool InsertComponentFill(TFill* Fill, TComponent* Component)
+{
+    return KeptInIndex(sx_Fill, Fill, FileComponentFill(Fill, Component));
+}
+void UnlinkFill(TFill* Fill)
+{
+    DelistFill(Fill);
+    KeepIndexedOnUnlink(sx_Fill, Fill);
+}
+void UnlinkComponentFill(TFill* Fill, TComponent* Component)
+{
+    DelistComponentFill(Fill, Component);
+    KeepIndexedOnUnlink(sx_Fill, Fill);
+}
+
+bool InsertArc(TArc* Arc)
+{
+    return KeptInIndex(sx_Arc, Arc, FileArc(Arc));
+}
+bool InsertComponentArc(TArc* Arc, TComponent* Component)
+{
+    return KeptInIndex(sx_Arc, Arc, FileComponentArc(Arc, Component));
+}
+void UnlinkArc(TArc* Arc)
+{
+    DelistArc(Arc);
+    KeepIndexedOnUnlink(sx_Arc, Arc);
+}
+void UnlinkComponentArc(TArc* Arc, TComponent* Component)
+{
+    DelistComponentArc(Arc, Component);
+    KeepIndexedOnUnlink(sx_Arc, Arc);
+}
+
+bool InsertString(TStringPrim* Str)
+{
+    return KeptInIndex(sx_String, Str, FileString(Str));
+}
+bool InsertComponentString(TStringPrim* Str, TComponent* Component)
+{
+    return KeptInIndex(sx_String, Str, FileComponentString(Str, Component));
+}
+void UnlinkString(TStringPrim* Str)
+{
+    DelistString(Str);
+    KeepIndexedOnUnlink(sx_String, Str);
+}
+void UnlinkComponentString(TStringPrim* Str, TComponent* Component)
+{
+    DelistComponentString(Str, Component);
+    KeepIndexedOnUnlink(sx_String, Str);
 }
 
 bool ReinsertTrack(TTrack* Track)
@@ -622,12 +780,19 @@ void ReindexTracks()
                     SpliceList(*Head, Chain);
     B.GatheredTracks = Chain;
     // Every record is put back, abort or not: a record left in the chain would be lost to the board.
+    std::vector<TTrack*> Refused;
     for (TTrack* T = Chain; T;) {
         TTrack* Next = static_cast<TTrack*>(T->Next);
-        InsertTrack(T);
+        if (!InsertTrack(T))
+            Refused.push_back(T);
         T = Next;
     }
     B.GatheredTracks = nullptr;
+    // A track no list takes any more is off the board: the open group keeps it for Undo, and with no
+    // journal nothing else holds it.
+    for (TTrack* T : Refused)
+        if (!RecordDeletion(uo_Track, T) && !B.UndoList && !B.RedoList)
+            FreeTrack(T);
 }
 
 void ReindexVias()

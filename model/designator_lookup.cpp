@@ -303,7 +303,7 @@ bool PickNetFromList(std::string& Name)
     return true;
 }
 
-bool AskNetByName(TNet*& Net)
+bool AskNetByNameOr(TNet*& Net, TUnknownNetName Unknown)
 {
     std::string Answer = Net && !Net->Name.empty() ? Net->Name : "?";
     Net = nullptr;
@@ -317,6 +317,15 @@ bool AskNetByName(TNet*& Net)
                 Net = N;
                 return true;
             }
-        ShowNetNotFoundError();
+        if (Unknown(Answer, Net))
+            return Net != nullptr;
     }
+}
+
+bool AskNetByName(TNet*& Net)
+{
+    return AskNetByNameOr(Net, [](const std::string&, TNet*&) {
+        ShowNetNotFoundError();
+        return false;
+    });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/primitives.h"
+#include "services/function_ref.h"
 
 #include <string>
 
@@ -48,3 +49,7 @@ bool PickNetFromList(std::string& Name);
 // Asks for a net name, preset with Net's name ("?" for none; "?" opens the list), until a net of that
 // name exists; false, with Net nil, when the designer cancels.
 bool AskNetByName(TNet*& Net);
+// The same question, where Unknown settles a name no net has: false asks again, true ends the question
+// with the Net it leaves (nil: as cancelled).
+using TUnknownNetName = TFunctionRef<bool(const std::string& Name, TNet*& Net)>;
+bool AskNetByNameOr(TNet*& Net, TUnknownNetName Unknown);

@@ -3,6 +3,7 @@
 #include "model/primitive_access.h"
 
 #include "model/containers.h"
+#include "model/factory.h"
 #include "model/model_hooks.h"
 #include "services/rounding.h"
 
@@ -812,6 +813,12 @@ void RemoveVirtualEnd(TNode*& End)
     UnlinkNodeQuietly(Node);
     UnlinkPad(Virtual);
     End = Virtual->VirtualNode;
+    // While the board keeps a journal it may name the pair (the recording form has just given them to the
+    // open group); with none, nothing refers to them any more.
+    if (CurrentBoard && !CurrentBoard->UndoList && !CurrentBoard->RedoList) {
+        FreeNode(Node);
+        FreePad(Virtual);
+    }
 }
 
 } // namespace

@@ -325,6 +325,10 @@ bool BuildSpatialIndex(bool GrowByClearance, TCoord X1, TCoord Y1, TCoord X2, TC
     GrowFlag = GrowByClearance;
     WindowLimited = !(X1 == X2 || Y1 == Y2);
     WindowX1 = std::min(X1, X2), WindowY1 = std::min(Y1, Y2), WindowX2 = std::max(X1, X2), WindowY2 = std::max(Y1, Y2);
+    Index->Board = CurrentBoard;
+    Index->GrownAtBuild = GrowByClearance;
+    Index->WindowLimited = WindowLimited;
+    Index->WindowX1 = WindowX1, Index->WindowY1 = WindowY1, Index->WindowX2 = WindowX2, Index->WindowY2 = WindowY2;
     ClearCollected();
     static const int BuildLayers[]
         = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, MultiLayer, KeepOutLayer };
@@ -464,20 +468,80 @@ void SetSpatialIndexBuilt(bool Flag)
     Built = Flag;
 }
 
-bool SpatialIndexInsert(TSpatialKind Kind, TPrimitive* Prim, bool GrowByClearance)
+namespace {
+
+using TLeafMap = decltype(TSpatialIndex::Leaves);
+
+TLeafMap::iterator FindLeaf(TSpatialKind Kind, const TPrimitive* Prim)
 {
-    if (!Built || !CurrentIndex || !Prim)
-        return false;
-    GrowFlag = GrowByClearance;
-    int Layer = 0;
-    TSpatialNode* Leaf = NewLeaf(Kind, Prim, GrowFlag, Layer);
+    auto& Leaves = CurrentIndex->Leaves;
+    auto Range = Leaves.equal_range(Prim);
+    for (auto It = Range.first; It != Range.second; ++It)
+        if (GetSpatialLeafKind(It->second) == Kind)
+            return It;
+    return Leaves.end();
+}
+
+// Points the slot that holds Child (in Parent, or a root slot) at Replacement.
+void ReplaceChild(TSpatialNode* Parent, TSpatialNode* Child, TSpatialNode* Replacement)
+{
+    if (Parent) {
+        if (Parent->Left == Child)
+            Parent->Left = Replacement;
+        if (Parent->Right == Child)
+            Parent->Right = Replacement;
+        return;
+    }
+    for (auto& Root : CurrentIndex->Roots)
+        if (Root == Child)
+            Root = Replacement;
+}
+
+void RemoveLeaf(TLeafMap::iterator Found)
+{
+    TSpatialNode* Leaf = Found->second;
+    CurrentIndex->Leaves.erase(Found);
+    TSpatialNode* Parent = Leaf->Parent;
+    ReplaceChild(Parent, Leaf, nullptr);
+    delete Leaf;
+    // An emptied branch goes; one left with a child takes that child's box.
+    while (Parent) {
+        TSpatialNode* Above = Parent->Parent;
+        if (!Parent->Left && !Parent->Right) {
+            ReplaceChild(Above, Parent, nullptr);
+            delete Parent;
+        } else
+            UniteBoxes(Parent);
+        Parent = Above;
+    }
+}
+
+bool InTree(const TSpatialNode* Leaf, int Layer)
+{
+    while (Leaf->Parent)
+        Leaf = Leaf->Parent;
+    return CurrentIndex->Roots[Layer] == Leaf;
+}
+
+// Files a leaf with the given box for the primitive in the tree of Layer. A leaf the primitive already
+// has of that kind stays when it is the same, and goes otherwise: two leaves of one primitive would
+// answer twice, and a removal would leave one behind.
+bool PlaceLeaf(TSpatialKind Kind, TPrimitive* Prim, TCoord XMin, TCoord YMin, TCoord XMax, TCoord YMax, int Layer)
+{
+    auto Existing = FindLeaf(Kind, Prim);
+    if (Existing != CurrentIndex->Leaves.end()) {
+        const TSpatialNode* Old = Existing->second;
+        if (Old->XMin == XMin && Old->YMin == YMin && Old->XMax == XMax && Old->YMax == YMax && InTree(Old, Layer))
+            return true;
+        RemoveLeaf(Existing);
+    }
+    TSpatialNode* Leaf = new (std::nothrow) TSpatialNode;
     if (!Leaf)
         return false;
-    if (!IsBoardLayer(Layer)) {
-        delete Leaf;
-        return false;
-    }
-    decltype(CurrentIndex->Leaves)::iterator Entry;
+    Leaf->Flags = static_cast<std::uint16_t>(Kind | sf_Leaf);
+    Leaf->Prim = Prim;
+    Leaf->XMin = XMin, Leaf->YMin = YMin, Leaf->XMax = XMax, Leaf->YMax = YMax;
+    TLeafMap::iterator Entry;
     try {
         Entry = CurrentIndex->Leaves.emplace(Prim, Leaf);
     } catch (const std::bad_alloc&) {
@@ -522,55 +586,70 @@ bool SpatialIndexInsert(TSpatialKind Kind, TPrimitive* Prim, bool GrowByClearanc
     return true;
 }
 
-namespace {
-
-// Points the slot that holds Child (in Parent, or a root slot) at Replacement.
-void ReplaceChild(TSpatialNode* Parent, TSpatialNode* Child, TSpatialNode* Replacement)
+bool KeptByBoard()
 {
-    if (Parent) {
-        if (Parent->Left == Child)
-            Parent->Left = Replacement;
-        if (Parent->Right == Child)
-            Parent->Right = Replacement;
-        return;
-    }
-    for (auto& Root : CurrentIndex->Roots)
-        if (Root == Child)
-            Root = Replacement;
+    return Built && CurrentIndex && CurrentBoard && CurrentIndex->Board == CurrentBoard;
+}
+
+void Grow(TCoord& XMin, TCoord& YMin, TCoord& XMax, TCoord& YMax, std::int64_t C)
+{
+    XMin = Saturate(XMin - C), YMin = Saturate(YMin - C), XMax = Saturate(XMax + C), YMax = Saturate(YMax + C);
 }
 
 } // namespace
+
+bool SpatialIndexInsert(TSpatialKind Kind, TPrimitive* Prim, bool GrowByClearance)
+{
+    if (!Built || !CurrentIndex || !Prim)
+        return false;
+    GrowFlag = GrowByClearance;
+    TCoord XMin, YMin, XMax, YMax;
+    int Layer = 0;
+    GetSpatialBox(Prim, Kind, GrowFlag, XMin, YMin, XMax, YMax, Layer);
+    if (!IsBoardLayer(Layer))
+        return false;
+    return PlaceLeaf(Kind, Prim, XMin, YMin, XMax, YMax, Layer);
+}
 
 bool RemoveFromSpatialIndex(TSpatialKind Kind, TPrimitive* Prim)
 {
     if (!Built || !CurrentIndex || !Prim)
         return false;
-    auto& Leaves = CurrentIndex->Leaves;
-    auto Range = Leaves.equal_range(Prim);
-    auto Found = Leaves.end();
-    for (auto It = Range.first; It != Range.second; ++It)
-        if (GetSpatialLeafKind(It->second) == Kind) {
-            Found = It;
-            break;
-        }
-    if (Found == Leaves.end())
+    auto Found = FindLeaf(Kind, Prim);
+    if (Found == CurrentIndex->Leaves.end())
         return false;
-    TSpatialNode* Leaf = Found->second;
-    Leaves.erase(Found);
-    TSpatialNode* Parent = Leaf->Parent;
-    ReplaceChild(Parent, Leaf, nullptr);
-    delete Leaf;
-    // An emptied branch goes; one left with a child takes that child's box.
-    while (Parent) {
-        TSpatialNode* Above = Parent->Parent;
-        if (!Parent->Left && !Parent->Right) {
-            ReplaceChild(Above, Parent, nullptr);
-            delete Parent;
-        } else
-            UniteBoxes(Parent);
-        Parent = Above;
-    }
+    RemoveLeaf(Found);
     return true;
+}
+
+void KeepIndexedOnInsert(TSpatialKind Kind, TPrimitive* Prim)
+{
+    if (!Prim || !KeptByBoard())
+        return;
+    const TSpatialIndex& I = *CurrentIndex;
+    TCoord XMin, YMin, XMax, YMax;
+    int Layer = 0;
+    GetSpatialBox(Prim, Kind, false, XMin, YMin, XMax, YMax, Layer);
+    const TCoord C = KindClearance(Kind);
+    if (I.GrownAtBuild)
+        Grow(XMin, YMin, XMax, YMax, C);
+    if (I.GrownAfterBuild && Layer != KeepOutLayer)
+        Grow(XMin, YMin, XMax, YMax, C);
+    // What a build of this index would leave out gets no leaf (one it had goes).
+    const bool BuildLayer = IsSignalLayer(Layer) || Layer == MultiLayer || Layer == KeepOutLayer;
+    const bool InWindow
+        = !I.WindowLimited || BoxesOverlap(XMin, YMin, XMax, YMax, I.WindowX1, I.WindowY1, I.WindowX2, I.WindowY2);
+    if (!BuildLayer || !InWindow) {
+        RemoveFromSpatialIndex(Kind, Prim);
+        return;
+    }
+    PlaceLeaf(Kind, Prim, XMin, YMin, XMax, YMax, Layer);
+}
+
+void KeepIndexedOnUnlink(TSpatialKind Kind, TPrimitive* Prim)
+{
+    if (KeptByBoard())
+        RemoveFromSpatialIndex(Kind, Prim);
 }
 
 bool FindShapeNeighbours(const TClearanceShape& Shape, bool SkipMarked, bool IncludeKeepOut, THitNode*& HitList)
@@ -686,6 +765,7 @@ void GrowSpatialIndexByClearance()
 {
     if (!CurrentIndex)
         return;
+    CurrentIndex->GrownAfterBuild = true;
     for (int L = FirstLayer; L <= LastLayer; ++L) {
         if (L == KeepOutLayer)
             continue;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+struct TBoard;
+
 using TSpatialKind = std::uint16_t;
 constexpr TSpatialKind sx_Pad = 0;
 constexpr TSpatialKind sx_Via = 2;
@@ -49,6 +51,15 @@ struct TSpatialIndex {
     // Every leaf by its primitive: removal goes by identity, so a primitive whose
     // geometry changed after insertion still leaves the tree.
     std::unordered_multimap<const TPrimitive*, TSpatialNode*> Leaves;
+    // Set for an index built over a whole board, which that board's inserts and unlinks keep in step; an
+    // index of private lists (nil here) holds records that are not on the board.
+    const TBoard* Board = nullptr;
+    // How its leaves were made, so a kept-up leaf gets the box a build would give: grown at the build,
+    // grown afterwards (every tree but the keep-out tree), and the build's window.
+    bool GrownAtBuild = false;
+    bool GrownAfterBuild = false;
+    bool WindowLimited = false;
+    TCoord WindowX1 = 0, WindowY1 = 0, WindowX2 = 0, WindowY2 = 0;
 };
 
 struct THitNode {
@@ -71,8 +82,16 @@ TSpatialIndex* GetCurrentSpatialIndex();
 bool IsSpatialIndexBuilt();
 void SetSpatialIndexBuilt(bool Flag);
 
+// A primitive that already has a leaf of its kind keeps one leaf: the same box is left as it is, a changed
+// one is replaced.
 bool SpatialIndexInsert(TSpatialKind Kind, TPrimitive* Prim, bool GrowByClearance);
 bool RemoveFromSpatialIndex(TSpatialKind Kind, TPrimitive* Prim);
+
+// The containers' upkeep of the current index when it was built over the current board: a primitive that
+// went into the board's lists gets the leaf a full build would give it (none off the build's layers or
+// window), and one that left them loses its leaf.
+void KeepIndexedOnInsert(TSpatialKind Kind, TPrimitive* Prim);
+void KeepIndexedOnUnlink(TSpatialKind Kind, TPrimitive* Prim);
 
 // Hits are pushed at the front of HitList; false only when a hit node cannot be had.
 bool FindShapeNeighbours(const TClearanceShape& Shape, bool SkipMarked, bool IncludeKeepOut, THitNode*& HitList);

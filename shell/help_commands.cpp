@@ -6,14 +6,15 @@
 #include "platform/help_viewer.h"
 #include "platform/resource_images.h"
 #include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
 #include "shell/main_frame.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/dialog_base.h"
 
 namespace {
 
-constexpr int AboutPicture = 101;
-constexpr int AboutVersion = 103;
+constexpr int AboutPicture = Dlg::About::Ownerbutton101;
+constexpr int AboutVersion = Dlg::About::Static103;
 constexpr const char* StartupPicture = "STARTUP";
 
 class TAboutDialog : public TBaseDialog {

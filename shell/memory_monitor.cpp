@@ -3,6 +3,7 @@
 
 #include "platform/controls.h"
 #include "platform/system_info.h"
+#include "resources/dialog_ids.h"
 #include "services/date_time.h"
 #include "services/services.h"
 #include "services/text_helpers.h"
@@ -48,9 +49,9 @@ public:
         : TBaseDialog(Parent, "MEMORY_MONITOR_WARNING")
         , Settings(Settings)
     {
-        BindCommand(4, [this](Message&) { Retry(); });
-        BindCommand(5, [this](Message&) { Continue(false); });
-        BindCommand(3, [this](Message&) { Continue(true); });
+        BindCommand(Dlg::MemoryMonitorWarning::Retry, [this](Message&) { Retry(); });
+        BindCommand(Dlg::MemoryMonitorWarning::Continue, [this](Message&) { Continue(false); });
+        BindCommand(Dlg::MemoryMonitorWarning::Abort, [this](Message&) { Continue(true); });
     }
     void SetupWindow() override
     {
@@ -61,11 +62,14 @@ public:
 private:
     void ShowTexts()
     {
-        SetDlgItemText(Handle(), 101, std::to_string(Settings.MemoryThresholdKB) + "KB");
-        SetDlgItemText(Handle(), 102, Kilobytes(TotalFreeMemory(Settings)));
-        SetDlgItemText(Handle(), 104, Percent(Settings.ResourceThresholdPercent));
-        SetDlgItemText(Handle(), 105, NoResourcesText);
-        SetDlgItemText(Handle(), 106, MemoryWarningText(IsMemoryLow(Settings), IsResourcesLow(Settings)));
+        SetDlgItemText(
+            Handle(), Dlg::MemoryMonitorWarning::MemoryThreshold, std::to_string(Settings.MemoryThresholdKB) + "KB");
+        SetDlgItemText(Handle(), Dlg::MemoryMonitorWarning::TotalFreeMemory, Kilobytes(TotalFreeMemory(Settings)));
+        SetDlgItemText(
+            Handle(), Dlg::MemoryMonitorWarning::ResourceThreshold, Percent(Settings.ResourceThresholdPercent));
+        SetDlgItemText(Handle(), Dlg::MemoryMonitorWarning::FreeSystemResources, NoResourcesText);
+        SetDlgItemText(Handle(), Dlg::MemoryMonitorWarning::Static106,
+            MemoryWarningText(IsMemoryLow(Settings), IsResourcesLow(Settings)));
     }
     void Retry()
     {
@@ -111,28 +115,30 @@ public:
     {
         TBaseDialog::SetupWindow();
         HWindow D = Handle();
-        SetDlgItemText(D, 106,
+        SetDlgItemText(D, Dlg::MemoryMonitorSetup::Static106,
             "Memory Monitor continually checks the available memory and system resources. A warning message is "
             "issued when either of these two fall below the warning thresholds. Monitoring can be turned off by "
             "disabling the memory and system resources check boxes.");
-        SetEditLongint(D, 111, Copy.CheckIntervalKB);
-        CheckDlgButton(D, 100, Copy.MemoryWarningOn ? 1 : 0);
-        SetEditLongint(D, 101, Copy.MemoryThresholdKB);
-        SetDlgItemText(D, 102, " Total Free Memory :" + Kilobytes(TotalFreeMemory(Copy)));
-        CheckDlgButton(D, 103, Copy.ResourceWarningOn ? 1 : 0);
+        SetEditLongint(D, Dlg::MemoryMonitorSetup::Edit111, Copy.CheckIntervalKB);
+        CheckDlgButton(D, Dlg::MemoryMonitorSetup::Enable, Copy.MemoryWarningOn ? 1 : 0);
+        SetEditLongint(D, Dlg::MemoryMonitorSetup::WarningThresholdKB, Copy.MemoryThresholdKB);
+        SetDlgItemText(
+            D, Dlg::MemoryMonitorSetup::Static102, " Total Free Memory :" + Kilobytes(TotalFreeMemory(Copy)));
+        CheckDlgButton(D, Dlg::MemoryMonitorSetup::SystemResourcesEnable, Copy.ResourceWarningOn ? 1 : 0);
         char Buffer[32];
         std::snprintf(Buffer, sizeof Buffer, "%6.3f", Copy.ResourceThresholdPercent);
-        SetDlgItemText(D, 104, Buffer);
-        SetDlgItemText(D, 105, std::string(" Free System Resources :") + NoResourcesText);
+        SetDlgItemText(D, Dlg::MemoryMonitorSetup::WarningThreshold, Buffer);
+        SetDlgItemText(
+            D, Dlg::MemoryMonitorSetup::Static105, std::string(" Free System Resources :") + NoResourcesText);
     }
     void Ok(Message& Msg) override
     {
         HWindow D = Handle();
-        ReadWholeLongint(D, 111, Copy.CheckIntervalKB);
-        Copy.MemoryWarningOn = IsDlgButtonChecked(D, 100) ? 1 : 0;
-        ReadWholeLongint(D, 101, Copy.MemoryThresholdKB);
-        Copy.ResourceWarningOn = IsDlgButtonChecked(D, 103) ? 1 : 0;
-        GetRealValue(D, 104, Copy.ResourceThresholdPercent);
+        ReadWholeLongint(D, Dlg::MemoryMonitorSetup::Edit111, Copy.CheckIntervalKB);
+        Copy.MemoryWarningOn = IsDlgButtonChecked(D, Dlg::MemoryMonitorSetup::Enable) ? 1 : 0;
+        ReadWholeLongint(D, Dlg::MemoryMonitorSetup::WarningThresholdKB, Copy.MemoryThresholdKB);
+        Copy.ResourceWarningOn = IsDlgButtonChecked(D, Dlg::MemoryMonitorSetup::SystemResourcesEnable) ? 1 : 0;
+        GetRealValue(D, Dlg::MemoryMonitorSetup::WarningThreshold, Copy.ResourceThresholdPercent);
         Copy.MemoryWarningSetting = Copy.MemoryWarningOn;
         Copy.ResourceWarningSetting = Copy.ResourceWarningOn;
         Copy.Checking = Live.Checking;
@@ -161,17 +167,18 @@ public:
         std::string Here = std::filesystem::current_path(Error).string();
         TDiskSpaceInfo Disk = GetDiskSpaceInfo(Here);
         std::string On = Here.empty() ? std::string() : " on " + Here;
-        SetDlgItemText(
-            D, 102, Disk.Known ? FormatByteSize(static_cast<std::int64_t>(Disk.TotalBytes)) + On : "unknown");
-        SetDlgItemText(D, 103, Disk.Known ? FormatByteSize(static_cast<std::int64_t>(Disk.FreeBytes)) + On : "unknown");
-        SetDlgItemText(D, 109, FormatByteSize(S.SwapFileSize));
-        SetDlgItemText(D, 106, NoResourcesText);
-        SetDlgItemText(D, 101, Kilobytes(S.FreeSpace));
-        SetDlgItemText(D, 107, Kilobytes(S.HeldByApplication));
-        SetDlgItemText(D, 108, Kilobytes(TotalFreeMemory(S)));
-        SetDlgItemText(D, 110, Kilobytes(S.FreePhysical));
-        SetDlgItemText(D, 104, GetDateText());
-        SetDlgItemText(D, 105, GetTimeText());
+        SetDlgItemText(D, Dlg::SystemInfo::TotalDiskSpace,
+            Disk.Known ? FormatByteSize(static_cast<std::int64_t>(Disk.TotalBytes)) + On : "unknown");
+        SetDlgItemText(D, Dlg::SystemInfo::FreeDiskSpace,
+            Disk.Known ? FormatByteSize(static_cast<std::int64_t>(Disk.FreeBytes)) + On : "unknown");
+        SetDlgItemText(D, Dlg::SystemInfo::VirtualMemorySwapFile, FormatByteSize(S.SwapFileSize));
+        SetDlgItemText(D, Dlg::SystemInfo::FreeSystemResources, NoResourcesText);
+        SetDlgItemText(D, Dlg::SystemInfo::HeldByWindows, Kilobytes(S.FreeSpace));
+        SetDlgItemText(D, Dlg::SystemInfo::HeldByThisApplication, Kilobytes(S.HeldByApplication));
+        SetDlgItemText(D, Dlg::SystemInfo::TotalMemory, Kilobytes(TotalFreeMemory(S)));
+        SetDlgItemText(D, Dlg::SystemInfo::PhysicalMemory, Kilobytes(S.FreePhysical));
+        SetDlgItemText(D, Dlg::SystemInfo::SystemDate, GetDateText());
+        SetDlgItemText(D, Dlg::SystemInfo::SystemTime, GetTimeText());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "output/statistics/board_statistics.h"
 #include "platform/controls.h"
 #include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
 #include "shell/main_frame.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/dialog_controls.h"
@@ -91,12 +92,12 @@ struct TClearanceField {
     TCoord TDesignRules::*Field;
 };
 constexpr std::array<TClearanceField, 6> ClearanceFields = { {
-    { 101, &TDesignRules::ArcClearance },
-    { 102, &TDesignRules::FillClearance },
-    { 103, &TDesignRules::PadClearance },
-    { 104, &TDesignRules::TextClearance },
-    { 105, &TDesignRules::TrackClearance },
-    { 106, &TDesignRules::ViaClearance },
+    { Dlg::SetupDesignRules::Arcs, &TDesignRules::ArcClearance },
+    { Dlg::SetupDesignRules::Fill, &TDesignRules::FillClearance },
+    { Dlg::SetupDesignRules::Pads, &TDesignRules::PadClearance },
+    { Dlg::SetupDesignRules::Text, &TDesignRules::TextClearance },
+    { Dlg::SetupDesignRules::Tracks, &TDesignRules::TrackClearance },
+    { Dlg::SetupDesignRules::Vias, &TDesignRules::ViaClearance },
 } };
 
 // With online checking on, the designer may have the whole board checked against the new clearances.
@@ -113,25 +114,25 @@ struct TPreferenceCheck {
     std::uint8_t TSessionSettings::*Field;
 };
 constexpr std::array<TPreferenceCheck, 19> PreferenceChecks = { {
-    { 107, &TSessionSettings::AutoPan },
-    { 108, &TSessionSettings::AutoVia },
-    { 109, &TSessionSettings::QuestionDelete },
-    { 112, &TSessionSettings::SnapToCentre },
-    { 114, &TSessionSettings::LockCursor },
-    { 115, &TSessionSettings::QuestionDrag },
-    { 116, &TSessionSettings::DotGrid },
-    { 117, &TSessionSettings::SaveDefaults },
-    { 119, &TSessionSettings::CleanRedraw },
-    { 120, &TSessionSettings::DynamicReconnect },
-    { 121, &TSessionSettings::LoopRemoval },
-    { 123, &TSessionSettings::QuestionGlobalChange },
-    { 124, &TSessionSettings::TabPopsDialog },
-    { 125, &TSessionSettings::DuplicateDesignatorsAllowed },
-    { 126, &TSessionSettings::RedrawCurrentLayerOnToggle },
-    { 127, &TSessionSettings::MultiLayerInCurrentColor },
-    { 130, &TSessionSettings::NearestComponent },
-    { 131, &TSessionSettings::DisplaySpecialStrings },
-    { 133, &TSessionSettings::RemoveDuplicatesOnOutput },
+    { Dlg::SetupOptions::AutoPan, &TSessionSettings::AutoPan },
+    { Dlg::SetupOptions::AutoVia, &TSessionSettings::AutoVia },
+    { Dlg::SetupOptions::ConfirmDelete, &TSessionSettings::QuestionDelete },
+    { Dlg::SetupOptions::SnapToCenter, &TSessionSettings::SnapToCentre },
+    { Dlg::SetupOptions::LockCursor, &TSessionSettings::LockCursor },
+    { Dlg::SetupOptions::ConfirmDragTracks, &TSessionSettings::QuestionDrag },
+    { Dlg::SetupOptions::DotsForGrids, &TSessionSettings::DotGrid },
+    { Dlg::SetupOptions::SaveDefaults, &TSessionSettings::SaveDefaults },
+    { Dlg::SetupOptions::CleanRedraw, &TSessionSettings::CleanRedraw },
+    { Dlg::SetupOptions::DynamicReconnect, &TSessionSettings::DynamicReconnect },
+    { Dlg::SetupOptions::LoopRemoval, &TSessionSettings::LoopRemoval },
+    { Dlg::SetupOptions::ConfirmGlobalEdit, &TSessionSettings::QuestionGlobalChange },
+    { Dlg::SetupOptions::TabPopsDialog, &TSessionSettings::TabPopsDialog },
+    { Dlg::SetupOptions::DuplicateDesignators, &TSessionSettings::DuplicateDesignatorsAllowed },
+    { Dlg::SetupOptions::RedrawLayers, &TSessionSettings::RedrawCurrentLayerOnToggle },
+    { Dlg::SetupOptions::CurrentColorForMultilayer, &TSessionSettings::MultiLayerInCurrentColor },
+    { Dlg::SetupOptions::NearestComponent, &TSessionSettings::NearestComponent },
+    { Dlg::SetupOptions::SpecialStrings, &TSessionSettings::DisplaySpecialStrings },
+    { Dlg::SetupOptions::RemoveDuplicates, &TSessionSettings::RemoveDuplicatesOnOutput },
 } };
 
 // Combo items of the board cursor in order, as cursor shapes.
@@ -152,15 +153,15 @@ struct TDisplayGroup {
     TDisplayMode TSessionSettings::*Field;
 };
 constexpr std::array<TDisplayGroup, 7> DisplayGroups = { {
-    { 101, &TSessionSettings::ArcDisplayMode },
-    { 201, &TSessionSettings::FillDisplayMode },
-    { 301, &TSessionSettings::PadDisplayMode },
-    { 401, &TSessionSettings::StringDisplayMode },
-    { 1501, &TSessionSettings::TrackDisplayMode },
-    { 601, &TSessionSettings::ViaDisplayMode },
-    { 1601, &TSessionSettings::PolygonDisplayMode },
+    { Dlg::SetupDisplay::Final, &TSessionSettings::ArcDisplayMode },
+    { Dlg::SetupDisplay::FillsFinal, &TSessionSettings::FillDisplayMode },
+    { Dlg::SetupDisplay::PadsFinal, &TSessionSettings::PadDisplayMode },
+    { Dlg::SetupDisplay::StringsFinal, &TSessionSettings::StringDisplayMode },
+    { Dlg::SetupDisplay::TracksFinal, &TSessionSettings::TrackDisplayMode },
+    { Dlg::SetupDisplay::ViasFinal, &TSessionSettings::ViaDisplayMode },
+    { Dlg::SetupDisplay::PolygonsFinal, &TSessionSettings::PolygonDisplayMode },
 } };
-constexpr int AllGroupFirst = 801;
+constexpr int AllGroupFirst = Dlg::SetupDisplay::AllFinal;
 
 TDisplayMode ReadDisplayMode(HWindow D, int First)
 {
@@ -178,20 +179,20 @@ struct TDrcSwitch {
     std::uint8_t TDesignRules::*Field;
 };
 constexpr std::array<TDrcSwitch, 14> DrcSwitches = { {
-    { 301, &TDesignRules::GenerateReportFile },
-    { 302, &TDesignRules::GenerateMarkers },
-    { 101, &TDesignRules::CheckMissingComponents },
-    { 104, &TDesignRules::CheckExtraUnnamedPins },
-    { 102, &TDesignRules::CheckMissingPins },
-    { 103, &TDesignRules::CheckExtraPins },
-    { 107, &TDesignRules::CheckSplitNets },
-    { 108, &TDesignRules::CheckClearances },
-    { 105, &TDesignRules::CheckExtraNets },
-    { 106, &TDesignRules::CheckExtraComponents },
-    { 109, &TDesignRules::CheckPatterns },
-    { 111, &TDesignRules::CheckComponentClearances },
-    { 112, &TDesignRules::SplitNetDetails },
-    { 110, &TDesignRules::CheckValues },
+    { Dlg::SetupDrc::GenerateReportFile, &TDesignRules::GenerateReportFile },
+    { Dlg::SetupDrc::GenerateMarkers, &TDesignRules::GenerateMarkers },
+    { Dlg::SetupDrc::MissingComponents, &TDesignRules::CheckMissingComponents },
+    { Dlg::SetupDrc::ExtraPinsUnNamed, &TDesignRules::CheckExtraUnnamedPins },
+    { Dlg::SetupDrc::MissingPins, &TDesignRules::CheckMissingPins },
+    { Dlg::SetupDrc::ExtraPinsNamed, &TDesignRules::CheckExtraPins },
+    { Dlg::SetupDrc::BrokenNets, &TDesignRules::CheckSplitNets },
+    { Dlg::SetupDrc::ClearanceViolations, &TDesignRules::CheckClearances },
+    { Dlg::SetupDrc::ExtraNets, &TDesignRules::CheckExtraNets },
+    { Dlg::SetupDrc::ExtraComponents, &TDesignRules::CheckExtraComponents },
+    { Dlg::SetupDrc::ComponentPatterns, &TDesignRules::CheckPatterns },
+    { Dlg::SetupDrc::ComponentClearances, &TDesignRules::CheckComponentClearances },
+    { Dlg::SetupDrc::BrokenNetDetails, &TDesignRules::SplitNetDetails },
+    { Dlg::SetupDrc::ComponentValues, &TDesignRules::CheckValues },
 } };
 
 // ---- Directories
@@ -201,10 +202,10 @@ struct TDirectoryField {
     std::string TSessionSettings::*Field;
 };
 constexpr std::array<TDirectoryField, 4> DirectoryFields = { {
-    { 101, &TSessionSettings::PcbDirectory },
-    { 102, &TSessionSettings::LibraryDirectory },
-    { 103, &TSessionSettings::NetlistDirectory },
-    { 104, &TSessionSettings::ReportDirectory },
+    { Dlg::SetupDirectories::PCBFiles, &TSessionSettings::PcbDirectory },
+    { Dlg::SetupDirectories::LibraryFiles, &TSessionSettings::LibraryDirectory },
+    { Dlg::SetupDirectories::NetlistFiles, &TSessionSettings::NetlistDirectory },
+    { Dlg::SetupDirectories::ReportFiles, &TSessionSettings::ReportDirectory },
 } };
 
 std::string FontNameOrDefault(int N)
@@ -260,22 +261,22 @@ void TPreferencesDialog::SetupWindow()
     const TSessionSettings& S = *SessionSettings;
     for (const auto& C : PreferenceChecks)
         ShowCheck(D, C.Id, S.*C.Field);
-    ShowCheck(D, 110, S.OnlineDrc);
-    ShowCheck(D, 118, IsEcoLogging());
-    SetParamCheck(D, 122, !SkipHiddenPrimitives);
-    SetParamCheck(D, 129, S.DeselectBeforeSelecting == 0);
+    ShowCheck(D, Dlg::SetupOptions::OnlineDRC, S.OnlineDrc);
+    ShowCheck(D, Dlg::SetupOptions::Active, IsEcoLogging());
+    SetParamCheck(D, Dlg::SetupOptions::SelectHidden, !SkipHiddenPrimitives);
+    SetParamCheck(D, Dlg::SetupOptions::ExtendSelection, S.DeselectBeforeSelecting == 0);
     for (const char* Item : { "None", "Enclosed Tracks", "Connected Tracks" })
-        AddDlgItemString(D, 128, Item);
-    SelectComboItem(D, 128, std::min<int>(S.DragTracksMode, 2));
+        AddDlgItemString(D, Dlg::SetupOptions::ComponentDrag, Item);
+    SelectComboItem(D, Dlg::SetupOptions::ComponentDrag, std::min<int>(S.DragTracksMode, 2));
     for (const char* Item : { "Small Cross", "Small 45 Degree", "Large Cross" })
-        AddDlgItemString(D, 132, Item);
-    SelectComboItem(D, 132, CursorItemOfShape(GetBoardCursorShape()));
-    SetEditInteger(D, 201, S.AutoBackupMinutes);
-    SetEditInteger(D, 202, S.AutoBackupFiles);
-    SetRealValue(D, 203, S.RotationStep);
-    ShowText(D, 204, GetEcoFileName());
-    ShowText(D, 205, S.CsvEditorName);
-    ShowText(D, 206, S.TextReportEditorName);
+        AddDlgItemString(D, Dlg::SetupOptions::Cursor, Item);
+    SelectComboItem(D, Dlg::SetupOptions::Cursor, CursorItemOfShape(GetBoardCursorShape()));
+    SetEditInteger(D, Dlg::SetupOptions::AutoBackupTime, S.AutoBackupMinutes);
+    SetEditInteger(D, Dlg::SetupOptions::AutoBackupFiles, S.AutoBackupFiles);
+    SetRealValue(D, Dlg::SetupOptions::RotationStep, S.RotationStep);
+    ShowText(D, Dlg::SetupOptions::FileName, GetEcoFileName());
+    ShowText(D, Dlg::SetupOptions::CSVFormatFiles, S.CsvEditorName);
+    ShowText(D, Dlg::SetupOptions::KestraFormatFiles, S.TextReportEditorName);
 }
 
 void TPreferencesDialog::Ok(Message& Msg)
@@ -287,27 +288,27 @@ void TPreferencesDialog::Ok(Message& Msg)
     for (const auto& C : PreferenceChecks)
         ReadCheck(D, C.Id, S.*C.Field);
     std::uint8_t WasOnline = S.OnlineDrc;
-    ReadCheck(D, 110, S.OnlineDrc);
+    ReadCheck(D, Dlg::SetupOptions::OnlineDRC, S.OnlineDrc);
     if (S.OnlineDrc && !WasOnline)
         SetLayerVisible(DrcErrorSlot, true);
-    SetEcoLogging(IsDlgButtonChecked(D, 118) == BST_CHECKED);
-    SkipHiddenPrimitives = IsDlgButtonChecked(D, 122) != BST_CHECKED;
-    S.DeselectBeforeSelecting = IsDlgButtonChecked(D, 129) == BST_CHECKED ? 0 : 1;
-    int Drag = SelectedComboItem(D, 128);
+    SetEcoLogging(IsDlgButtonChecked(D, Dlg::SetupOptions::Active) == BST_CHECKED);
+    SkipHiddenPrimitives = IsDlgButtonChecked(D, Dlg::SetupOptions::SelectHidden) != BST_CHECKED;
+    S.DeselectBeforeSelecting = IsDlgButtonChecked(D, Dlg::SetupOptions::ExtendSelection) == BST_CHECKED ? 0 : 1;
+    int Drag = SelectedComboItem(D, Dlg::SetupOptions::ComponentDrag);
     if (Drag >= 0 && Drag <= 2)
         S.DragTracksMode = static_cast<std::uint8_t>(Drag);
-    int Cursor = SelectedComboItem(D, 132);
+    int Cursor = SelectedComboItem(D, Dlg::SetupOptions::Cursor);
     if (Cursor >= 0 && Cursor <= 2)
         SetBoardCursorShape(CursorShapeOfItem[static_cast<std::size_t>(Cursor)]);
-    GetEditInteger(D, 201, S.AutoBackupMinutes);
-    GetEditInteger(D, 202, S.AutoBackupFiles);
+    GetEditInteger(D, Dlg::SetupOptions::AutoBackupTime, S.AutoBackupMinutes);
+    GetEditInteger(D, Dlg::SetupOptions::AutoBackupFiles, S.AutoBackupFiles);
     S.AutoBackupFiles = std::min<std::int16_t>(S.AutoBackupFiles, MostBackupFiles);
-    GetRealValue(D, 203, S.RotationStep);
+    GetRealValue(D, Dlg::SetupOptions::RotationStep, S.RotationStep);
     std::string EcoName;
-    ReadPathText(D, 204, EcoName);
+    ReadPathText(D, Dlg::SetupOptions::FileName, EcoName);
     SetEcoFileName(EcoName);
-    ReadPathText(D, 205, S.CsvEditorName);
-    ReadPathText(D, 206, S.TextReportEditorName);
+    ReadPathText(D, Dlg::SetupOptions::CSVFormatFiles, S.CsvEditorName);
+    ReadPathText(D, Dlg::SetupOptions::KestraFormatFiles, S.TextReportEditorName);
     TBaseDialog::Ok(Msg);
     if (S.DotGrid != OldDotGrid || IsLayerVisible(DrcErrorSlot) != OldErrorsShown)
         PostCommand(RedrawCommand);
@@ -331,10 +332,10 @@ void TDisplayDialog::SetupWindow()
         CheckRadioButton(D, G.FirstId, G.FirstId + 2, G.FirstId + std::min<int>(S.*G.Field, 2));
     for (int I = 0; I < 3; ++I)
         CheckDlgButton(D, AllGroupFirst + I, BST_UNCHECKED);
-    ShowLength(D, 222, S.DraftTrackThreshold);
-    SetEditInteger(D, 223, S.TextAsRectangleThreshold);
-    ShowCheck(D, 701, S.ShowPadNets);
-    ShowCheck(D, 702, S.ShowPadNames);
+    ShowLength(D, Dlg::SetupDisplay::Tracks, S.DraftTrackThreshold);
+    SetEditInteger(D, Dlg::SetupDisplay::Text, S.TextAsRectangleThreshold);
+    ShowCheck(D, Dlg::SetupDisplay::ShowNets, S.ShowPadNets);
+    ShowCheck(D, Dlg::SetupDisplay::ShowNumbers, S.ShowPadNames);
 }
 
 void TDisplayDialog::AllClicked(Message& Msg)
@@ -357,12 +358,12 @@ void TDisplayDialog::Ok(Message& Msg)
         S.*G.Field = Mode;
     }
     TCoord Threshold = S.DraftTrackThreshold;
-    GetEditLength(D, 222, Threshold);
+    GetEditLength(D, Dlg::SetupDisplay::Tracks, Threshold);
     std::int16_t TextThreshold = S.TextAsRectangleThreshold;
-    GetEditInteger(D, 223, TextThreshold);
+    GetEditInteger(D, Dlg::SetupDisplay::Text, TextThreshold);
     std::uint8_t Nets = S.ShowPadNets, Names = S.ShowPadNames;
-    ReadCheck(D, 701, Nets);
-    ReadCheck(D, 702, Names);
+    ReadCheck(D, Dlg::SetupDisplay::ShowNets, Nets);
+    ReadCheck(D, Dlg::SetupDisplay::ShowNumbers, Names);
     Changed = Changed || Threshold != S.DraftTrackThreshold || TextThreshold != S.TextAsRectangleThreshold
         || Nets != S.ShowPadNets || Names != S.ShowPadNames;
     S.DraftTrackThreshold = Threshold;
@@ -396,18 +397,18 @@ void TBoardInfoDialog::SetupWindow()
     CountPrimitives();
     TCoord X1 = GetBoardExtentX1(), Y1 = GetBoardExtentY1();
     TCoord X2 = GetBoardExtentX2(), Y2 = GetBoardExtentY2();
-    SetDlgItemText(D, 101, FormatCoordIn(X1, Imperial()));
-    SetDlgItemText(D, 102, FormatCoordIn(Y1, Imperial()));
-    SetDlgItemText(D, 103, FormatCoordIn(X2 - X1, Imperial()));
-    SetDlgItemText(D, 104, FormatCoordIn(Y2 - Y1, Imperial()));
+    SetDlgItemText(D, Dlg::InfoBoard::MinimumX, FormatCoordIn(X1, Imperial()));
+    SetDlgItemText(D, Dlg::InfoBoard::MinimumY, FormatCoordIn(Y1, Imperial()));
+    SetDlgItemText(D, Dlg::InfoBoard::XSize, FormatCoordIn(X2 - X1, Imperial()));
+    SetDlgItemText(D, Dlg::InfoBoard::YSize, FormatCoordIn(Y2 - Y1, Imperial()));
     const TBoardStatistics& B = BoardStatistics;
     const std::int32_t Counts[] = { B.ArcCount, B.FillCount, B.PadCount, B.TrackCount, B.ComponentCount, B.HoleCount,
         B.StringCount, B.ViaCount, B.NetCount };
-    int Id = 105;
+    int Id = Dlg::InfoBoard::Arcs;
     for (std::int32_t Count : Counts)
         SetDlgItemText(D, Id++, std::to_string(Count));
-    SetDlgItemText(D, 114, RoutedConnectionsText(B.RoutedConnectionCount, B.ConnectionCount));
-    SetDlgItemText(D, 115, std::to_string(B.DrcErrorCount));
+    SetDlgItemText(D, Dlg::InfoBoard::Routed, RoutedConnectionsText(B.RoutedConnectionCount, B.ConnectionCount));
+    SetDlgItemText(D, Dlg::InfoBoard::Violations, std::to_string(B.DrcErrorCount));
     EndBusyCursor();
 }
 
@@ -423,33 +424,34 @@ void TArrayPlaceDialog::SetupWindow()
     TBaseDialog::SetupWindow();
     HWindow D = Handle();
     const TSessionSettings& S = *SessionSettings;
-    SetEditInteger(D, 101, S.ArrayCount);
-    SetDlgItemText(D, 102, S.ArrayTextIncrement);
-    SetMeasureText(D, 103, S.ArrayXSpacing, S.ArrayXSpacingImperial != 0);
-    SetMeasureText(D, 104, S.ArrayYSpacing, S.ArrayYSpacingImperial != 0);
-    SetRealValue(D, 108, S.ArrayAngle);
-    ShowCheck(D, 112, S.ArrayRotateItems);
-    CheckRadioButton(D, 109, 110, S.ArrayCircular ? 109 : 110);
+    SetEditInteger(D, Dlg::SetupRepeat::ItemCount, S.ArrayCount);
+    SetDlgItemText(D, Dlg::SetupRepeat::TextIncrement, S.ArrayTextIncrement);
+    SetMeasureText(D, Dlg::SetupRepeat::XSpacing, S.ArrayXSpacing, S.ArrayXSpacingImperial != 0);
+    SetMeasureText(D, Dlg::SetupRepeat::YSpacing, S.ArrayYSpacing, S.ArrayYSpacingImperial != 0);
+    SetRealValue(D, Dlg::SetupRepeat::Spacing, S.ArrayAngle);
+    ShowCheck(D, Dlg::SetupRepeat::RotateItemToMatch, S.ArrayRotateItems);
+    CheckRadioButton(D, Dlg::SetupRepeat::Circular, Dlg::SetupRepeat::Linear,
+        S.ArrayCircular ? Dlg::SetupRepeat::Circular : Dlg::SetupRepeat::Linear);
 }
 
 void TArrayPlaceDialog::Ok(Message& Msg)
 {
     HWindow D = Handle();
     TSessionSettings& S = *SessionSettings;
-    GetEditInteger(D, 101, S.ArrayCount);
-    std::string Increment = GetDlgItemText(D, 102, 19);
+    GetEditInteger(D, Dlg::SetupRepeat::ItemCount, S.ArrayCount);
+    std::string Increment = GetDlgItemText(D, Dlg::SetupRepeat::TextIncrement, 19);
     std::transform(Increment.begin(), Increment.end(), Increment.begin(),
         [](unsigned char C) { return static_cast<char>(std::toupper(C)); });
     S.ArrayTextIncrement = Increment.substr(0, 10);
     bool IsMil = S.ArrayXSpacingImperial != 0;
-    GetMeasureValue(D, 103, S.ArrayXSpacing, IsMil);
+    GetMeasureValue(D, Dlg::SetupRepeat::XSpacing, S.ArrayXSpacing, IsMil);
     S.ArrayXSpacingImperial = IsMil;
     IsMil = S.ArrayYSpacingImperial != 0;
-    GetMeasureValue(D, 104, S.ArrayYSpacing, IsMil);
+    GetMeasureValue(D, Dlg::SetupRepeat::YSpacing, S.ArrayYSpacing, IsMil);
     S.ArrayYSpacingImperial = IsMil;
-    GetRealValue(D, 108, S.ArrayAngle);
-    ReadCheck(D, 112, S.ArrayRotateItems);
-    S.ArrayCircular = IsDlgButtonChecked(D, 109) == BST_CHECKED ? 1 : 0;
+    GetRealValue(D, Dlg::SetupRepeat::Spacing, S.ArrayAngle);
+    ReadCheck(D, Dlg::SetupRepeat::RotateItemToMatch, S.ArrayRotateItems);
+    S.ArrayCircular = IsDlgButtonChecked(D, Dlg::SetupRepeat::Circular) == BST_CHECKED ? 1 : 0;
     TBaseDialog::Ok(Msg);
     PostCommand(PlaceArrayCommand);
 }
@@ -514,17 +516,21 @@ void TCompTextDialog::SetupWindow()
     HWindow D = Handle();
     const TComponentTextDefaults& T = CompTextTransfer;
     if (T.HorizontalAlignment >= 0 && T.HorizontalAlignment <= 2)
-        CheckRadioButton(D, 121, 123, 121 + T.HorizontalAlignment);
+        CheckRadioButton(D, Dlg::SetupCompText::Centered, Dlg::SetupCompText::Right,
+            Dlg::SetupCompText::Centered + T.HorizontalAlignment);
     if (T.VerticalAlignment >= 0 && T.VerticalAlignment <= 2)
-        CheckRadioButton(D, 131, 133, 131 + T.VerticalAlignment);
-    ShowLength(D, 151, T.TextHeight);
+        CheckRadioButton(D, Dlg::SetupCompText::VerticalCentered, Dlg::SetupCompText::Bottom,
+            Dlg::SetupCompText::VerticalCentered + T.VerticalAlignment);
+    ShowLength(D, Dlg::SetupCompText::Height, T.TextHeight);
     for (int N = 1; N <= 3; ++N)
-        AddDlgItemString(D, 161, FontNameOrDefault(N));
+        AddDlgItemString(D, Dlg::SetupCompText::Font, FontNameOrDefault(N));
     if (T.TextFont >= 1 && T.TextFont <= 3)
-        SelectComboItem(D, 161, T.TextFont - 1);
-    ShowCheck(D, 141, T.TextShown);
-    CheckRadioButton(D, 101, 102, T.TextOnCopper ? 101 : 102);
-    CheckRadioButton(D, 111, 112, T.TextVertical ? 112 : 111);
+        SelectComboItem(D, Dlg::SetupCompText::Font, T.TextFont - 1);
+    ShowCheck(D, Dlg::SetupCompText::ShowTextOnPCB, T.TextShown);
+    CheckRadioButton(D, Dlg::SetupCompText::Copper, Dlg::SetupCompText::SilkscreenOverlay,
+        T.TextOnCopper ? Dlg::SetupCompText::Copper : Dlg::SetupCompText::SilkscreenOverlay);
+    CheckRadioButton(D, Dlg::SetupCompText::Horizontal, Dlg::SetupCompText::Vertical,
+        T.TextVertical ? Dlg::SetupCompText::Vertical : Dlg::SetupCompText::Horizontal);
 }
 
 void TCompTextDialog::Ok(Message& Msg)
@@ -532,16 +538,16 @@ void TCompTextDialog::Ok(Message& Msg)
     HWindow D = Handle();
     TComponentTextDefaults& T = CompTextTransfer;
     // A group with no button checked keeps its value.
-    if (int H = CheckedOfThree(D, 121); H >= 0)
+    if (int H = CheckedOfThree(D, Dlg::SetupCompText::Centered); H >= 0)
         T.HorizontalAlignment = H;
-    if (int V = CheckedOfThree(D, 131); V >= 0)
+    if (int V = CheckedOfThree(D, Dlg::SetupCompText::VerticalCentered); V >= 0)
         T.VerticalAlignment = V;
-    GetEditLength(D, 151, T.TextHeight);
-    if (int Font = SelectedComboItem(D, 161); Font >= 0 && Font <= 2)
+    GetEditLength(D, Dlg::SetupCompText::Height, T.TextHeight);
+    if (int Font = SelectedComboItem(D, Dlg::SetupCompText::Font); Font >= 0 && Font <= 2)
         T.TextFont = static_cast<std::int16_t>(Font + 1);
-    ReadCheck(D, 141, T.TextShown);
-    T.TextOnCopper = IsDlgButtonChecked(D, 101) == BST_CHECKED ? 1 : 0;
-    T.TextVertical = IsDlgButtonChecked(D, 112) == BST_CHECKED ? 1 : 0;
+    ReadCheck(D, Dlg::SetupCompText::ShowTextOnPCB, T.TextShown);
+    T.TextOnCopper = IsDlgButtonChecked(D, Dlg::SetupCompText::Copper) == BST_CHECKED ? 1 : 0;
+    T.TextVertical = IsDlgButtonChecked(D, Dlg::SetupCompText::Vertical) == BST_CHECKED ? 1 : 0;
     TBaseDialog::Ok(Msg);
 }
 

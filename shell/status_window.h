@@ -2,16 +2,17 @@
 // and the coordinate, message and progress panes.
 #pragma once
 
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_base.h"
 #include "uikit/service_routines.h"
 
 #include <cstdint>
 
-constexpr int StatusLayerCombo = 201;
-constexpr int StatusCoordinatePane = 101;
-constexpr int StatusMessagePane = 102;
-constexpr int StatusProgressPane = 103;
-constexpr int StatusLayerSwatch = 104;
+constexpr int StatusLayerCombo = Dlg::Status::Combo201;
+constexpr int StatusCoordinatePane = Dlg::Status::Static101;
+constexpr int StatusMessagePane = Dlg::Status::Static102;
+constexpr int StatusProgressPane = Dlg::Status::Static103;
+constexpr int StatusLayerSwatch = Dlg::Status::Ownerbutton104;
 constexpr int StatusPaneLimit = 80;
 
 class TStatusBar : public TBaseDialog {

@@ -3,10 +3,11 @@
 
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "uikit/frame_access.h"
 
 namespace {
-constexpr int EditId = 101;
+constexpr int EditId = Dlg::EnterUnit::Edit101;
 }
 
 TEnterValueDialog::TEnterValueDialog(

@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/file_helpers.h"
 #include "uikit/feedback.h"
 #include "uikit/frame_access.h"
@@ -19,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int NameEdit = 100;
-constexpr int PathText = 101;
-constexpr int FilesList = 102;
-constexpr int DirectoriesList = 103;
+constexpr int NameEdit = Dlg::FileOpen::FileName;
+constexpr int PathText = Dlg::FileOpen::Path;
+constexpr int FilesList = Dlg::FileOpen::Listbox102;
+constexpr int DirectoriesList = Dlg::FileOpen::Listbox103;
 
 std::string LastDirectory;
 

@@ -3,13 +3,14 @@
 
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/name_lists.h"
 #include "services/rounding.h"
 #include "uikit/frame_access.h"
 
 namespace {
-constexpr int FirstListId = 101;
-constexpr int SecondListId = 102;
+constexpr int FirstListId = Dlg::Info::Listbox101;
+constexpr int SecondListId = Dlg::InfoDouble::Listbox102;
 } // namespace
 
 TNameListDialog::TNameListDialog(Window* Parent, bool Double)

@@ -2,6 +2,7 @@
 #include "uikit/save_as_dialog.h"
 
 #include "platform/controls.h"
+#include "resources/dialog_ids.h"
 #include "services/file_helpers.h"
 #include "uikit/frame_access.h"
 
@@ -11,8 +12,8 @@
 std::uint8_t SaveBoardFormat = 0;
 
 namespace {
-constexpr int FirstFormatRadio = 111;
-constexpr int LastFormatRadio = 114;
+constexpr int FirstFormatRadio = Dlg::SavePcbFileAs::KestraBinary;
+constexpr int LastFormatRadio = Dlg::SavePcbFileAs::KestraText11;
 
 bool EqualsIgnoringCase(const std::string& A, const std::string& B)
 {

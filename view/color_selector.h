@@ -2,18 +2,19 @@
 #pragma once
 
 #include "model/model_types.h"
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_base.h"
 
 #include <cstdint>
 
-constexpr int ColorListBox = 101;
-constexpr int SetColorButton = 103;
-constexpr int GetColorButton = 104;
-constexpr int RedEdit = 105;
-constexpr int GreenEdit = 106;
-constexpr int BlueEdit = 107;
-constexpr int ColorPreview = 304;
-constexpr int FirstSwatchButton = 401; // swatch N is 400 + N
+constexpr int ColorListBox = Dlg::ColorSelect::Listbox101;
+constexpr int SetColorButton = Dlg::ColorSelect::SetColor;
+constexpr int GetColorButton = Dlg::ColorSelect::GetColor;
+constexpr int RedEdit = Dlg::ColorSelect::Red;
+constexpr int GreenEdit = Dlg::ColorSelect::Green;
+constexpr int BlueEdit = Dlg::ColorSelect::Blue;
+constexpr int ColorPreview = Dlg::ColorSelect::Ownerbutton304;
+constexpr int FirstSwatchButton = Dlg::ColorSelect::Ownerbutton401; // swatch N is FirstSwatchButton - 1 + N
 constexpr int CustomSwatchCount = 36;
 
 // The dialog's current colour, kept past the dialog; only the low 8 bits of each count.

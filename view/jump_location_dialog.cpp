@@ -2,6 +2,7 @@
 #include "view/jump_location_dialog.h"
 
 #include "model/board.h"
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_controls.h"
 #include "uikit/frame_access.h"
 
@@ -24,14 +25,14 @@ TJumpLocationDialog::TJumpLocationDialog(Window* Parent)
 void TJumpLocationDialog::SetupWindow()
 {
     TBaseDialog::SetupWindow();
-    SetEditLength(Handle(), 101, JumpLocationX, IsBoardImperialUnits());
-    SetEditLength(Handle(), 102, JumpLocationY, IsBoardImperialUnits());
+    SetEditLength(Handle(), Dlg::JumpLocation::XLocation, JumpLocationX, IsBoardImperialUnits());
+    SetEditLength(Handle(), Dlg::JumpLocation::YLocation, JumpLocationY, IsBoardImperialUnits());
 }
 
 void TJumpLocationDialog::Ok(Message& Msg)
 {
-    GetEditLength(Handle(), 101, JumpLocationX);
-    GetEditLength(Handle(), 102, JumpLocationY);
+    GetEditLength(Handle(), Dlg::JumpLocation::XLocation, JumpLocationX);
+    GetEditLength(Handle(), Dlg::JumpLocation::YLocation, JumpLocationY);
     TBaseDialog::Ok(Msg);
 }
 

@@ -2,18 +2,19 @@
 #pragma once
 
 #include "model/model_types.h"
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_base.h"
 
 #include <array>
 
-constexpr int LayerCheckBase = 100; // the visibility box of slot s is 100 + s
-constexpr int LayerSwatchBase = 200; // its colour swatch 200 + s
-constexpr int AllLayersOffButton = 301;
-constexpr int AllLayersOnButton = 302;
-constexpr int UsedLayersOnButton = 303;
-constexpr int SingleLayerModeButton = 304;
-constexpr int TransparentCheck = 306;
-constexpr int DitheringCheck = 307;
+constexpr int LayerCheckBase = Dlg::SetupLayers::Top - 1; // the visibility box of slot s is LayerCheckBase + s
+constexpr int LayerSwatchBase = Dlg::SetupLayers::Ownerbutton201 - 1; // its colour swatch LayerSwatchBase + s
+constexpr int AllLayersOffButton = Dlg::SetupLayers::TurnAllOff;
+constexpr int AllLayersOnButton = Dlg::SetupLayers::AllLayersOn;
+constexpr int UsedLayersOnButton = Dlg::SetupLayers::UsedLayersOn;
+constexpr int SingleLayerModeButton = Dlg::SetupLayers::SingleLayerMode;
+constexpr int TransparentCheck = Dlg::SetupLayers::Transparent;
+constexpr int DitheringCheck = Dlg::SetupLayers::UseDithering;
 
 // The colours the dialog works on until OK; slot 1..42, element 0 unused.
 extern std::array<TColorRef, LastDisplaySlot + 1> LayerWorkingColors;

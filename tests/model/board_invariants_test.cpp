@@ -170,14 +170,19 @@ TEST_F(BoardInvariants, EachKindOfDamageIsNamed)
             "belongs in list kind" },
         { "stale index entry", true,
             [] {
+                // The containers keep the index in step, so the damage is an unlink made while it was off.
                 TTrack* T = SomeTrack();
+                SetSpatialIndexBuilt(false);
                 UnlinkTrack(T);
+                SetSpatialIndexBuilt(true);
                 return std::function<void()>([T] { InsertTrack(T); });
             },
             "a leaf names a primitive no longer on the board" },
         { "primitive missing from the index", true,
             [] {
+                SetSpatialIndexBuilt(false);
                 AddTrack(*SomeTrack());
+                SetSpatialIndexBuilt(true);
                 return std::function<void()>([] {});
             },
             "has no leaf" },

@@ -3,6 +3,7 @@
 #include "model/containers.h"
 
 #include "model/primitive_access.h"
+#include "model/undo_journal.h"
 #include "tests/model/model_fixture.h"
 
 #include <algorithm>
@@ -260,6 +261,31 @@ TEST_F(Containers, WalksStopWhenAbortIsRequested)
     EXPECT_EQ(GetHorizontalTrackList(2, 1), T);
 }
 
+// A track that a re-index can no longer file (it shrank to a point in place) leaves the board: freed when
+// no journal could bring it back (the sanitizers see a leak otherwise), else deleted into the open group.
+TEST_F(Containers, ReindexDeletesATrackItCanNoLongerFile)
+{
+    ASSERT_NE(OpenBoard(), nullptr);
+    TTrack* Kept = AddTrackFromTemplate(0, 0, 10, 0);
+    TTrack* Gone = AddTrackFromTemplate(0, 100, 10, 100);
+    Gone->X2 = Gone->X1;
+    ReindexTracksAndVias();
+    std::vector<TTrack*> Left;
+    ForEachTrack([&](TTrack* T) { Left.push_back(T); });
+    EXPECT_EQ(Left, std::vector<TTrack*> { Kept });
+
+    BeginUndoGroup("Turn");
+    TTrack* Recorded = AddTrackFromTemplate(0, 200, 10, 200);
+    Recorded->Y2 = Recorded->Y1, Recorded->X2 = Recorded->X1;
+    ReindexTracksAndVias();
+    ASSERT_EQ(UndoGroupChangeCount(CurrentBoard->UndoList), 1u);
+    const auto& Changes = CurrentBoard->UndoList->Changes->Changes;
+    EXPECT_EQ(Changes[0].Obj, Recorded);
+    EXPECT_EQ(Changes[0].ObjectKind, uo_Track);
+    EXPECT_EQ(Changes[0].ChangeKind, uc_Deleted);
+    ClearUndoList();
+}
+
 TEST_F(Containers, ComponentAndNetWalks)
 {
     ASSERT_NE(OpenBoard(), nullptr);
@@ -427,8 +453,10 @@ public:
     }
     void InsertVia(TVia* V) { Push(V, TKey { 4, std::clamp(BucketOf(V->X), 0, 511), 0 }); }
     // The re-index gathers overflow lists 1..34, then per bucket and layer H, V, D, each in front of the rest.
-    void Reindex()
+    // Answers the tracks it could not file again, which the board has freed.
+    std::vector<TRecordLinks*> Reindex()
     {
+        std::vector<TRecordLinks*> Dropped;
         std::deque<TRecordLinks*> Chain;
         auto Gather = [&](TKey K) {
             auto& L = Lists[K];
@@ -444,12 +472,16 @@ public:
                 for (int K = 0; K < 3; ++K)
                     Gather({ K, B, L });
         for (TRecordLinks* R : Chain)
-            InsertTrack(static_cast<TTrack*>(R));
+            if (ExpectedKey(*static_cast<TTrack*>(R)))
+                InsertTrack(static_cast<TTrack*>(R));
+            else
+                Dropped.push_back(R);
         Chain.clear();
         for (int B = 0; B < 512; ++B)
             Gather({ 4, B, 0 });
         for (TRecordLinks* R : Chain)
             InsertVia(static_cast<TVia*>(R));
+        return Dropped;
     }
 };
 
@@ -585,8 +617,11 @@ TEST_F(Containers, RandomEditsKeepTheContainersEqualToAPlainModel)
                 if (Model.Where.count(T))
                     Shape(*T);
             }
+            // The model reads the records before the board frees those it drops.
+            const std::vector<TRecordLinks*> Dropped = Model.Reindex();
             ReindexTracksAndVias();
-            Model.Reindex();
+            for (TRecordLinks* R : Dropped)
+                Tracks.erase(std::find(Tracks.begin(), Tracks.end(), static_cast<TTrack*>(R)));
         }
         if (Step % 400 == 0) {
             ASSERT_NO_FATAL_FAILURE(ExpectSameContainers(Model));

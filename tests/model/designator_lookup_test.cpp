@@ -148,6 +148,43 @@ TEST_F(DesignatorLookup, NodesByPinName)
     FreePad(Virtual);
 }
 
+// The net question asks again after an unknown name, takes a name from the "?" list, and leaves no net
+// when cancelled.
+TEST_F(DesignatorLookup, AskNetByNameAsksUntilTheNetExists)
+{
+    TNet* Vcc = AddNet();
+    Vcc->Name = "VCC";
+    TNet* Gnd = AddNet();
+    Gnd->Name = "GND";
+    {
+        FakeServices Fake;
+        Fake.AnswerPrompt("gnd");
+        Fake.AnswerPrompt("GND");
+        TNet* Net = Vcc;
+        ASSERT_TRUE(AskNetByName(Net));
+        EXPECT_EQ(Net, Gnd);
+        ASSERT_EQ(Fake.Prompts.size(), 2u);
+        EXPECT_EQ(Fake.Prompts[0].Shown, "VCC");
+        EXPECT_EQ(Fake.Prompts[1].Shown, "gnd");
+        EXPECT_THAT(Fake.MessageTexts(), ::testing::ElementsAre("Net Name Not Found"));
+    }
+    {
+        FakeServices Fake;
+        Fake.AnswerPrompt("?");
+        Fake.AnswerNameList(2);
+        TNet* Net = nullptr;
+        ASSERT_TRUE(AskNetByName(Net));
+        EXPECT_EQ(Net, Vcc);
+        EXPECT_EQ(Fake.Prompts[0].Shown, "?");
+    }
+    FakeServices Fake;
+    Fake.AnswerPrompt("CLK");
+    Fake.CancelPrompt();
+    TNet* Net = Vcc;
+    EXPECT_FALSE(AskNetByName(Net));
+    EXPECT_EQ(Net, nullptr);
+}
+
 TEST_F(DesignatorLookup, NetNumbers)
 {
     TNet* Second = AddNet();

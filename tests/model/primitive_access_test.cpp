@@ -402,7 +402,6 @@ TEST_F(Accessors, ConnectionsAndVirtualEnds)
     static int* Counter;
     Counter = &DeletePinLogs;
     ModelHooks.LogEcoDeletePin = [](TPad*, TComponent*, TNet*) { ++*Counter; };
-    TNode* VirtualNode = C->Node1;
     MarkConnectionFailed(C);
     MarkConnectionRouted(C, 5);
     EXPECT_TRUE(IsConnectionRouted(C));
@@ -411,9 +410,8 @@ TEST_F(Accessors, ConnectionsAndVirtualEnds)
     EXPECT_EQ(C->Node1, N1);
     EXPECT_EQ(DeletePinLogs, 0);
     EXPECT_EQ(GetBoardPadList(2), nullptr);
+    // With no journal to hold them, the virtual end's pad and node are freed (the sanitizers see a leak).
     EXPECT_EQ(CountList(Net->NodeList), 2);
-    FreeNode(VirtualNode);
-    FreePad(Virtual);
     MarkConnectionUnrouted(C);
     EXPECT_FALSE(IsConnectionRouted(C));
     EXPECT_EQ(C->RoutedBy, 0);

@@ -11,8 +11,10 @@
 #include "tests/model/model_fixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -185,6 +187,119 @@ protected:
         }
     }
 
+    // Every leaf of the current index with its kind, tree and box.
+    using TLeafEntry = std::tuple<TPrimitive*, TSpatialKind, int, TCoord, TCoord, TCoord, TCoord>;
+    static std::multiset<TLeafEntry> LeafEntries()
+    {
+        std::multiset<TLeafEntry> Entries;
+        const TSpatialIndex* Index = GetCurrentSpatialIndex();
+        ForEachSpatialLeaf([&](TSpatialNode* L) {
+            const TSpatialNode* Root = L;
+            while (Root->Parent)
+                Root = Root->Parent;
+            const auto Tree = std::find(Index->Roots.begin(), Index->Roots.end(), Root) - Index->Roots.begin();
+            Entries.insert({ L->Prim, GetSpatialLeafKind(L), int(Tree), L->XMin, L->YMin, L->XMax, L->YMax });
+        });
+        return Entries;
+    }
+
+    // The leaves a build of the board as it is now gives, made the way the current index was made.
+    static std::multiset<TLeafEntry> FreshBuildEntries(
+        bool Grow, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, bool GrowAfter)
+    {
+        TSpatialIndex* Kept = GetCurrentSpatialIndex();
+        EXPECT_TRUE(BuildSpatialIndex(Grow, X1, Y1, X2, Y2));
+        if (GrowAfter)
+            GrowSpatialIndexByClearance();
+        TSpatialIndex* Fresh = GetCurrentSpatialIndex();
+        std::multiset<TLeafEntry> Entries = LeafEntries();
+        FreeSpatialIndexOf(Fresh);
+        SetCurrentSpatialIndex(Kept);
+        return Entries;
+    }
+
+    static void UnlinkIndexed(const Indexed& X)
+    {
+        switch (X.Kind) {
+        case sx_Track:
+            return UnlinkTrack(static_cast<TTrack*>(X.Prim));
+        case sx_Via:
+            return UnlinkVia(static_cast<TVia*>(X.Prim));
+        case sx_Pad:
+            return UnlinkPad(static_cast<TPad*>(X.Prim));
+        case sx_Fill:
+            return UnlinkFill(static_cast<TFill*>(X.Prim));
+        case sx_String:
+            return UnlinkString(static_cast<TStringPrim*>(X.Prim));
+        default:
+            return UnlinkArc(static_cast<TArc*>(X.Prim));
+        }
+    }
+    static void InsertIndexed(const Indexed& X)
+    {
+        switch (X.Kind) {
+        case sx_Track:
+            InsertTrack(static_cast<TTrack*>(X.Prim));
+            break;
+        case sx_Via:
+            InsertVia(static_cast<TVia*>(X.Prim));
+            break;
+        case sx_Pad:
+            InsertPad(static_cast<TPad*>(X.Prim));
+            break;
+        case sx_Fill:
+            InsertFill(static_cast<TFill*>(X.Prim));
+            break;
+        case sx_String:
+            InsertString(static_cast<TStringPrim*>(X.Prim));
+            break;
+        default:
+            InsertArc(static_cast<TArc*>(X.Prim));
+        }
+    }
+    static void FreeIndexed(const Indexed& X)
+    {
+        switch (X.Kind) {
+        case sx_Track:
+            return FreeTrack(static_cast<TTrack*>(X.Prim));
+        case sx_Via:
+            return FreeVia(static_cast<TVia*>(X.Prim));
+        case sx_Pad:
+            return FreePad(static_cast<TPad*>(X.Prim));
+        case sx_Fill:
+            return FreeFill(static_cast<TFill*>(X.Prim));
+        case sx_String:
+            return FreeString(static_cast<TStringPrim*>(X.Prim));
+        default:
+            return FreeArc(static_cast<TArc*>(X.Prim));
+        }
+    }
+    // Moves the record by D along X and, now and then, onto another layer.
+    void Shift(const Indexed& X, TCoord D)
+    {
+        switch (X.Kind) {
+        case sx_Track:
+            static_cast<TTrack*>(X.Prim)->X1 += D, static_cast<TTrack*>(X.Prim)->X2 += D;
+            break;
+        case sx_Via:
+            static_cast<TVia*>(X.Prim)->X += D;
+            break;
+        case sx_Pad:
+            static_cast<TPad*>(X.Prim)->X += D;
+            break;
+        case sx_Fill:
+            static_cast<TFill*>(X.Prim)->X1 += D, static_cast<TFill*>(X.Prim)->X2 += D;
+            break;
+        case sx_String:
+            static_cast<TStringPrim*>(X.Prim)->X1 += D, static_cast<TStringPrim*>(X.Prim)->X2 += D;
+            break;
+        default:
+            static_cast<TArc*>(X.Prim)->CenterX += D;
+        }
+        if (X.Kind != sx_Via && Pick(4) == 0)
+            X.Prim->Layer = static_cast<TLayer>(Layer());
+    }
+
     TSpatialNode* LeafOf(TPrimitive* P)
     {
         TSpatialNode* Found = nullptr;
@@ -265,6 +380,124 @@ TEST_F(SpatialIndex, QueriesEqualBruteForceThroughEditsAndMarks)
     CheckQueries(50, {}, true);
 }
 
+// The board's inserts and unlinks keep an index built over it equal to a fresh build, whatever the build's
+// growth and window: moved, re-layered, deleted (and freed at once, so a stale leaf is a fault the
+// sanitizers see too), added and re-indexed records, free and owned.
+TEST_F(SpatialIndex, BoardEditsKeepItsIndexEqualToAFreshBuild)
+{
+    struct TMode {
+        const char* Name;
+        bool Grow;
+        TCoord X1, Y1, X2, Y2;
+        bool GrowAfter;
+    };
+    const TMode Modes[] = {
+        { "plain", false, 0, 0, 0, 0, false },
+        { "grown", true, 0, 0, 0, 0, false },
+        { "window", true, 2'000'000, 3'000'000, 14'000'000, 12'000'000, false },
+        { "grown after the build", false, 0, 0, 0, 0, true },
+    };
+    for (const TMode& M : Modes) {
+        SCOPED_TRACE(M.Name);
+        TearDown();
+        SetUp();
+        All.clear();
+        MakeBoard(600);
+        GetDesignRules()->TrackClearance = 50'000;
+        GetDesignRules()->PadClearance = 20'000;
+        GetDesignRules()->ViaClearance = 7'000;
+        ASSERT_TRUE(BuildSpatialIndex(M.Grow, M.X1, M.Y1, M.X2, M.Y2));
+        if (M.GrowAfter)
+            GrowSpatialIndexByClearance();
+        for (int Step = 0; Step < 400; ++Step) {
+            const std::size_t K = Pick(static_cast<int>(All.size()));
+            const Indexed X = All[K];
+            switch (Pick(5)) {
+            case 0: // deleted
+                UnlinkIndexed(X);
+                FreeIndexed(X);
+                All.erase(All.begin() + static_cast<std::ptrdiff_t>(K));
+                break;
+            case 1: // moved and filed again
+                UnlinkIndexed(X);
+                Shift(X, Pick(2) ? 3'000'000 : -3'000'000);
+                InsertIndexed(X);
+                break;
+            case 2:
+                All.push_back(AddRandom());
+                break;
+            case 3: { // free tracks moved in place, then the re-index
+                for (int I = 0; I < 5; ++I) {
+                    const Indexed T = All[Pick(static_cast<int>(All.size()))];
+                    if (T.Kind == sx_Track && !static_cast<TTrack*>(T.Prim)->Component)
+                        Shift(T, 1'000'000);
+                }
+                ReindexTracksAndVias();
+                break;
+            }
+            default: // unlinked and put back as it was
+                UnlinkIndexed(X);
+                InsertIndexed(X);
+            }
+        }
+        // A track that shrinks to a point is dropped and freed by the re-index; its leaf goes with it.
+        auto Track = std::find_if(All.begin(), All.end(), [](const Indexed& X) {
+            return X.Kind == sx_Track && !static_cast<TTrack*>(X.Prim)->Component && IsSignalLayer(X.Prim->Layer);
+        });
+        ASSERT_NE(Track, All.end());
+        TTrack* Point = static_cast<TTrack*>(Track->Prim);
+        All.erase(Track);
+        Point->X2 = Point->X1, Point->Y2 = Point->Y1;
+        ReindexTracksAndVias();
+
+        ASSERT_EQ(LeafEntries(), FreshBuildEntries(M.Grow, M.X1, M.Y1, M.X2, M.Y2, M.GrowAfter));
+        // The brute-force answer knows whole-board builds only.
+        if (M.X1 == M.X2 && !M.GrowAfter)
+            CheckQueries(40, {}, M.Grow);
+    }
+}
+
+// Only an index over the current board is kept: one of private lists, or another board's, is left alone;
+// and a primitive given to the index again by hand keeps one leaf.
+TEST_F(SpatialIndex, OnlyTheBoardsOwnIndexIsKeptAndALeafIsNeverDoubled)
+{
+    ASSERT_NE(OpenBoard(), nullptr);
+    TTrack R;
+    R.Layer = 3, R.X1 = 0, R.Y1 = 0, R.X2 = 1000, R.Y2 = 0, R.Width = 10;
+    TTrack* Track = AddTrack(R);
+    ASSERT_TRUE(BuildSpatialIndex(true, 0, 0, 0, 0));
+    TSpatialIndex* Full = GetCurrentSpatialIndex();
+    R.X1 = 5000, R.X2 = 6000;
+    TTrack* Added = AddTrack(R);
+    EXPECT_TRUE(SpatialIndexInsert(sx_Track, Added, true));
+    EXPECT_EQ(Full->Leaves.count(Added), 1u);
+    UnlinkTrack(Added);
+    EXPECT_FALSE(RemoveFromSpatialIndex(sx_Track, Added));
+    FreeTrack(Added);
+
+    TTrack* Lists[20] = { Track };
+    TArc* NoArcs[20] = {};
+    TVia* NoVias[20] = {};
+    TFill* NoFills[20] = {};
+    TStringPrim* NoStrings[20] = {};
+    TPad* NoPads[20] = {};
+    TSpatialIndex* One
+        = BuildSpatialIndexFor(Lists, NoArcs, NoVias, NoFills, NoStrings, NoPads, 1, 0, 0, 0, 0, 0, 1, 3, false);
+    ASSERT_NE(One, nullptr);
+    R.X1 = 9000, R.X2 = 9500;
+    TTrack* Third = AddTrack(R);
+    EXPECT_EQ(One->Leaves.size(), 1u);
+    EXPECT_EQ(Full->Leaves.count(Third), 0u);
+    FreeSpatialIndexOf(One);
+
+    SetCurrentSpatialIndex(Full);
+    TBoard* First = CurrentBoard;
+    ASSERT_NE(OpenBoard(), nullptr);
+    TTrack* Elsewhere = AddTrack(R);
+    EXPECT_EQ(Full->Leaves.count(Elsewhere), 0u);
+    CurrentBoard = First;
+}
+
 TEST_F(SpatialIndex, WindowAndLayerRules)
 {
     ASSERT_NE(OpenBoard(), nullptr);
@@ -299,11 +532,14 @@ TEST_F(SpatialIndex, SingleInsertsAndRemovalsShapeTheTree)
     ASSERT_NE(OpenBoard(), nullptr);
     ASSERT_TRUE(BuildSpatialIndex(false, 0, 0, 0, 0));
     EXPECT_EQ(GetCurrentSpatialIndex()->Roots[1], nullptr);
+    // Records off the board, which the board's own inserts would otherwise file.
     TFill F;
     F.Layer = 1, F.X1 = 100, F.Y1 = 0, F.X2 = 200, F.Y2 = 10;
-    TFill* A = AddFill(F);
+    std::unique_ptr<TFill> OwnA(NewFill(F));
     F.Y1 = 500, F.Y2 = 600;
-    TFill* B = AddFill(F);
+    std::unique_ptr<TFill> OwnB(NewFill(F));
+    TFill* A = OwnA.get();
+    TFill* B = OwnB.get();
     ASSERT_TRUE(SpatialIndexInsert(sx_Fill, A, false));
     TSpatialNode* Root = GetCurrentSpatialIndex()->Roots[1];
     ASSERT_TRUE(IsSpatialLeaf(Root));

@@ -6,6 +6,7 @@
 #include "model/containers.h"
 #include "model/edit_transform.h"
 #include "model/factory.h"
+#include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "tests/model/model_fixture.h"
@@ -349,6 +350,32 @@ TEST_F(UndoJournal, ConnectionEndsGoIntoTheJournalWithTheirVirtualPads)
     EXPECT_EQ(Changes[1].ObjectKind, uo_Pad);
     EXPECT_EQ(Changes[2].ObjectKind, uo_Node);
     EXPECT_EQ(Changes[3].ChangeKind, uc_FlagsToggled);
+}
+
+// With no group to take them, the recording form frees the virtual end it takes off (the sanitizers see a
+// leak otherwise); the connection is back on its real node.
+TEST_F(UndoJournal, VirtualEndsTakenOffWithNoJournalAreFreed)
+{
+    TNet* N = AddNet();
+    TPad R;
+    R.Net = N, R.Layer = TopLayer;
+    TPad* Real = AddPad(R);
+    TNode* Node = AddNodeToList(N->NodeList);
+    Node->Pad = Real;
+    TNode* Other = AddNodeToList(N->NodeList);
+    Other->Pad = Real;
+    TConnection* Conn = AddConnectionToList(N->ConnectionList);
+    Conn->Node1 = Node, Conn->Node2 = Other;
+    MoveConnectionEnd(500, 500, TopLayer, N, Conn, true);
+    MoveConnectionEnd(700, 500, TopLayer, N, Conn, false);
+    ASSERT_TRUE(IsPadVirtual(Conn->Node1->Pad) && IsPadVirtual(Conn->Node2->Pad));
+    ASSERT_TRUE(IsUndoListEmpty());
+    RecordingSwitch = true;
+    MarkConnectionRoutedWithUndo(Conn, 0);
+    EXPECT_EQ(Conn->Node1, Node);
+    EXPECT_EQ(Conn->Node2, Other);
+    EXPECT_EQ(GetBoardPadList(TopLayer), Real);
+    EXPECT_EQ(Real->Next, nullptr);
 }
 
 TEST_F(UndoJournal, GoingBackAStepTakesItsTrackOffTheBoardIntoTheJournal)

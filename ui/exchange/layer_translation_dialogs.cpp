@@ -7,6 +7,7 @@
 #include "model/board.h"
 #include "model/session_settings.h"
 #include "platform/controls.h"
+#include "resources/dialog_ids.h"
 #include "services/texts.h"
 #include "uikit/frame_access.h"
 
@@ -14,10 +15,10 @@
 
 namespace {
 
-constexpr int LoadButton = 101;
-constexpr int FirstPadsList = 201;
-constexpr int FirstPdifName = 101;
-constexpr int FirstPdifList = 201;
+constexpr int LoadButton = Dlg::PadsLayers::Load;
+constexpr int FirstPadsList = Dlg::PadsLayers::N1;
+constexpr int FirstPdifName = Dlg::PdifLayers::Static101;
+constexpr int FirstPdifList = Dlg::PdifLayers::Combo201;
 constexpr int PdifPageRows = 20;
 
 void FillLayerNames(HWindow Dialog, int Id, bool WithHoleLayer)

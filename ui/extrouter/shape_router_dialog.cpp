@@ -3,6 +3,7 @@
 #include "model/board.h"
 #include "model/settings_records.h"
 #include "platform/controls.h"
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_controls.h"
 #include "uikit/service_routines.h"
 
@@ -14,10 +15,10 @@ TShapeRouterDialogHooks ShapeRouterDialogHooks;
 
 namespace {
 
-constexpr int EditDoListButton = 3;
-constexpr int ProgramList = 120;
-constexpr int FirstSortRadio = 301;
-constexpr int FirstDirectionRadio = 305;
+constexpr int EditDoListButton = Dlg::SetupCct::EditDoFile;
+constexpr int ProgramList = Dlg::SetupCct::Router;
+constexpr int FirstSortRadio = Dlg::SetupCct::Smart;
+constexpr int FirstDirectionRadio = Dlg::SetupCct::Up;
 constexpr const char* ProgramNames[] = { "sp4p", "sp10", "sp20", "sp50", "spDOS" };
 
 using S = TShapeRouterSetup;

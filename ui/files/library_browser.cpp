@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
 #include "services/file_helpers.h"
 #include "services/name_lists.h"
 #include "services/services.h"
@@ -32,26 +33,26 @@
 
 namespace {
 
-constexpr int LibraryList = 101;
-constexpr int PatternList = 102;
-constexpr int AddButton = 310;
-constexpr int CreateButton = 311;
-constexpr int RemoveButton = 313;
-constexpr int NewButton = 320;
-constexpr int RenameButton = 321;
-constexpr int EditButton = 777;
-constexpr int EditAsButton = 778;
-constexpr int DeleteButton = 322;
-constexpr int PlaceButton = 323;
-constexpr int Preview = 200;
-constexpr int XSizeText = 181;
-constexpr int YSizeText = 182;
-constexpr int ShowWholeButton = 161;
-constexpr int ExpandButton = 162;
-constexpr int ContractButton = 163;
-constexpr int AddAllButton = 403;
-constexpr int PlaceAllButton = 404;
-constexpr int ReportButton = 402;
+constexpr int LibraryList = Dlg::LibraryBrowse::Listbox101;
+constexpr int PatternList = Dlg::LibraryBrowse::Listbox102;
+constexpr int AddButton = Dlg::LibraryBrowse::Add;
+constexpr int CreateButton = Dlg::LibraryBrowse::Create;
+constexpr int RemoveButton = Dlg::LibraryBrowse::Remove;
+constexpr int NewButton = Dlg::LibraryBrowse::New;
+constexpr int RenameButton = Dlg::LibraryBrowse::Rename;
+constexpr int EditButton = Dlg::LibraryBrowse::Edit;
+constexpr int EditAsButton = Dlg::LibraryBrowse::EditAs;
+constexpr int DeleteButton = Dlg::LibraryBrowse::Delete;
+constexpr int PlaceButton = Dlg::LibraryBrowse::Place;
+constexpr int Preview = Dlg::LibraryBrowse::Ownerbutton200;
+constexpr int XSizeText = Dlg::LibraryBrowse::XSize;
+constexpr int YSizeText = Dlg::LibraryBrowse::YSize;
+constexpr int ShowWholeButton = Dlg::LibraryBrowse::ShowWhole;
+constexpr int ExpandButton = Dlg::LibraryBrowse::Expand;
+constexpr int ContractButton = Dlg::LibraryBrowse::Contract;
+constexpr int AddAllButton = Dlg::LibraryBrowse::AddAllComponents;
+constexpr int PlaceAllButton = Dlg::LibraryBrowse::PlaceWholeLibrary;
+constexpr int ReportButton = Dlg::LibraryBrowse::Report;
 constexpr int ConfirmRemoveText = 55;
 constexpr int ConfirmRenameText = 57;
 constexpr int ReportFileNameText = 358;

@@ -6,14 +6,15 @@
 #include "output/reports/report_format.h"
 #include "platform/controls.h"
 #include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/frame_access.h"
 
 namespace {
-constexpr int FirstMethodRadio = 101;
-constexpr int LastMethodRadio = 105;
+constexpr int FirstMethodRadio = Dlg::SetupAnnotate::N1ByAscendingXThenAscendingY;
+constexpr int LastMethodRadio = Dlg::SetupAnnotate::NameFromPosition;
 constexpr int FileNameCaption = 366;
 } // namespace
 

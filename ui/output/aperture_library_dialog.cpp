@@ -8,6 +8,7 @@
 #include "model/units.h"
 #include "output/gerber/aperture_table.h"
 #include "platform/controls.h"
+#include "resources/dialog_ids.h"
 #include "services/confirmations.h"
 #include "services/file_helpers.h"
 #include "services/number_text.h"
@@ -25,10 +26,15 @@ void (*EditApertureEntry)(TAperture& Entry) = nullptr;
 
 namespace {
 
-constexpr int ListId = 101;
-constexpr int NewButton = 102, DeleteButton = 103, RenameButton = 104, LoadButton = 105, SaveButton = 106;
-constexpr int ClearButton = 108, EditButton = 109, CreateButton = 110;
-constexpr int MaxSizeEdit = 201, ReliefCheck = 112, FlashCheck = 113;
+constexpr int ListId = Dlg::ApertureLibrary::Listbox101;
+constexpr int NewButton = Dlg::ApertureLibrary::New, DeleteButton = Dlg::ApertureLibrary::Delete,
+              RenameButton = Dlg::ApertureLibrary::Rename, LoadButton = Dlg::ApertureLibrary::LoadAPTFile,
+              SaveButton = Dlg::ApertureLibrary::SaveToAPTFile;
+constexpr int ClearButton = Dlg::ApertureLibrary::ClearAll, EditButton = Dlg::ApertureLibrary::Edit,
+              CreateButton = Dlg::ApertureLibrary::CreateListFromPCB;
+constexpr int MaxSizeEdit = Dlg::ApertureLibrary::MaximumApertureSize,
+              ReliefCheck = Dlg::ApertureLibrary::GenerateReliefShapes,
+              FlashCheck = Dlg::ApertureLibrary::FlashPadShapes;
 constexpr int DCodePromptText = 77;
 constexpr int CreateApertureListCommand = 67;
 

@@ -2,22 +2,23 @@
 // it the drill plots and the flip dialog. A plot code's check box has control id 100 + code.
 #pragma once
 
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_base.h"
 
 constexpr int OutputOptionsCommand = 499;
 constexpr int PlotCheckBase = 100;
-constexpr int AllPlotsOffButton = 301;
-constexpr int AllPlotsOnButton = 302;
-constexpr int UsedPlotsOnButton = 303;
-constexpr int MirroringButton = 310;
-constexpr int DrillPlotsButton = 320;
-constexpr int DrillGuideSizeEdit = 326;
-constexpr int DrillSymbolSizeEdit = 327;
-constexpr int CharactersRadio = 331;
-constexpr int HoleStringRadio = 332;
-constexpr int GraphicsSymbolRadio = 333;
+constexpr int AllPlotsOffButton = Dlg::SetupOutput::AllOff;
+constexpr int AllPlotsOnButton = Dlg::SetupOutput::AllOn;
+constexpr int UsedPlotsOnButton = Dlg::SetupOutput::UsedOn;
+constexpr int MirroringButton = Dlg::SetupOutput::Mirroring;
+constexpr int DrillPlotsButton = Dlg::SetupOutput::DrillPlots;
+constexpr int DrillGuideSizeEdit = Dlg::SetupDrill::Size;
+constexpr int DrillSymbolSizeEdit = Dlg::SetupDrill::SymbolSize;
+constexpr int CharactersRadio = Dlg::SetupDrill::Characters;
+constexpr int HoleStringRadio = Dlg::SetupDrill::SizeOfHoleString;
+constexpr int GraphicsSymbolRadio = Dlg::SetupDrill::GraphicsSymbol;
 constexpr int IncludeMechCheckBase = 400; // 401..404
-constexpr int IncludeUnconnectedCheck = 405;
+constexpr int IncludeUnconnectedCheck = Dlg::SetupOutput::IncludeUnconnectedPads;
 
 // Handles All Off, All On and Used On for the plot boxes the dialog holds.
 class TLayerSelectDialog : public TBaseDialog {

@@ -6,6 +6,7 @@
 #include "output/gerber/aperture_table.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/dialog_controls.h"
 #include "uikit/frame_access.h"
@@ -13,14 +14,21 @@
 
 namespace {
 
-constexpr int ApertureLibraryButton = 103, ApertureSourceText = 104;
-constexpr int VectorRadio = 140, RasterRadio = 141;
-constexpr int FilmXEdit = 110, FilmYEdit = 111, BorderEdit = 112;
-constexpr int PlusEdit = 121, MinusEdit = 122;
-constexpr int SeparateRadio = 150, PanelRadio = 151;
-constexpr int G54Check = 131, SoftwareArcsCheck = 132, CenterCheck = 133, EmbeddedCheck = 134;
-constexpr int FirstFormatRadio = 106; // 2:3, 2:4, 2:5
-constexpr int OptionsButton = 500;
+constexpr int ApertureLibraryButton = Dlg::SetupPhotoplotter::ApertureLibrary,
+              ApertureSourceText = Dlg::SetupPhotoplotter::Static104;
+constexpr int VectorRadio = Dlg::SetupPhotoplotter::VectorSortedFile,
+              RasterRadio = Dlg::SetupPhotoplotter::RasterUnsorted;
+constexpr int FilmXEdit = Dlg::SetupPhotoplotter::XHorizontal, FilmYEdit = Dlg::SetupPhotoplotter::YVertical,
+              BorderEdit = Dlg::SetupPhotoplotter::BorderSize;
+constexpr int PlusEdit = Dlg::SetupPhotoplotter::Plus, MinusEdit = Dlg::SetupPhotoplotter::Minus;
+constexpr int SeparateRadio = Dlg::SetupPhotoplotter::SeperateFileForEachLayer,
+              PanelRadio = Dlg::SetupPhotoplotter::PanelFilesMultipleLayersPerFile;
+constexpr int G54Check = Dlg::SetupPhotoplotter::G54OnApertureChange,
+              SoftwareArcsCheck = Dlg::SetupPhotoplotter::UseSoftwareArcs,
+              CenterCheck = Dlg::SetupPhotoplotter::CenterPlotsOnFilm,
+              EmbeddedCheck = Dlg::SetupPhotoplotter::EmbededApertures;
+constexpr int FirstFormatRadio = Dlg::SetupPhotoplotter::N23; // 2:3, 2:4, 2:5
+constexpr int OptionsButton = Dlg::SetupPhotoplotter::Options;
 constexpr int ApertureLibraryCommand = 6, OutputOptionsCommandNumber = 499, PhotoplotCommandNumber = 221;
 constexpr TCoord SmallestTolerance = 5;
 

@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "uikit/frame_access.h"
@@ -17,7 +18,7 @@ HWindow GerberStatusWindow = 0;
 
 namespace {
 
-constexpr int FirstCounterText = 201;
+constexpr int FirstCounterText = Dlg::GerberStatus::N0;
 
 // The counts reach the window's texts a few times a second: setting a text for every count the engine
 // shows would cost the run more than writing its files.

@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/serial_port.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/file_helpers.h"
 #include "ui/output/artwork_options_dialog.h"
 #include "uikit/command_dispatch.h"
@@ -22,10 +23,15 @@ bool PenPlotDialogIsComposite = false;
 
 namespace {
 
-constexpr int PortList = 101, LanguageList = 108;
-constexpr int XCorrectionEdit = 102, YCorrectionEdit = 103, ScaleEdit = 105, XOffsetEdit = 106, YOffsetEdit = 107;
-constexpr int HolesCheck = 104, WaitCheck = 109, SoftwareArcsCheck = 110;
-constexpr int FinalOutputButton = 203, LayerPensButton = 204, SerialButton = 205, PensButton = 206;
+constexpr int PortList = Dlg::SetupPlotterComposite::OutputPort, LanguageList = Dlg::SetupPlotterComposite::Language;
+constexpr int XCorrectionEdit = Dlg::SetupPlotterComposite::XCorrection,
+              YCorrectionEdit = Dlg::SetupPlotterComposite::YCorrection, ScaleEdit = Dlg::SetupPlotterComposite::Scale,
+              XOffsetEdit = Dlg::SetupPlotterComposite::XOffset, YOffsetEdit = Dlg::SetupPlotterComposite::YOffset;
+constexpr int HolesCheck = Dlg::SetupPlotterComposite::ShowHoles,
+              WaitCheck = Dlg::SetupPlotterFinal::WaitBetweenSheetsWhenPlotting,
+              SoftwareArcsCheck = Dlg::SetupPlotterComposite::UseSoftwareArcs;
+constexpr int FinalOutputButton = Dlg::SetupPlotterFinal::Output, LayerPensButton = Dlg::SetupPlotterComposite::Output,
+              SerialButton = Dlg::SetupPlotterComposite::Serial, PensButton = Dlg::SetupPlotterComposite::Pens;
 constexpr int PlotFileNameText = 317;
 
 // Composite modes: the radio group's base id and the mode's slot (1 fills .. 6 arcs).
@@ -154,8 +160,8 @@ void TPensDialog::SetupWindow()
     const bool Mil = IsBoardImperialUnits();
     for (int N = 1; N <= 8; ++N) {
         const TPlotPen& P = O.Pens[static_cast<std::size_t>(N)];
-        SetEditInteger(Handle(), 100 + N, P.PenSpeed);
-        SetEditLength(Handle(), 110 + N, P.PenWidth, Mil);
+        SetEditInteger(Handle(), Dlg::SetupPens::Edit101 - 1 + N, P.PenSpeed);
+        SetEditLength(Handle(), Dlg::SetupPens::Edit111 - 1 + N, P.PenWidth, Mil);
     }
 }
 
@@ -165,21 +171,22 @@ void TPensDialog::Ok(Message& Msg)
     for (int N = 1; N <= 8; ++N) {
         TPlotPen& P = O.Pens[static_cast<std::size_t>(N)];
         std::int32_t Speed = P.PenSpeed;
-        GetEditLongint(Handle(), 100 + N, Speed);
+        GetEditLongint(Handle(), Dlg::SetupPens::Edit101 - 1 + N, Speed);
         P.PenSpeed = static_cast<std::int16_t>(std::clamp<std::int32_t>(Speed, -32000, 32000));
     }
     for (int N = 1; N <= 8; ++N)
-        GetEditLength(Handle(), 110 + N, O.Pens[static_cast<std::size_t>(N)].PenWidth);
+        GetEditLength(Handle(), Dlg::SetupPens::Edit111 - 1 + N, O.Pens[static_cast<std::size_t>(N)].PenWidth);
     TBaseDialog::Ok(Msg);
 }
 
 TPlotLayerPensDialog::TPlotLayerPensDialog(Window* Parent)
     : TBaseDialog(Parent, "SETUP_PLOT_COMPOSITE_LAYERS")
 {
-    BindCommand(301, [this](Message&) { SetAll(0, false); });
+    BindCommand(Dlg::SetupPlotCompositeLayers::Off, [this](Message&) { SetAll(0, false); });
     for (int N = 1; N <= 8; ++N) {
-        BindCommand(320 + N, [this, N](Message&) { SetAll(N, false); });
-        BindCommand(330 + N, [this, N](Message&) { SetAll(N, true); });
+        BindCommand(Dlg::SetupPlotCompositeLayers::N1 - 1 + N, [this, N](Message&) { SetAll(N, false); });
+        BindCommand(
+            Dlg::SetupPlotCompositeLayers::SetUsedLayersToPenN1 - 1 + N, [this, N](Message&) { SetAll(N, true); });
     }
 }
 
@@ -190,7 +197,8 @@ void TPlotLayerPensDialog::SetupWindow()
     // Only pens 1 to 8 plot; any other stored value leaves the layer out, and shows so.
     for (int L = 1; L <= 36; ++L) {
         const int Pen = O.CompositePlotLayers[static_cast<std::size_t>(L)] & 0xFF;
-        Fill(Handle(), 200 + L, { "Off", "Pen 1", "Pen 2", "Pen 3", "Pen 4", "Pen 5", "Pen 6", "Pen 7", "Pen 8" },
+        Fill(Handle(), Dlg::SetupPlotCompositeLayers::Top - 1 + L,
+            { "Off", "Pen 1", "Pen 2", "Pen 3", "Pen 4", "Pen 5", "Pen 6", "Pen 7", "Pen 8" },
             Pen >= 1 && Pen <= 8 ? Pen : 0);
     }
 }
@@ -203,7 +211,8 @@ void TPlotLayerPensDialog::SetAll(int Pen, bool UsedOnly)
         RecalcBoardExtents();
     for (int L = 1; L <= 36; ++L) {
         const bool Used = !UsedOnly || IsLayerInUse(L);
-        SendDlgItemMessage(Handle(), 200 + L, CB_SETCURSEL, static_cast<WParam>(Used ? Pen : 0));
+        SendDlgItemMessage(
+            Handle(), Dlg::SetupPlotCompositeLayers::Top - 1 + L, CB_SETCURSEL, static_cast<WParam>(Used ? Pen : 0));
     }
 }
 
@@ -212,7 +221,8 @@ void TPlotLayerPensDialog::Ok(Message& Msg)
     TPrintPlotOptions& O = *GetPrintPlotOptions();
     for (int L = 1; L <= 36; ++L) {
         std::int16_t& Entry = O.CompositePlotLayers[static_cast<std::size_t>(L)];
-        Entry = static_cast<std::int16_t>((Entry & 0xFF00) | Selected(Handle(), 200 + L));
+        Entry = static_cast<std::int16_t>(
+            (Entry & 0xFF00) | Selected(Handle(), Dlg::SetupPlotCompositeLayers::Top - 1 + L));
     }
     TBaseDialog::Ok(Msg);
 }
@@ -228,7 +238,7 @@ void TSerialDialog::SetupWindow()
     const HWindow D = Handle();
     for (int N = 1; N <= 4; ++N) {
         const TSerialPortSettings& S = SerialPortSettings[static_cast<std::size_t>(N)];
-        const int Base = 100 + 10 * (N - 1);
+        const int Base = Dlg::SetupSerial::Combo100 + 10 * (N - 1);
         Fill(D, Base, { "110", "150", "300", "600", "1200", "2400", "4800", "9600", "19200" }, S.BaudRate);
         Fill(D, Base + 1, { "None", "Even", "Odd", "Mark", "Space" }, S.Parity);
         Fill(D, Base + 2, { "5", "6", "7", "8" }, S.DataBits);
@@ -243,7 +253,7 @@ void TSerialDialog::Ok(Message& Msg)
     const HWindow D = Handle();
     for (int N = 1; N <= 4; ++N) {
         TSerialPortSettings& S = SerialPortSettings[static_cast<std::size_t>(N)];
-        const int Base = 100 + 10 * (N - 1);
+        const int Base = Dlg::SetupSerial::Combo100 + 10 * (N - 1);
         S.BaudRate = static_cast<std::uint8_t>(Selected(D, Base));
         S.Parity = static_cast<std::uint8_t>(Selected(D, Base + 1));
         S.DataBits = static_cast<std::uint8_t>(Selected(D, Base + 2));

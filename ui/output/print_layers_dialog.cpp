@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_controls.h"
 #include "uikit/frame_access.h"
 #include "view/color_selector.h"
@@ -22,8 +23,9 @@ int SelectedGray = -1;
 namespace {
 
 constexpr int CheckBase = 100, SwatchBase = 200;
-constexpr int AllOffButton = 301, AllOnButton = 302, UsedOnButton = 303;
-constexpr int GrayGrid = 101;
+constexpr int AllOffButton = Dlg::SetupGray::AllLayersOff, AllOnButton = Dlg::SetupGray::AllLayersOn,
+              UsedOnButton = Dlg::SetupGray::UsedLayersOn;
+constexpr int GrayGrid = Dlg::GrayMap::Ownerbutton101;
 constexpr int LastSlot = 42;
 // Posted by the gray selector to itself: the modal loop places a dialog when it shows it, so the
 // selector moves to the mouse once it is up.

@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/printer.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/file_helpers.h"
 #include "services/services.h"
 #include "uikit/dialog_base.h"
@@ -20,7 +21,9 @@
 namespace {
 
 constexpr int PrintFileNameText = 419;
-constexpr int PaperCombo = 101, PortraitRadio = 111, LandscapeRadio = 112, ColorRadio = 121, GrayRadio = 122;
+constexpr int PaperCombo = Dlg::PrinterDriverSetup::Paper, PortraitRadio = Dlg::PrinterDriverSetup::Portrait,
+              LandscapeRadio = Dlg::PrinterDriverSetup::Landscape, ColorRadio = Dlg::PrinterDriverSetup::Color,
+              GrayRadio = Dlg::PrinterDriverSetup::GrayScale;
 
 std::string LastFile;
 

@@ -4,6 +4,7 @@
 #include "output/print/print_progress.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "uikit/frame_access.h"
@@ -12,7 +13,7 @@ HWindow PrintProgressWindow = 0;
 
 namespace {
 
-constexpr int FirstCounterText = 201;
+constexpr int FirstCounterText = Dlg::PrintCancel::N0;
 
 } // namespace
 
@@ -24,8 +25,8 @@ TPrintCancelDialog::TPrintCancelDialog(Window* Parent)
 void TPrintCancelDialog::SetupWindow()
 {
     TBaseDialog::SetupWindow();
-    SetDlgItemText(Handle(), 101, "");
-    SetDlgItemText(Handle(), 102, "");
+    SetDlgItemText(Handle(), Dlg::PrintCancel::Static101, "");
+    SetDlgItemText(Handle(), Dlg::PrintCancel::Static102, "");
     for (int I = 0; I < 6; ++I)
         SetDlgItemText(Handle(), FirstCounterText + I, "0");
     PrintProgressWindow = Handle();

@@ -5,6 +5,7 @@
 #include "model/settings_records.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/confirmations.h"
 #include "ui/output/print_layers_dialog.h"
 #include "uikit/command_dispatch.h"
@@ -16,13 +17,20 @@ bool PrinterSetupIsComposite = false;
 
 namespace {
 
-constexpr int PrinterCombo = 999;
-constexpr int ScaleEdit = 121, XCorrectionEdit = 122, YCorrectionEdit = 123, BorderEdit = 124;
-constexpr int HolesCheck = 404, FitCheck = 412;
-constexpr int DriverButton = 102;
-constexpr int ColorRadio = 114, MonochromeRadio = 113;
-constexpr int SeparateRadio = 111, PanelRadio = 112;
-constexpr int LayersButton = 410, CompositePrintButton = 411, OutputButton = 400, FinalPrintButton = 402;
+constexpr int PrinterCombo = Dlg::SetupPrinterComposite::Combo999;
+constexpr int ScaleEdit = Dlg::SetupPrinterComposite::PrintScale,
+              XCorrectionEdit = Dlg::SetupPrinterComposite::XCorrection,
+              YCorrectionEdit = Dlg::SetupPrinterComposite::YCorrection,
+              BorderEdit = Dlg::SetupPrinterFinal::BorderBetweenPrints;
+constexpr int HolesCheck = Dlg::SetupPrinterComposite::ShowHoles, FitCheck = Dlg::SetupPrinterComposite::FitBoardOnPage;
+constexpr int DriverButton = Dlg::SetupPrinterComposite::Printer;
+constexpr int ColorRadio = Dlg::SetupPrinterComposite::ColorGray,
+              MonochromeRadio = Dlg::SetupPrinterComposite::Monochrome;
+constexpr int SeparateRadio = Dlg::SetupPrinterFinal::SeparatePageForEachLayer,
+              PanelRadio = Dlg::SetupPrinterFinal::PanelsMultipleLayersPerPage;
+constexpr int LayersButton = Dlg::SetupPrinterComposite::Output,
+              CompositePrintButton = Dlg::SetupPrinterComposite::Print, OutputButton = Dlg::SetupPrinterFinal::Output,
+              FinalPrintButton = Dlg::SetupPrinterFinal::Print;
 constexpr int OutputOptionsCommandNumber = 499;
 constexpr int PrintCompositeCommandNumber = 225, PrintFinalCommandNumber = 226;
 // Radio groups of the composite modes: id = base + mode + 1 (Final, Draft, Hidden); options index.

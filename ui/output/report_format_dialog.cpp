@@ -3,11 +3,12 @@
 
 #include "model/session_settings.h"
 #include "platform/controls.h"
+#include "resources/dialog_ids.h"
 #include "uikit/frame_access.h"
 
 namespace {
-constexpr int CsvRadio = 101;
-constexpr int ColumnRadio = 102;
+constexpr int CsvRadio = Dlg::SetupReport::CSVFormat;
+constexpr int ColumnRadio = Dlg::SetupReport::KestraFormat;
 } // namespace
 
 TReportFormatDialog::TReportFormatDialog(Window* Parent)

@@ -2,18 +2,19 @@
 // Run Auto Place) before the run is started.
 #pragma once
 
+#include "resources/dialog_ids.h"
 #include "uikit/dialog_base.h"
 
-constexpr int AutoPlaceGridEdit = 101;
-constexpr int AutoPlaceLargeClearanceEdit = 103;
-constexpr int AutoPlaceSmallClearanceEdit = 104;
-constexpr int AutoPlaceRotateCheck = 204;
-constexpr int AutoPlaceGroupCheck = 301;
-constexpr int AutoPlaceLocalRadio = 302;
-constexpr int AutoPlaceGlobalRadio = 303;
-constexpr int AutoPlaceRunButton = 500;
-constexpr int AutoPlaceNetList1Edit = 601;
-constexpr int AutoPlaceNetList2Edit = 602;
+constexpr int AutoPlaceGridEdit = Dlg::SetupAutoplace::ComponentPlacementGrid;
+constexpr int AutoPlaceLargeClearanceEdit = Dlg::SetupAutoplace::LargeComponentClearance;
+constexpr int AutoPlaceSmallClearanceEdit = Dlg::SetupAutoplace::SmallComponentClearance;
+constexpr int AutoPlaceRotateCheck = Dlg::SetupAutoplace::RotateComponents;
+constexpr int AutoPlaceGroupCheck = Dlg::SetupAutoplace::GroupComponents;
+constexpr int AutoPlaceLocalRadio = Dlg::SetupAutoplace::LocalPlacement;
+constexpr int AutoPlaceGlobalRadio = Dlg::SetupAutoplace::GlobalPlacement;
+constexpr int AutoPlaceRunButton = Dlg::SetupAutoplace::RunAutoPlace;
+constexpr int AutoPlaceNetList1Edit = Dlg::SetupAutoplace::NetList1;
+constexpr int AutoPlaceNetList2Edit = Dlg::SetupAutoplace::NetList2;
 
 constexpr int NetListTextLimit = 255;
 constexpr std::size_t StoredNetListLength = 79;
