@@ -194,6 +194,53 @@ TEST(WaveFrontTest, EqualCostsLeaveInOrderAndAFullPoolGivesUpTheCostliest)
     EXPECT_EQ(std::count(Order.begin(), Order.end(), SearchNodeCount - 2), 0) << "the last dear node was given up";
 }
 
+TEST(WaveFrontTest, CostsFarApartLeaveCheapestFirstAndTheDearestIsGivenUpFirst)
+{
+    // Costs in different words of the bucket map and in both of its halves, with gaps between them, and
+    // the front emptied and used again in between.
+    const std::vector<std::int32_t> Costs = { 300'000, -60'000, 7, 200'000, -1, 7, 4'095, 4'096, -65'536, 1 << 18 };
+    for (int Round = 0; Round < 2; ++Round) {
+        ResetNodePool();
+        for (std::size_t I = 0; I < Costs.size(); ++I) {
+            const int N = AllocateNode();
+            ASSERT_GE(N, 0);
+            SearchNode(N) = TSearchNode {};
+            SearchNode(N).Cost = Costs[I];
+            SearchNode(N).X = static_cast<std::int32_t>(I);
+            AddToWaveFront(N);
+        }
+        std::vector<std::int32_t> Popped;
+        for (int N; (N = PopCheapestNode()) >= 0;) {
+            Popped.push_back(SearchNode(N).Cost);
+            if (Popped.size() == 3) {
+                // Fill the pool: the dearest waiting nodes are given up, the dearest first.
+                for (int K = WaveFrontSize(); K < SearchNodeCount; ++K) {
+                    const int M = AllocateNode();
+                    SearchNode(M) = TSearchNode {};
+                    SearchNode(M).Cost = 50;
+                    AddToWaveFront(M);
+                }
+                const int Evicted = AllocateNode();
+                ASSERT_GE(Evicted, 0);
+                EXPECT_EQ(SearchNode(Evicted).Cost, 300'000);
+                SearchNode(Evicted).Cost = 2;
+                AddToWaveFront(Evicted);
+            }
+        }
+        std::vector<std::int32_t> Expected = { -65'536, -60'000, -1, 2, 7, 7 };
+        Expected.insert(Expected.end(), SearchNodeCount - 7, 50);
+        Expected.insert(Expected.end(), { 4'095, 4'096, 200'000, 1 << 18 });
+        EXPECT_EQ(Popped, Expected);
+        // Left waiting for the next reset to clear.
+        for (const std::int32_t Cost : { -30'000, 100'000, 400'000 }) {
+            const int N = AllocateNode();
+            SearchNode(N) = TSearchNode {};
+            SearchNode(N).Cost = Cost;
+            AddToWaveFront(N);
+        }
+    }
+}
+
 TEST(RipUpTreeTest, CandidatesMergeConfirmAndComeOutCheapestFirst)
 {
     ResetRipUpTree();
