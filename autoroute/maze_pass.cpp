@@ -195,12 +195,14 @@ void SmoothNets()
     S.PassRoutedCount = S.PassFailedCount = 0;
     for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next))
         ClearConnectionFailed(C);
+    StartNetWalks();
     if (S.RouteScopeNet) {
         SmoothNet(S.RouteScopeNet);
-        return;
+    } else {
+        for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
+            SmoothNet(N);
     }
-    for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
-        SmoothNet(N);
+    StopNetWalks();
 }
 
 } // namespace
@@ -497,9 +499,10 @@ void SmoothNet(TNet* Net)
     TRouteRunState& S = RouteRunState;
     if (AbortRequested || !Net)
         return;
+    const std::vector<TConnection*> Connections = NetRouteConnections(Net);
     if (S.RouteScopeComponent || S.RouteScopeSelected) {
-        for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next)) {
-            if (NetOf(C) != Net || !IsConnectionInRouteScope(C) || !CanRipUpConnection(C))
+        for (TConnection* C : Connections) {
+            if (!IsConnectionInRouteScope(C) || !CanRipUpConnection(C))
                 continue;
             PaintConnectionAs(C, cc_Free, MazeBuild.RipUpMarking);
             RipUpConnection(C);
@@ -510,9 +513,7 @@ void SmoothNet(TNet* Net)
     } else {
         RipUpFailedNetCopper(Net);
     }
-    for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next)) {
-        if (NetOf(C) != Net)
-            continue;
+    for (TConnection* C : Connections) {
         PumpRouterMessages();
         if (SmoothingStopped || AbortRequested) {
             if (IsConnectionFailed(C))
