@@ -604,10 +604,26 @@ bool ViaFitsAt(std::int32_t X, std::int32_t Y)
     const int R = MazeCells.WideVia ? std::max(1, MazeCells.ViaHalo) : 1;
     if (X - R < 0 || Y - R < 0 || X + R > CellMap.XMaxCell || Y + R > CellMap.YMaxCell)
         return false;
-    for (std::int32_t CY = Y - R; CY <= Y + R; ++CY)
-        for (std::int32_t CX = X - R; CX <= X + R; ++CX)
-            if (GetViaSiteMark(CX, CY))
+    const std::size_t Stride = CellMap.Stride;
+    const int Width = 2 * R + 1;
+    if (const std::uint64_t* Sites = CellMap.ViaSites.get(); Sites && Width < 64) {
+        // The square's via-site marks a row at a time, a row's bits taken from at most two words.
+        const std::uint64_t Mask = (std::uint64_t(1) << Width) - 1;
+        for (std::int32_t CY = Y - R; CY <= Y + R; ++CY) {
+            const std::size_t I = static_cast<std::size_t>(CY) * Stride + static_cast<std::size_t>(X - R);
+            const std::size_t Bit = I & 63;
+            std::uint64_t Row = Sites[I >> 6] >> Bit;
+            if (Bit + static_cast<std::size_t>(Width) > 64)
+                Row |= Sites[(I >> 6) + 1] << (64 - Bit);
+            if (Row & Mask)
                 return false;
+        }
+    } else {
+        for (std::int32_t CY = Y - R; CY <= Y + R; ++CY)
+            for (std::int32_t CX = X - R; CX <= X + R; ++CX)
+                if (GetViaSiteMark(CX, CY))
+                    return false;
+    }
     // A visited cell of rippable copper or its corner (18, 19) still closes the site.
     static const std::bitset<256> Closed = [] {
         std::bitset<256> B;
@@ -615,7 +631,6 @@ bool ViaFitsAt(std::int32_t X, std::int32_t Y)
             B.set(static_cast<std::size_t>(C));
         return B;
     }();
-    const std::size_t Stride = CellMap.Stride;
     for (int L = 1; L <= LastSignalLayer; ++L) {
         const std::uint8_t* Plane = CellMap.Planes[static_cast<std::size_t>(L)];
         if (!Plane)

@@ -57,6 +57,24 @@ TEST_F(MazeSearchTest, AStraightRunIsOneSegmentFromTheTarget)
         EXPECT_EQ(GetCell(X, 8, 1), cc_Free) << X;
 }
 
+TEST_F(MazeSearchTest, AViaFitsExactlyWhereNoViaSiteMarkLiesInItsSquare)
+{
+    // Rows of 256 cells: the squares around X = 64 take their marks from two words of the site plane.
+    MakeMap(200, 12);
+    for (const int R : { 1, 2 }) {
+        MazeCells.WideVia = R > 1;
+        MazeCells.ViaHalo = R > 1 ? R : 0;
+        for (std::int32_t MX = 59; MX <= 69; ++MX) {
+            ClearCellMap();
+            SetViaSiteMark(MX, 6);
+            for (std::int32_t X = 59; X <= 69; ++X)
+                for (std::int32_t Y = 3; Y <= 9; ++Y)
+                    EXPECT_EQ(ViaFitsAt(X, Y), std::abs(X - MX) > R || std::abs(Y - 6) > R)
+                        << "mark at " << MX << ", via at " << X << ", " << Y << ", half-width " << R;
+        }
+    }
+}
+
 TEST_F(MazeSearchTest, ADiagonalNeverCutsPastACorner)
 {
     // A wall with a gap that only a diagonal through an obstacle's corner could use.
