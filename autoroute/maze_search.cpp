@@ -183,13 +183,35 @@ int SearchLayerDirection(int Layer)
     return IsSignalLayer(Layer) ? Layers.Direction[static_cast<std::size_t>(Layer)] : ld_NotUsed;
 }
 
-// The track halo across the step to the neighbour (X, Y) in direction D, tested against both stop sets
-// in one reading: whether it fits towards a free cell and towards a cell of the own net.
-void HaloFitsAt(std::int32_t X, std::int32_t Y, int D, bool& FitsFree, bool& FitsOwn)
+// The cells around the node being expanded on its layer, read straight from the plane when every cell
+// the expansion looks at (a step and the track halo beyond it) lies inside the map.
+struct TNodeCells {
+    const std::uint8_t* At = nullptr;
+    std::ptrdiff_t Stride = 0;
+    void Start()
+    {
+        const std::int32_t Margin = 1 + std::max(0, MazeCells.TrackHalo);
+        const std::uint8_t* Plane
+            = IsSignalLayer(Node.Layer) ? CellMap.Planes[static_cast<std::size_t>(Node.Layer)] : nullptr;
+        Stride = static_cast<std::ptrdiff_t>(CellMap.Stride);
+        At = Plane && Node.X >= Margin && Node.Y >= Margin && Node.X <= CellMap.XMaxCell - Margin
+                && Node.Y <= CellMap.YMaxCell - Margin
+            ? Plane + static_cast<std::ptrdiff_t>(Node.Y) * Stride + Node.X
+            : nullptr;
+    }
+    TCellCode Get(std::int32_t DX, std::int32_t DY) const
+    {
+        return At ? At[static_cast<std::ptrdiff_t>(DY) * Stride + DX] : GetCell(Node.X + DX, Node.Y + DY, Node.Layer);
+    }
+} Around;
+
+// The track halo across the step in direction D, tested against both stop sets in one reading: whether
+// the step fits towards a free cell and towards a cell of the own net.
+void HaloFitsAt(int D, bool& FitsFree, bool& FitsOwn)
 {
     FitsFree = FitsOwn = true;
-    const int L = Node.Layer;
-    if (GetCell(X, Y, L) == cc_Target)
+    const TMazeStep Step = MazeSteps[static_cast<std::size_t>(D)];
+    if (Around.Get(Step.DX, Step.DY) == cc_Target)
         return;
     std::int32_t SX, SY;
     switch (D) {
@@ -211,7 +233,7 @@ void HaloFitsAt(std::int32_t X, std::int32_t Y, int D, bool& FitsFree, bool& Fit
     }
     for (std::int32_t K = 1; K <= MazeCells.TrackHalo; ++K)
         for (const std::int32_t Side : { -K, K }) {
-            const std::size_t C = GetCell(X + SX * Side, Y + SY * Side, L);
+            const std::size_t C = Around.Get(Step.DX + SX * Side, Step.DY + SY * Side);
             if (HaloStopFree.test(C)) {
                 FitsFree = false;
                 if (HaloStopOwnNet.test(C)) {
@@ -498,6 +520,7 @@ void ExpandCheapestNode()
     if (!In(Here, { 0, 10, 14, 16, 17, 52 }))
         return;
     MarkVisitedCell(Node.X, Node.Y, Node.Layer, static_cast<TCellCode>(Node.MoveCode));
+    Around.Start();
 
     const int A = Relation(M.TargetX, Node.X), B = Relation(M.TargetY, Node.Y);
     const auto& Move = MazeTables.MoveCost[static_cast<std::size_t>(Node.MoveCode)];
@@ -519,7 +542,7 @@ void ExpandCheapestNode()
     for (int D = 1; D <= 8; ++D) {
         const std::size_t I = static_cast<std::size_t>(D);
         const std::int32_t X = Node.X + MazeSteps[I].DX, Y = Node.Y + MazeSteps[I].DY;
-        const TCellCode T = GetCell(X, Y, Node.Layer);
+        const TCellCode T = Around.Get(MazeSteps[I].DX, MazeSteps[I].DY);
         if (T == cc_Target)
             Cost[I] -= 1000;
         Free[I] = T == cc_Free || T == cc_Target;
@@ -527,7 +550,7 @@ void ExpandCheapestNode()
         Corner[I] = T != cc_OwnCopper && T != cc_Obstacle && T != cc_Rippable;
         if (MazeCells.WideTrack && (Free[I] || Own[I] || Corner[I])) {
             bool FitsFree = true, FitsOwn = true;
-            HaloFitsAt(X, Y, D, FitsFree, FitsOwn);
+            HaloFitsAt(D, FitsFree, FitsOwn);
             Free[I] = Free[I] && FitsFree;
             Own[I] = Own[I] && FitsFree;
             Corner[I] = Corner[I] && FitsOwn;

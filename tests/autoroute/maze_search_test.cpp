@@ -75,6 +75,39 @@ TEST_F(MazeSearchTest, AViaFitsExactlyWhereNoViaSiteMarkLiesInItsSquare)
     }
 }
 
+TEST_F(MazeSearchTest, AWideTrackKeepsItsHaloOffObstaclesAndOffTheMapEdge)
+{
+    Setup->LayerDirection[16] = ld_NotUsed;
+    FillCellRect(2, 10, 20, 10, 1, cc_Obstacle);
+    // Cells of the path on row Y other than its two ends.
+    auto CellsOnRow = [&](std::int32_t Row, std::int32_t EndX1, std::int32_t EndX2) {
+        int N = 0;
+        for (int I = 0; I < Count; ++I) {
+            const TPathSegment& S = Path[static_cast<std::size_t>(I)];
+            const std::int32_t DX = (S.X2 > S.X1) - (S.X2 < S.X1), DY = (S.Y2 > S.Y1) - (S.Y2 < S.Y1);
+            for (std::int32_t X = S.X1, Y = S.Y1;; X += DX, Y += DY) {
+                N += Y == Row && X != EndX1 && X != EndX2;
+                if (X == S.X2 && Y == S.Y2)
+                    break;
+            }
+        }
+        return N;
+    };
+    struct Case {
+        std::int32_t Row, Halo;
+        bool RunsAlongTheRow;
+    };
+    // Beside the wall (row 11) and on the map's lowest row, where the halo would reach past the map.
+    for (const Case C : { Case { 11, 0, true }, Case { 11, 1, false }, Case { 0, 0, true }, Case { 0, 1, false } }) {
+        SCOPED_TRACE(testing::Message() << "row " << C.Row << ", halo " << C.Halo);
+        MazeCells.TrackHalo = C.Halo;
+        MazeCells.TrackCells = 2 * C.Halo + 1;
+        MazeCells.WideTrack = C.Halo > 0;
+        ASSERT_TRUE(Search(3, C.Row, 19, C.Row));
+        EXPECT_EQ(CellsOnRow(C.Row, 3, 19) > 0, C.RunsAlongTheRow);
+    }
+}
+
 TEST_F(MazeSearchTest, ADiagonalNeverCutsPastACorner)
 {
     // A wall with a gap that only a diagonal through an obstacle's corner could use.
