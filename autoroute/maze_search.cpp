@@ -348,6 +348,12 @@ void ExpandLayerChanges()
             return Node.Cost + MazeSearch.ViaCost - (OwnCell ? 0 : Reuse);
         return Node.Cost + V + (OwnCell ? Reuse : 0);
     };
+    // A via leads only to a layer whose cell here is still open; where none is, neither the through via
+    // nor the partner via can be queued, and the site need not be tested.
+    bool AnyOpen = false;
+    EachCandidate([&](int C) { AnyOpen = AnyOpen || IsViaLayerOpen(GetCell(Node.X, Node.Y, C)); });
+    if (!AnyOpen)
+        return;
     if (ViaFitsAt(Node.X, Node.Y)) {
         EachCandidate([&](int C) {
             if (!IsViaLayerOpen(GetCell(Node.X, Node.Y, C)))
