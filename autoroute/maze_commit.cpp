@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 std::int16_t RippedCount = 0;
@@ -188,6 +189,24 @@ void TakeVia(TVia* V)
     --S.TotalViaCount;
 }
 
+struct TNetWalk {
+    std::vector<TTrack*> Tracks;
+    std::vector<TArc*> Arcs;
+    std::vector<TVia*> Vias;
+    std::vector<TConnection*> Connections;
+};
+struct TNetWalks {
+    bool On = false;
+    std::unordered_map<const TNet*, TNetWalk> ByNet;
+} NetWalks;
+
+const TNetWalk& NetWalkOf(const TNet* Net)
+{
+    static const TNetWalk None;
+    const auto It = NetWalks.ByNet.find(Net);
+    return It == NetWalks.ByNet.end() ? None : It->second;
+}
+
 // The copper of Conn on the signal layers, gathered before any of it moves.
 void CollectConnectionCopper(const TConnection* Conn, std::vector<TTrack*>& Tracks, std::vector<TArc*>& Arcs,
     std::vector<TVia*>& Vias, bool FailedOrFree, const TNet* Net)
@@ -210,6 +229,19 @@ void CollectConnectionCopper(const TConnection* Conn, std::vector<TTrack*>& Trac
         const TRouterSetup* Setup = GetRouterSetup();
         return Setup && Setup->SmoothAny && Net && Net->Layer == MultiLayer;
     };
+    if (FailedOrFree && NetWalks.On) {
+        const TNetWalk& W = NetWalkOf(Net);
+        for (TTrack* T : W.Tracks)
+            if (Wanted(T, T->RouteConnection))
+                Tracks.push_back(T);
+        for (TArc* A : W.Arcs)
+            if (Wanted(A, A->RouteConnection))
+                Arcs.push_back(A);
+        for (TVia* V : W.Vias)
+            if (Wanted(V, V->RouteConnection))
+                Vias.push_back(V);
+        return;
+    }
     for (int L = 1; L <= LastSignalLayer; ++L) {
         ForEachTrackOnLayer(
             [&](TTrack* T) {
@@ -562,12 +594,44 @@ void MarkNetAsObstacle(TNet* Net)
     MazeSearch.PaintCode = Code;
 }
 
+void StartNetWalks()
+{
+    NetWalks.ByNet.clear();
+    const TAbortHeld Held;
+    for (int L = 1; L <= LastSignalLayer; ++L) {
+        ForEachTrackOnLayer([](TTrack* T) { NetWalks.ByNet[T->Net].Tracks.push_back(T); }, L);
+        ForEachArcOnLayer([](TArc* A) { NetWalks.ByNet[A->Net].Arcs.push_back(A); }, L);
+    }
+    ForEachVia([](TVia* V) { NetWalks.ByNet[V->Net].Vias.push_back(V); });
+    for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next))
+        NetWalks.ByNet[GetConnectionNet(C)].Connections.push_back(C);
+    NetWalks.On = true;
+}
+
+void StopNetWalks()
+{
+    NetWalks.On = false;
+    NetWalks.ByNet.clear();
+}
+
+std::vector<TConnection*> NetRouteConnections(const TNet* Net)
+{
+    if (NetWalks.On)
+        return NetWalkOf(Net).Connections;
+    std::vector<TConnection*> All;
+    for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next))
+        if (GetConnectionNet(C) == Net)
+            All.push_back(C);
+    return All;
+}
+
 void RipUpFailedNetCopper(TNet* Net)
 {
     if (!Net)
         return;
-    for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next))
-        if (GetConnectionNet(C) == Net && CanRipUpConnection(C)) {
+    const std::vector<TConnection*> Connections = NetRouteConnections(Net);
+    for (TConnection* C : Connections)
+        if (CanRipUpConnection(C)) {
             MarkConnectionFailed(C);
             --RouteRunState.RoutedConnectionCount;
         }
@@ -590,8 +654,8 @@ void RipUpFailedNetCopper(TNet* Net)
         TakeVia(V);
     }
     MazeSearch.PaintCode = Code;
-    for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next))
-        if (GetConnectionNet(C) == Net && IsConnectionFailed(C)) {
+    for (TConnection* C : Connections)
+        if (IsConnectionFailed(C)) {
             MarkConnectionUnroutedWithUndo(C);
             MarkConnectionFailed(C);
         }

@@ -7,6 +7,7 @@
 #include "model/primitives.h"
 
 #include <cstdint>
+#include <vector>
 
 extern std::int16_t RippedCount;
 
@@ -26,3 +27,11 @@ bool CanRipUpConnection(TConnection* Conn);
 void PrepareNetCells(TNet* Net);
 void MarkNetAsObstacle(TNet* Net);
 void RipUpFailedNetCopper(TNet* Net);
+
+// Every net's signal-layer copper in board-walk order and its gathered route connections in list order,
+// taken once for a smoothing pass: smoothing a net changes only that net's copper, so a later net's lists
+// are still what a walk of the board would give, without walking the board once per net.
+void StartNetWalks();
+void StopNetWalks();
+// The net's gathered route connections in list order.
+std::vector<TConnection*> NetRouteConnections(const TNet* Net);

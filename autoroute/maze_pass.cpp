@@ -26,7 +26,7 @@ TConnection* (*MazePickConnection)() = nullptr;
 
 namespace {
 
-constexpr std::int64_t FinalBudgetFactor = 8;
+constexpr std::int64_t FinalBudgetFactor = 2;
 
 struct TMazeEnd {
     const TPad* Pad = nullptr;
@@ -196,12 +196,14 @@ void SmoothNets()
     S.PassRoutedCount = S.PassFailedCount = 0;
     for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next))
         ClearConnectionFailed(C);
+    StartNetWalks();
     if (S.RouteScopeNet) {
         SmoothNet(S.RouteScopeNet);
-        return;
+    } else {
+        for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
+            SmoothNet(N);
     }
-    for (TNet* N = GetBoardNetList(); N; N = static_cast<TNet*>(N->Next))
-        SmoothNet(N);
+    StopNetWalks();
 }
 
 } // namespace
@@ -339,8 +341,9 @@ void RouteConnectionAttempts(const TPad* Source, const TPad* Target, TConnection
     P.BlockerPaintCount = 0;
     S.RouteTrackLaid = false;
     SearchBudgetLimit = SearchBudget(Source->X, Source->Y, Target->X, Target->Y);
-    // A final attempt that found no way within many times the budget floods the whole map for nothing:
-    // after a rip-up the ripped routes go back, in smoothing the old route stays.
+    // A final attempt that found no way within twice the budget floods the whole map for nothing (on the
+    // reference boards every final attempt that succeeds does so within the budget): after a rip-up the
+    // ripped routes go back, in smoothing the old route stays.
     FinalSearchBudgetLimit = static_cast<std::int32_t>(
         std::min<std::int64_t>(std::int64_t(SearchBudgetLimit) * FinalBudgetFactor, UnlimitedSearch));
     TNet* Net = NetOf(Conn);
@@ -515,9 +518,10 @@ void SmoothNet(TNet* Net)
     TRouteRunState& S = RouteRunState;
     if (AbortRequested || !Net)
         return;
+    const std::vector<TConnection*> Connections = NetRouteConnections(Net);
     if (S.RouteScopeComponent || S.RouteScopeSelected) {
-        for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next)) {
-            if (NetOf(C) != Net || !IsConnectionInRouteScope(C) || !CanRipUpConnection(C))
+        for (TConnection* C : Connections) {
+            if (!IsConnectionInRouteScope(C) || !CanRipUpConnection(C))
                 continue;
             PaintConnectionAs(C, cc_Free, MazeBuild.RipUpMarking);
             RipUpConnection(C);
@@ -528,9 +532,7 @@ void SmoothNet(TNet* Net)
     } else {
         RipUpFailedNetCopper(Net);
     }
-    for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next)) {
-        if (NetOf(C) != Net)
-            continue;
+    for (TConnection* C : Connections) {
         PumpRouterMessages();
         if (SmoothingStopped || AbortRequested) {
             if (IsConnectionFailed(C))

@@ -10,6 +10,7 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 
@@ -21,16 +22,20 @@ namespace {
 
 // Costs are whole numbers in a bounded range, so the wave front is a row of first-in-first-out buckets,
 // one per cost: the cheapest node leaves from the lowest bucket's head, the costliest is given up from
-// the highest bucket's tail, each in constant time however many nodes share a cost.
+// the highest bucket's tail, each in constant time however many nodes share a cost. A three-level bit
+// map of the buckets in use finds the lowest and the highest without walking the empty ones between.
 struct TWaveFront {
     static constexpr std::int32_t LowestCost = -65'536;
     static constexpr std::int32_t Buckets = 1 << 19;
+    static constexpr std::size_t Words0 = Buckets / 64, Words1 = Words0 / 64, Words2 = Words1 / 64;
     std::array<TSearchNode, SearchNodeCount> Nodes {};
     std::array<std::int32_t, SearchNodeCount> Bucket {};
     std::array<std::int16_t, SearchNodeCount> Prev {}, Next {};
     std::array<bool, SearchNodeCount> Waiting {};
     std::unique_ptr<std::int16_t[]> Head, Tail;
-    std::int32_t Lowest = 0, Highest = 0;
+    std::array<std::uint64_t, Words0> Used0 {};
+    std::array<std::uint64_t, Words1> Used1 {};
+    std::array<std::uint64_t, Words2> Used2 {};
     int Size = 0;
     std::array<int, SearchNodeCount> FreeStack {};
     int FreeTop = 0;
@@ -40,28 +45,39 @@ struct TWaveFront {
         : Head(new std::int16_t[Buckets])
         , Tail(new std::int16_t[Buckets])
     {
+        static_assert(Words2 == 2);
         std::fill_n(Head.get(), Buckets, std::int16_t(-1));
         std::fill_n(Tail.get(), Buckets, std::int16_t(-1));
     }
     static std::int32_t BucketOf(std::int32_t Cost) { return std::clamp(Cost - LowestCost, 0, Buckets - 1); }
+    void MarkUsed(std::size_t B)
+    {
+        Used0[B / 64] |= std::uint64_t(1) << (B % 64);
+        Used1[B / 4096] |= std::uint64_t(1) << (B / 64 % 64);
+        Used2[B / 262'144] |= std::uint64_t(1) << (B / 4096 % 64);
+    }
+    void MarkEmpty(std::size_t B)
+    {
+        if ((Used0[B / 64] &= ~(std::uint64_t(1) << (B % 64))) != 0)
+            return;
+        if ((Used1[B / 4096] &= ~(std::uint64_t(1) << (B / 64 % 64))) != 0)
+            return;
+        Used2[B / 262'144] &= ~(std::uint64_t(1) << (B / 4096 % 64));
+    }
     void Push(int N)
     {
         const std::int32_t B = BucketOf(Nodes[static_cast<std::size_t>(N)].Cost);
         Bucket[static_cast<std::size_t>(N)] = B;
         Prev[static_cast<std::size_t>(N)] = Tail[static_cast<std::size_t>(B)];
         Next[static_cast<std::size_t>(N)] = -1;
-        if (Tail[static_cast<std::size_t>(B)] >= 0)
+        if (Tail[static_cast<std::size_t>(B)] >= 0) {
             Next[static_cast<std::size_t>(Tail[static_cast<std::size_t>(B)])] = static_cast<std::int16_t>(N);
-        else
+        } else {
             Head[static_cast<std::size_t>(B)] = static_cast<std::int16_t>(N);
+            MarkUsed(static_cast<std::size_t>(B));
+        }
         Tail[static_cast<std::size_t>(B)] = static_cast<std::int16_t>(N);
         Waiting[static_cast<std::size_t>(N)] = true;
-        if (Size == 0) {
-            Lowest = Highest = B;
-        } else {
-            Lowest = std::min(Lowest, B);
-            Highest = std::max(Highest, B);
-        }
         ++Size;
     }
     void Unlink(int N)
@@ -76,21 +92,28 @@ struct TWaveFront {
             Prev[static_cast<std::size_t>(Next[I])] = Prev[I];
         else
             Tail[B] = Prev[I];
+        if (Head[B] < 0)
+            MarkEmpty(B);
         Waiting[I] = false;
         --Size;
     }
-    int Cheapest()
+    // Only while Size > 0.
+    std::size_t LowestUsed() const
     {
-        while (Head[static_cast<std::size_t>(Lowest)] < 0)
-            ++Lowest;
-        return Head[static_cast<std::size_t>(Lowest)];
+        const std::size_t W1 = Used2[0] ? static_cast<std::size_t>(std::countr_zero(Used2[0]))
+                                        : 64 + static_cast<std::size_t>(std::countr_zero(Used2[1]));
+        const std::size_t W0 = W1 * 64 + static_cast<std::size_t>(std::countr_zero(Used1[W1]));
+        return W0 * 64 + static_cast<std::size_t>(std::countr_zero(Used0[W0]));
     }
-    int Costliest()
+    std::size_t HighestUsed() const
     {
-        while (Tail[static_cast<std::size_t>(Highest)] < 0)
-            --Highest;
-        return Tail[static_cast<std::size_t>(Highest)];
+        const std::size_t W1 = Used2[1] ? 127 - static_cast<std::size_t>(std::countl_zero(Used2[1]))
+                                        : 63 - static_cast<std::size_t>(std::countl_zero(Used2[0]));
+        const std::size_t W0 = W1 * 64 + 63 - static_cast<std::size_t>(std::countl_zero(Used1[W1]));
+        return W0 * 64 + 63 - static_cast<std::size_t>(std::countl_zero(Used0[W0]));
     }
+    int Cheapest() const { return Head[LowestUsed()]; }
+    int Costliest() const { return Tail[HighestUsed()]; }
     // Every bucket empty again, touching only the nodes still waiting.
     void Clear()
     {
@@ -98,8 +121,11 @@ struct TWaveFront {
             if (Waiting[static_cast<std::size_t>(N)]) {
                 const std::size_t B = static_cast<std::size_t>(Bucket[static_cast<std::size_t>(N)]);
                 Head[B] = Tail[B] = -1;
+                Used0[B / 64] = 0;
+                Used1[B / 4096] = 0;
                 Waiting[static_cast<std::size_t>(N)] = false;
             }
+        Used2 = {};
         Size = 0;
     }
 };
@@ -113,7 +139,16 @@ struct TExpanded {
     std::int32_t X = 0, Y = 0, Cost = 0;
     int Layer = 0, MoveCode = 0, ViaCount = 0;
     bool OnOwnCopper = false;
+    bool OwnSite = false;
 } Node;
+
+// The layers' directions and which layers the search may use, read once per search: the set-up and the
+// stored planes do not change while it runs.
+struct TSearchLayers {
+    std::array<int, LastSignalLayer + 1> Direction {};
+    std::array<int, LastSignalLayer> Usable {};
+    int UsableCount = 0;
+} Layers;
 
 bool In(TCellCode C, std::initializer_list<int> Codes)
 {
@@ -132,6 +167,82 @@ int LayerDirectionOf(int Layer)
 {
     const TRouterSetup* S = GetRouterSetup();
     return S && IsSignalLayer(Layer) ? S->LayerDirection[static_cast<std::size_t>(Layer)] : ld_NotUsed;
+}
+
+void ReadSearchLayers()
+{
+    Layers.UsableCount = 0;
+    for (int L = 1; L <= LastSignalLayer; ++L) {
+        Layers.Direction[static_cast<std::size_t>(L)] = LayerDirectionOf(L);
+        if (IsUsableLayer(L))
+            Layers.Usable[static_cast<std::size_t>(Layers.UsableCount++)] = L;
+    }
+}
+
+int SearchLayerDirection(int Layer)
+{
+    return IsSignalLayer(Layer) ? Layers.Direction[static_cast<std::size_t>(Layer)] : ld_NotUsed;
+}
+
+// The cells around the node being expanded on its layer, read straight from the plane when every cell
+// the expansion looks at (a step and the track halo beyond it) lies inside the map.
+struct TNodeCells {
+    const std::uint8_t* At = nullptr;
+    std::ptrdiff_t Stride = 0;
+    void Start()
+    {
+        const std::int32_t Margin = 1 + std::max(0, MazeCells.TrackHalo);
+        const std::uint8_t* Plane
+            = IsSignalLayer(Node.Layer) ? CellMap.Planes[static_cast<std::size_t>(Node.Layer)] : nullptr;
+        Stride = static_cast<std::ptrdiff_t>(CellMap.Stride);
+        At = Plane && Node.X >= Margin && Node.Y >= Margin && Node.X <= CellMap.XMaxCell - Margin
+                && Node.Y <= CellMap.YMaxCell - Margin
+            ? Plane + static_cast<std::ptrdiff_t>(Node.Y) * Stride + Node.X
+            : nullptr;
+    }
+    TCellCode Get(std::int32_t DX, std::int32_t DY) const
+    {
+        return At ? At[static_cast<std::ptrdiff_t>(DY) * Stride + DX] : GetCell(Node.X + DX, Node.Y + DY, Node.Layer);
+    }
+} Around;
+
+// The track halo across the step in direction D, tested against both stop sets in one reading: whether
+// the step fits towards a free cell and towards a cell of the own net.
+void HaloFitsAt(int D, bool& FitsFree, bool& FitsOwn)
+{
+    FitsFree = FitsOwn = true;
+    const TMazeStep Step = MazeSteps[static_cast<std::size_t>(D)];
+    if (Around.Get(Step.DX, Step.DY) == cc_Target)
+        return;
+    std::int32_t SX, SY;
+    switch (D) {
+    case 1:
+    case 2:
+        SX = 0, SY = 1;
+        break;
+    case 3:
+    case 4:
+        SX = 1, SY = 0;
+        break;
+    case 5:
+    case 8:
+        SX = 1, SY = 1;
+        break;
+    default:
+        SX = 1, SY = -1;
+        break;
+    }
+    for (std::int32_t K = 1; K <= MazeCells.TrackHalo; ++K)
+        for (const std::int32_t Side : { -K, K }) {
+            const std::size_t C = Around.Get(Step.DX + SX * Side, Step.DY + SY * Side);
+            if (HaloStopFree.test(C)) {
+                FitsFree = false;
+                if (HaloStopOwnNet.test(C)) {
+                    FitsOwn = false;
+                    return;
+                }
+            }
+        }
 }
 
 bool IsOwnPadSite(std::int32_t X, std::int32_t Y)
@@ -218,11 +329,11 @@ void ExpandLayerChanges()
 {
     const int L = Node.Layer;
     const int P = RouteRunState.BlindViaPartner[static_cast<std::size_t>(L)];
-    const bool OwnSite = IsOwnPadSite(Node.X, Node.Y);
+    const bool OwnSite = Node.OwnSite;
     const int Code = L + 19;
     auto EachCandidate = [&](auto&& F) {
-        for (int C = 1; C <= LastSignalLayer; ++C)
-            if (C != L && IsUsableLayer(C))
+        for (int I = 0; I < Layers.UsableCount; ++I)
+            if (const int C = Layers.Usable[static_cast<std::size_t>(I)]; C != L)
                 F(C);
     };
     if (Node.ViaCount >= MazeSearch.MaxVias || !MazeSearch.ViasAllowed || OwnSite) {
@@ -238,6 +349,12 @@ void ExpandLayerChanges()
             return Node.Cost + MazeSearch.ViaCost - (OwnCell ? 0 : Reuse);
         return Node.Cost + V + (OwnCell ? Reuse : 0);
     };
+    // A via leads only to a layer whose cell here is still open; where none is, neither the through via
+    // nor the partner via can be queued, and the site need not be tested.
+    bool AnyOpen = false;
+    EachCandidate([&](int C) { AnyOpen = AnyOpen || IsViaLayerOpen(GetCell(Node.X, Node.Y, C)); });
+    if (!AnyOpen)
+        return;
     if (ViaFitsAt(Node.X, Node.Y)) {
         EachCandidate([&](int C) {
             if (!IsViaLayerOpen(GetCell(Node.X, Node.Y, C)))
@@ -247,7 +364,8 @@ void ExpandLayerChanges()
         });
         return;
     }
-    if (P != 0 && P != L && IsUsableLayer(P) && PartnerViaFits(Node.X, Node.Y, L, P))
+    if (P != 0 && P != L && SearchLayerDirection(P) != ld_NotUsed && CellMap.Planes[static_cast<std::size_t>(P)]
+        && PartnerViaFits(Node.X, Node.Y, L, P))
         InsertSearchNode(Node.X, Node.Y, Cost(P, MazeSearch.PairedViaCost), P, Code, Node.ViaCount + 1, false);
 }
 
@@ -335,6 +453,7 @@ void RunMazeSearch(bool FinalAttempt)
 
     const std::int32_t Budget = FinalAttempt ? FinalSearchBudgetLimit : SearchBudgetLimit;
     ResetNodePool();
+    ReadSearchLayers();
     TMazeSearchState& M = MazeSearch;
     M.Found = 0;
     // A connection the user skipped gets no more searches.
@@ -413,10 +532,11 @@ void ExpandCheapestNode()
     MarkVisitedCell(Node.X, Node.Y, Node.Layer, static_cast<TCellCode>(Node.MoveCode));
     if (DebugDraws(&TRouterDebugView::ShowExpansion))
         DebugDrawCell(Node.X, Node.Y, Node.MoveCode, Node.Layer);
+    Around.Start();
 
     const int A = Relation(M.TargetX, Node.X), B = Relation(M.TargetY, Node.Y);
     const auto& Move = MazeTables.MoveCost[static_cast<std::size_t>(Node.MoveCode)];
-    const auto& Direction = MazeTables.LayerDirectionCost[static_cast<std::size_t>(LayerDirectionOf(Node.Layer))];
+    const auto& Direction = MazeTables.LayerDirectionCost[static_cast<std::size_t>(SearchLayerDirection(Node.Layer))];
     const auto& Goal = MazeTables.GoalBias[static_cast<std::size_t>(A)][static_cast<std::size_t>(B)];
     std::array<std::int32_t, 9> Cost {};
     for (int D = 1; D <= 8; ++D)
@@ -424,7 +544,8 @@ void ExpandCheapestNode()
             + Direction[static_cast<std::size_t>(D)] + Goal[static_cast<std::size_t>(D)];
     M.NodeCost = static_cast<std::int16_t>(std::clamp(Node.Cost, -32768, 32767));
     M.ReuseBonus = MazePass.ReuseBonus;
-    const bool OwnSite = IsOwnPadSite(Node.X, Node.Y);
+    Node.OwnSite = IsOwnPadSite(Node.X, Node.Y);
+    const bool OwnSite = Node.OwnSite;
     M.ViaCost = OwnSite ? 0 : MazeTables.Costs.ViaCost;
     M.PairedViaCost = OwnSite ? 0 : MazeTables.Costs.PairedViaCost;
 
@@ -433,20 +554,18 @@ void ExpandCheapestNode()
     for (int D = 1; D <= 8; ++D) {
         const std::size_t I = static_cast<std::size_t>(D);
         const std::int32_t X = Node.X + MazeSteps[I].DX, Y = Node.Y + MazeSteps[I].DY;
-        const TCellCode T = GetCell(X, Y, Node.Layer);
+        const TCellCode T = Around.Get(MazeSteps[I].DX, MazeSteps[I].DY);
         if (T == cc_Target)
             Cost[I] -= 1000;
         Free[I] = T == cc_Free || T == cc_Target;
         Own[I] = T == cc_OwnCopper || T == cc_Target || T == cc_OwnViaCentre || T == cc_OwnPadCentre;
         Corner[I] = T != cc_OwnCopper && T != cc_Obstacle && T != cc_Rippable;
-        if (MazeCells.WideTrack) {
-            if (Free[I] || Own[I]) {
-                const bool Fits = TrackFitsAt(X, Y, D, HaloStopFree);
-                Free[I] = Free[I] && Fits;
-                Own[I] = Own[I] && Fits;
-            }
-            if (Corner[I])
-                Corner[I] = TrackFitsAt(X, Y, D, HaloStopOwnNet);
+        if (MazeCells.WideTrack && (Free[I] || Own[I] || Corner[I])) {
+            bool FitsFree = true, FitsOwn = true;
+            HaloFitsAt(D, FitsFree, FitsOwn);
+            Free[I] = Free[I] && FitsFree;
+            Own[I] = Own[I] && FitsFree;
+            Corner[I] = Corner[I] && FitsOwn;
         }
         if (!RipUp)
             continue;
@@ -522,10 +641,26 @@ bool ViaFitsAt(std::int32_t X, std::int32_t Y)
     const int R = MazeCells.WideVia ? std::max(1, MazeCells.ViaHalo) : 1;
     if (X - R < 0 || Y - R < 0 || X + R > CellMap.XMaxCell || Y + R > CellMap.YMaxCell)
         return false;
-    for (std::int32_t CY = Y - R; CY <= Y + R; ++CY)
-        for (std::int32_t CX = X - R; CX <= X + R; ++CX)
-            if (GetViaSiteMark(CX, CY))
+    const std::size_t Stride = CellMap.Stride;
+    const int Width = 2 * R + 1;
+    if (const std::uint64_t* Sites = CellMap.ViaSites.get(); Sites && Width < 64) {
+        // The square's via-site marks a row at a time, a row's bits taken from at most two words.
+        const std::uint64_t Mask = (std::uint64_t(1) << Width) - 1;
+        for (std::int32_t CY = Y - R; CY <= Y + R; ++CY) {
+            const std::size_t I = static_cast<std::size_t>(CY) * Stride + static_cast<std::size_t>(X - R);
+            const std::size_t Bit = I & 63;
+            std::uint64_t Row = Sites[I >> 6] >> Bit;
+            if (Bit + static_cast<std::size_t>(Width) > 64)
+                Row |= Sites[(I >> 6) + 1] << (64 - Bit);
+            if (Row & Mask)
                 return false;
+        }
+    } else {
+        for (std::int32_t CY = Y - R; CY <= Y + R; ++CY)
+            for (std::int32_t CX = X - R; CX <= X + R; ++CX)
+                if (GetViaSiteMark(CX, CY))
+                    return false;
+    }
     // A visited cell of rippable copper or its corner (18, 19) still closes the site.
     static const std::bitset<256> Closed = [] {
         std::bitset<256> B;
@@ -533,7 +668,6 @@ bool ViaFitsAt(std::int32_t X, std::int32_t Y)
             B.set(static_cast<std::size_t>(C));
         return B;
     }();
-    const std::size_t Stride = CellMap.Stride;
     for (int L = 1; L <= LastSignalLayer; ++L) {
         const std::uint8_t* Plane = CellMap.Planes[static_cast<std::size_t>(L)];
         if (!Plane)
@@ -577,7 +711,7 @@ void InsertSearchNode(
                         Cost -= P.DiagonalCost;
                     const bool LateSmoothing
                         = RouteRunState.RoutePassId == rp_Smoothing && RouteRunState.RoutePassRepeat >= 1;
-                    const int Dir = LayerDirectionOf(Layer);
+                    const int Dir = SearchLayerDirection(Layer);
                     const bool Across = (Dir == ld_Vertical && (MoveCode <= 2 || MoveCode >= 5))
                         || (Dir == ld_Horizontal && MoveCode >= 3);
                     if (!LateSmoothing && Across)

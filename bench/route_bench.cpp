@@ -41,8 +41,10 @@ void StartRouteBench()
     Started = true;
 }
 
-// The reference rules: 8 mil between copper of different nets (4 mil per class), 8 mil tracks.
-void RouterSettings(int Layers)
+// The reference rules: 8 mil between copper of different nets (4 mil per class), 8 mil router tracks (the
+// reference boards' nets ask for 10 mil tracks and 40 mil vias, which take precedence), on a routing grid
+// of GridMil (KDX_ROUTE_GRID_MIL overrides it).
+void RouterSettings(int Layers, double GridMil)
 {
     TDesignRules& R = *GetDesignRules();
     R.ArcClearance = R.FillClearance = R.PadClearance = R.TrackClearance = R.TextClearance = R.ViaClearance = 4 * Mil;
@@ -50,7 +52,7 @@ void RouterSettings(int Layers)
     S.TrackWidth = 8 * Mil;
     S.ViaSize = 30 * Mil;
     S.ViaHole = 15 * Mil;
-    S.RoutingGrid = std::getenv("KDX_ROUTE_GRID_MIL") ? std::atof(std::getenv("KDX_ROUTE_GRID_MIL")) * Mil : 8.0 * Mil;
+    S.RoutingGrid = (std::getenv("KDX_ROUTE_GRID_MIL") ? std::atof(std::getenv("KDX_ROUTE_GRID_MIL")) : GridMil) * Mil;
     S.LayerDirection = {};
     S.LayerDirection[1] = 1;
     S.LayerDirection[16] = 2;
@@ -91,7 +93,7 @@ void Count(benchmark::State& State)
     State.counters["manhattan_bound"] = Manhattan;
 }
 
-void RouteLoadedBoard(benchmark::State& State, const std::function<bool()>& Load, int Layers)
+void RouteLoadedBoard(benchmark::State& State, const std::function<bool()>& Load, int Layers, double GridMil)
 {
     StartRouteBench();
     const std::string Log = (std::filesystem::temp_directory_path() / "kdx-bench-route.LOG").string();
@@ -105,7 +107,7 @@ void RouteLoadedBoard(benchmark::State& State, const std::function<bool()>& Load
             break;
         }
         SetEcoLogging(false);
-        RouterSettings(Layers);
+        RouterSettings(Layers, GridMil);
         InitClearanceKernel();
         ResetRouteRunState();
         RoutePassEngines = BuiltRoutePassEngines();
@@ -137,7 +139,9 @@ void BM_RouteSharedBoard(benchmark::State& State, const std::string& Name)
             const std::uint8_t Result = LoadBoardFile(Board, ViewRestored);
             return (Result == lr_Loaded || Result == lr_Repaired) && ReadNetlistFile(Net);
         },
-        2);
+        // The reference boards' pads lie on 5 mil: on a 10 mil grid most pad centres are grid points, on
+        // an 8 mil grid few are and each end needs a stub to its grid point.
+        2, 10.0);
 }
 
 void BM_RouteGeneratedBoard(benchmark::State& State)
@@ -154,7 +158,7 @@ void BM_RouteGeneratedBoard(benchmark::State& State)
             GenerateRouteBoard(20'261'227, Shape);
             return true;
         },
-        4);
+        4, 8.0);
 }
 
 BENCHMARK_CAPTURE(BM_RouteSharedBoard, n200 - raw, std::string("n200-raw"))

@@ -57,6 +57,57 @@ TEST_F(MazeSearchTest, AStraightRunIsOneSegmentFromTheTarget)
         EXPECT_EQ(GetCell(X, 8, 1), cc_Free) << X;
 }
 
+TEST_F(MazeSearchTest, AViaFitsExactlyWhereNoViaSiteMarkLiesInItsSquare)
+{
+    // Rows of 256 cells: the squares around X = 64 take their marks from two words of the site plane.
+    MakeMap(200, 12);
+    for (const int R : { 1, 2 }) {
+        MazeCells.WideVia = R > 1;
+        MazeCells.ViaHalo = R > 1 ? R : 0;
+        for (std::int32_t MX = 59; MX <= 69; ++MX) {
+            ClearCellMap();
+            SetViaSiteMark(MX, 6);
+            for (std::int32_t X = 59; X <= 69; ++X)
+                for (std::int32_t Y = 3; Y <= 9; ++Y)
+                    EXPECT_EQ(ViaFitsAt(X, Y), std::abs(X - MX) > R || std::abs(Y - 6) > R)
+                        << "mark at " << MX << ", via at " << X << ", " << Y << ", half-width " << R;
+        }
+    }
+}
+
+TEST_F(MazeSearchTest, AWideTrackKeepsItsHaloOffObstaclesAndOffTheMapEdge)
+{
+    Setup->LayerDirection[16] = ld_NotUsed;
+    FillCellRect(2, 10, 20, 10, 1, cc_Obstacle);
+    // Cells of the path on row Y other than its two ends.
+    auto CellsOnRow = [&](std::int32_t Row, std::int32_t EndX1, std::int32_t EndX2) {
+        int N = 0;
+        for (int I = 0; I < Count; ++I) {
+            const TPathSegment& S = Path[static_cast<std::size_t>(I)];
+            const std::int32_t DX = (S.X2 > S.X1) - (S.X2 < S.X1), DY = (S.Y2 > S.Y1) - (S.Y2 < S.Y1);
+            for (std::int32_t X = S.X1, Y = S.Y1;; X += DX, Y += DY) {
+                N += Y == Row && X != EndX1 && X != EndX2;
+                if (X == S.X2 && Y == S.Y2)
+                    break;
+            }
+        }
+        return N;
+    };
+    struct Case {
+        std::int32_t Row, Halo;
+        bool RunsAlongTheRow;
+    };
+    // Beside the wall (row 11) and on the map's lowest row, where the halo would reach past the map.
+    for (const Case C : { Case { 11, 0, true }, Case { 11, 1, false }, Case { 0, 0, true }, Case { 0, 1, false } }) {
+        SCOPED_TRACE(testing::Message() << "row " << C.Row << ", halo " << C.Halo);
+        MazeCells.TrackHalo = C.Halo;
+        MazeCells.TrackCells = 2 * C.Halo + 1;
+        MazeCells.WideTrack = C.Halo > 0;
+        ASSERT_TRUE(Search(3, C.Row, 19, C.Row));
+        EXPECT_EQ(CellsOnRow(C.Row, 3, 19) > 0, C.RunsAlongTheRow);
+    }
+}
+
 TEST_F(MazeSearchTest, ADiagonalNeverCutsPastACorner)
 {
     // A wall with a gap that only a diagonal through an obstacle's corner could use.
@@ -192,6 +243,53 @@ TEST(WaveFrontTest, EqualCostsLeaveInOrderAndAFullPoolGivesUpTheCostliest)
     }
     EXPECT_EQ(Order.back(), -1);
     EXPECT_EQ(std::count(Order.begin(), Order.end(), SearchNodeCount - 2), 0) << "the last dear node was given up";
+}
+
+TEST(WaveFrontTest, CostsFarApartLeaveCheapestFirstAndTheDearestIsGivenUpFirst)
+{
+    // Costs in different words of the bucket map and in both of its halves, with gaps between them, and
+    // the front emptied and used again in between.
+    const std::vector<std::int32_t> Costs = { 300'000, -60'000, 7, 200'000, -1, 7, 4'095, 4'096, -65'536, 1 << 18 };
+    for (int Round = 0; Round < 2; ++Round) {
+        ResetNodePool();
+        for (std::size_t I = 0; I < Costs.size(); ++I) {
+            const int N = AllocateNode();
+            ASSERT_GE(N, 0);
+            SearchNode(N) = TSearchNode {};
+            SearchNode(N).Cost = Costs[I];
+            SearchNode(N).X = static_cast<std::int32_t>(I);
+            AddToWaveFront(N);
+        }
+        std::vector<std::int32_t> Popped;
+        for (int N; (N = PopCheapestNode()) >= 0;) {
+            Popped.push_back(SearchNode(N).Cost);
+            if (Popped.size() == 3) {
+                // Fill the pool: the dearest waiting nodes are given up, the dearest first.
+                for (int K = WaveFrontSize(); K < SearchNodeCount; ++K) {
+                    const int M = AllocateNode();
+                    SearchNode(M) = TSearchNode {};
+                    SearchNode(M).Cost = 50;
+                    AddToWaveFront(M);
+                }
+                const int Evicted = AllocateNode();
+                ASSERT_GE(Evicted, 0);
+                EXPECT_EQ(SearchNode(Evicted).Cost, 300'000);
+                SearchNode(Evicted).Cost = 2;
+                AddToWaveFront(Evicted);
+            }
+        }
+        std::vector<std::int32_t> Expected = { -65'536, -60'000, -1, 2, 7, 7 };
+        Expected.insert(Expected.end(), SearchNodeCount - 7, 50);
+        Expected.insert(Expected.end(), { 4'095, 4'096, 200'000, 1 << 18 });
+        EXPECT_EQ(Popped, Expected);
+        // Left waiting for the next reset to clear.
+        for (const std::int32_t Cost : { -30'000, 100'000, 400'000 }) {
+            const int N = AllocateNode();
+            SearchNode(N) = TSearchNode {};
+            SearchNode(N).Cost = Cost;
+            AddToWaveFront(N);
+        }
+    }
 }
 
 TEST(RipUpTreeTest, CandidatesMergeConfirmAndComeOutCheapestFirst)
