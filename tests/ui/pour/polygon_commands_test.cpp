@@ -101,6 +101,38 @@ protected:
         return Plane;
     }
 
+    // The plane and its copper selected and copied, with the reference point on the plane's first corner.
+    void CopyPlane(TPolygon* P)
+    {
+        DeselectAll();
+        SelectPrimitive(P);
+        ForEachTrack([&](TTrack* T) {
+            if (T->Polygon == P)
+                SelectPrimitive(T);
+        });
+        ForEachArc([&](TArc* A) {
+            if (A->Polygon == P)
+                SelectPrimitive(A);
+        });
+        PostCommand(Cmd::EditCopy);
+        View.Click(P->Vertices[0].X, P->Vertices[0].Y);
+        Pump();
+    }
+    // Pastes on Board with the reference point at (200, Y) mil, and closes the plane options dialog the
+    // paste asks with OK: the net entry it showed.
+    int PasteWithTheOptions(const TPixelBoard& Board, double Y)
+    {
+        int Shown = -1;
+        Script->WaitFor("SETUP_BACKPLANE");
+        Script->Do([&](HWindow D) { Shown = int(SendDlgItemMessage(D, NetCombo, CB_GETCURSEL)); });
+        Script->Click(IDOK);
+        PostCommand(Cmd::EditPaste);
+        Board.MoveTo(200 * Mil, TCoord(Y * Mil));
+        Board.Click(200 * Mil, TCoord(Y * Mil));
+        Pump();
+        return Shown;
+    }
+
     static int OwnedCopper(const TPolygon* P)
     {
         int N = 0;
@@ -225,34 +257,22 @@ TEST_F(PolygonCommandsTest, PastedPlaneIsPouredWhereItLandsInThePastesGroup)
     // A pad of no net where the pasted copy of the copper would run over it.
     TPad* Other = GndPad(1600, 2800);
     Other->Net = nullptr;
-    // The plane and its copper copied with the reference point on its corner, pasted 2000 mil higher.
-    DeselectAll();
-    SelectPrimitive(P);
-    ForEachTrack([&](TTrack* T) {
-        if (T->Polygon == P)
-            SelectPrimitive(T);
-    });
-    ForEachArc([&](TArc* A) {
-        if (A->Polygon == P)
-            SelectPrimitive(A);
-    });
-    PostCommand(Cmd::EditCopy);
-    View.Click(200 * Mil, 200 * Mil);
-    Pump();
-    // The paste asks the pasted plane's options; OK keeps them.
-    Script->WaitFor("SETUP_BACKPLANE");
-    Script->Click(IDOK);
-    PostCommand(Cmd::EditPaste);
-    View.MoveTo(200 * Mil, 2200 * Mil);
-    View.Click(200 * Mil, 2200 * Mil);
-    Pump();
+    // A pad of the plane's net where it lands, to which the pasted plane is joined.
+    GndPad(1000, 3000);
+    // The plane and its copper copied with the reference point on its corner, pasted 2000 mil higher. The
+    // paste asks the pasted plane's options, with its net; OK keeps them.
+    CopyPlane(P);
+    EXPECT_EQ(PasteWithTheOptions(View, 2200), 1) << "the options show the plane's net";
     TPolygon* Pasted = nullptr;
     ForEachPolygon([&](TPolygon* Q) { Pasted = Q != P ? Q : Pasted; });
     ASSERT_NE(Pasted, nullptr);
     EXPECT_EQ(Pasted->Vertices[0].Y, 2200 * Mil);
-    EXPECT_EQ(Pasted->Net, nullptr) << "pasted copies have no net";
+    EXPECT_EQ(Pasted->Net, Gnd) << "the pasted plane keeps its net";
     const int PastedCopper = OwnedCopper(Pasted);
     EXPECT_GT(PastedCopper, 100);
+    int Netless = 0;
+    ForEachTrack([&](TTrack* T) { Netless += T->Polygon == Pasted && T->Net != Gnd; });
+    EXPECT_EQ(Netless, 0) << "the pasted plane is poured joined to its net";
     // Poured afresh: clear of the pad the copied copper would have run over.
     int OverPad = 0;
     ForEachTrack([&](TTrack* T) {
@@ -276,6 +296,33 @@ TEST_F(PolygonCommandsTest, PastedPlaneIsPouredWhereItLandsInThePastesGroup)
     ForEachPolygon([&](TPolygon*) { ++Planes; });
     EXPECT_EQ(Planes, 2);
     EXPECT_EQ(OwnedCopper(Pasted), PastedCopper);
+}
+
+TEST_F(PolygonCommandsTest, PlaneCopiedFromOneBoardTakesTheNetOfItsNameOnTheBoardItIsPastedOn)
+{
+    TPolygon* P = PouredPlane();
+    CopyPlane(P);
+    // Another board, with a net of the same name and a pad of it under the plane.
+    TPixelBoard Other = OpenPixelBoard("OTHER.PCB", ViewLow, Pixel);
+    TNet* OtherGnd = AddNet();
+    OtherGnd->Name = "GND";
+    GndPad(1000, 1000)->Net = OtherGnd;
+    // The plane pasted whose first corner lands at Y mil.
+    const auto PastedAt = [](double Y) {
+        TPolygon* Found = nullptr;
+        ForEachPolygon([&](TPolygon* Q) { Found = Q->Vertices[0].Y == TCoord(Y * Mil) ? Q : Found; });
+        return Found;
+    };
+    EXPECT_EQ(PasteWithTheOptions(Other, 200), 1) << "the options show the net of that name";
+    ASSERT_NE(PastedAt(200), nullptr);
+    EXPECT_EQ(PastedAt(200)->Net, OtherGnd);
+    EXPECT_GT(OwnedCopper(PastedAt(200)), 100);
+    // Where no net has its name the pasted plane has none.
+    OtherGnd->Name = "VCC";
+    EXPECT_EQ(PasteWithTheOptions(Other, 2200), 0) << "No Net";
+    ASSERT_NE(PastedAt(2200), nullptr);
+    EXPECT_EQ(PastedAt(2200)->Net, nullptr);
+    EXPECT_GT(OwnedCopper(PastedAt(2200)), 100);
 }
 
 TEST_F(PolygonCommandsTest, PlaneDialogStoresSplitPlanesRefusesAZeroGridAndCancelKeepsTheSetup)
