@@ -26,7 +26,6 @@
 #include "ui/pour/plane_dialogs.h"
 #include "ui/pour/polygon_commands.h"
 #include "ui/pour/vertex_editor.h"
-#include "view/interruptible_paint.h"
 #include "view/layer_colors.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -546,18 +545,23 @@ protected:
         PolygonCommandsTest::TearDown();
     }
 
-    // The pixel at a board point in mil, and whether Colour is among it and its eight neighbours (a thin
-    // diagonal or curve may pass a pixel beside the exact point).
-    ColorRef PixelAt(double X, double Y) const
+    // The client pixel of a board point in mil.
+    static std::pair<std::int32_t, std::int32_t> ScreenPoint(double X, double Y)
     {
         std::int32_t SX = std::int32_t(X * Mil), SY = std::int32_t(Y * Mil);
         BoardToScreenPoint(SX, SY);
+        return { SX, SY };
+    }
+    // The pixel at a board point, and whether Colour is among it and its eight neighbours (a thin diagonal
+    // or curve may pass a pixel beside the exact point).
+    ColorRef PixelAt(double X, double Y) const
+    {
+        const auto [SX, SY] = ScreenPoint(X, Y);
         return GetWindowPixel(View.Window, SX, SY);
     }
     bool ShowsNear(double X, double Y, ColorRef Colour) const
     {
-        std::int32_t SX = std::int32_t(X * Mil), SY = std::int32_t(Y * Mil);
-        BoardToScreenPoint(SX, SY);
+        const auto [SX, SY] = ScreenPoint(X, Y);
         for (int DY = -1; DY <= 1; ++DY)
             for (int DX = -1; DX <= 1; ++DX)
                 if (GetWindowPixel(View.Window, SX + DX, SY + DY) == Colour)
@@ -594,19 +598,12 @@ protected:
         Pump();
         EXPECT_EQ(Next, Stages.size()) << "the command ended before every stage was checked";
     }
-    // A repaint of the whole board in the middle of a command, as when its window is uncovered; the input
-    // queued behind it must not interrupt it.
-    static void RepaintMidway()
-    {
-        DisableRepaintInterrupt();
-        RefreshBoardWindow();
-        EnableRepaintInterrupt();
-    }
+    // A repaint of the whole board in the middle of a command, as when its window is uncovered.
+    static void RepaintMidway() { RefreshBoardWindow(); }
     // Whether the pixel at a board point differs from what the window showed before the command.
     bool ChangedAt(double X, double Y) const
     {
-        std::int32_t SX = std::int32_t(X * Mil), SY = std::int32_t(Y * Mil);
-        BoardToScreenPoint(SX, SY);
+        const auto [SX, SY] = ScreenPoint(X, Y);
         Rect Client;
         GetClientRect(View.Window, Client);
         return GetWindowPixel(View.Window, SX, SY) != Before[std::size_t(SY * Client.Width() + SX)];
