@@ -19,6 +19,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/eco_log.h"
+#include "netlist/netlist_load.h"
 #include "pour/polygon_planes.h"
 #include "resources/command_ids.h"
 #include "services/services.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 TClipboard Clipboard;
@@ -252,9 +254,26 @@ void CopyPolygon(TPolygon* Poly)
 {
     if (!IsPrimitiveSelected(Poly))
         return;
+    const TPolygon* Head = Clipboard.Polygons;
     DuplicatePolygon(Poly, Clipboard.Polygons);
     if (Clipboard.Polygons && Clipboard.Polygons != Poly)
         RelinkPolygonOwners(Poly, Clipboard.Polygons);
+    if (TPolygon* Copy = Clipboard.Polygons; Copy && Copy != Head) {
+        Clipboard.PolygonNets.emplace_back(Copy, Copy->Net ? Copy->Net->Name : std::string());
+        Copy->Net = nullptr;
+    }
+}
+
+// A pasted plane keeps its net: the net of that name on the board it lands on, when there is one.
+void GivePastedPolygonsTheirNets(TPolygon* Polygons)
+{
+    const auto Nets = std::exchange(Clipboard.PolygonNets, {});
+    EachInChain(Polygons, [&](TPolygon* P) {
+        P->Net = nullptr;
+        for (const auto& [Copy, Name] : Nets)
+            if (Copy == P && !Name.empty())
+                P->Net = FindNetByName(Name);
+    });
 }
 
 // A poured copy whose polygon did not come along (a component's own, or a walk cut short) must not
@@ -425,6 +444,7 @@ void ClearClipboard()
 {
     TCopyLists L = TakeClipboardLists();
     FreeLists(L);
+    Clipboard.PolygonNets.clear();
     Clipboard.HasContent = false;
 }
 
@@ -460,7 +480,6 @@ void DuplicatePolygon(TPolygon* Poly, TPolygon*& List)
         return;
     }
     Copy->Next = Copy->Prev = nullptr;
-    Copy->Net = nullptr;
     Copy->Component = nullptr;
     Copy->LayerMask = 0;
     Copy->Unlocked = 1;
@@ -489,6 +508,7 @@ void InsertClipboardCopy()
     if (!CurrentBoard)
         return;
     TCopyLists L = TakeClipboardLists();
+    GivePastedPolygonsTheirNets(L.Polygons);
     SelectAllOf(L);
     ReverseChain(L.Components);
     CopyLists(L);

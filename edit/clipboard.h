@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TClipboard {
     TComponent* Components = nullptr;
@@ -19,6 +21,9 @@ struct TClipboard {
     TCoord RefX = 0, RefY = 0;
     TCoord X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     bool HasContent = false;
+    // The net of each copied polygon by its name: the clipboard outlives the boards and their nets, and a
+    // pasted plane takes the net of that name on the board it is pasted into.
+    std::vector<std::pair<const TPolygon*, std::string>> PolygonNets;
 };
 extern TClipboard Clipboard;
 
@@ -37,7 +42,7 @@ void ClearClipboard();
 bool CopySelectionToClipboard();
 // Inserts a copy of the clipboard through the editing transform; the clipboard keeps its content.
 void InsertClipboardCopy();
-// Pushes a copy of the polygon, with copies of its edge arcs, at the head of List.
+// Pushes a copy of the polygon, with copies of its edge arcs, at the head of List; the copy keeps the net.
 void DuplicatePolygon(TPolygon* Poly, TPolygon*& List);
 // Gives a pasted component a designator that is free on the board (by the array's text increment).
 void RenumberPastedComponent(TComponent* Comp);

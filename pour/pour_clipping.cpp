@@ -289,6 +289,8 @@ double KeepAwayMargin()
     return GetRouterSetup()->TrackWidth / 2.0 + R->TrackClearance + Largest + 2;
 }
 
+// The three points meet the obstacles whose surrounds cut the piece; the body meets copper that has no
+// surround of its own (only what lies near the hatch and the boundary gets one) between them.
 bool IsNearObstacle(TSpatialNode* Leaf, const TRealPoint (&P)[3], TLayer Layer, const TClearanceShape* Body)
 {
     TPrimitive* Prim = Leaf->Prim;
@@ -298,38 +300,35 @@ bool IsNearObstacle(TSpatialNode* Leaf, const TRealPoint (&P)[3], TLayer Layer, 
         for (const TRealPoint& Q : P)
             if (IsPointNearTrack(Q.X, Q.Y, T))
                 return true;
-        return false;
+        return Body && TrackOverlapsShape(T, *Body);
     }
     case sx_Arc: {
         const auto* A = static_cast<TArc*>(Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearArc(Q.X, Q.Y, A))
                 return true;
-        return false;
+        return Body && ArcOverlapsShape(A, *Body);
     }
     case sx_Via: {
         const auto* V = static_cast<TVia*>(Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearVia(Q.X, Q.Y, V))
                 return true;
-        return false;
+        return Body && ViaOverlapsShape(V, *Body);
     }
     case sx_Fill: {
-        const auto* F = static_cast<TFill*>(Prim);
+        auto* F = static_cast<TFill*>(Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearFill(Q.X, Q.Y, F))
                 return true;
-        return false;
+        return Body && FillOverlapsShape(F, *Body);
     }
     case sx_Pad: {
         const auto* Pad = static_cast<TPad*>(Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearPad(Q.X, Q.Y, Pad, Layer))
                 return true;
-        const double Rot = std::fmod(std::fmod(Pad->Rotation, 360.0) + 360.0, 360.0);
-        const bool Straight = RealsEqual(Rot, 0) || RealsEqual(Rot, 90) || RealsEqual(Rot, 180) || RealsEqual(Rot, 270)
-            || RealsEqual(Rot, 360);
-        return !Straight && Body && PadOverlapsShape(Pad, *Body);
+        return Body && PadOverlapsShape(Pad, *Body);
     }
     default:
         return false;
@@ -491,13 +490,16 @@ TArc* ClipArcPieces(int Mode, TArc* Pieces)
             double X1, Y1, X2, Y2;
             ArcBounds(A->CenterX, A->CenterY, A->Radius, A->StartAngle, A->EndAngle, X1, Y1, X2, Y2);
             Drop = PieceMeetsObstacle(nullptr, P, QueryBox(X1, Y1, X2, Y2, Margin, A->Layer), A->Layer, nullptr);
-            // Between its ends and middle an arc may bow towards a pad: test the quarter points too.
+            // Between its ends and middle an arc may bow towards a pad: test the quarter points, and
+            // the whole piece against copper that has no surround to cut it.
             if (!Drop) {
                 const double S = A->StartAngle, E = A->EndAngle < S ? A->EndAngle + 360 : A->EndAngle;
                 TRealPoint Q[3] = { P[2], P[2], P[2] };
                 PointOnArcAtAngle(A->CenterX, A->CenterY, S + (E - S) / 4, A->Radius, Q[0].X, Q[0].Y);
                 PointOnArcAtAngle(A->CenterX, A->CenterY, S + 3 * (E - S) / 4, A->Radius, Q[1].X, Q[1].Y);
-                Drop = PieceMeetsObstacle(nullptr, Q, QueryBox(X1, Y1, X2, Y2, Margin, A->Layer), A->Layer, nullptr);
+                TClearanceShape Body;
+                BuildArcShape(A, Body);
+                Drop = PieceMeetsObstacle(nullptr, Q, QueryBox(X1, Y1, X2, Y2, Margin, A->Layer), A->Layer, &Body);
             }
         }
         if (Drop)

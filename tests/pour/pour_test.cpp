@@ -142,12 +142,14 @@ TEST_F(PlanePourTest, SplitPlanesPlanesWithoutANetAndEmptyBoardsPour)
             Lines += (T->X1 == T->X2 || T->Y1 == T->Y2) && T->X1 % Mil(20) == 0 && T->Y1 % Mil(20) == 0;
             Netted += T->Net != nullptr;
         });
-        EXPECT_GT(OwnedTracks(P), C.Empty ? 80 : 5);
+        // A split plane keeps at least its boundary, cut where the SIG track leaves it; the track's
+        // surround would pass the track's bend (which has none of its own) too closely and is dropped.
+        EXPECT_GT(OwnedTracks(P), C.Empty ? 80 : C.Hatch ? 5 : 4);
         EXPECT_EQ(Netted > 0, C.WithNet);
         if (C.Empty)
             EXPECT_EQ(OwnedTracks(P), 2 * 44 + 4)
                 << "44 rows and 44 columns inside 900 mil on a 20 mil grid, and the boundary";
-        if (C.Hatch && !C.Empty)
+        if (!C.Empty)
             EXPECT_EQ(ClearanceViolations(), 0);
     }
 }

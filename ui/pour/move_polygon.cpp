@@ -9,10 +9,12 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "platform/messages.h"
+#include "platform/window.h"
 #include "pour/hatch_generator.h"
 #include "pour/polygon_planes.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
+#include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
 
@@ -37,6 +39,15 @@ void DrawPolygonOutlineXor(TPolygon* P)
         T.X2 = P->Vertices[std::size_t(E)].X, T.Y2 = P->Vertices[std::size_t(E)].Y;
         DrawTrackXor(&T);
     }
+}
+
+// The plane being moved, whose image a repaint in the middle of the move draws again.
+TPolygon* EditedPolygon = nullptr;
+
+void DrawEditedOutlineXor()
+{
+    if (EditedPolygon)
+        DrawPolygonOutlineXor(EditedPolygon);
 }
 
 } // namespace
@@ -65,7 +76,13 @@ bool MovePolygon(TPolygon* P)
     // Where the plane was: put back on a cancel, and recorded with the move, so that undo composes with
     // the repour's own records.
     std::shared_ptr<TPolygon> Before = TakePolygonState(P);
+    EditedPolygon = P;
+    // Whatever is still to be painted (the pick's own marks) is painted first, so the image goes onto the
+    // board as it will stay.
+    if (const auto Board = static_cast<HWindow>(GetBoardWindow()))
+        UpdateWindow(Board);
     DrawPolygonOutlineXor(P);
+    AddOverlayPainter(DrawEditedOutlineXor);
     std::int16_t Key = pk_None;
     do {
         RunPickLoop(Key, 0, 0, BoardMax, BoardMax);
@@ -85,6 +102,8 @@ bool MovePolygon(TPolygon* P)
     } while (Key != pk_Accept && Key != pk_Cancel);
     DrawPolygonOutlineXor(P);
     ClearStatusMessage();
+    ClearOverlayPainters();
+    EditedPolygon = nullptr;
     bool Moved = false;
     if (Key == pk_Accept) {
         SelectPrimitive(P);

@@ -13,10 +13,13 @@
 #include "pour/polygon_planes.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
+#include "view/grid_overlay.h"
 #include "view/pick_loop.h"
 #include "view/redraw.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -261,22 +264,145 @@ void MoveVertexBy(TPolygon* P, int K, TCoord DX, TCoord DY)
 
 namespace {
 
+// The plane being edited, the copy of it that the overlay draws (the outline as it was after the last
+// action), and the vertex being dragged (0: none).
+TPolygon* EditedPolygon = nullptr;
+std::shared_ptr<TPolygon> EditedPolygonShadow;
+int DraggedVertex = 0;
+
+int NextEdge(const TPolygon* P, int E)
+{
+    return E >= P->VertexCount ? 1 : E + 1;
+}
+
+int PreviousEdge(const TPolygon* P, int E)
+{
+    return E <= 1 ? P->VertexCount : E - 1;
+}
+
+// Edge E as a selected track of the plane's layer and width, or its arc, given to the painter of its kind.
+void PaintEdge(TPolygon* P, int E, void (*PaintTrack)(TTrack*), void (*PaintArc)(TArc*))
+{
+    if (TArc* A = EdgeArc(P, E)) {
+        A->Width = P->TrackWidth;
+        SelectPrimitive(A);
+        PaintArc(A);
+        return;
+    }
+    TTrack T;
+    T.Layer = P->Layer;
+    T.Width = P->TrackWidth;
+    T.Status = 0;
+    SelectPrimitive(&T);
+    T.X1 = V(P, E - 1).X, T.Y1 = V(P, E - 1).Y;
+    T.X2 = V(P, E).X, T.Y2 = V(P, E).Y;
+    PaintTrack(&T);
+}
+
+// Each vertex of a curved edge onto the end of its arc it lies nearer (the end point on a tie).
+void SnapVerticesToArcs(TPolygon* P)
+{
+    for (int E = 1; E <= P->VertexCount; ++E) {
+        const TArc* A = EdgeArc(P, E);
+        if (!A)
+            continue;
+        const TVertex& W = V(P, E);
+        const bool ToEnd = PointDistance(W.X, W.Y, A->StartX, A->StartY) >= PointDistance(W.X, W.Y, A->EndX, A->EndY);
+        const TCoord SX = A->StartX, SY = A->StartY, EX = A->EndX, EY = A->EndY;
+        SetVertex(P, E, ToEnd ? EX : SX, ToEnd ? EY : SY);
+        SetVertex(P, E - 1, ToEnd ? SX : EX, ToEnd ? SY : EY);
+    }
+}
+
+// The outline in the selection colour, or hidden again.
+void DrawPolygonOutline(TPolygon* P, bool Show)
+{
+    if (!P)
+        return;
+    SnapVerticesToArcs(P);
+    for (int E = 1; E <= P->VertexCount; ++E)
+        PaintEdge(P, E, Show ? DrawTrack : HideTrack, Show ? DrawArc : HideArc);
+}
+
+// The edges that move or stretch while vertex K is dragged, each once: the two at the vertex, and on
+// either side the run of arc edges that moves with it and the straight edge that ends the run.
+std::vector<int> DragEdges(const TPolygon* P, int K)
+{
+    std::vector<bool> Taken(std::size_t(P->VertexCount) + 1, false);
+    std::vector<int> Edges;
+    const auto Take = [&](int E) {
+        if (!Taken[std::size_t(E)])
+            Taken[std::size_t(E)] = true, Edges.push_back(E);
+    };
+    const auto IsArc = [P](int E) { return P->VertexArcs[std::size_t(E)] != nullptr; };
+    Take(K);
+    Take(NextEdge(P, K));
+    int J = NextEdge(P, K);
+    for (int Steps = 0; IsArc(J) && Steps < P->VertexCount; ++Steps)
+        Take(J = NextEdge(P, J));
+    J = K;
+    for (int Steps = 0; IsArc(J) && Steps < P->VertexCount; ++Steps)
+        Take(J = PreviousEdge(P, J));
+    return Edges;
+}
+
+// The moving pieces in XOR (twice restores the screen), or hidden.
+void DrawVertexDragImage(TPolygon* P, int K, bool Xor)
+{
+    for (int E : DragEdges(P, K))
+        PaintEdge(P, E, Xor ? DrawTrackXor : HideTrack, Xor ? DrawArcXor : HideArc);
+}
+
+// A repaint in the middle of the edit draws the outline again, and the drag image while one lasts.
+void DrawShadowOverlay()
+{
+    DrawPolygonOutline(EditedPolygonShadow.get(), true);
+}
+
+void DrawDragOverlay()
+{
+    if (EditedPolygon && DraggedVertex)
+        DrawVertexDragImage(EditedPolygon, DraggedVertex, true);
+}
+
+// The shadow made again from the plane after an action.
+void RenewShadow()
+{
+    DrawPolygonOutline(EditedPolygonShadow.get(), false);
+    EditedPolygonShadow = TakePolygonState(EditedPolygon);
+    DrawPolygonOutline(EditedPolygonShadow.get(), true);
+}
+
 // The nearest vertex follows the cursor until Enter (it stays) or Esc (it goes back).
 void DragNearestVertex(TPolygon* P)
 {
     const int K = NearestVertex(P, GetBoardViewCenterX(), GetBoardViewCenterY());
     const TVertex Origin = V(P, K);
+    DrawVertexDragImage(P, K, false);
+    DraggedVertex = K;
+    AddOverlayPainter(DrawDragOverlay);
     std::int16_t Key = pk_None;
     do {
         MoveVertexBy(P, K, GetBoardViewCenterX() - V(P, K).X, GetBoardViewCenterY() - V(P, K).Y);
+        DrawVertexDragImage(P, K, true);
         RunPickLoop(Key, 0, 0, BoardMax, BoardMax);
+        DrawVertexDragImage(P, K, true);
     } while (Key != pk_Accept && Key != pk_Cancel);
+    RemoveOverlayPainter(DrawDragOverlay);
+    DraggedVertex = 0;
+    DrawVertexDragImage(P, K, false);
     if (Key == pk_Cancel)
         MoveVertexBy(P, K, Origin.X - V(P, K).X, Origin.Y - V(P, K).Y);
+    else
+        DrawPolygonOutline(P, true);
 }
 
 void EditVertices(TPolygon* P)
 {
+    EditedPolygon = P;
+    EditedPolygonShadow = TakePolygonState(P);
+    DrawPolygonOutline(EditedPolygonShadow.get(), true);
+    AddOverlayPainter(DrawShadowOverlay);
     std::int16_t Key = pk_None;
     for (;;) {
         RunPickLoop(Key, 0, 0, BoardMax, BoardMax);
@@ -284,20 +410,41 @@ void EditVertices(TPolygon* P)
         if (Key == pk_Cancel)
             break;
         if (Key == VK_INSERT) {
-            if (InsertVertexAt(P, X, Y))
+            DrawPolygonOutline(P, false);
+            const bool Inserted = InsertVertexAt(P, X, Y);
+            DrawPolygonOutline(P, true);
+            if (Inserted)
                 DragNearestVertex(P);
-        } else if (Key == VK_DELETE)
+        } else if (Key == VK_DELETE) {
+            if (P->VertexCount <= 3) {
+                Beep();
+                continue;
+            }
+            DrawPolygonOutline(P, false);
             DeleteNearestVertex(P, X, Y);
-        else if (Key == ArcKey)
-            ArcNearestEdge(P, X, Y);
-        else if (Key == StraightenKey)
-            StraightenNearestEdge(P, X, Y);
-        else if (Key == pk_Accept)
+            DrawPolygonOutline(P, true);
+        } else if (Key == ArcKey || Key == StraightenKey) {
+            DrawPolygonOutline(P, false);
+            if (Key == ArcKey)
+                ArcNearestEdge(P, X, Y);
+            else
+                StraightenNearestEdge(P, X, Y);
+            DrawPolygonOutline(P, true);
+        } else if (Key == pk_Accept)
             DragNearestVertex(P);
+        else
+            continue;
+        RenewShadow();
     }
+    DrawPolygonOutline(EditedPolygonShadow.get(), false);
+    ClearOverlayPainters();
+    EditedPolygonShadow.reset();
+    EditedPolygon = nullptr;
     for (int E = 1; E <= P->VertexCount; ++E)
-        if (TArc* A = EdgeArc(P, E))
-            A->Status = 0;
+        if (TArc* A = EdgeArc(P, E)) {
+            ClearPrimitiveVisited(A);
+            DeselectPrimitive(A);
+        }
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // then the outline clicked on the board) pours the plane in its undo group; a poured plane deleted by
 // a click, undone, redone and its board closed frees each record once; Repour asks the options
 // dialog and its Cancel keeps the old copper; the plane dialog's split plane, cancel and refused grid;
-// Tracks to Fills and the selection's outline from their menu items.
+// Tracks to Fills and the selection's outline from their menu items; the outline that the vertex editor and
+// Move Polygon draw on the board in the middle of an edit or a move, and the board once they end.
 #include "tests/shell/frame_fixture.h"
+
+#include <deque>
 
 #include "files/file_services.h"
 #include "model/board.h"
@@ -23,6 +26,9 @@
 #include "ui/pour/plane_dialogs.h"
 #include "ui/pour/polygon_commands.h"
 #include "ui/pour/vertex_editor.h"
+#include "view/layer_colors.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,6 +98,38 @@ protected:
         TPolygon* Plane = PlacePolygonPlane(P, {});
         ClearBoardModified();
         return Plane;
+    }
+
+    // The plane and its copper selected and copied, with the reference point on the plane's first corner.
+    void CopyPlane(TPolygon* P)
+    {
+        DeselectAll();
+        SelectPrimitive(P);
+        ForEachTrack([&](TTrack* T) {
+            if (T->Polygon == P)
+                SelectPrimitive(T);
+        });
+        ForEachArc([&](TArc* A) {
+            if (A->Polygon == P)
+                SelectPrimitive(A);
+        });
+        PostCommand(Cmd::EditCopy);
+        View.Click(P->Vertices[0].X, P->Vertices[0].Y);
+        Pump();
+    }
+    // Pastes on Board with the reference point at (200, Y) mil, and closes the plane options dialog the
+    // paste asks with OK: the net entry it showed.
+    int PasteWithTheOptions(const TPixelBoard& Board, double Y)
+    {
+        int Shown = -1;
+        Script->WaitFor("SETUP_BACKPLANE");
+        Script->Do([&](HWindow D) { Shown = int(SendDlgItemMessage(D, NetCombo, CB_GETCURSEL)); });
+        Script->Click(IDOK);
+        PostCommand(Cmd::EditPaste);
+        Board.MoveTo(200 * Mil, TCoord(Y * Mil));
+        Board.Click(200 * Mil, TCoord(Y * Mil));
+        Pump();
+        return Shown;
     }
 
     static int OwnedCopper(const TPolygon* P)
@@ -218,34 +256,22 @@ TEST_F(PolygonCommandsTest, PastedPlaneIsPouredWhereItLandsInThePastesGroup)
     // A pad of no net where the pasted copy of the copper would run over it.
     TPad* Other = GndPad(1600, 2800);
     Other->Net = nullptr;
-    // The plane and its copper copied with the reference point on its corner, pasted 2000 mil higher.
-    DeselectAll();
-    SelectPrimitive(P);
-    ForEachTrack([&](TTrack* T) {
-        if (T->Polygon == P)
-            SelectPrimitive(T);
-    });
-    ForEachArc([&](TArc* A) {
-        if (A->Polygon == P)
-            SelectPrimitive(A);
-    });
-    PostCommand(Cmd::EditCopy);
-    View.Click(200 * Mil, 200 * Mil);
-    Pump();
-    // The paste asks the pasted plane's options; OK keeps them.
-    Script->WaitFor("SETUP_BACKPLANE");
-    Script->Click(IDOK);
-    PostCommand(Cmd::EditPaste);
-    View.MoveTo(200 * Mil, 2200 * Mil);
-    View.Click(200 * Mil, 2200 * Mil);
-    Pump();
+    // A pad of the plane's net where it lands, to which the pasted plane is joined.
+    GndPad(1000, 3000);
+    // The plane and its copper copied with the reference point on its corner, pasted 2000 mil higher. The
+    // paste asks the pasted plane's options, with its net; OK keeps them.
+    CopyPlane(P);
+    EXPECT_EQ(PasteWithTheOptions(View, 2200), 1) << "the options show the plane's net";
     TPolygon* Pasted = nullptr;
     ForEachPolygon([&](TPolygon* Q) { Pasted = Q != P ? Q : Pasted; });
     ASSERT_NE(Pasted, nullptr);
     EXPECT_EQ(Pasted->Vertices[0].Y, 2200 * Mil);
-    EXPECT_EQ(Pasted->Net, nullptr) << "pasted copies have no net";
+    EXPECT_EQ(Pasted->Net, Gnd) << "the pasted plane keeps its net";
     const int PastedCopper = OwnedCopper(Pasted);
     EXPECT_GT(PastedCopper, 100);
+    int Netless = 0;
+    ForEachTrack([&](TTrack* T) { Netless += T->Polygon == Pasted && T->Net != Gnd; });
+    EXPECT_EQ(Netless, 0) << "the pasted plane is poured joined to its net";
     // Poured afresh: clear of the pad the copied copper would have run over.
     int OverPad = 0;
     ForEachTrack([&](TTrack* T) {
@@ -269,6 +295,33 @@ TEST_F(PolygonCommandsTest, PastedPlaneIsPouredWhereItLandsInThePastesGroup)
     ForEachPolygon([&](TPolygon*) { ++Planes; });
     EXPECT_EQ(Planes, 2);
     EXPECT_EQ(OwnedCopper(Pasted), PastedCopper);
+}
+
+TEST_F(PolygonCommandsTest, PlaneCopiedFromOneBoardTakesTheNetOfItsNameOnTheBoardItIsPastedOn)
+{
+    TPolygon* P = PouredPlane();
+    CopyPlane(P);
+    // Another board, with a net of the same name and a pad of it under the plane.
+    TPixelBoard Other = OpenPixelBoard("OTHER.PCB", ViewLow, Pixel);
+    TNet* OtherGnd = AddNet();
+    OtherGnd->Name = "GND";
+    GndPad(1000, 1000)->Net = OtherGnd;
+    // The plane pasted whose first corner lands at Y mil.
+    const auto PastedAt = [](double Y) {
+        TPolygon* Found = nullptr;
+        ForEachPolygon([&](TPolygon* Q) { Found = Q->Vertices[0].Y == TCoord(Y * Mil) ? Q : Found; });
+        return Found;
+    };
+    EXPECT_EQ(PasteWithTheOptions(Other, 200), 1) << "the options show the net of that name";
+    ASSERT_NE(PastedAt(200), nullptr);
+    EXPECT_EQ(PastedAt(200)->Net, OtherGnd);
+    EXPECT_GT(OwnedCopper(PastedAt(200)), 100);
+    // Where no net has its name the pasted plane has none.
+    OtherGnd->Name = "VCC";
+    EXPECT_EQ(PasteWithTheOptions(Other, 2200), 0) << "No Net";
+    ASSERT_NE(PastedAt(2200), nullptr);
+    EXPECT_EQ(PastedAt(2200)->Net, nullptr);
+    EXPECT_GT(OwnedCopper(PastedAt(2200)), 100);
 }
 
 TEST_F(PolygonCommandsTest, PlaneDialogStoresSplitPlanesRefusesAZeroGridAndCancelKeepsTheSetup)
@@ -425,6 +478,283 @@ TEST_F(PolygonCommandsTest, VertexEditsRefuseATriangleAndTheOutlineLimitAndFlipA
     T.VertexCount = OutlinePointMax - 1;
     EXPECT_FALSE(InsertVertexAt(&T, 10, 10));
     EXPECT_EQ(T.VertexCount, OutlinePointMax - 1);
+}
+
+// Runs checks in the middle of a command's pick loop: the loop paints whatever window asks for it once
+// no input waits, so a check queued here runs when the input given before it has been taken.
+class TPickProbe : public Window {
+public:
+    static TPickProbe* Start()
+    {
+        auto* Probe = new TPickProbe;
+        Probe->Create();
+        ShowWindow(Probe->Handle(), SW_SHOWNA);
+        return Probe;
+    }
+    static void Stop(TPickProbe*& Probe)
+    {
+        if (Probe && IsWindow(Probe->Handle()))
+            DestroyWindow(Probe->Handle());
+        Probe = nullptr;
+    }
+    void At(std::function<void()> Check)
+    {
+        Checks.push_back(std::move(Check));
+        InvalidateRect(Handle(), nullptr, false);
+    }
+    bool Done() const { return Checks.empty(); }
+
+private:
+    TPickProbe()
+        : Window(nullptr, "pick probe")
+    {
+        Attr.Style = WS_POPUP;
+        Attr.X = Attr.Y = 0;
+        Attr.W = Attr.H = 4;
+    }
+    void Paint(HDc, const PaintInfo&) override
+    {
+        if (Checks.empty())
+            return;
+        std::function<void()> Check = std::move(Checks.front());
+        Checks.pop_front();
+        Check();
+    }
+    std::deque<std::function<void()>> Checks;
+};
+
+class PlaneFeedbackTest : public PolygonCommandsTest {
+protected:
+    void SetUp() override
+    {
+        PolygonCommandsTest::SetUp();
+        Probe = TPickProbe::Start();
+        Plane = PouredPlane();
+        Copper = OwnedCopper(Plane);
+        SavedHooks = PourHooks;
+        PourHooks.EditPlaneOptions = [] { return true; };
+        Selection = GetLayerColor(SelectionSlot);
+        Pump();
+        Before = ClientPixels(View.Window);
+    }
+    void TearDown() override
+    {
+        PourHooks = SavedHooks;
+        EXPECT_TRUE(Probe->Done()) << "a check did not run";
+        TPickProbe::Stop(Probe);
+        PolygonCommandsTest::TearDown();
+    }
+
+    // The client pixel of a board point in mil.
+    static std::pair<std::int32_t, std::int32_t> ScreenPoint(double X, double Y)
+    {
+        std::int32_t SX = std::int32_t(X * Mil), SY = std::int32_t(Y * Mil);
+        BoardToScreenPoint(SX, SY);
+        return { SX, SY };
+    }
+    // The pixel at a board point, and whether Colour is among it and its eight neighbours (a thin diagonal
+    // or curve may pass a pixel beside the exact point).
+    ColorRef PixelAt(double X, double Y) const
+    {
+        const auto [SX, SY] = ScreenPoint(X, Y);
+        return GetWindowPixel(View.Window, SX, SY);
+    }
+    bool ShowsNear(double X, double Y, ColorRef Colour) const
+    {
+        const auto [SX, SY] = ScreenPoint(X, Y);
+        for (int DY = -1; DY <= 1; ++DY)
+            for (int DX = -1; DX <= 1; ++DX)
+                if (GetWindowPixel(View.Window, SX + DX, SY + DY) == Colour)
+                    return true;
+        return false;
+    }
+    bool ShowsOutline(double X, double Y) const { return ShowsNear(X, Y, Selection); }
+    // Gives each stage's input and checks the board once it has been taken, in the middle of the command;
+    // the next stage's input is given only then (a repaint hands the pointer moves waiting in the queue to
+    // the window, not to the command's pick loop, and drops waiting key releases). EndKey ends the edit or
+    // the move, and a right click then the command.
+    struct TStage {
+        std::function<void()> Input, Check;
+    };
+    void RunStages(std::vector<TStage> Stages, int EndKey)
+    {
+        std::size_t Next = 0;
+        std::function<void()> Give = [&] {
+            if (Next == Stages.size()) {
+                // The right click that ends the command comes only after the key has ended the edit, so
+                // that the pointer it moves does not move the plane first.
+                View.Key(EndKey);
+                Probe->At([this] { View.RightClick(); });
+                return;
+            }
+            TStage& S = Stages[Next++];
+            S.Input();
+            Probe->At([&S, &Give] {
+                S.Check();
+                Give();
+            });
+        };
+        Give();
+        Pump();
+        EXPECT_EQ(Next, Stages.size()) << "the command ended before every stage was checked";
+    }
+    // A repaint of the whole board in the middle of a command, as when its window is uncovered.
+    static void RepaintMidway() { RefreshBoardWindow(); }
+    // Whether the pixel at a board point differs from what the window showed before the command.
+    bool ChangedAt(double X, double Y) const
+    {
+        const auto [SX, SY] = ScreenPoint(X, Y);
+        Rect Client;
+        GetClientRect(View.Window, Client);
+        return GetWindowPixel(View.Window, SX, SY) != Before[std::size_t(SY * Client.Width() + SX)];
+    }
+    // The window shows what a repaint of the board shows: nothing of a command's image is left.
+    void ExpectRepainted(const char* After)
+    {
+        const std::vector<ColorRef> Shown = ClientPixels(View.Window);
+        RefreshBoardWindow();
+        const std::vector<ColorRef> Repainted = ClientPixels(View.Window);
+        Rect Client;
+        GetClientRect(View.Window, Client);
+        int Differ = 0;
+        std::string First;
+        for (std::size_t I = 0; I < Shown.size(); ++I)
+            if (Shown[I] != Repainted[I] && Differ++ < 5)
+                First += " (" + std::to_string(I % std::size_t(Client.Width())) + ", "
+                    + std::to_string(I / std::size_t(Client.Width())) + ")";
+        EXPECT_EQ(Differ, 0) << "after " << After << ", pixels that differ from a repaint of the board:" << First;
+    }
+
+    TPickProbe* Probe = nullptr;
+    TPolygon* Plane = nullptr;
+    int Copper = 0;
+    TPourHooks SavedHooks;
+    ColorRef Selection = 0;
+    std::vector<ColorRef> Before;
+};
+
+TEST_F(PlaneFeedbackTest, MovedPlanesImageFollowsTheCursorThroughARepaintAndIsGoneOnceTheMoveEnds)
+{
+    // The plane picked on its left edge and carried 300 mil right and 100 mil up: its top edge runs at 1900
+    // mil now and its right edge at 2500 mil. The cursor's own row and column (1100, 500) are not looked at.
+    const auto ImageAtTheNewPlace = [&] {
+        for (const auto& [X, Y] :
+            { std::pair { 1000.0, 1900.0 }, { 1500.0, 1900.0 }, { 2500.0, 700.0 }, { 2500.0, 1500.0 } })
+            EXPECT_TRUE(ChangedAt(X, Y)) << "no image at " << X << ", " << Y;
+        // Where the image was first drawn it has been taken away again.
+        for (const auto& [X, Y] : { std::pair { 1000.0, 1800.0 }, { 2200.0, 700.0 } })
+            EXPECT_FALSE(ChangedAt(X, Y)) << "image left at " << X << ", " << Y;
+    };
+    const auto Move = [&](int EndKey) {
+        RunStages({ { [&] {
+                         PostCommand(MovePolygonCommand);
+                         View.Click(200 * Mil, 1000 * Mil);
+                         View.MoveTo(500 * Mil, 1100 * Mil);
+                     },
+                        ImageAtTheNewPlace },
+                      // A repaint in the middle of the move (the window uncovered) draws the image again.
+                      { [] {},
+                          [&] {
+                              RepaintMidway();
+                              ImageAtTheNewPlace();
+                          } } },
+            EndKey);
+    };
+    Move(VK_ESCAPE);
+    EXPECT_EQ(Plane->Vertices[0].X, 200 * Mil);
+    EXPECT_TRUE(ClientPixels(View.Window) == Before) << "Esc leaves the board as it was shown";
+    Move(VK_RETURN);
+    EXPECT_EQ(Plane->Vertices[0].X, 500 * Mil);
+    ExpectRepainted("the move");
+    EXPECT_EQ(PixelAt(1000, 1900), GetLayerColor(TopLayer)) << "the plane's boundary is poured where it landed";
+    Run(UndoCommand);
+    EXPECT_EQ(Plane->Vertices[0].X, 200 * Mil);
+    EXPECT_EQ(OwnedCopper(Plane), Copper);
+    // (Undo hides and shows each record as it goes, so the board is painted again before it is compared.)
+    RefreshBoardWindow();
+    EXPECT_TRUE(ClientPixels(View.Window) == Before) << "the plane is painted where it was";
+    Run(RedoCommand);
+    EXPECT_EQ(Plane->Vertices[0].X, 500 * Mil);
+}
+
+TEST_F(PlaneFeedbackTest, VertexEditorShowsTheOutlineAsVerticesAreInsertedDraggedDeletedAndCurved)
+{
+    // The new vertex's two edges follow the cursor; the bottom edge they were cut from is hidden (until a
+    // repaint draws the outline as it was before the drag again, the image on top).
+    const auto Dragging = [&](bool Repainted) {
+        EXPECT_TRUE(ChangedAt(700, 290) || ChangedAt(700, 300) || ChangedAt(700, 310)) << "the edge to the vertex";
+        if (!Repainted)
+            EXPECT_EQ(PixelAt(1600, 200), GetLayerColor(BackgroundSlot)) << "the edge it came from is hidden";
+        EXPECT_TRUE(ShowsOutline(200, 1500)) << "the rest of the outline stays";
+    };
+    RunStages(
+        {
+            // The outline in the selection colour from the start, and again after a repaint.
+            { [&] {
+                 PostCommand(EditPolygonVerticesCommand);
+                 View.Click(200 * Mil, 1000 * Mil);
+                 View.MoveTo(1200 * Mil, 600 * Mil);
+             },
+                [&] {
+                    EXPECT_TRUE(ShowsOutline(200, 1500));
+                    EXPECT_TRUE(ShowsOutline(1500, 1800));
+                    RepaintMidway();
+                    EXPECT_TRUE(ShowsOutline(200, 1500)) << "a repaint draws the outline again";
+                } },
+            // Insert on the bottom edge and drag the new vertex 200 mil up, through a repaint.
+            { [&] {
+                 View.MoveTo(1200 * Mil, 200 * Mil);
+                 View.Key(VK_INSERT);
+                 View.MoveTo(1200 * Mil, 400 * Mil);
+             },
+                [&] { Dragging(false); } },
+            { [] {},
+                [&] {
+                    RepaintMidway();
+                    Dragging(true);
+                } },
+            // Enter leaves the vertex there, and the outline is drawn with it.
+            { [&] { View.Key(VK_RETURN); },
+                [&] {
+                    EXPECT_TRUE(ShowsOutline(700, 300));
+                    EXPECT_FALSE(ShowsOutline(1600, 200));
+                } },
+            // Delete the top right corner: the edge that replaces its two runs across the plane.
+            { [&] {
+                 View.MoveTo(2100 * Mil, 1700 * Mil);
+                 View.Key(VK_DELETE);
+             },
+                [&] {
+                    EXPECT_TRUE(ShowsOutline(1200, 1000));
+                    EXPECT_FALSE(ShowsOutline(1800, 1800));
+                    EXPECT_FALSE(ShowsOutline(2200, 1000));
+                } },
+            // Curve the left edge: a quarter circle about (1000, 1800) from its top to (1000, 1000), then
+            // straight on to its bottom.
+            { [&] {
+                 View.MoveTo(230 * Mil, 1000 * Mil);
+                 View.Key('A');
+             },
+                [&] {
+                    const double R = 800, C = std::sqrt(0.5);
+                    EXPECT_TRUE(ShowsOutline(1000 - R * C, 1800 - R * C));
+                    EXPECT_TRUE(ShowsOutline(600, 600));
+                    EXPECT_FALSE(ShowsOutline(200, 1500));
+                } },
+        },
+        VK_ESCAPE);
+    EXPECT_EQ(Plane->VertexCount, 5);
+    // The outline is gone with the edit and the board shows the new pour.
+    ExpectRepainted("the edit");
+    for (const auto& [X, Y] : { std::pair { 700.0, 300.0 }, { 1200.0, 1000.0 }, { 600.0, 600.0 } })
+        EXPECT_NE(PixelAt(X, Y), Selection) << X << ", " << Y;
+    Run(UndoCommand);
+    EXPECT_EQ(Plane->VertexCount, 4);
+    EXPECT_EQ(OwnedCopper(Plane), Copper);
+    RefreshBoardWindow();
+    EXPECT_TRUE(ClientPixels(View.Window) == Before) << "the plane is painted as it was";
+    Run(RedoCommand);
+    EXPECT_EQ(Plane->VertexCount, 5);
 }
 
 // The draw commands of a photoplot file.
