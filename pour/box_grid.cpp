@@ -3,7 +3,6 @@
 #include "services/rounding.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -48,15 +47,16 @@ std::size_t TBoxGrid::Size() const
 }
 
 // By multiplying rather than dividing: queries ask for cells hundreds of thousands of times. Any rounding
-// is the same for the items laid out and the boxes asked, and the cells still run in coordinate order.
+// is the same for the items laid out and the boxes asked, and the cells still run in coordinate order;
+// below the grid's first cell the answer is that cell, so truncating is flooring.
 std::int32_t TBoxGrid::TCells::Column(std::int64_t X) const
 {
-    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(double(X - X0) * PerWidth)), 0, Columns - 1));
+    return X <= X0 ? 0 : std::int32_t(std::min<std::int64_t>(std::int64_t(double(X - X0) * PerWidth), Columns - 1));
 }
 
 std::int32_t TBoxGrid::TCells::Row(std::int64_t Y) const
 {
-    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(std::floor(double(Y - Y0) * PerHeight)), 0, Rows - 1));
+    return Y <= Y0 ? 0 : std::int32_t(std::min<std::int64_t>(std::int64_t(double(Y - Y0) * PerHeight), Rows - 1));
 }
 
 void TBoxGrid::TCells::Lay(const std::vector<TGridItem>& Items)
