@@ -30,6 +30,10 @@ void TBoxGrid::Add(TPrimitive* Prim, TSpatialKind Kind, bool Grow)
     Item.Id = std::uint32_t(Items.size());
     int Layer = 0;
     GetSpatialBox(Prim, Kind, Grow, Item.XMin, Item.YMin, Item.XMax, Item.YMax, Layer);
+    if (Kind == sx_Track) {
+        const auto* T = static_cast<const TTrack*>(Prim);
+        Item.X1 = T->X1, Item.Y1 = T->Y1, Item.X2 = T->X2, Item.Y2 = T->Y2, Item.Width = T->Width;
+    }
     const std::int64_t W = Extent(Item.XMin, Item.XMax), H = Extent(Item.YMin, Item.YMax);
     Grids[std::size_t(W >= 4 * H ? Wide : H >= 4 * W ? Tall : Squarish)].Pending.push_back(Item.Id);
     Items.push_back(Item);

@@ -17,6 +17,9 @@ struct TGridItem {
     TPrimitive* Prim = nullptr;
     TSpatialKind Kind = 0;
     std::uint32_t Id = 0; // the order of Add, from 0
+    // A track's centre line and width, read here rather than from its record: the pour asks for the
+    // crossings of about a million of them.
+    TCoord X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Width = 0;
 };
 
 class TBoxGrid {

@@ -381,15 +381,17 @@ TTrack* SplitAndClipTrack(int Mode, const TTrack* Track, const TBoxGrid* Outline
     Points.push_back({ double(Track->X1), double(Track->Y1) });
     const TClearanceShape Query
         = QueryBox(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width / 2.0 + 2, Track->Layer);
+    TTrack Other; // the outline track's geometry, from the index
     if (Outline)
         Outline->ForEachNear(Query, [&](const TGridItem& Item) {
             if (Item.Kind == sx_Track) {
-                const auto* Other = static_cast<const TTrack*>(Item.Prim);
-                if (TracksShareEndPoint(Track, Other))
+                Other.X1 = Item.X1, Other.Y1 = Item.Y1, Other.X2 = Item.X2, Other.Y2 = Item.Y2;
+                Other.Width = Item.Width;
+                if (TracksShareEndPoint(Track, &Other))
                     return true;
                 TRealPoint C;
                 bool Found = false;
-                TrackTrackCrossing(Track, Other, C, Found);
+                TrackTrackCrossing(Track, &Other, C, Found);
                 if (Found)
                     Points.push_back(C);
             } else if (Item.Kind == sx_Arc) {
