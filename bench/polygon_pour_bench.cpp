@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +47,32 @@ TNet* PlaneNet()
     return Found;
 }
 
+// A checksum of every record the plane owns, in board order: a faster pour must leave it as it was.
+std::string CopperChecksum(const TPolygon* P)
+{
+    std::uint32_t H = 2'166'136'261u;
+    auto Mix = [&](const void* Data, std::size_t Size) {
+        for (std::size_t I = 0; I < Size; ++I)
+            H = (H ^ static_cast<const unsigned char*>(Data)[I]) * 16'777'619u;
+    };
+    auto MixAll = [&](auto... Values) { (Mix(&Values, sizeof(Values)), ...); };
+    ForEachTrack([&](TTrack* T) {
+        if (T->Polygon == P)
+            MixAll('t', T->X1, T->Y1, T->X2, T->Y2, T->Width, T->Layer);
+    });
+    ForEachArc([&](TArc* A) {
+        if (A->Polygon == P)
+            MixAll('a', A->CenterX, A->CenterY, A->Radius, A->StartAngle, A->EndAngle, A->Width, A->Layer);
+    });
+    ForEachFill([&](TFill* F) {
+        if (F->Polygon == P)
+            MixAll('f', F->X1, F->Y1, F->X2, F->Y2, F->Layer);
+    });
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%08x", H);
+    return std::string("copper ") + Text;
+}
+
 // A plane over the board's extents on Layer; the copper and the plane go again after the timing.
 void PourPlaneOnce(benchmark::State& State, TLayer Layer, TNet* Net)
 {
@@ -62,6 +90,7 @@ void PourPlaneOnce(benchmark::State& State, TLayer Layer, TNet* Net)
     int Tracks = 0;
     ForEachTrack([&](TTrack* T) { Tracks += T->Polygon == P; });
     State.counters["plane_tracks"] = Tracks;
+    State.SetLabel(CopperChecksum(P));
     // Off the board again: the journal holds the copper; dropping it frees everything.
     DeletePolygonWithUndo(P);
     ClearUndoList();

@@ -13,49 +13,57 @@
 
 namespace {
 
-void Unselect(TTrack* List)
+// Into the phase's index, each record's selected flag cleared on the way: the lists are long and
+// scattered in memory, so they are walked once here. Answers how many records there were.
+template <typename T>
+std::int32_t AddUnselected(TBoxGrid& Index, T* List, TSpatialKind Kind, TLayer Layer)
 {
-    for (; List; List = static_cast<TTrack*>(List->Next))
+    std::int32_t N = 0;
+    for (; List; List = static_cast<T*>(List->Next), ++N) {
         DeselectPrimitive(List);
+        if (List->Layer == Layer)
+            Index.Add(List, Kind);
+    }
+    return N;
 }
 
-bool Touches(TSpatialNode* Leaf, const TClearanceShape& S)
+bool Touches(const TGridItem& Item, const TClearanceShape& S)
 {
-    if (GetSpatialLeafKind(Leaf) == sx_Track)
-        return TrackOverlapsShape(static_cast<TTrack*>(Leaf->Prim), S);
-    if (GetSpatialLeafKind(Leaf) == sx_Arc)
-        return ArcOverlapsShape(static_cast<TArc*>(Leaf->Prim), S);
+    if (Item.Kind == sx_Track)
+        return TrackOverlapsShape(static_cast<const TTrack*>(Item.Prim), S);
+    if (Item.Kind == sx_Arc)
+        return ArcOverlapsShape(static_cast<const TArc*>(Item.Prim), S);
     return false;
 }
 
-// Selects every piece of the current index that touching copper joins to the start shape.
-void SelectTouchingPieces(const TClearanceShape& Start)
+// Selects every piece of the index that touching copper joins to the start shape. Selected says by
+// the pieces' Ids which are selected already, so that a piece's record is not read again for that.
+void SelectTouchingPieces(const TBoxGrid& Index, std::vector<char>& Selected, const TClearanceShape& Start)
 {
     std::vector<TClearanceShape> Pending { Start };
     while (!Pending.empty() && !AbortRequested) {
         const TClearanceShape S = Pending.back();
         Pending.pop_back();
-        THitNode* Hits = nullptr;
-        FindShapeNeighbours(S, false, false, Hits);
-        for (THitNode* H = Hits; H; H = H->Next) {
-            TPrimitive* P = H->Leaf->Prim;
-            if (IsPrimitiveSelected(P) || !Touches(H->Leaf, S))
-                continue;
+        Index.ForEachNear(S, [&](const TGridItem& Item) {
+            TPrimitive* P = Item.Prim;
+            if (Selected[Item.Id] || !Touches(Item, S))
+                return true;
+            Selected[Item.Id] = 1;
             SelectPrimitive(P);
             TClearanceShape Next;
-            if (GetSpatialLeafKind(H->Leaf) == sx_Track)
+            if (Item.Kind == sx_Track)
                 BuildTrackShape(static_cast<TTrack*>(P), Next);
             else
                 BuildArcShape(static_cast<TArc*>(P), Next);
             Pending.push_back(Next);
-        }
-        ReleaseHitList(Hits);
+            return true;
+        });
     }
 }
 
 } // namespace
 
-TTrack* ConnectPadsToNet(TLayer Layer, TNet* Net, TSpatialIndex* Obstacles)
+TTrack* ConnectPadsToNet(TLayer Layer, TNet* Net, const TBoxGrid* Obstacles)
 {
     const TDesignRules* R = GetDesignRules();
     const TCoord L = GetRouterSetup()->TrackWidth / 2 + R->TrackClearance + R->PadClearance;
@@ -81,8 +89,7 @@ TTrack* ConnectPadsToNet(TLayer Layer, TNet* Net, TSpatialIndex* Obstacles)
         if (IsPointInOutline(X, Y - DY))
             AddHatchTrack(X, Y - DY, X, Y, Layer, Spokes);
     }
-    SetCurrentSpatialIndex(Obstacles);
-    TTrack* Kept = ClipTrackPieces(Net, cm_Anywhere, Spokes);
+    TTrack* Kept = ClipTrackPieces(Net, cm_Anywhere, Spokes, Obstacles);
     EndProgress();
     return Kept;
 }
@@ -90,47 +97,35 @@ TTrack* ConnectPadsToNet(TLayer Layer, TNet* Net, TSpatialIndex* Obstacles)
 bool DropDeadCopper(
     TTrack*& Connection, TTrack*& Horizontal, TTrack*& Vertical, TTrack*& Outline, TArc*& Arcs, TLayer Layer, TNet* Net)
 {
-    Unselect(Horizontal);
-    Unselect(Vertical);
-    Unselect(Outline);
-    Unselect(Connection);
-    for (TArc* A = Arcs; A; A = static_cast<TArc*>(A->Next))
-        DeselectPrimitive(A);
-    TTrack* Tracks[20] = { Horizontal, Vertical, Outline, Connection };
-    TArc* ArcLists[20] = { Arcs };
-    TVia* Vias[20] = {};
-    TFill* Fills[20] = {};
-    TStringPrim* Strings[20] = {};
-    TPad* Pads[20] = {};
-    const std::int32_t Total = ListLength(Horizontal) + ListLength(Vertical) + ListLength(Outline)
-        + ListLength(Connection) + ListLength(Arcs);
-    TSpatialIndex* Saved = GetCurrentSpatialIndex();
-    TSpatialIndex* Index = BuildSpatialIndexFor(
-        Tracks, ArcLists, Vias, Fills, Strings, Pads, 4, 1, 0, 0, 0, 0, Total, static_cast<std::int16_t>(Layer), false);
-    if (!Index) {
-        SetCurrentSpatialIndex(Saved);
+    // The pour's own pieces only: board copper does not join them.
+    std::int32_t Pieces = 0;
+    TBoxGrid* Index = BuildPourIndex(0, [&](TBoxGrid& Into) {
+        Pieces = AddUnselected(Into, Arcs, sx_Arc, Layer);
+        for (TTrack* List : { Horizontal, Vertical, Outline })
+            Pieces += AddUnselected(Into, List, sx_Track, Layer);
+        AddUnselected(Into, Connection, sx_Track, Layer);
+    });
+    if (!Index)
         return false;
-    }
-    SetCurrentSpatialIndex(Index);
     BeginProgress("Removing dead copper from net " + (Net ? Net->Name : std::string()), false);
-    SetProgressTotal(Total - ListLength(Connection) + ObstacleCount());
+    SetProgressTotal(Pieces + ObstacleCount());
     // Touching is joining: bare copper outlines.
     ZeroClearanceRules();
+    std::vector<char> Selected(Index->Size(), 0);
     for (TPourObstacle* O = ObstacleList; O && !AbortRequested; O = O->Next) {
         StepProgress();
         if (O->Kind != po_Pad || O->Primitive->Net != Net)
             continue;
         TClearanceShape S;
         BuildPadShape(static_cast<TPad*>(O->Primitive), S, Layer);
-        SelectTouchingPieces(S);
+        SelectTouchingPieces(*Index, Selected, S);
     }
     Horizontal = KeepSelectedTracks(Horizontal);
     Vertical = KeepSelectedTracks(Vertical);
     Outline = KeepSelectedTracks(Outline);
     Arcs = KeepSelectedArcs(Arcs);
     EndProgress();
-    FreeSpatialIndexOf(Index);
-    SetCurrentSpatialIndex(Saved);
+    FreePourIndex(Index);
     return true;
 }
 

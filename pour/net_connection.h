@@ -3,11 +3,11 @@
 #pragma once
 
 #include "model/primitives.h"
-#include "model/spatial_index.h"
+#include "pour/box_grid.h"
 
 // Up to four axis spokes from every pad of Net in the obstacle list whose centre lies in the outline,
 // each kept only when its outer end lies inside and it comes near no copper of another net.
-TTrack* ConnectPadsToNet(TLayer Layer, TNet* Net, TSpatialIndex* Obstacles);
+TTrack* ConnectPadsToNet(TLayer Layer, TNet* Net, const TBoxGrid* Obstacles);
 // Horizontal, Vertical, OutlineTracks and OutlineArcs keep only what touching copper (spokes included)
 // joins to a pad of Net in the obstacle list; the spokes all stay. False when the phase's index could
 // not be built (the lists are then left whole).

@@ -219,8 +219,9 @@ void AddTrackSurround(int Mode, const TTrack* Track, TLayer Layer)
         if (T.Y2 < T.Y1)
             Tn = -Tn;
     } else {
-        Tn = RoundC(D * (T.Y2 - T.Y1) / L);
-        O = RoundC(D * (T.X2 - T.X1) / L);
+        // In reals: the products pass 32 bits for a wide track a few hundred mil long.
+        Tn = RoundC(D * double(T.Y2 - T.Y1) / L);
+        O = RoundC(D * double(T.X2 - T.X1) / L);
     }
     Side(T.X1 - Tn, T.Y1 + O, T.X2 - Tn, T.Y2 + O, Layer);
     Side(T.X1 + Tn, T.Y1 - O, T.X2 + Tn, T.Y2 - O, Layer);

@@ -289,8 +289,6 @@ void ConvertSelectionToOutline()
     const TPourCommand Command;
     const TLentRouterSetup Lent(SessionSettings->TrackWidth, TCoord(GetRouterSetup()->RoutingGrid));
     BeginBusyCursor();
-    const bool SavedBuilt = IsSpatialIndexBuilt();
-    TSpatialIndex* SavedIndex = GetCurrentSpatialIndex();
     TakeSelectionAsObstacles();
     DeselectObstacles();
     TPolygonSetup* S = GetPolygonSetup();
@@ -330,16 +328,14 @@ void ConvertSelectionToOutline()
                 CommitPourArc(A);
             }
         }
-        FreeSpatialIndexOf(OutlineIndex);
+        FreePourIndex(OutlineIndex);
     }
-    FreeSpatialIndexOf(ObstacleIndex);
+    FreePourIndex(ObstacleIndex);
     SelectObstacles();
     ReleasePourWork(None, NoneH, NoneV);
     FreeTrackList(OutlineTracks);
     FreeArcList(OutlineArcs);
     FreeTrackList(StringStandInTracks);
-    SetCurrentSpatialIndex(SavedIndex);
-    SetSpatialIndexBuilt(SavedBuilt);
     S->Layer = SavedLayer;
     MarkBoardModified();
     ZeroClearanceRules();

@@ -1,6 +1,7 @@
 #include "pour/pour_clipping.h"
 
 #include "model/containers.h"
+#include "model/factory.h"
 #include "model/geometry.h"
 #include "model/primitive_access.h"
 #include "model/settings_records.h"
@@ -14,182 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <new>
 #include <vector>
 
 namespace {
-
-// Whole-board hatch lines and the long pieces cut from them would each walk most of a tree whose
-// splits cycle through all four box edges. The outline and obstacle indexes do not change while the
-// lists are poured, so their leaves are bucketed once by rows and by columns; a long query then reads
-// the buckets its thin box covers and answers the same leaves in the same order as the tree walk.
-struct TBands {
-    const TSpatialIndex* Index = nullptr;
-    int Layer = -1;
-    struct TEntry {
-        TSpatialNode* Leaf;
-        std::size_t Rank; // the tree walk's visiting order
-        int FirstCell[2]; // the grid cell of the box's low corner
-    };
-    std::vector<TEntry> Entries;
-    TCoord Low[2] {}, Step[2] { 1, 1 };
-    int Count[2] {};
-    std::vector<std::vector<std::size_t>> Buckets[2]; // [0] columns by X, [1] rows by Y
-    // For short queries: cells of a coarser grid, row by row.
-    TCoord CellStep[2] { 1, 1 };
-    int Cells[2] {};
-    std::vector<std::vector<std::size_t>> Grid;
-
-    int CellOf(int Axis, TCoord V) const
-    {
-        const std::int64_t B = (std::int64_t(V) - Low[Axis]) / CellStep[Axis];
-        return int(std::clamp<std::int64_t>(B, 0, Cells[Axis] - 1));
-    }
-
-    int BucketOf(int Axis, TCoord V) const
-    {
-        const std::int64_t B = (std::int64_t(V) - Low[Axis]) / Step[Axis];
-        return int(std::clamp<std::int64_t>(B, 0, Count[Axis] - 1));
-    }
-    static TCoord Lo(const TSpatialNode* N, int Axis) { return Axis ? N->YMin : N->XMin; }
-    static TCoord Hi(const TSpatialNode* N, int Axis) { return Axis ? N->YMax : N->XMax; }
-};
-TBands OutlineBands, ObstacleBands;
-
-// The roots a query on Layer walks, in the order it walks them.
-std::vector<TSpatialNode*> QueryRoots(const TSpatialIndex* Index, int Layer)
-{
-    std::vector<TSpatialNode*> Roots;
-    if (Layer == MultiLayer) {
-        for (int L = FirstLayer; L <= LastLayer; ++L)
-            Roots.push_back(Index->Roots[L]);
-    } else if (IsSignalLayer(Layer)) {
-        Roots = { Index->Roots[Layer], Index->Roots[MultiLayer], Index->Roots[KeepOutLayer] };
-    }
-    return Roots;
-}
-
-void BuildBands(TBands& Bands, const TSpatialIndex* Index, int Layer)
-{
-    Bands = TBands {};
-    Bands.Index = Index;
-    Bands.Layer = Layer;
-    std::vector<TSpatialNode*> Stack;
-    for (TSpatialNode* Root : QueryRoots(Index, Layer)) {
-        if (Root)
-            Stack.push_back(Root);
-        while (!Stack.empty()) {
-            TSpatialNode* N = Stack.back();
-            Stack.pop_back();
-            if (IsSpatialLeaf(N)) {
-                Bands.Entries.push_back({ N, Bands.Entries.size(), {} });
-                continue;
-            }
-            if (N->Right)
-                Stack.push_back(N->Right);
-            if (N->Left)
-                Stack.push_back(N->Left);
-        }
-    }
-    if (Bands.Entries.empty())
-        return;
-    for (int Axis = 0; Axis < 2; ++Axis) {
-        TCoord L = TBands::Lo(Bands.Entries[0].Leaf, Axis), H = TBands::Hi(Bands.Entries[0].Leaf, Axis);
-        for (const auto& E : Bands.Entries)
-            L = std::min(L, TBands::Lo(E.Leaf, Axis)), H = std::max(H, TBands::Hi(E.Leaf, Axis));
-        const std::int64_t Span = std::int64_t(H) - L + 1;
-        const std::int64_t Wanted = std::clamp<std::int64_t>(std::int64_t(Bands.Entries.size()) / 4, 1, 4096);
-        Bands.Low[Axis] = L;
-        Bands.Step[Axis] = TCoord(std::max<std::int64_t>(1, (Span + Wanted - 1) / Wanted));
-        Bands.Count[Axis] = int((Span + Bands.Step[Axis] - 1) / Bands.Step[Axis]);
-        Bands.Buckets[Axis].assign(std::size_t(Bands.Count[Axis]), {});
-        for (std::size_t I = 0; I < Bands.Entries.size(); ++I) {
-            const TSpatialNode* N = Bands.Entries[I].Leaf;
-            const int B1 = Bands.BucketOf(Axis, TBands::Lo(N, Axis));
-            const int B2 = Bands.BucketOf(Axis, TBands::Hi(N, Axis));
-            for (int B = B1; B <= B2; ++B)
-                Bands.Buckets[Axis][std::size_t(B)].push_back(I);
-        }
-        // Cells about as wide as the leaves' typical extent.
-        std::vector<TCoord> Extents;
-        for (const auto& E : Bands.Entries)
-            Extents.push_back(TBands::Hi(E.Leaf, Axis) - TBands::Lo(E.Leaf, Axis));
-        std::nth_element(Extents.begin(), Extents.begin() + std::ptrdiff_t(Extents.size() / 2), Extents.end());
-        const std::int64_t Cell
-            = std::max<std::int64_t>({ 1, 2 * std::int64_t(Extents[Extents.size() / 2]), Span / 1024 });
-        Bands.CellStep[Axis] = TCoord(Cell);
-        Bands.Cells[Axis] = int((Span + Cell - 1) / Cell);
-    }
-    // No more cells than a few per leaf.
-    while (std::int64_t(Bands.Cells[0]) * Bands.Cells[1] > 4 * std::int64_t(Bands.Entries.size()) + 16)
-        for (int Axis = 0; Axis < 2; ++Axis) {
-            const std::int64_t Span = std::int64_t(Bands.Count[Axis]) * Bands.Step[Axis];
-            Bands.CellStep[Axis] = TCoord(std::min<std::int64_t>(2 * std::int64_t(Bands.CellStep[Axis]), Span));
-            Bands.Cells[Axis] = int((Span + Bands.CellStep[Axis] - 1) / Bands.CellStep[Axis]);
-        }
-    Bands.Grid.assign(std::size_t(Bands.Cells[0]) * std::size_t(Bands.Cells[1]), {});
-    for (std::size_t I = 0; I < Bands.Entries.size(); ++I) {
-        const TSpatialNode* N = Bands.Entries[I].Leaf;
-        Bands.Entries[I].FirstCell[0] = Bands.CellOf(0, N->XMin);
-        Bands.Entries[I].FirstCell[1] = Bands.CellOf(1, N->YMin);
-        for (int Y = Bands.CellOf(1, N->YMin); Y <= Bands.CellOf(1, N->YMax); ++Y)
-            for (int X = Bands.CellOf(0, N->XMin); X <= Bands.CellOf(0, N->XMax); ++X)
-                Bands.Grid[std::size_t(Y) * std::size_t(Bands.Cells[0]) + std::size_t(X)].push_back(I);
-    }
-}
-
-// The leaves of the current index whose boxes meet Shape's, in the order FindShapeNeighbours lists them.
-void FindBandedNeighbours(TBands& Bands, const TClearanceShape& Shape, std::vector<TSpatialNode*>& Hits)
-{
-    Hits.clear();
-    const TSpatialIndex* Index = GetCurrentSpatialIndex();
-    if (!Index)
-        return;
-    if (Bands.Index != Index || Bands.Layer != Shape.Layer || Bands.Entries.size() != Index->Leaves.size())
-        BuildBands(Bands, Index, Shape.Layer);
-    if (Bands.Entries.empty())
-        return;
-    const TCoord QX1 = Trunc(Shape.XMin), QY1 = Trunc(Shape.YMin);
-    const TCoord QX2 = Round(Shape.XMax + 0.5), QY2 = Round(Shape.YMax + 0.5);
-    const int Axis = std::int64_t(QX2) - QX1 >= std::int64_t(QY2) - QY1 ? 1 : 0;
-    const TCoord A1 = Axis ? QY1 : QX1, A2 = Axis ? QY2 : QX2;
-    const std::int64_t Top = std::int64_t(Bands.Low[Axis]) + std::int64_t(Bands.Step[Axis]) * Bands.Count[Axis];
-    if (A2 < Bands.Low[Axis] || A1 >= Top)
-        return;
-    const int B1 = Bands.BucketOf(Axis, A1), B2 = Bands.BucketOf(Axis, A2);
-    const int Across = 1 - Axis;
-    const TCoord C1 = Across ? QY1 : QX1, C2 = Across ? QY2 : QX2;
-    static std::vector<std::size_t> Found;
-    Found.clear();
-    const auto Meets
-        = [&](const TSpatialNode* N) { return !(N->XMin > QX2 || QX1 > N->XMax || N->YMin > QY2 || QY1 > N->YMax); };
-    if (Bands.BucketOf(Across, C2) - Bands.BucketOf(Across, C1) < Bands.Count[Across] / 8) {
-        // A short piece: the cells it covers; a leaf over several is taken in the first they share.
-        const int X1 = Bands.CellOf(0, QX1), X2 = Bands.CellOf(0, QX2);
-        const int Y1 = Bands.CellOf(1, QY1), Y2 = Bands.CellOf(1, QY2);
-        for (int Y = Y1; Y <= Y2; ++Y)
-            for (int X = X1; X <= X2; ++X)
-                for (const std::size_t I : Bands.Grid[std::size_t(Y) * std::size_t(Bands.Cells[0]) + std::size_t(X)]) {
-                    const auto& E = Bands.Entries[I];
-                    if (X == std::max(X1, E.FirstCell[0]) && Y == std::max(Y1, E.FirstCell[1]) && Meets(E.Leaf))
-                        Found.push_back(I);
-                }
-    } else
-        for (int B = B1; B <= B2; ++B)
-            for (const std::size_t I : Bands.Buckets[Axis][std::size_t(B)]) {
-                const TSpatialNode* N = Bands.Entries[I].Leaf;
-                if (!Meets(N))
-                    continue;
-                // A leaf over several buckets is taken in the first one the query shares with it.
-                if (B != std::max(B1, Bands.BucketOf(Axis, TBands::Lo(N, Axis))))
-                    continue;
-                Found.push_back(I);
-            }
-    // The tree walk prepends each hit: the last visited comes first.
-    std::sort(Found.begin(), Found.end(), std::greater<>());
-    for (const std::size_t I : Found)
-        Hits.push_back(Bands.Entries[I].Leaf);
-}
 
 template <typename T>
 T* CopyOnto(const T& Source, T*& List, TLayer Layer)
@@ -289,65 +118,106 @@ double KeepAwayMargin()
     return GetRouterSetup()->TrackWidth / 2.0 + R->TrackClearance + Largest + 2;
 }
 
+bool MiddleOutside(double X, double Y)
+{
+    return !IsPointInOutline(static_cast<TCoord>(std::lround(X)), static_cast<TCoord>(std::lround(Y)));
+}
+
+// The body of a hatch or outline piece, built the first time an obstacle near it needs it.
+struct TPieceBody {
+    const TTrack* Track = nullptr;
+    const TArc* Arc = nullptr;
+    bool Built = false;
+    TClearanceShape Shape;
+    const TClearanceShape* Get()
+    {
+        if (!Track && !Arc)
+            return nullptr;
+        if (!Built) {
+            if (Track)
+                BuildTrackShape(Track, Shape);
+            else
+                BuildArcShape(Arc, Shape);
+            Built = true;
+        }
+        return &Shape;
+    }
+};
+
 // The three points meet the obstacles whose surrounds cut the piece; the body meets copper that has no
 // surround of its own (only what lies near the hatch and the boundary gets one) between them.
-bool IsNearObstacle(TSpatialNode* Leaf, const TRealPoint (&P)[3], TLayer Layer, const TClearanceShape* Body)
+bool IsNearObstacle(const TGridItem& Item, const TRealPoint (&P)[3], TLayer Layer, TPieceBody& Body)
 {
-    TPrimitive* Prim = Leaf->Prim;
-    switch (GetSpatialLeafKind(Leaf)) {
+    switch (Item.Kind) {
     case sx_Track: {
-        const auto* T = static_cast<TTrack*>(Prim);
+        const auto* T = static_cast<const TTrack*>(Item.Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearTrack(Q.X, Q.Y, T))
                 return true;
-        return Body && TrackOverlapsShape(T, *Body);
+        const TClearanceShape* B = Body.Get();
+        return B && TrackOverlapsShape(T, *B);
     }
     case sx_Arc: {
-        const auto* A = static_cast<TArc*>(Prim);
+        const auto* A = static_cast<const TArc*>(Item.Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearArc(Q.X, Q.Y, A))
                 return true;
-        return Body && ArcOverlapsShape(A, *Body);
+        const TClearanceShape* B = Body.Get();
+        return B && ArcOverlapsShape(A, *B);
     }
     case sx_Via: {
-        const auto* V = static_cast<TVia*>(Prim);
+        const auto* V = static_cast<const TVia*>(Item.Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearVia(Q.X, Q.Y, V))
                 return true;
-        return Body && ViaOverlapsShape(V, *Body);
+        const TClearanceShape* B = Body.Get();
+        return B && ViaOverlapsShape(V, *B);
     }
     case sx_Fill: {
-        auto* F = static_cast<TFill*>(Prim);
+        auto* F = static_cast<TFill*>(Item.Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearFill(Q.X, Q.Y, F))
                 return true;
-        return Body && FillOverlapsShape(F, *Body);
+        const TClearanceShape* B = Body.Get();
+        return B && FillOverlapsShape(F, *B);
     }
     case sx_Pad: {
-        const auto* Pad = static_cast<TPad*>(Prim);
+        const auto* Pad = static_cast<const TPad*>(Item.Prim);
         for (const TRealPoint& Q : P)
             if (IsPointNearPad(Q.X, Q.Y, Pad, Layer))
                 return true;
-        return Body && PadOverlapsShape(Pad, *Body);
+        const TClearanceShape* B = Body.Get();
+        return B && PadOverlapsShape(Pad, *B);
     }
     default:
         return false;
     }
 }
 
-// The body of a piece against every candidate near its box.
-bool PieceMeetsObstacle(
-    TNet* Net, const TRealPoint (&P)[3], const TClearanceShape& Query, TLayer Layer, const TClearanceShape* Body)
+// The body of a piece against every candidate near its box; whether any is near does not hang on the
+// order they come in.
+bool PieceMeetsObstacle(TNet* Net, const TRealPoint (&P)[3], const TClearanceShape& Query, TLayer Layer,
+    TPieceBody Body, const TBoxGrid* Obstacles)
 {
-    static std::vector<TSpatialNode*> Hits;
-    FindBandedNeighbours(ObstacleBands, Query, Hits);
-    for (TSpatialNode* Leaf : Hits) {
-        if (Net && Leaf->Prim->Net == Net)
-            continue;
-        if (IsNearObstacle(Leaf, P, Layer, Body))
+    if (!Obstacles)
+        return false;
+    return !Obstacles->ForEachNear(Query, [&](const TGridItem& Item) {
+        if (Net && Item.Prim->Net == Net)
             return true;
-    }
-    return false;
+        return !IsNearObstacle(Item, P, Layer, Body);
+    });
+}
+
+// A track piece goes when its middle lies outside the polygon (mode 1) or its ends or middle come near
+// an obstacle of another net than Net.
+bool TrackPieceDropped(TNet* Net, int Mode, const TTrack& T, double Margin, const TBoxGrid* Obstacles)
+{
+    const TRealPoint P[3] = { { double(T.X1), double(T.Y1) }, { double(T.X2), double(T.Y2) },
+        { (T.X1 + double(T.X2)) / 2, (T.Y1 + double(T.Y2)) / 2 } };
+    if (Mode != cm_Anywhere && MiddleOutside(P[2].X, P[2].Y))
+        return true;
+    return PieceMeetsObstacle(
+        Net, P, QueryBox(T.X1, T.Y1, T.X2, T.Y2, Margin, T.Layer), T.Layer, TPieceBody { &T }, Obstacles);
 }
 
 template <typename T>
@@ -360,11 +230,6 @@ void PushFront(T* R, T*& List)
     List = R;
 }
 
-bool MiddleOutside(double X, double Y)
-{
-    return !IsPointInOutline(static_cast<TCoord>(std::lround(X)), static_cast<TCoord>(std::lround(Y)));
-}
-
 double ArcMiddleAngle(double S, double E)
 {
     if (E < S)
@@ -373,26 +238,56 @@ double ArcMiddleAngle(double S, double E)
     return M > 360 ? M - 360 : M;
 }
 
-} // namespace
-
-TSpatialIndex* BuildOutlineIndex(TLayer Layer)
+template <typename T>
+void AddList(TBoxGrid& Index, T* List, TSpatialKind Kind, TLayer Layer)
 {
-    OutlineBands = TBands {};
-    OutlineTrackCopies = CopyList(OutlineTracks);
-    OutlineArcCopies = CopyList(OutlineArcs);
-    TTrack* Tracks[20] = { OutlineTrackCopies };
-    TArc* Arcs[20] = { OutlineArcCopies };
-    TVia* Vias[20] = {};
-    TFill* Fills[20] = {};
-    TStringPrim* Strings[20] = {};
-    TPad* Pads[20] = {};
-    return BuildSpatialIndexFor(Tracks, Arcs, Vias, Fills, Strings, Pads, 1, 1, 0, 0, 0, 0,
-        ListLength(OutlineTrackCopies) + ListLength(OutlineArcCopies), static_cast<std::int16_t>(Layer), false);
+    // As the spatial index takes them: records of the layer, and every via.
+    for (; List && !AbortRequested; List = static_cast<T*>(List->Next))
+        if (Kind == sx_Via || List->Layer == Layer) {
+            StepProgress();
+            Index.Add(List, Kind);
+        }
 }
 
-TSpatialIndex* BuildObstacleIndex(TLayer Layer, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TNet* Own)
+} // namespace
+
+void FreePourIndex(TBoxGrid*& Index)
 {
-    ObstacleBands = TBands {};
+    delete Index;
+    Index = nullptr;
+}
+
+TBoxGrid* BuildPourIndex(std::int32_t Total, TFunctionRef<void(TBoxGrid&)> AddAll)
+{
+    BeginProgress("Preparing Data", false);
+    SetProgressTotal(Total);
+    TBoxGrid* Index = new (std::nothrow) TBoxGrid;
+    try {
+        if (Index) {
+            AddAll(*Index);
+            Index->Finish();
+        }
+    } catch (const std::bad_alloc&) {
+        FreePourIndex(Index);
+    }
+    if (AbortRequested)
+        FreePourIndex(Index);
+    EndProgress();
+    return Index;
+}
+
+TBoxGrid* BuildOutlineIndex(TLayer Layer)
+{
+    OutlineTrackCopies = CopyList(OutlineTracks);
+    OutlineArcCopies = CopyList(OutlineArcs);
+    return BuildPourIndex(ListLength(OutlineTrackCopies) + ListLength(OutlineArcCopies), [&](TBoxGrid& Index) {
+        AddList(Index, OutlineArcCopies, sx_Arc, Layer);
+        AddList(Index, OutlineTrackCopies, sx_Track, Layer);
+    });
+}
+
+TBoxGrid* BuildObstacleIndex(TLayer Layer, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2, TNet* Own)
+{
     for (TPourObstacle* O = ObstacleList; O; O = O->Next)
         CopyObstacle(O->Primitive, O->Kind, Layer);
     // The rest of the copper near the polygon: every visited (listed) primitive is already in.
@@ -431,15 +326,14 @@ TSpatialIndex* BuildObstacleIndex(TLayer Layer, TCoord X1, TCoord Y1, TCoord X2,
     ForEachViaAnyLayer(Via);
     ForEachPad(Pad);
     ForEachComponent([&](TComponent* C) { ForEachPrimitiveOfComponent(C, Arc, Fill, Pad, nullptr, Track, Via); });
-    TTrack* Tracks[20] = { ObstacleTrackCopies };
-    TArc* Arcs[20] = { ObstacleArcCopies };
-    TVia* Vias[20] = { ObstacleViaCopies };
-    TFill* Fills[20] = { ObstacleFillCopies };
-    TStringPrim* Strings[20] = {};
-    TPad* Pads[20] = { ObstaclePadCopies };
     const std::int32_t Total = ListLength(ObstacleTrackCopies) + ListLength(ObstacleArcCopies) + ObstacleCount();
-    return BuildSpatialIndexFor(
-        Tracks, Arcs, Vias, Fills, Strings, Pads, 1, 1, 1, 1, 0, 1, Total, static_cast<std::int16_t>(Layer), false);
+    return BuildPourIndex(Total, [&](TBoxGrid& Index) {
+        AddList(Index, ObstacleArcCopies, sx_Arc, Layer);
+        AddList(Index, ObstacleTrackCopies, sx_Track, Layer);
+        AddList(Index, ObstacleViaCopies, sx_Via, Layer);
+        AddList(Index, ObstaclePadCopies, sx_Pad, Layer);
+        AddList(Index, ObstacleFillCopies, sx_Fill, Layer);
+    });
 }
 
 bool TracksShareEndPoint(const TTrack* A, const TTrack* B)
@@ -448,7 +342,7 @@ bool TracksShareEndPoint(const TTrack* A, const TTrack* B)
         || (A->X2 == B->X1 && A->Y2 == B->Y1) || (A->X2 == B->X2 && A->Y2 == B->Y2);
 }
 
-TTrack* ClipTrackPieces(TNet* Net, int Mode, TTrack* Pieces)
+TTrack* ClipTrackPieces(TNet* Net, int Mode, TTrack* Pieces, const TBoxGrid* Obstacles)
 {
     LoadClearanceRules();
     const double Margin = KeepAwayMargin();
@@ -456,15 +350,7 @@ TTrack* ClipTrackPieces(TNet* Net, int Mode, TTrack* Pieces)
     while (Pieces) {
         TTrack* T = Pieces;
         Pieces = static_cast<TTrack*>(T->Next);
-        const TRealPoint P[3] = { { double(T->X1), double(T->Y1) }, { double(T->X2), double(T->Y2) },
-            { (T->X1 + double(T->X2)) / 2, (T->Y1 + double(T->Y2)) / 2 } };
-        bool Drop = Mode != cm_Anywhere && MiddleOutside(P[2].X, P[2].Y);
-        if (!Drop) {
-            TClearanceShape Body;
-            BuildTrackShape(T, Body);
-            Drop = PieceMeetsObstacle(Net, P, QueryBox(T->X1, T->Y1, T->X2, T->Y2, Margin, T->Layer), T->Layer, &Body);
-        }
-        if (Drop)
+        if (TrackPieceDropped(Net, Mode, *T, Margin, Obstacles))
             delete T;
         else
             PushFront(T, Out);
@@ -472,7 +358,7 @@ TTrack* ClipTrackPieces(TNet* Net, int Mode, TTrack* Pieces)
     return Out;
 }
 
-TArc* ClipArcPieces(int Mode, TArc* Pieces)
+TArc* ClipArcPieces(int Mode, TArc* Pieces, const TBoxGrid* Obstacles)
 {
     LoadClearanceRules();
     const double Margin = KeepAwayMargin();
@@ -489,7 +375,8 @@ TArc* ClipArcPieces(int Mode, TArc* Pieces)
         if (!Drop) {
             double X1, Y1, X2, Y2;
             ArcBounds(A->CenterX, A->CenterY, A->Radius, A->StartAngle, A->EndAngle, X1, Y1, X2, Y2);
-            Drop = PieceMeetsObstacle(nullptr, P, QueryBox(X1, Y1, X2, Y2, Margin, A->Layer), A->Layer, nullptr);
+            const TClearanceShape Query = QueryBox(X1, Y1, X2, Y2, Margin, A->Layer);
+            Drop = PieceMeetsObstacle(nullptr, P, Query, A->Layer, TPieceBody {}, Obstacles);
             // Between its ends and middle an arc may bow towards a pad: test the quarter points, and
             // the whole piece against copper that has no surround to cut it.
             if (!Drop) {
@@ -497,9 +384,7 @@ TArc* ClipArcPieces(int Mode, TArc* Pieces)
                 TRealPoint Q[3] = { P[2], P[2], P[2] };
                 PointOnArcAtAngle(A->CenterX, A->CenterY, S + (E - S) / 4, A->Radius, Q[0].X, Q[0].Y);
                 PointOnArcAtAngle(A->CenterX, A->CenterY, S + 3 * (E - S) / 4, A->Radius, Q[1].X, Q[1].Y);
-                TClearanceShape Body;
-                BuildArcShape(A, Body);
-                Drop = PieceMeetsObstacle(nullptr, Q, QueryBox(X1, Y1, X2, Y2, Margin, A->Layer), A->Layer, &Body);
+                Drop = PieceMeetsObstacle(nullptr, Q, Query, A->Layer, TPieceBody { nullptr, A }, Obstacles);
             }
         }
         if (Drop)
@@ -510,73 +395,99 @@ TArc* ClipArcPieces(int Mode, TArc* Pieces)
     return Out;
 }
 
-TTrack* SplitAndClipTrack(int Mode, const TTrack* Track, TSpatialIndex* Outline, TSpatialIndex* Obstacles)
+TTrack* SplitAndClipTrack(int Mode, const TTrack* Track, const TBoxGrid* Outline, const TBoxGrid* Obstacles)
 {
-    SetCurrentSpatialIndex(Outline);
-    std::vector<TRealPoint> Points { { double(Track->X1), double(Track->Y1) } };
-    static std::vector<TSpatialNode*> Hits;
-    FindBandedNeighbours(
-        OutlineBands, QueryBox(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width / 2.0 + 2, Track->Layer), Hits);
-    for (TSpatialNode* Leaf : Hits) {
-        TPrimitive* P = Leaf->Prim;
-        if (GetSpatialLeafKind(Leaf) == sx_Track) {
-            const auto* Other = static_cast<TTrack*>(P);
-            if (TracksShareEndPoint(Track, Other))
-                continue;
-            TRealPoint C;
-            bool Found = false;
-            TrackTrackCrossing(Track, Other, C, Found);
-            if (Found)
-                Points.push_back(C);
-        } else if (GetSpatialLeafKind(Leaf) == sx_Arc) {
-            TRealPoint C1, C2;
-            std::int16_t N = 0;
-            TrackArcCrossingPoints(static_cast<TArc*>(P), Track, C1, C2, N);
-            if (N >= 1)
-                Points.push_back(C1);
-            if (N == 2)
-                Points.push_back(C2);
-        }
-    }
+    // Reused from piece to piece: a pour splits tens of thousands.
+    static std::vector<TRealPoint> Points;
+    Points.clear();
+    Points.push_back({ double(Track->X1), double(Track->Y1) });
+    const TClearanceShape Query
+        = QueryBox(Track->X1, Track->Y1, Track->X2, Track->Y2, Track->Width / 2.0 + 2, Track->Layer);
+    TTrack Other; // the outline track's geometry, from the index
+    if (Outline)
+        Outline->ForEachNear(Query, [&](const TGridItem& Item) {
+            if (Item.Kind == sx_Track) {
+                Other.X1 = Item.X1, Other.Y1 = Item.Y1, Other.X2 = Item.X2, Other.Y2 = Item.Y2;
+                Other.Width = Item.Width;
+                if (TracksShareEndPoint(Track, &Other))
+                    return true;
+                TRealPoint C;
+                bool Found = false;
+                TrackTrackCrossing(Track, &Other, C, Found);
+                if (Found)
+                    Points.push_back(C);
+            } else if (Item.Kind == sx_Arc) {
+                TRealPoint C1, C2;
+                std::int16_t N = 0;
+                TrackArcCrossingPoints(static_cast<const TArc*>(Item.Prim), Track, C1, C2, N);
+                if (N >= 1)
+                    Points.push_back(C1);
+                if (N == 2)
+                    Points.push_back(C2);
+            }
+            return true;
+        });
     Points.push_back({ double(Track->X2), double(Track->Y2) });
+    // Every crossing lies on the track's centre line, so points equal along the sorting axis are one
+    // point; the other axis only settles their order apart from the order the grid found them in.
     const bool ByX = std::abs(Track->X2 - Track->X1) > std::abs(Track->Y2 - Track->Y1);
-    std::stable_sort(Points.begin(), Points.end(),
-        [ByX](const TRealPoint& A, const TRealPoint& B) { return ByX ? A.X < B.X : A.Y < B.Y; });
-    TTrack* Pieces = nullptr;
-    for (std::size_t I = 1; I < Points.size(); ++I)
-        AddHatchTrack(TCoord(std::lround(Points[I - 1].X)), TCoord(std::lround(Points[I - 1].Y)),
-            TCoord(std::lround(Points[I].X)), TCoord(std::lround(Points[I].Y)), GetPolygonSetup()->Layer, Pieces);
-    SetCurrentSpatialIndex(Obstacles);
-    return ClipTrackPieces(nullptr, Mode, Pieces);
+    std::sort(Points.begin(), Points.end(), [ByX](const TRealPoint& A, const TRealPoint& B) {
+        return ByX ? (A.X < B.X || (A.X == B.X && A.Y < B.Y)) : (A.Y < B.Y || (A.Y == B.Y && A.X < B.X));
+    });
+    // Most pieces of a hatch line are dropped: each is tested before it is made. From the far end back,
+    // so that the kept pieces come out first to last, as clipping a list of them gives them.
+    LoadClearanceRules();
+    const double Margin = KeepAwayMargin();
+    const TLayer Layer = GetPolygonSetup()->Layer;
+    TTrack Piece;
+    CopyTrackDefaults(&Piece);
+    Piece.Width = GetRouterSetup()->TrackWidth;
+    Piece.Layer = static_cast<TLayer>(Layer & 0x7F);
+    TTrack* Kept = nullptr;
+    for (std::size_t I = Points.size() - 1; I >= 1; --I) {
+        TCoord X1 = TCoord(std::lround(Points[I - 1].X)), Y1 = TCoord(std::lround(Points[I - 1].Y));
+        TCoord X2 = TCoord(std::lround(Points[I].X)), Y2 = TCoord(std::lround(Points[I].Y));
+        if (PointDistance(X1, Y1, X2, Y2) < Piece.Width || (X1 == X2 && Y1 == Y2))
+            continue;
+        // Ends in the order the record would have them.
+        Piece.X1 = X1, Piece.Y1 = Y1, Piece.X2 = X2, Piece.Y2 = Y2;
+        if (X1 == X2 && Y1 > Y2)
+            std::swap(Piece.Y1, Piece.Y2);
+        if (Y1 == Y2 && X1 > X2)
+            std::swap(Piece.X1, Piece.X2);
+        if (!TrackPieceDropped(nullptr, Mode, Piece, Margin, Obstacles))
+            AddHatchTrack(X1, Y1, X2, Y2, Layer, Kept);
+    }
+    return Kept;
 }
 
-TArc* SplitAndClipArc(int Mode, TArc* Arc, TSpatialIndex* Outline, TSpatialIndex* Obstacles)
+TArc* SplitAndClipArc(int Mode, TArc* Arc, const TBoxGrid* Outline, const TBoxGrid* Obstacles)
 {
-    SetCurrentSpatialIndex(Outline);
     if (Arc->EndAngle < Arc->StartAngle)
         Arc->EndAngle += 360;
     const double Start = Arc->StartAngle;
-    std::vector<double> Angles { Start };
+    static std::vector<double> Angles;
+    Angles.clear();
+    Angles.push_back(Start);
     double X1, Y1, X2, Y2;
     ArcBounds(Arc->CenterX, Arc->CenterY, Arc->Radius, Arc->StartAngle, Arc->EndAngle, X1, Y1, X2, Y2);
-    THitNode* Hits = nullptr;
-    FindShapeNeighbours(QueryBox(X1, Y1, X2, Y2, Arc->Width / 2.0 + 2, Arc->Layer), false, true, Hits);
     auto Add = [&](double A) { Angles.push_back(A < Start ? A + 360 : A); };
-    for (THitNode* H = Hits; H; H = H->Next) {
-        double A1 = 0, A2 = 0;
-        std::int16_t N = 0;
-        if (GetSpatialLeafKind(H->Leaf) == sx_Track)
-            TrackArcCrossingAngles(Arc, static_cast<TTrack*>(H->Leaf->Prim), A1, A2, N);
-        else if (GetSpatialLeafKind(H->Leaf) == sx_Arc)
-            ArcArcCrossingAngles(Arc, static_cast<TArc*>(H->Leaf->Prim), A1, A2, N);
-        if (N >= 1)
-            Add(A1);
-        if (N == 2)
-            Add(A2);
-    }
-    ReleaseHitList(Hits);
+    if (Outline)
+        Outline->ForEachNear(QueryBox(X1, Y1, X2, Y2, Arc->Width / 2.0 + 2, Arc->Layer), [&](const TGridItem& Item) {
+            double A1 = 0, A2 = 0;
+            std::int16_t N = 0;
+            if (Item.Kind == sx_Track)
+                TrackArcCrossingAngles(Arc, static_cast<const TTrack*>(Item.Prim), A1, A2, N);
+            else if (Item.Kind == sx_Arc)
+                ArcArcCrossingAngles(Arc, static_cast<const TArc*>(Item.Prim), A1, A2, N);
+            if (N >= 1)
+                Add(A1);
+            if (N == 2)
+                Add(A2);
+            return true;
+        });
     Angles.push_back(Arc->EndAngle);
-    std::stable_sort(Angles.begin(), Angles.end());
+    std::sort(Angles.begin(), Angles.end());
     TArc* Pieces = nullptr;
     for (std::size_t I = 1; I < Angles.size(); ++I) {
         double S = Angles[I - 1], E = Angles[I];
@@ -588,11 +499,10 @@ TArc* SplitAndClipArc(int Mode, TArc* Arc, TSpatialIndex* Outline, TSpatialIndex
             E -= 360;
         AddHatchArc(Arc->CenterX, Arc->CenterY, Arc->Radius, S, E, GetPolygonSetup()->Layer, Pieces);
     }
-    SetCurrentSpatialIndex(Obstacles);
-    return ClipArcPieces(Mode, Pieces);
+    return ClipArcPieces(Mode, Pieces, Obstacles);
 }
 
-void PourTrackList(int Mode, TTrack*& List, TSpatialIndex* Outline, TSpatialIndex* Obstacles)
+void PourTrackList(int Mode, TTrack*& List, const TBoxGrid* Outline, const TBoxGrid* Obstacles)
 {
     TTrack* Out = nullptr;
     while (List && !AbortRequested) {
@@ -608,7 +518,7 @@ void PourTrackList(int Mode, TTrack*& List, TSpatialIndex* Outline, TSpatialInde
     List = Out;
 }
 
-void PourArcList(int Mode, TArc*& List, TSpatialIndex* Outline, TSpatialIndex* Obstacles)
+void PourArcList(int Mode, TArc*& List, const TBoxGrid* Outline, const TBoxGrid* Obstacles)
 {
     TArc* Out = nullptr;
     while (List && !AbortRequested) {

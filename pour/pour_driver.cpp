@@ -4,7 +4,6 @@
 #include "model/containers.h"
 #include "model/redraw_hooks.h"
 #include "model/settings_records.h"
-#include "model/spatial_index.h"
 #include "model/status_word.h"
 #include "netlist/clearance_kernel.h"
 #include "netlist/clearance_shapes.h"
@@ -18,6 +17,9 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,16 +31,14 @@ bool Skipped(const TPrimitive* P)
     return S->PourOverSameNet && PourNet && P->Net == PourNet;
 }
 
-void MarkObstaclesNear(TClearanceShape& Shape)
+void MarkObstaclesNear(const TBoxGrid& Copper, TClearanceShape& Shape)
 {
-    THitNode* Hits = nullptr;
-    FindShapeNeighbours(Shape, false, true, Hits);
-    for (THitNode* H = Hits; H && !AbortRequested; H = H->Next) {
-        TPrimitive* P = H->Leaf->Prim;
+    Copper.ForEachNear(Shape, [&](const TGridItem& Item) {
+        TPrimitive* P = Item.Prim;
         if (IsPrimitiveVisited(P))
-            continue;
+            return !AbortRequested;
         bool Hit = false;
-        switch (GetSpatialLeafKind(H->Leaf)) {
+        switch (Item.Kind) {
         case sx_Pad:
             Hit = PadOverlapsShape(static_cast<TPad*>(P), Shape);
             break;
@@ -62,24 +62,67 @@ void MarkObstaclesNear(TClearanceShape& Shape)
         }
         if (Hit)
             MarkPrimitiveVisited(P);
-    }
-    ReleaseHitList(Hits);
+        return !AbortRequested;
+    });
 }
 
-void FindTrackObstacles(TTrack* Track)
+// The board's copper a hatch line or boundary piece on Layer can meet, as a spatial index over the
+// window would give it: free and component primitives of the layer, the multi-layer and the keep-out
+// layer and every via, each box grown by its kind's clearance.
+TBoxGrid* BoardCopperNear(TLayer Layer, TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
+{
+    const bool Windowed = !(X1 == X2 || Y1 == Y2);
+    const TCoord WX1 = std::min(X1, X2), WY1 = std::min(Y1, Y2), WX2 = std::max(X1, X2), WY2 = std::max(Y1, Y2);
+    const TLayer Layers[] = { Layer, MultiLayer, KeepOutLayer };
+    auto OnLayers = [&](const TPrimitive* P) {
+        return std::find(std::begin(Layers), std::end(Layers), P->Layer) != std::end(Layers);
+    };
+    std::vector<std::pair<TPrimitive*, TSpatialKind>> Found;
+    auto Take = [&](TPrimitive* P, TSpatialKind Kind) {
+        if (Kind != sx_Via && !OnLayers(P))
+            return;
+        TCoord A, B, C, D;
+        int L = 0;
+        GetSpatialBox(P, Kind, true, A, B, C, D, L);
+        if (!Windowed || !(A > WX2 || WX1 > C || B > WY2 || WY1 > D))
+            Found.push_back({ P, Kind });
+    };
+    for (const TLayer L : Layers) {
+        ForEachPadOnLayer([&](TPad* P) { Take(P, sx_Pad); }, L);
+        ForEachTrackOnLayer([&](TTrack* P) { Take(P, sx_Track); }, L);
+        ForEachFillOnLayer([&](TFill* P) { Take(P, sx_Fill); }, L);
+        ForEachStringOnLayer([&](TStringPrim* P) { Take(P, sx_String); }, L);
+        ForEachArcOnLayer([&](TArc* P) { Take(P, sx_Arc); }, L);
+    }
+    ForEachVia([&](TVia* P) { Take(P, sx_Via); });
+    ForEachComponent([&](TComponent* C) {
+        ForEachPrimitiveOfComponent(
+            C, [&](TArc* P) { Take(P, sx_Arc); }, [&](TFill* P) { Take(P, sx_Fill); },
+            [&](TPad* P) { Take(P, sx_Pad); }, [&](TStringPrim* P) { Take(P, sx_String); },
+            [&](TTrack* P) { Take(P, sx_Track); }, [&](TVia* P) { Take(P, sx_Via); });
+    });
+    return BuildPourIndex(std::int32_t(Found.size()), [&](TBoxGrid& Index) {
+        for (const auto& [P, Kind] : Found) {
+            StepProgress();
+            Index.Add(P, Kind, true);
+        }
+    });
+}
+
+void FindTrackObstacles(const TBoxGrid& Copper, TTrack* Track)
 {
     StepProgress();
     TClearanceShape S;
     BuildTrackShape(Track, S);
-    MarkObstaclesNear(S);
+    MarkObstaclesNear(Copper, S);
 }
 
-void FindArcObstacles(TArc* Arc)
+void FindArcObstacles(const TBoxGrid& Copper, TArc* Arc)
 {
     StepProgress();
     TClearanceShape S;
     BuildArcShape(Arc, S);
-    MarkObstaclesNear(S);
+    MarkObstaclesNear(Copper, S);
 }
 
 void OutlineBox(TCoord& X1, TCoord& Y1, TCoord& X2, TCoord& Y2)
@@ -161,16 +204,17 @@ void BuildObstacleList(TTrack* Horizontal, TTrack* Vertical, TTrack* Boundary, T
     const TCoord M = std::max({ R->TrackClearance, R->PadClearance, R->ViaClearance, R->FillClearance, R->TextClearance,
                          R->ArcClearance })
         + R->TrackClearance;
-    BuildSpatialIndex(true, X1 - M, Y1 - M, X2 + M, Y2 + M);
-    for (TTrack* List : { Horizontal, Vertical, Boundary })
-        for (TTrack* T = List; T && !AbortRequested; T = static_cast<TTrack*>(T->Next))
-            FindTrackObstacles(T);
-    for (TArc* A = BoundaryArcs; A && !AbortRequested; A = static_cast<TArc*>(A->Next))
-        FindArcObstacles(A);
+    TBoxGrid* Copper = BoardCopperNear(GetPolygonSetup()->Layer, X1 - M, Y1 - M, X2 + M, Y2 + M);
+    if (Copper) {
+        for (TTrack* List : { Horizontal, Vertical, Boundary })
+            for (TTrack* T = List; T && !AbortRequested; T = static_cast<TTrack*>(T->Next))
+                FindTrackObstacles(*Copper, T);
+        for (TArc* A = BoundaryArcs; A && !AbortRequested; A = static_cast<TArc*>(A->Next))
+            FindArcObstacles(*Copper, A);
+    }
     ObstacleList = nullptr;
     CollectVisitedObstacles();
-    if (IsSpatialIndexBuilt())
-        FreeSpatialIndex();
+    FreePourIndex(Copper);
     ZeroClearanceRules();
     EndProgress();
 }
@@ -188,8 +232,6 @@ bool PourPolygon(bool Refresh)
     BoundaryArcs = nullptr;
     ObstacleIndex = OutlineIndex = nullptr;
     StringStandInTracks = nullptr;
-    const bool SavedBuilt = IsSpatialIndexBuilt();
-    TSpatialIndex* SavedIndex = GetCurrentSpatialIndex();
     if (BuildHatchLists(PolygonPoints, PolygonEdgeArcs, Layer, Setup->GridSize, Setup->TrackWidth,
             Setup->HatchVertical != 0, Setup->HatchHorizontal != 0, BoundaryArcs, BoundaryTracks, HorizontalHatchTracks,
             VerticalHatchTracks)) {
@@ -244,11 +286,9 @@ bool PourPolygon(bool Refresh)
                 Committed = !AbortRequested;
             }
         }
-        FreeSpatialIndexOf(ObstacleIndex);
-        FreeSpatialIndexOf(OutlineIndex);
+        FreePourIndex(ObstacleIndex);
+        FreePourIndex(OutlineIndex);
         ReleasePourWork(ConnectionTracks, HorizontalHatchTracks, VerticalHatchTracks);
-        SetCurrentSpatialIndex(SavedIndex);
-        SetSpatialIndexBuilt(SavedBuilt);
     }
     // Whatever did not reach the board (an abort at any phase) is freed here.
     FreeTrackList(HorizontalHatchTracks);

@@ -3,6 +3,7 @@
 #include "model/primitive_access.h"
 #include "model/settings_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -204,11 +205,26 @@ TRealSegment LengthenedCentreLine(const TTrack* T)
     return S;
 }
 
+// Centre lines whose boxes lie further apart than the intersection's tolerances reach (a thousandth of
+// a unit at the ends, a hundred-thousandth of the length along each line) cannot cross.
+bool BoxesApart(const TRealSegment& A, const TRealSegment& B)
+{
+    const double Reach = 1
+        + 1e-5 * (std::fabs(A.X2 - A.X1) + std::fabs(A.Y2 - A.Y1) + std::fabs(B.X2 - B.X1) + std::fabs(B.Y2 - B.Y1));
+    return std::min(A.X1, A.X2) > std::max(B.X1, B.X2) + Reach || std::min(B.X1, B.X2) > std::max(A.X1, A.X2) + Reach
+        || std::min(A.Y1, A.Y2) > std::max(B.Y1, B.Y2) + Reach || std::min(B.Y1, B.Y2) > std::max(A.Y1, A.Y2) + Reach;
+}
+
 } // namespace
 
 void TrackTrackCrossing(const TTrack* TrackA, const TTrack* TrackB, TRealPoint& Point, bool& Found)
 {
-    IntersectSegmentsEx(LengthenedCentreLine(TrackA), LengthenedCentreLine(TrackB), true, Point, Found);
+    const TRealSegment A = LengthenedCentreLine(TrackA), B = LengthenedCentreLine(TrackB);
+    if (BoxesApart(A, B)) {
+        Found = false;
+        return;
+    }
+    IntersectSegmentsEx(A, B, true, Point, Found);
 }
 
 bool ArePointsWithin(double AX, double AY, double BX, double BY, double D)

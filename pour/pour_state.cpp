@@ -35,8 +35,8 @@ TPad* ObstaclePadCopies = nullptr;
 TFill* ObstacleFillCopies = nullptr;
 TStringPrim* ObstacleStringCopies = nullptr;
 
-TSpatialIndex* ObstacleIndex = nullptr;
-TSpatialIndex* OutlineIndex = nullptr;
+TBoxGrid* ObstacleIndex = nullptr;
+TBoxGrid* OutlineIndex = nullptr;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/primitives.h"
-#include "model/spatial_index.h"
+#include "pour/box_grid.h"
 
 #include <cstdint>
 #include <vector>
@@ -54,8 +54,8 @@ extern TPad* ObstaclePadCopies;
 extern TFill* ObstacleFillCopies;
 extern TStringPrim* ObstacleStringCopies;
 
-extern TSpatialIndex* ObstacleIndex;
-extern TSpatialIndex* OutlineIndex;
+extern TBoxGrid* ObstacleIndex;
+extern TBoxGrid* OutlineIndex;
 
 // The outline of a polygon record into the work area.
 void LoadPolygonOutline(const TPolygon* Polygon);

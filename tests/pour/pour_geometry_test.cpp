@@ -5,6 +5,10 @@
 
 #include "tests/pour/pour_fixture.h"
 
+#include "model/geometry.h"
+
+#include <random>
+
 namespace {
 
 class PourGeometryTest : public PourTest {
@@ -101,6 +105,52 @@ TEST_F(PourGeometryTest, TolerantComparisonsAndCrossings)
     ASSERT_EQ(N, 2);
     EXPECT_NEAR(std::min(A1, A2), 30.0, 1e-6);
     EXPECT_NEAR(std::max(A1, A2), 150.0, 1e-6);
+}
+
+// Crossings ruled out by the tracks' boxes alone must be the ones the full intersection rejects too:
+// tracks that end a fraction of a unit short of another's line, lines that only just reach past each
+// other, and board-long lines, whose tolerance along the line is widest.
+TEST_F(PourGeometryTest, TrackCrossingsAgreeWithTheFullIntersection)
+{
+    auto Lengthened = [](const TTrack& T) {
+        TRealSegment S { double(T.X1), double(T.Y1), double(T.X2), double(T.Y2) };
+        const double H = T.Width / 2;
+        const double D = T.Y1 == T.Y2 ? (S.X1 <= S.X2 ? H : -H) : 0, E = T.X1 == T.X2 ? (S.Y1 <= S.Y2 ? H : -H) : 0;
+        if (T.Y1 == T.Y2)
+            S.X1 -= D, S.X2 += D;
+        else
+            S.Y1 -= E, S.Y2 += E;
+        return S;
+    };
+    std::mt19937 Random(5959);
+    auto Near = [&](TCoord V, int Spread) { return V + std::uniform_int_distribution<int>(-Spread, Spread)(Random); };
+    int Crossed = 0, Missed = 0;
+    for (int I = 0; I < 20000; ++I) {
+        const int Span = I % 3 == 0 ? 100'000'000 : 1'000'000;
+        TTrack A, B;
+        A.X1 = Near(0, Span), A.Y1 = Near(0, Span), A.X2 = Near(0, Span), A.Y2 = Near(0, Span);
+        A.Width = I % 2 ? Mil(10) : 0;
+        if (I % 4 == 1)
+            A.Y2 = A.Y1; // horizontal
+        if (I % 4 == 2)
+            A.X2 = A.X1; // vertical
+        // B starts near A's end or runs near it.
+        B.X1 = Near(A.X2, I % 5 ? 3 : Span), B.Y1 = Near(A.Y2, I % 5 ? 3 : Span);
+        B.X2 = Near(B.X1, Span), B.Y2 = Near(B.Y1, Span);
+        B.Width = Mil(10);
+        TRealPoint Expected { -1, -1 }, Got { -1, -1 };
+        bool ExpectedFound = false, GotFound = false;
+        IntersectSegmentsEx(Lengthened(A), Lengthened(B), true, Expected, ExpectedFound);
+        TrackTrackCrossing(&A, &B, Got, GotFound);
+        ASSERT_EQ(GotFound, ExpectedFound) << I;
+        if (ExpectedFound) {
+            EXPECT_EQ(Got.X, Expected.X);
+            EXPECT_EQ(Got.Y, Expected.Y);
+        }
+        (ExpectedFound ? Crossed : Missed)++;
+    }
+    EXPECT_GT(Crossed, 2000);
+    EXPECT_GT(Missed, 2000);
 }
 
 } // namespace

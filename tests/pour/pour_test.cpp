@@ -91,6 +91,17 @@ TEST_F(PlanePourTest, PlaneKeepsClearOfOtherNetsAndJoinsItsOwnPads)
     }
 }
 
+TEST_F(PlanePourTest, SlopedTrackWiderThanTwoPlaneTracksGetsARoundedSurroundThatKeepsClear)
+{
+    Board();
+    // 30 mil wide and 360 by 50 mil long: its surround's offsets are products beyond 32 bits.
+    Track(620, 820, 980, 870, Sig, 30);
+    TPolygon* P = PourBoard(Gnd);
+    ASSERT_NE(P, nullptr);
+    EXPECT_GT(OwnedArcs(P), 0);
+    EXPECT_EQ(ClearanceViolations(), 0);
+}
+
 TEST_F(PlanePourTest, EnclosedCopperWithoutAPadOfTheNetIsRemovedUnlessKept)
 {
     for (const bool Remove : { true, false }) {
