@@ -625,13 +625,13 @@ std::vector<TConnection*> NetRouteConnections(const TNet* Net)
     return All;
 }
 
-void RipUpFailedNetCopper(TNet* Net)
+void RipUpFailedNetCopper(TNet* Net, bool (*Wanted)(const TConnection*))
 {
     if (!Net)
         return;
     const std::vector<TConnection*> Connections = NetRouteConnections(Net);
     for (TConnection* C : Connections)
-        if (CanRipUpConnection(C)) {
+        if (CanRipUpConnection(C) && (!Wanted || Wanted(C))) {
             MarkConnectionFailed(C);
             --RouteRunState.RoutedConnectionCount;
         }

@@ -26,7 +26,8 @@ int CountRippedVias(const TConnection* Conn);
 bool CanRipUpConnection(TConnection* Conn);
 void PrepareNetCells(TNet* Net);
 void MarkNetAsObstacle(TNet* Net);
-void RipUpFailedNetCopper(TNet* Net);
+// Only the connections that Wanted accepts, when it is given.
+void RipUpFailedNetCopper(TNet* Net, bool (*Wanted)(const TConnection*) = nullptr);
 
 // Every net's signal-layer copper in board-walk order and its gathered route connections in list order,
 // taken once for a smoothing pass: smoothing a net changes only that net's copper, so a later net's lists

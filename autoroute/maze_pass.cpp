@@ -183,6 +183,21 @@ void RetryFailedAround(TConnection* Conn, int Depth)
     PaintConnectionAs(Conn, cc_Rippable, false);
 }
 
+// A re-route may use no more vias than the route it replaces, so one whose route has no more vias than its
+// ends need (none, or one between pads on two different single layers) has nothing to gain and is left as
+// it is: the search that would find it again is most of what smoothing costs.
+bool HasAvoidableVia(const TConnection* Conn)
+{
+    const std::size_t Vias = ConnectionCopper(Conn).Vias.size();
+    if (Vias == 0)
+        return false;
+    const TPad* A = Conn->Node1 ? Conn->Node1->Pad : nullptr;
+    const TPad* B = Conn->Node2 ? Conn->Node2->Pad : nullptr;
+    const bool NeedsOne = A && B && !IsPadVirtual(A) && !IsPadVirtual(B) && A->Layer != MultiLayer
+        && B->Layer != MultiLayer && A->Layer != B->Layer;
+    return Vias > (NeedsOne ? 1u : 0u);
+}
+
 void UseCostSet(const TMazeCostParameters& Set)
 {
     MazeTables.Costs = Set;
@@ -343,9 +358,11 @@ void RouteConnectionAttempts(const TPad* Source, const TPad* Target, TConnection
     SearchBudgetLimit = SearchBudget(Source->X, Source->Y, Target->X, Target->Y);
     // A final attempt that found no way within twice the budget floods the whole map for nothing (on the
     // reference boards every final attempt that succeeds does so within the budget): after a rip-up the
-    // ripped routes go back, in smoothing the old route stays.
-    FinalSearchBudgetLimit = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t(SearchBudgetLimit) * FinalBudgetFactor, UnlimitedSearch));
+    // ripped routes go back. A smoothing re-route that fails only keeps the old route, so it gets the
+    // budget alone: the few that need more than that cost as much as all the others together.
+    const std::int64_t Factor = S.RoutePassId == rp_Smoothing ? 1 : FinalBudgetFactor;
+    FinalSearchBudgetLimit
+        = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(SearchBudgetLimit) * Factor, UnlimitedSearch));
     TNet* Net = NetOf(Conn);
     bool TestFailed = false;
     static TPath Path;
@@ -529,8 +546,10 @@ void SmoothNet(TNet* Net)
             --S.RoutedConnectionCount;
             UpdateRouteStatus();
         }
-    } else {
+    } else if (MazePass.LineProbeSmoothing) {
         RipUpFailedNetCopper(Net);
+    } else if (std::any_of(Connections.begin(), Connections.end(), HasAvoidableVia)) {
+        RipUpFailedNetCopper(Net, HasAvoidableVia);
     }
     for (TConnection* C : Connections) {
         PumpRouterMessages();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 TEST_F(MazeRouteTest, RoutesAGeneratedBoardWithinItsClearances)
@@ -74,6 +77,97 @@ TEST_F(MazeRouteTest, SmoothingNeverLeavesARouteWorse)
     int After = 0;
     ForEachVia([&](TVia*) { ++After; });
     EXPECT_LE(After, Vias) << "a route is laid again with no more vias than it had";
+    EXPECT_EQ(ClearanceErrors(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Vias of each routed connection and whether its ends, pads on two different single layers, need one.
+struct TRouteVias {
+    int Vias = 0;
+    bool NeedsOne = false;
+};
+
+std::map<TConnection*, TRouteVias> RouteVias()
+{
+    std::map<TConnection*, TRouteVias> M;
+    ForEachConnection([&](TConnection* C) {
+        if (!IsConnectionRouted(C))
+            return;
+        const TPad* A = C->Node1->Pad;
+        const TPad* B = C->Node2->Pad;
+        M[C].NeedsOne = A->Layer != MultiLayer && B->Layer != MultiLayer && A->Layer != B->Layer;
+    });
+    ForEachVia([&](TVia* V) {
+        if (V->RouteConnection && M.count(V->RouteConnection))
+            ++M[V->RouteConnection].Vias;
+    });
+    return M;
+}
+
+using TCopper = std::vector<std::tuple<int, int, int, int, int, int>>;
+
+TCopper CopperOf(const TConnection* C)
+{
+    TCopper Out;
+    ForEachTrack([&](TTrack* T) {
+        if (T->RouteConnection == C)
+            Out.emplace_back(0, T->Layer, T->X1, T->Y1, T->X2, T->Y2);
+    });
+    ForEachVia([&](TVia* V) {
+        if (V->RouteConnection == C)
+            Out.emplace_back(1, V->LayerPair, V->X, V->Y, 0, 0);
+    });
+    std::sort(Out.begin(), Out.end());
+    return Out;
+}
+
+TEST_F(MazeRouteTest, SmoothingReroutesOnlyRoutesWithAViaTheirEndsDoNotNeed)
+{
+    TRouteBoardShape Shape;
+    Shape.Columns = 4;
+    Shape.Rows = 3;
+    GenerateRouteBoard(5, Shape);
+    MazeOnly();
+    GetRouterSetup()->SmoothPass = 0;
+    Fake.AnswerFile(Dir.PathOf("MAZE.LOG"));
+    RunAutorouterPasses();
+    const std::map<TConnection*, TRouteVias> Before = RouteVias();
+    int Avoidable = 0;
+    std::map<TConnection*, TCopper> KeptCopper;
+    for (const auto& [C, R] : Before) {
+        if (R.Vias > (R.NeedsOne ? 1 : 0))
+            ++Avoidable;
+        else
+            KeptCopper[C] = CopperOf(C);
+    }
+    ASSERT_GT(Avoidable, 0);
+    ASSERT_FALSE(KeptCopper.empty());
+
+    TRouterSetup& S = *GetRouterSetup();
+    S.MazePass = 0;
+    S.SmoothPass = 1;
+    S.SmoothPasses = 1;
+    std::filesystem::remove(Dir.PathOf("MAZE.LOG"));
+    Fake.AnswerFile(Dir.PathOf("MAZE.LOG"));
+    RunAutorouterPasses();
+
+    const std::map<TConnection*, TRouteVias> After = RouteVias();
+    int ViasBefore = 0, ViasAfter = 0;
+    for (const auto& [C, R] : Before) {
+        SCOPED_TRACE(testing::Message() << R.Vias << " vias, " << (R.NeedsOne ? 1 : 0) << " needed");
+        ASSERT_TRUE(IsConnectionRouted(C));
+        const bool Rerouted = R.Vias > (R.NeedsOne ? 1 : 0);
+        // A re-route and a route put back after a failed one are both the smoothing pass's.
+        EXPECT_EQ(C->RoutedBy, Rerouted ? rp_Smoothing : rp_Maze);
+        ViasBefore += R.Vias;
+        ViasAfter += After.at(C).Vias;
+    }
+    EXPECT_LT(ViasAfter, ViasBefore);
+    for (const auto& [C, Copper] : KeptCopper)
+        EXPECT_EQ(CopperOf(C), Copper) << "a route with no via to spare is left as it was";
     EXPECT_EQ(ClearanceErrors(), 0);
 }
 
