@@ -161,12 +161,11 @@ void BM_RouteGeneratedBoard(benchmark::State& State)
         4, 8.0);
 }
 
-BENCHMARK_CAPTURE(BM_RouteSharedBoard, n200 - raw, std::string("n200-raw"))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_RouteSharedBoard, n1000 - raw, std::string("n1000-raw"))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// The names are the boards' file names, which the formatter would split at the dash.
+// clang-format off
+BENCHMARK_CAPTURE(BM_RouteSharedBoard, n200-raw, std::string("n200-raw"))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_RouteSharedBoard, n1000-raw, std::string("n1000-raw"))->Unit(benchmark::kMillisecond)->Iterations(1);
+// clang-format on
 BENCHMARK(BM_RouteGeneratedBoard)
     ->ArgName("footprints_per_side")
     ->Arg(4)
