@@ -27,6 +27,10 @@
 #include "services/confirmations.h"
 #include "services/services.h"
 
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
 TRoutePassEngines BuiltRoutePassEngines()
 {
     TRoutePassEngines E;
@@ -210,8 +214,16 @@ void RunAutorouterPasses()
     }
     UpdateRouteStatus();
 
-    if (AnyOn({ Setup.LineProbe, Setup.MazePass, Setup.SmoothPass }) && E.SortRouteConnections)
+    // The sort's keys are the run's scratch, which no undo record holds: each connection gets back its own.
+    std::unordered_map<TConnection*, std::pair<std::int16_t, std::int16_t>> SortKeys;
+    if (AnyOn({ Setup.LineProbe, Setup.MazePass, Setup.SmoothPass }) && E.SortRouteConnections) {
+        ForEachConnectionInList(
+            [&](TConnection* C) {
+                SortKeys[C] = { C->RouteKey, C->Density };
+            },
+            GetBoardRouteConnections());
         SetBoardRouteConnections(E.SortRouteConnections(GetBoardRouteConnections()));
+    }
 
     RunPass(rp_LineProbe, Setup.LineProbe && LineProbeBuilt(),
         [] { ForEachConnectionInList(LineProbeConnectionStep, GetBoardRouteConnections()); });
@@ -241,6 +253,12 @@ void RunAutorouterPasses()
     const bool Aborted = AbortRequested;
     AbortRequested = false;
     if (Gathered) {
+        ForEachConnectionInList(
+            [&](TConnection* C) {
+                if (const auto It = SortKeys.find(C); It != SortKeys.end())
+                    std::tie(C->RouteKey, C->Density) = It->second;
+            },
+            GetBoardRouteConnections());
         DrawRatsnestOf(GetBoardRouteConnections());
         DistributeRouteConnections();
         if (!WasBusy)
