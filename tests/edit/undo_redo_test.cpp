@@ -369,6 +369,15 @@ std::vector<TChangeCase> ChangeCases()
             },
             // A partly routed connection ends on a virtual pad.
             [](TFixtureBoard& B) { MoveConnectionEnd(2'500'000, 4'000'000, TopLayer, B.Net, B.Conn, true); } },
+        // A routed connection may show its line too (Show Connections shows every one); un-routed, it shows.
+        { "RoutedAndShownConnectionUnrouted",
+            [](TFixtureBoard& B) {
+                RecordingSwitch = true;
+                MarkConnectionUnroutedWithUndo(B.Conn);
+                RecordingSwitch = false;
+                SetConnectionShown(B.Conn);
+            },
+            [](TFixtureBoard& B) { MarkConnectionRouted(B.Conn, 3), SetConnectionShown(B.Conn); } },
         { "TextsReplaced",
             [](TFixtureBoard& B) {
                 RecordTextChange(uo_String, B.String, B.String->Text);
