@@ -79,6 +79,21 @@ void EraseRatsnestOf(TConnection* List)
         List);
 }
 
+// The passes set and clear the shown, tried and failed marks without records, and the routed flag's replay
+// sets the shown mark its own way: the marks kept as they are when the run starts and when it ends, so that
+// Undo comes back to the first and Redo to the second.
+void KeepListFlagsForUndo(TConnection* List)
+{
+    if (!UndoRecording)
+        return;
+    ForEachConnectionInList([](TConnection* C) { RecordConnectionFlagsSet(C, C->Flags, C->Flags); }, List);
+}
+void KeepConnectionFlagsForUndo(TConnection* Conn)
+{
+    if (UndoRecording && Conn)
+        RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
+}
+
 void DrawRatsnestOf(TConnection* List)
 {
     ForEachConnectionInList([](TConnection* C) { CallRedrawHook(&TRedrawHooks::ShowConnection, C); }, List);
@@ -193,6 +208,7 @@ void RunAutorouterPasses()
         SetBoardBusy();
         GatherRouteConnections();
         EraseRatsnestOf(GetBoardRouteConnections());
+        KeepListFlagsForUndo(GetBoardRouteConnections());
     }
 
     RunPass(rp_SmdFanOut, Setup.SmdFanOut && E.SmdFanOut,
@@ -259,6 +275,7 @@ void RunAutorouterPasses()
                     std::tie(C->RouteKey, C->Density) = It->second;
             },
             GetBoardRouteConnections());
+        KeepListFlagsForUndo(GetBoardRouteConnections());
         DrawRatsnestOf(GetBoardRouteConnections());
         DistributeRouteConnections();
         if (!WasBusy)
@@ -326,7 +343,9 @@ void RouteConnectionByLineProbe(TConnection* Conn)
     RouteRunState.RouteTrackLaid = false;
     UpdateRouteStatus();
     UndoRecording = true;
+    KeepConnectionFlagsForUndo(Conn);
     LineProbeConnectionStep(Conn);
+    KeepConnectionFlagsForUndo(Conn);
     UndoRecording = false;
     UpdateRouteStatus();
     EndRouteRun(false);
