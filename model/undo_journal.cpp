@@ -639,10 +639,6 @@ void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRou
     const bool Routed = IsConnectionRouted(Conn);
     const TRoutedBy By = Conn->RoutedBy;
     const TRoutedBy NewBy = NewRouted ? NewRoutedBy : 0;
-    // The routed flag's undo hides the line; a routed connection that showed it gets it back from the
-    // flags kept ahead of the change.
-    if (Routed && !NewRouted && (Conn->Flags & cf_Shown))
-        RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
     // The flag's replay leaves RoutedBy 0: the code is replayed on the routed side of the flag.
     if (Routed) {
         RecordRoutedByChange(Conn, NewBy, By);
