@@ -283,4 +283,34 @@ TEST_F(UnrouteTest, AMiddleTrackOfARoutedConnectionTakesBothEndsAndUndoGivesThem
     EXPECT_TRUE(IsConnectionRouted(C));
 }
 
+// A track may be left on another net than its connection (a pin swap moves the pads, not the copper):
+// the ends the connection gets back join the net that holds it.
+TEST_F(UnrouteTest, TheNewEndsJoinTheConnectionsNetWhateverTheTracksNet)
+{
+    TNet* Other = AddNet();
+    Other->Name = "N2";
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    TTrack* Middle = Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    Middle->Net = Other;
+    C->Flags = cf_Routed;
+    const std::string Before = DumpBoard();
+    PostCommand(536);
+    Click(21'000'000, 10'000'000);
+    Cancel();
+    Pump();
+    ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+    ASSERT_TRUE(IsPadVirtual(C->Node2->Pad));
+    for (TNode* End : { C->Node1, C->Node2 }) {
+        bool InNet = false;
+        for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
+            InNet |= N == End;
+        EXPECT_TRUE(InNet);
+        EXPECT_EQ(End->Pad->Net, Net);
+    }
+    EXPECT_EQ(Other->NodeList, nullptr);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
 } // namespace
