@@ -255,8 +255,12 @@ void MoveEndRecorded(TConnection* C, bool First, TCoord X, TCoord Y, TLayer Laye
     }
     MoveConnectionEnd(X, Y, Layer, Net, C, First);
     TNode* After = First ? C->Node1 : C->Node2;
-    if (After != Before && After)
+    if (After != Before && After) {
+        // The new end's pad and node are records of the board too: Redo puts them back in the net.
+        RecordInsertion(uo_Pad, After->Pad);
+        RecordInsertion(uo_Node, After);
         RecordConnectionEndLink(C, After, After->Pad, First);
+    }
 }
 
 // The net whose list holds the connection; the track's own when none does.
@@ -308,6 +312,13 @@ void UnrouteTrack(TTrack* Track)
         else
             MoveEndRecorded(C, false, Track->X1, Track->Y1, Track->Layer, Net);
     } else if (P1) {
+        // Unrouted first: the routed flag's undo takes virtual ends off the connection, which must come
+        // after the new ends' own records are undone, and their redo after it.
+        SetConnectionShown(C);
+        const bool Was = RecordingSwitch;
+        RecordingSwitch = true;
+        MarkConnectionUnroutedWithUndo(C);
+        RecordingSwitch = Was;
         const double D1 = Distance(Track->X1, Track->Y1, P1->X, P1->Y);
         const double D2 = Distance(Track->X2, Track->Y2, P1->X, P1->Y);
         if (D2 >= D1) {

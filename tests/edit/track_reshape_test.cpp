@@ -313,4 +313,39 @@ TEST_F(UnrouteTest, TheNewEndsJoinTheConnectionsNetWhateverTheTracksNet)
     EXPECT_EQ(DumpBoard(), Before);
 }
 
+// The ends Un-Route Track gives a connection are records of the board: Undo takes them off and Redo puts
+// them back in the net, wherever the steps between left the net's list.
+TEST_F(UnrouteTest, RedoPutsTheNewEndsBackInTheNet)
+{
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    C->Flags = cf_Routed;
+    const std::string Before = DumpBoard();
+    const auto EndsInNet = [this] {
+        int In = 0;
+        for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
+            In += (N == C->Node1) + (N == C->Node2);
+        return In;
+    };
+    const auto Nodes = [this] { return CountList(Net->NodeList); };
+    PostCommand(536);
+    Click(21'000'000, 10'000'000);
+    Cancel();
+    Pump();
+    ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+    const std::string After = DumpBoard();
+    EXPECT_EQ(Nodes(), 4);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+    EXPECT_EQ(Nodes(), 2) << "the new ends left with the undo";
+    PostCommand(98);
+    Pump();
+    EXPECT_EQ(EndsInNet(), 2);
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(DumpBoard(), After);
+    Undo();
+    EXPECT_EQ(Nodes(), 2);
+}
+
 } // namespace
