@@ -219,8 +219,9 @@ void AddTrackSurround(int Mode, const TTrack* Track, TLayer Layer)
         if (T.Y2 < T.Y1)
             Tn = -Tn;
     } else {
-        Tn = RoundC(D * (T.Y2 - T.Y1) / L);
-        O = RoundC(D * (T.X2 - T.X1) / L);
+        // In floating point: the distance times the run overflows a coordinate on a long track.
+        Tn = RoundC(double(D) * (T.Y2 - T.Y1) / L);
+        O = RoundC(double(D) * (T.X2 - T.X1) / L);
     }
     Side(T.X1 - Tn, T.Y1 + O, T.X2 - Tn, T.Y2 + O, Layer);
     Side(T.X1 + Tn, T.Y1 - O, T.X2 + Tn, T.Y2 - O, Layer);
