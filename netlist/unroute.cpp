@@ -111,6 +111,9 @@ void UnrouteConnection(TConnection* Conn)
     if (!Conn)
         return;
     DeleteRoutedFor([Conn](TConnection* C) { return C == Conn; });
+    // As for a net: a routed connection that showed its line gets it back on Undo.
+    if (IsConnectionRouted(Conn) && IsConnectionShown(Conn))
+        RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
     RecordRoutedStateChange(Conn, false, 0);
     MarkConnectionUnrouted(Conn);
     RemoveVirtualConnectionEndsWithUndo(Conn);

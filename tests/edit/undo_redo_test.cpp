@@ -373,6 +373,9 @@ std::vector<TChangeCase> ChangeCases()
         // A routed connection may show its line too (Show Connections shows every one); Un-Route Net shows it.
         { "RoutedAndShownConnectionUnrouted", [](TFixtureBoard& B) { UnrouteNet(B.Net); },
             [](TFixtureBoard& B) { MarkConnectionRouted(B.Conn, 3), SetConnectionShown(B.Conn); } },
+        // The net edits take a node's connections off this way.
+        { "RoutedAndShownConnectionUnroutedByANetEdit", [](TFixtureBoard& B) { UnrouteAndRedrawConnection(B.Conn); },
+            [](TFixtureBoard& B) { MarkConnectionRouted(B.Conn, 3), SetConnectionShown(B.Conn); } },
         { "TextsReplaced",
             [](TFixtureBoard& B) {
                 RecordTextChange(uo_String, B.String, B.String->Text);
