@@ -121,6 +121,8 @@ constexpr int UnrouteNetCommand = Cmd::AutoUnRouteNet;
 constexpr int OptimizeNetCommand = Cmd::NetlistOptimizeNet;
 constexpr int MoveToGridCommand = Cmd::AutoMoveToGridN20Mil;
 constexpr TCoord MoveToGridSpacing = 200'000;
+// The largest plane the pours take: what the session places is smaller still.
+constexpr TCoord SmallPlaneSide = 5'000'000;
 constexpr int ShoveCommand = Cmd::AutoPlacementToolsShove;
 constexpr int AlignLeftCommand = Cmd::AutoPlacementToolsAlignLeft;
 constexpr int SpreadHorizontalCommand = Cmd::AutoPlacementToolsSpreadHorizontal;
@@ -444,6 +446,10 @@ protected:
         OrderList(CurrentBoard->ComponentList, ComponentKey, Restore);
         for (TComponent* C = CurrentBoard->ComponentList; C; C = static_cast<TComponent*>(C->Next))
             OrderList(C->PadList, PadKey, Restore);
+        // Free pads are numbered in list order too, and an undone delete or a redone ratsnest end goes back
+        // at a list's head.
+        for (TPad*& Head : CurrentBoard->PadLists)
+            OrderList(Head, PadKey, Restore);
         // Planes are numbered across the layers' lists in order, and a track names its plane by number.
         const auto PolygonKey = [](const TPolygon* P) {
             std::string Key = (P->Net ? P->Net->Name : "") + "|";
@@ -593,9 +599,14 @@ protected:
                 if (C->PadList)
                     All.push_back({ Kind, C->PadList->X, C->PadList->Y });
             });
-        } else if (K == "polygon") {
-            // Halfway along the first edge of the outline, where a pick finds the plane.
+        } else if (K == "polygon" || K == "small polygon") {
+            // Halfway along the first edge of the outline, where a pick finds the plane. The pours pick
+            // small planes only: a repour of a generated board's plane, which crosses itself over the whole
+            // board, grows without bound.
+            const bool Small = K == "small polygon";
             ForEachPolygon([&](TPolygon* P) {
+                if (Small && (P->X2 - P->X1 > SmallPlaneSide || P->Y2 - P->Y1 > SmallPlaneSide))
+                    return;
                 if (P->VertexCount >= 2 && !P->VertexArcs[1])
                     All.push_back(
                         { Kind, (P->Vertices[0].X + P->Vertices[1].X) / 2, (P->Vertices[0].Y + P->Vertices[1].Y) / 2 });
@@ -1099,7 +1110,9 @@ protected:
     // Repour a picked plane with the options it has; the dialog's loop takes the queued right click.
     std::string Repour()
     {
-        const TTarget T = Pick("polygon");
+        if (Targets("small polygon").empty())
+            return "repour: no small plane";
+        const TTarget T = Pick("small polygon");
         Aim(T.X, T.Y);
         TInputScript* Script = TInputScript::Start();
         Script->WaitFor("SETUP_BACKPLANE");
@@ -1114,7 +1127,9 @@ protected:
     // A picked plane moved by the cursor, sometimes turned with Space, and repoured where Enter leaves it.
     std::string MovePlane()
     {
-        const TTarget T = Pick("polygon");
+        if (Targets("small polygon").empty())
+            return "move plane: no small plane";
+        const TTarget T = Pick("small polygon");
         Aim(T.X, T.Y);
         const TCoord DX = Offset(40), DY = Offset(40);
         const bool Turn = Chance(30);
