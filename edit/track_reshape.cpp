@@ -313,7 +313,10 @@ void UnrouteTrack(TTrack* Track)
             MoveEndRecorded(C, false, Track->X1, Track->Y1, Track->Layer, Net);
     } else if (P1) {
         // Unrouted first: the routed flag's undo takes virtual ends off the connection, which must come
-        // after the new ends' own records are undone, and their redo after it.
+        // after the new ends' own records are undone, and their redo after it. That undo also hides the
+        // line: one shown before gets it back from the flags kept ahead.
+        if (IsConnectionShown(C))
+            RecordConnectionFlagsSet(C, C->Flags, C->Flags);
         SetConnectionShown(C);
         const bool Was = RecordingSwitch;
         RecordingSwitch = true;

@@ -313,6 +313,24 @@ TEST_F(UnrouteTest, TheNewEndsJoinTheConnectionsNetWhateverTheTracksNet)
     EXPECT_EQ(DumpBoard(), Before);
 }
 
+// A routed connection may show its line as well: Undo gives it back shown.
+TEST_F(UnrouteTest, UndoGivesARoutedConnectionItsShownLineBack)
+{
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    C->Flags = cf_Routed | cf_Shown;
+    const std::string Before = DumpBoard();
+    PostCommand(536);
+    Click(21'000'000, 10'000'000);
+    Cancel();
+    Pump();
+    ASSERT_FALSE(IsConnectionRouted(C));
+    Undo();
+    EXPECT_EQ(int(C->Flags), int(cf_Routed | cf_Shown));
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
 // The ends Un-Route Track gives a connection are records of the board: Undo takes them off and Redo puts
 // them back in the net, wherever the steps between left the net's list.
 TEST_F(UnrouteTest, RedoPutsTheNewEndsBackInTheNet)
