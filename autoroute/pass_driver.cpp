@@ -27,6 +27,10 @@
 #include "services/confirmations.h"
 #include "services/services.h"
 
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
 TRoutePassEngines BuiltRoutePassEngines()
 {
     TRoutePassEngines E;
@@ -73,6 +77,21 @@ void EraseRatsnestOf(TConnection* List)
                 CallRedrawHook(&TRedrawHooks::HideConnection, C);
         },
         List);
+}
+
+// The passes set and clear the shown, tried and failed marks without records, and the routed flag's replay
+// sets the shown mark its own way: the marks kept as they are when the run starts and when it ends, so that
+// Undo comes back to the first and Redo to the second.
+void KeepListFlagsForUndo(TConnection* List)
+{
+    if (!UndoRecording)
+        return;
+    ForEachConnectionInList([](TConnection* C) { RecordConnectionFlagsSet(C, C->Flags, C->Flags); }, List);
+}
+void KeepConnectionFlagsForUndo(TConnection* Conn)
+{
+    if (UndoRecording && Conn)
+        RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
 }
 
 void DrawRatsnestOf(TConnection* List)
@@ -189,6 +208,7 @@ void RunAutorouterPasses()
         SetBoardBusy();
         GatherRouteConnections();
         EraseRatsnestOf(GetBoardRouteConnections());
+        KeepListFlagsForUndo(GetBoardRouteConnections());
     }
 
     RunPass(rp_SmdFanOut, Setup.SmdFanOut && E.SmdFanOut,
@@ -210,8 +230,16 @@ void RunAutorouterPasses()
     }
     UpdateRouteStatus();
 
-    if (AnyOn({ Setup.LineProbe, Setup.MazePass, Setup.SmoothPass }) && E.SortRouteConnections)
+    // The sort's keys are the run's scratch, which no undo record holds: each connection gets back its own.
+    std::unordered_map<TConnection*, std::pair<std::int16_t, std::int16_t>> SortKeys;
+    if (AnyOn({ Setup.LineProbe, Setup.MazePass, Setup.SmoothPass }) && E.SortRouteConnections) {
+        ForEachConnectionInList(
+            [&](TConnection* C) {
+                SortKeys[C] = { C->RouteKey, C->Density };
+            },
+            GetBoardRouteConnections());
         SetBoardRouteConnections(E.SortRouteConnections(GetBoardRouteConnections()));
+    }
 
     RunPass(rp_LineProbe, Setup.LineProbe && LineProbeBuilt(),
         [] { ForEachConnectionInList(LineProbeConnectionStep, GetBoardRouteConnections()); });
@@ -241,6 +269,13 @@ void RunAutorouterPasses()
     const bool Aborted = AbortRequested;
     AbortRequested = false;
     if (Gathered) {
+        ForEachConnectionInList(
+            [&](TConnection* C) {
+                if (const auto It = SortKeys.find(C); It != SortKeys.end())
+                    std::tie(C->RouteKey, C->Density) = It->second;
+            },
+            GetBoardRouteConnections());
+        KeepListFlagsForUndo(GetBoardRouteConnections());
         DrawRatsnestOf(GetBoardRouteConnections());
         DistributeRouteConnections();
         if (!WasBusy)
@@ -308,7 +343,9 @@ void RouteConnectionByLineProbe(TConnection* Conn)
     RouteRunState.RouteTrackLaid = false;
     UpdateRouteStatus();
     UndoRecording = true;
+    KeepConnectionFlagsForUndo(Conn);
     LineProbeConnectionStep(Conn);
+    KeepConnectionFlagsForUndo(Conn);
     UndoRecording = false;
     UpdateRouteStatus();
     EndRouteRun(false);

@@ -12,7 +12,9 @@
 #include "model/session_settings.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/clearance_kernel.h"
 #include "netlist/unroute.h"
+#include "pour/polygon_planes.h"
 #include "resources/command_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
@@ -224,10 +226,14 @@ void ClearSelectionCommand()
         if (IsPrimitiveSelected(P))
             Polygons.push_back(P);
     });
+    // A plane's copper left unselected goes with it: nothing may name a plane that is off the board.
+    TPolygon* Current = GetCurrentPolygon();
     for (TPolygon* P : Polygons) {
+        DeletePolygonPrimitives(P);
         UnlinkPolygon(P);
         RecordDeletion(uo_Polygon, P);
     }
+    SetCurrentPolygon(std::find(Polygons.begin(), Polygons.end(), Current) == Polygons.end() ? Current : nullptr);
     EndBusyCursor();
 }
 

@@ -255,8 +255,24 @@ void MoveEndRecorded(TConnection* C, bool First, TCoord X, TCoord Y, TLayer Laye
     }
     MoveConnectionEnd(X, Y, Layer, Net, C, First);
     TNode* After = First ? C->Node1 : C->Node2;
-    if (After != Before && After)
+    if (After != Before && After) {
+        // The new end's pad and node are records of the board too: Redo puts them back in the net.
+        RecordInsertion(uo_Pad, After->Pad);
+        RecordInsertion(uo_Node, After);
         RecordConnectionEndLink(C, After, After->Pad, First);
+    }
+}
+
+// The net whose list holds the connection; the track's own when none does.
+TNet* NetHolding(const TConnection* C, TNet* Otherwise)
+{
+    TNet* Found = nullptr;
+    ForEachNet([&](TNet* N) {
+        for (const TConnection* K = N->ConnectionList; K && !Found; K = static_cast<const TConnection*>(K->Next))
+            if (K == C)
+                Found = N;
+    });
+    return Found ? Found : Otherwise;
 }
 
 } // namespace
@@ -270,6 +286,8 @@ void UnrouteTrack(TTrack* Track)
         ShowNoConnectionInTrack();
         return;
     }
+    // A pin swap leaves copper on its old net: the ends given back join the connection's own net.
+    TNet* Net = NetHolding(C, Track->Net);
     TPad* P1 = C->Node1 ? C->Node1->Pad : nullptr;
     TPad* P2 = C->Node2 ? C->Node2->Pad : nullptr;
     if (!IsConnectionRouted(C)) {
@@ -286,22 +304,32 @@ void UnrouteTrack(TTrack* Track)
             RemoveRouteVia(P2, C);
         // The touched end goes back to the track's far end.
         if (A1)
-            MoveEndRecorded(C, true, Track->X2, Track->Y2, Track->Layer, Track->Net);
+            MoveEndRecorded(C, true, Track->X2, Track->Y2, Track->Layer, Net);
         else if (A2)
-            MoveEndRecorded(C, true, Track->X1, Track->Y1, Track->Layer, Track->Net);
+            MoveEndRecorded(C, true, Track->X1, Track->Y1, Track->Layer, Net);
         else if (B1)
-            MoveEndRecorded(C, false, Track->X2, Track->Y2, Track->Layer, Track->Net);
+            MoveEndRecorded(C, false, Track->X2, Track->Y2, Track->Layer, Net);
         else
-            MoveEndRecorded(C, false, Track->X1, Track->Y1, Track->Layer, Track->Net);
+            MoveEndRecorded(C, false, Track->X1, Track->Y1, Track->Layer, Net);
     } else if (P1) {
+        // Unrouted first: the routed flag's undo takes virtual ends off the connection, which must come
+        // after the new ends' own records are undone, and their redo after it. That undo also hides the
+        // line: one shown before gets it back from the flags kept ahead.
+        if (IsConnectionShown(C))
+            RecordConnectionFlagsSet(C, C->Flags, C->Flags);
+        SetConnectionShown(C);
+        const bool Was = RecordingSwitch;
+        RecordingSwitch = true;
+        MarkConnectionUnroutedWithUndo(C);
+        RecordingSwitch = Was;
         const double D1 = Distance(Track->X1, Track->Y1, P1->X, P1->Y);
         const double D2 = Distance(Track->X2, Track->Y2, P1->X, P1->Y);
         if (D2 >= D1) {
-            MoveEndRecorded(C, true, Track->X1, Track->Y1, Track->Layer, Track->Net);
-            MoveEndRecorded(C, false, Track->X2, Track->Y2, Track->Layer, Track->Net);
+            MoveEndRecorded(C, true, Track->X1, Track->Y1, Track->Layer, Net);
+            MoveEndRecorded(C, false, Track->X2, Track->Y2, Track->Layer, Net);
         } else {
-            MoveEndRecorded(C, false, Track->X1, Track->Y1, Track->Layer, Track->Net);
-            MoveEndRecorded(C, true, Track->X2, Track->Y2, Track->Layer, Track->Net);
+            MoveEndRecorded(C, false, Track->X1, Track->Y1, Track->Layer, Net);
+            MoveEndRecorded(C, true, Track->X2, Track->Y2, Track->Layer, Net);
         }
     }
     UnlinkTrack(Track);

@@ -16,6 +16,7 @@
 #include "view/redraw.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -66,7 +67,7 @@ T* FreeCopy(const T* Original)
 
 // Every node that stands for the pad leaves its net with the connections ending on it; the nets are
 // not rebuilt, so their other connections stay as the designer had them.
-void RemovePadNodes(TPad* Pad)
+void RemovePadNodes(TPad* Pad, std::unordered_set<const TConnection*>& Gone)
 {
     std::vector<TNode*> Nodes;
     ForEachNode([&](TNode* N) {
@@ -81,6 +82,7 @@ void RemovePadNodes(TPad* Pad)
                 if (C->Node1 == Node || C->Node2 == Node)
                     Touching.push_back(C);
             for (TConnection* C : Touching) {
+                Gone.insert(C);
                 EraseConnection(C);
                 UnlinkConnection(C);
                 if (!RecordDeletion(uo_Connection, C))
@@ -93,6 +95,28 @@ void RemovePadNodes(TPad* Pad)
         if (!RecordDeletion(uo_Node, Node))
             FreeNode(Node);
     }
+}
+
+// The copper routed for connections that left names none now, recorded: a connection in the journal may be
+// freed while the board lives, and a save must not write its number.
+void ClearRoutesOf(const std::unordered_set<const TConnection*>& Gone)
+{
+    if (Gone.empty())
+        return;
+    const auto Clear = [&](TUndoObjectKind Kind, TRecordLinks* P, TConnection*& Route) {
+        if (Route && Gone.count(Route)) {
+            RecordRouteConnectionChange(Kind, P, nullptr, Route);
+            Route = nullptr;
+        }
+    };
+    const auto Track = [&](TTrack* T) { Clear(uo_Track, T, T->RouteConnection); };
+    const auto Via = [&](TVia* V) { Clear(uo_Via, V, V->RouteConnection); };
+    const auto Arc = [&](TArc* A) { Clear(uo_Arc, A, A->RouteConnection); };
+    const auto None = [](auto*) {};
+    ForEachTrack(Track);
+    ForEachViaAnyLayer(Via);
+    ForEachArc(Arc);
+    ForEachComponent([&](TComponent* C) { ForEachPrimitiveOfComponent(C, Arc, None, None, None, Track, Via); });
 }
 
 TLayer ViaPlaneRelief(const TNet* Net)
@@ -130,7 +154,8 @@ void UngroupComponent(TComponent* Comp)
         if (TFill* Copy = FreeCopy(F); Copy && InsertOrderedFillWithUndo(Copy))
             ShowFill(Copy);
     };
-    const auto Pad = [](TPad* P) {
+    std::unordered_set<const TConnection*> Gone;
+    const auto Pad = [&Gone](TPad* P) {
         TPad* Copy = FreeCopy(P);
         if (!Copy)
             return;
@@ -138,7 +163,7 @@ void UngroupComponent(TComponent* Comp)
         Copy->VirtualNode = nullptr;
         if (!InsertPadWithUndo(Copy))
             return;
-        RemovePadNodes(P);
+        RemovePadNodes(P, Gone);
         ShowPad(Copy);
     };
     const auto String = [Comp](TStringPrim* S) {
@@ -161,6 +186,7 @@ void UngroupComponent(TComponent* Comp)
             ShowVia(Copy);
     };
     ForEachPrimitiveOfComponent(Comp, Arc, Fill, Pad, String, Track, Via);
+    ClearRoutesOf(Gone);
 }
 
 void UngroupComponentCommand()

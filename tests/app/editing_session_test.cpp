@@ -24,14 +24,18 @@
 #include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/session_settings.h"
+#include "model/settings_records.h"
 #include "model/spatial_index.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/netlist_export.h"
+#include "resources/command_ids.h"
 #include "shell/file_commands.h"
 #include "tests/support/board_generator.h"
 #include "tests/support/board_invariants.h"
 #include "tests/support/test_support.h"
+#include "ui/pour/polygon_commands.h"
+#include "uikit/command_dispatch.h"
 #include "uikit/file_name_dialog.h"
 
 #include <algorithm>
@@ -110,6 +114,23 @@ constexpr int UnrouteTrackCommand = 536;
 constexpr int LoadNetlistCommand = 207;
 constexpr int ReannotateCommand = 251;
 constexpr int RestoreBackupCommand = 273;
+constexpr int RouteConnectionCommand = Cmd::AutoAutoRouteConnection;
+constexpr int RouteNetCommand = Cmd::AutoAutoRouteNet;
+constexpr int UnrouteConnectionCommand = Cmd::AutoUnRouteConnection;
+constexpr int UnrouteNetCommand = Cmd::AutoUnRouteNet;
+constexpr int OptimizeNetCommand = Cmd::NetlistOptimizeNet;
+constexpr int MoveToGridCommand = Cmd::AutoMoveToGridN20Mil;
+constexpr TCoord MoveToGridSpacing = 200'000;
+// The largest plane the pours take: what the session places is smaller still.
+constexpr TCoord SmallPlaneSide = 5'000'000;
+constexpr int ShoveCommand = Cmd::AutoPlacementToolsShove;
+constexpr int AlignLeftCommand = Cmd::AutoPlacementToolsAlignLeft;
+constexpr int SpreadHorizontalCommand = Cmd::AutoPlacementToolsSpreadHorizontal;
+constexpr int PlacePlaneCommand = Cmd::EditPlacePolygonPlane;
+constexpr int RepourCommand = Cmd::EditChangeRepourPolygon;
+constexpr int MovePolygonCommand = Cmd::EditMovePolygon;
+constexpr int DeletePolygonCommand = Cmd::EditDeletePolygon;
+constexpr int TracksToFillsCommand = Cmd::EditConvertSelectedTracksToFills;
 
 // The file name field of the Save As dialog and the value field of the prompts.
 constexpr int SaveAsNameField = 100;
@@ -120,6 +141,8 @@ constexpr int ChangeThisRadio = 401;
 constexpr int ChangeAllMatchedRadio = 402;
 // The re-annotation dialog's first order.
 constexpr int ReannotateFirstMethod = 101;
+// The plane dialog's net list.
+constexpr int PlaneNetCombo = 172;
 
 std::string Env(const char* Name, const std::string& Default)
 {
@@ -199,6 +222,15 @@ private:
     int Ticks = 0;
     std::vector<std::string> Cancelled;
 };
+
+// The clicks of a plane's outline, queued when the plane dialog's OK has the outline entry dispatched: input
+// queued while the dialog runs would go to the dialog's loop.
+std::function<void()> OnOutlineEntry;
+void QueueOutlineClicks(int Command)
+{
+    if (Command == PlacePolygonPlaneCommand && OnOutlineEntry)
+        std::exchange(OnOutlineEntry, nullptr)();
+}
 
 // A point of one primitive where a pick finds it, with what it is.
 struct TTarget {
@@ -284,6 +316,8 @@ protected:
         SetSnapGrid(double(Pixel));
         SetBoardZoom(1.0 / double(Pixel));
         SetBoardOrigin(0, 0);
+        // The grid Move To Grid chooses, a setting no Undo gives back.
+        SetComponentGrid(double(MoveToGridSpacing));
         BoardFile = FileName;
         return true;
     }
@@ -412,6 +446,20 @@ protected:
         OrderList(CurrentBoard->ComponentList, ComponentKey, Restore);
         for (TComponent* C = CurrentBoard->ComponentList; C; C = static_cast<TComponent*>(C->Next))
             OrderList(C->PadList, PadKey, Restore);
+        // Free pads are numbered in list order too, and an undone delete or a redone ratsnest end goes back
+        // at a list's head.
+        for (TPad*& Head : CurrentBoard->PadLists)
+            OrderList(Head, PadKey, Restore);
+        // Planes are numbered across the layers' lists in order, and a track names its plane by number.
+        const auto PolygonKey = [](const TPolygon* P) {
+            std::string Key = (P->Net ? P->Net->Name : "") + "|";
+            for (int I = 0; I <= P->VertexCount && I < PolygonMaxVertices; ++I)
+                Key += std::to_string(P->Vertices[std::size_t(I)].X) + ","
+                    + std::to_string(P->Vertices[std::size_t(I)].Y) + " ";
+            return Key;
+        };
+        for (TPolygon*& Head : CurrentBoard->PolygonLists)
+            OrderList(Head, PolygonKey, Restore);
         OrderList(
             CurrentBoard->NetList, [](const TNet* N) { return N->Name; }, Restore);
         for (TNet* N = CurrentBoard->NetList; N; N = static_cast<TNet*>(N->Next)) {
@@ -441,6 +489,9 @@ protected:
         };
         std::vector<std::function<void()>> Restore;
         OrderReferencedLists(Restore);
+        // The plane dialog keeps what it was last given as the designer's settings, which no Undo gives back.
+        Restore.push_back([Setup = *GetPolygonSetup()] { *GetPolygonSetup() = Setup; });
+        *GetPolygonSetup() = TPolygonSetup {};
         // Select commands first clear the selection without an undo record, so the marks are left out.
         for (TPrimitive* P : AllPrimitives()) {
             Restore.push_back([P, Status = P->Status] { P->Status = Status; });
@@ -468,6 +519,22 @@ protected:
         for (const std::string& R : Records)
             All += R;
         return All;
+    }
+
+    // The board as a reader gives it back: every free via comes in marked placed, the router's too.
+    std::string SnapshotAsRead() const
+    {
+        std::vector<std::pair<TVia*, std::uint8_t>> Marks;
+        ForEachViaAnyLayer([&](TVia* V) {
+            if (!V->Component) {
+                Marks.emplace_back(V, V->PlacedMark);
+                V->PlacedMark = 1;
+            }
+        });
+        const std::string Text = Snapshot();
+        for (const auto& [V, Mark] : Marks)
+            V->PlacedMark = Mark;
+        return Text;
     }
 
     void Run(int Command)
@@ -531,6 +598,26 @@ protected:
             ForEachComponent([&](TComponent* C) {
                 if (C->PadList)
                     All.push_back({ Kind, C->PadList->X, C->PadList->Y });
+            });
+        } else if (K == "polygon" || K == "small polygon") {
+            // Halfway along the first edge of the outline, where a pick finds the plane. The pours pick
+            // small planes only: a repour of a generated board's plane, which crosses itself over the whole
+            // board, grows without bound.
+            const bool Small = K == "small polygon";
+            ForEachPolygon([&](TPolygon* P) {
+                if (Small && (P->X2 - P->X1 > SmallPlaneSide || P->Y2 - P->Y1 > SmallPlaneSide))
+                    return;
+                if (P->VertexCount >= 2 && !P->VertexArcs[1])
+                    All.push_back(
+                        { Kind, (P->Vertices[0].X + P->Vertices[1].X) / 2, (P->Vertices[0].Y + P->Vertices[1].Y) / 2 });
+            });
+        } else if (K == "connection") {
+            // Halfway along a ratsnest line between two pads.
+            ForEachNet([&](TNet* N) {
+                for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+                    if (C->Node1 && C->Node2 && C->Node1->Pad && C->Node2->Pad)
+                        All.push_back({ Kind, (C->Node1->Pad->X + C->Node2->Pad->X) / 2,
+                            (C->Node1->Pad->Y + C->Node2->Pad->Y) / 2 });
             });
         }
         return All;
@@ -942,6 +1029,130 @@ protected:
         });
         return "swap pins " + At(A.X, A.Y) + " and " + At(B.X, B.Y) + Stall;
     }
+    // The router on one connection picked by its ratsnest line, or on the net of a picked pad.
+    std::string RouteConnection()
+    {
+        const TTarget T = Pick("connection");
+        Aim(T.X, T.Y);
+        const std::string Stall = Drive(RouteConnectionCommand, [&] {
+            Click(T.X, T.Y);
+            RightClick();
+        });
+        return "route connection at " + At(T.X, T.Y) + Stall;
+    }
+    std::string RouteNet()
+    {
+        const TTarget T = Pick("node");
+        Aim(T.X, T.Y);
+        const std::string Stall = Drive(RouteNetCommand, [&] {
+            Click(T.X, T.Y);
+            RightClick();
+        });
+        return "route net at " + At(T.X, T.Y) + Stall;
+    }
+    std::string OptimizeNet()
+    {
+        std::vector<std::string> Nets;
+        ForEachNet([&](TNet* N) { Nets.push_back(N->Name); });
+        if (Nets.empty())
+            return "optimize net: no net";
+        const std::string Net = Nets[static_cast<std::size_t>(Int(0, int(Nets.size()) - 1))];
+        TInputScript* Script = TInputScript::Start();
+        WaitForAnyPrompt(Script);
+        Script->Type(PromptValueField, Net);
+        Script->Click(IDOK);
+        const std::string Stall = Drive(OptimizeNetCommand, [] {});
+        TInputScript::Stop(Script);
+        return "optimize net " + Net + Stall;
+    }
+    // Shove and Align Left take a component by a click; Align works on the selection.
+    std::string PickComponent(const char* Name, int Command)
+    {
+        const TTarget T = Pick("component");
+        Aim(T.X, T.Y);
+        const std::string Stall = Drive(Command, [&] {
+            Click(T.X, T.Y);
+            RightClick();
+        });
+        return std::string(Name) + " at " + At(T.X, T.Y) + Stall;
+    }
+    // A small square plane near a pad, on the net the dialog's list offers at a random place.
+    std::string PlacePlane()
+    {
+        const TTarget T = Pick("pad");
+        Aim(T.X, T.Y);
+        const TCoord X1 = T.X + Offset(40), Y1 = T.Y + Offset(40);
+        const TCoord Side = TCoord(Int(4, 20)) * Pixel;
+        const int Net = Int(0, 3);
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("SETUP_BACKPLANE");
+        Script->Do([Net](HWindow D) {
+            const auto Count = static_cast<int>(SendDlgItemMessage(D, PlaneNetCombo, CB_GETCOUNT, 0));
+            if (Count > 0)
+                SendDlgItemMessage(D, PlaneNetCombo, CB_SETCURSEL, std::min(Net, Count - 1));
+        });
+        Script->Click(IDOK);
+        OnOutlineEntry = [this, X1, Y1, Side] {
+            Click(X1, Y1);
+            Click(X1 + Side, Y1);
+            Click(X1 + Side, Y1 + Side);
+            Click(X1, Y1 + Side);
+            RightClick();
+        };
+        SetDispatchObserver(QueueOutlineClicks);
+        const std::string Stall = Drive(PlacePlaneCommand, [] {});
+        SetDispatchObserver(nullptr);
+        OnOutlineEntry = nullptr;
+        TInputScript::Stop(Script);
+        return "place plane " + At(X1, Y1) + " side " + std::to_string(Side) + " net choice " + std::to_string(Net)
+            + Stall;
+    }
+    // Repour a picked plane with the options it has; the dialog's loop takes the queued right click.
+    std::string Repour()
+    {
+        if (Targets("small polygon").empty())
+            return "repour: no small plane";
+        const TTarget T = Pick("small polygon");
+        Aim(T.X, T.Y);
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("SETUP_BACKPLANE");
+        Script->Do([this](HWindow D) {
+            SendMessage(D, WM_COMMAND, IDOK);
+            RightClick();
+        });
+        const std::string Stall = Drive(RepourCommand, [&] { Click(T.X, T.Y); });
+        TInputScript::Stop(Script);
+        return "repour plane at " + At(T.X, T.Y) + Stall;
+    }
+    // A picked plane moved by the cursor, sometimes turned with Space, and repoured where Enter leaves it.
+    std::string MovePlane()
+    {
+        if (Targets("small polygon").empty())
+            return "move plane: no small plane";
+        const TTarget T = Pick("small polygon");
+        Aim(T.X, T.Y);
+        const TCoord DX = Offset(40), DY = Offset(40);
+        const bool Turn = Chance(30);
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("SETUP_BACKPLANE");
+        Script->Do([this](HWindow D) {
+            SendMessage(D, WM_COMMAND, IDOK);
+            RightClick();
+        });
+        const std::string Stall = Drive(MovePolygonCommand, [&] {
+            Click(T.X, T.Y);
+            MoveTo(T.X + DX, T.Y + DY);
+            if (Turn) {
+                SimulateKey(BoardWindow, VK_SPACE, true);
+                SimulateKey(BoardWindow, VK_SPACE, false);
+            }
+            SimulateKey(BoardWindow, VK_RETURN, true);
+            SimulateKey(BoardWindow, VK_RETURN, false);
+        });
+        TInputScript::Stop(Script);
+        return "move plane at " + At(T.X, T.Y) + " by " + At(DX, DY) + (Turn ? " turned" : "") + Stall;
+    }
+
     // The board's own netlist, written when the session began, loaded back over the edited board.
     std::string LoadNetlist()
     {
@@ -953,6 +1164,8 @@ protected:
         Script->Click(IDOK);
         const std::string Stall = Drive(LoadNetlistCommand, [] {});
         TInputScript::Stop(Script);
+        // A load empties both journals: the loaded board is where Undo now stops.
+        JournalEmptied = JournalEmptied || (IsUndoListEmpty() && IsRedoListEmpty());
         return "load netlist" + Stall;
     }
     static void WaitForAnyFileDialog(TInputScript* Script)
@@ -984,7 +1197,7 @@ protected:
     {
         if (!WriteAutoBackup())
             return "auto backup (failed)";
-        Backups[GetBoardTitle()].push_back(Snapshot());
+        Backups[GetBoardTitle()].push_back(SnapshotAsRead());
         return "auto backup";
     }
     std::string RestoreBackup()
@@ -1007,10 +1220,9 @@ protected:
         return Same(Written.back(), "restore backup");
     }
 
-    // The weight of a step kind left out of the default run while a fault it finds is open: Clear leaves a
-    // track naming a freed polygon, the net edits and the netlist load leave a connection's ratsnest line
-    // hidden after Undo, a turn by 45 degrees takes fills past the board's low edge, where Undo and Redo of
-    // their moves do not give them back exactly, and teardrops are kept with them until their seeds run clean.
+    // The weight of a step kind left out of the default run while a fault it finds is open: Delete Node
+    // leaves a connection's ratsnest line hidden after Undo, and a turn by 45 degrees takes fills past the
+    // board's low edge, where Undo and Redo of their moves do not give them back exactly.
     int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
@@ -1050,7 +1262,7 @@ protected:
             { 2, [this] { return WithReferencePoint("copy", CopyCommand); } },
             { 1, [this] { return WithReferencePoint("cut", CutCommand); } },
             { 2, [this] { return Paste(); } },
-            { Held(1), [this] { return Plain("clear", ClearCommand); } },
+            { 1, [this] { return Plain("clear", ClearCommand); } },
             { 1, [this] { return Plain("flip selection", FlipSelectionCommand); } },
             { 1, [this] { return MoveSelection(); } },
             { 2, [this] { return RotateSelection("90"); } },
@@ -1058,8 +1270,8 @@ protected:
             { 2, [this] { return ReRoute(); } },
             { 2, [this] { return PlaceString(); } },
             { 1, [this] { return Toggle("net", SelectNetCommand); } },
-            { Held(1), [this] { return Plain("add teardrops", AddTeardropsCommand); } },
-            { Held(1), [this] { return Plain("remove teardrops", RemoveTeardropsCommand); } },
+            { 1, [this] { return Plain("add teardrops", AddTeardropsCommand); } },
+            { 1, [this] { return Plain("remove teardrops", RemoveTeardropsCommand); } },
             { 1, [this] { return Plain("free pads to vias", FreePadsToViasCommand); } },
             { 1, [this] { return Plain("vias to free pads", ViasToFreePadsCommand); } },
             { 1, [this] { return Ungroup(); } },
@@ -1072,11 +1284,11 @@ protected:
             { 1, [this] { return Change("track", ChangeTrackCommand, "CHANGE_TRACK", false); } },
             { 1, [this] { return Change("arc", ChangeArcCommand, "CHANGE_ARC", false); } },
             { 1, [this] { return Change("track", ChangeTrackCommand, "CHANGE_TRACK", true); } },
-            { Held(1), [this] { return AddNode(); } },
+            { 1, [this] { return AddNode(); } },
             { Held(1), [this] { return PickAndDelete("node", DeleteNodesCommand); } },
-            { Held(1), [this] { return SwapPins(); } },
+            { 1, [this] { return SwapPins(); } },
             { 1, [this] { return PickAndDelete("track", UnrouteTrackCommand, "un-route "); } },
-            { Held(1), [this] { return LoadNetlist(); } },
+            { 1, [this] { return LoadNetlist(); } },
             { 1, [this] { return Reannotate(); } },
             { 1, [this] { return AutoBackup(); } },
             { 1, [this] { return RestoreBackup(); } },
@@ -1085,6 +1297,20 @@ protected:
             { 4, [this] { return Plain("redo", RedoCommand); } },
             { 1, [this] { return Plain("save", SaveCommand); } },
             { 1, [this] { return SaveUnder("save copy as", SaveCopyAsCommand); } },
+            { 2, [this] { return RouteConnection(); } },
+            { 1, [this] { return RouteNet(); } },
+            { 1, [this] { return PickAndDelete("track", UnrouteConnectionCommand, "un-route connection of "); } },
+            { 1, [this] { return PickAndDelete("track", UnrouteNetCommand, "un-route net of "); } },
+            { 1, [this] { return OptimizeNet(); } },
+            { 1, [this] { return Plain("move components to grid", MoveToGridCommand); } },
+            { 1, [this] { return PickComponent("shove", ShoveCommand); } },
+            { 1, [this] { return PickComponent("align left", AlignLeftCommand); } },
+            { 1, [this] { return Plain("spread horizontal", SpreadHorizontalCommand); } },
+            { 1, [this] { return PlacePlane(); } },
+            { 1, [this] { return Repour(); } },
+            { 1, [this] { return MovePlane(); } },
+            { 1, [this] { return PickAndDelete("polygon", DeletePolygonCommand); } },
+            { 1, [this] { return Plain("tracks to fills", TracksToFillsCommand); } },
         };
         int Total = 0;
         for (const TKind& K : Kinds)
@@ -1156,7 +1382,7 @@ protected:
     // Save, close and open again gives the board that was in memory.
     bool ReopenCheckpoint()
     {
-        const std::string Before = Snapshot();
+        const std::string Before = SnapshotAsRead();
         Steps.push_back("checkpoint: save, close, reopen");
         Run(SaveCommand);
         Run(CloseCommand);

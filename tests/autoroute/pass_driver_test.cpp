@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,6 +320,36 @@ TEST_F(PassDriverTest, AScopedRunAsksForNoLogBuildsNoIndexAndSavesNothing)
     // A scoped run keeps its counts: no log line cleared them.
     EXPECT_EQ(RouteRunState.PassRoutedCount, 1);
     EXPECT_GE(UndoGroupChangeCount(GetBoardUndoList()), 2u);
+}
+
+// The routing order's keys are the run's own: Undo of a scoped run has no record of them, so a run that
+// left its keys in the connections would leave the saved board different from the one before it.
+TEST_F(PassDriverTest, ARunLeavesEachConnectionTheSortKeyItCameWith)
+{
+    RouteBoard();
+    TNet* Chain = nullptr;
+    ForEachNet([&](TNet* N) {
+        if (!Chain || CountList(N->ConnectionList) > CountList(Chain->ConnectionList))
+            Chain = N;
+    });
+    ASSERT_GE(CountList(Chain->ConnectionList), 2);
+    std::map<TConnection*, std::int16_t> Keys;
+    ForEachConnection([&](TConnection* C) {
+        C->RouteKey = static_cast<std::int16_t>(7 * (Keys.size() + 1));
+        Keys[C] = C->RouteKey;
+    });
+    GetRouterSetup()->LineProbe = 1;
+    RoutePassEngines.LineProbePatterns = { StraightPattern };
+    RouteRunState.RouteScopeNet = Chain;
+    UndoRecording = true;
+    BeginUndoGroup("Route " + Chain->Name);
+    RunAutorouterPasses();
+    UndoRecording = false;
+
+    ForEachConnection([&](TConnection* C) {
+        ASSERT_EQ(Keys.count(C), 1u);
+        EXPECT_EQ(C->RouteKey, Keys[C]);
+    });
 }
 
 TEST_F(PassDriverTest, AnAbortMidPassSkipsTheRestAndLeavesTheBoardWhole)

@@ -5,7 +5,9 @@
 
 #include "edit/selection_transform.h"
 #include "model/primitive_fields.h"
+#include "netlist/clearance_kernel.h"
 #include "platform/gdi.h"
+#include "tests/support/board_invariants.h"
 #include "view/redraw.h"
 
 #include <algorithm>
@@ -317,6 +319,48 @@ TEST_F(SelectionTransformTest, ClearDeletesTheSelectionAskingWhenToldTo)
     SimulateKey(Window, VK_CONTROL, false);
     Pump();
     EXPECT_EQ(CountList(GetBoardComponentList()), 0);
+}
+
+// A plane's copper goes with it, selected or not: a track left naming a cleared plane names a record that
+// is no longer on the board, and Undo brings the plane back with its copper.
+TEST_F(SelectionTransformTest, ClearTakesAClearedPlanesUnselectedCopperWithIt)
+{
+    auto* Poly = new TPolygon;
+    Poly->Layer = TopLayer, Poly->X1 = Poly->Y1 = 3'000'000, Poly->X2 = Poly->Y2 = 4'000'000;
+    ASSERT_TRUE(InsertPolygon(Poly));
+    TTrack* Copper = Track(3'000'000, 3'500'000, 4'000'000, 3'500'000);
+    Copper->Polygon = Poly;
+    TTrack* Selected = Track(3'000'000, 3'800'000, 4'000'000, 3'800'000);
+    Selected->Polygon = Poly;
+    SelectPrimitive(Poly);
+    SelectPrimitive(Selected);
+    const std::string Before = Dump();
+    // The fixture's component strings name no owner; only the planes' faults count here.
+    const auto PlaneFaults = [] {
+        std::vector<std::string> Faults = CheckBoardInvariants(CurrentBoard);
+        Faults.erase(std::remove_if(Faults.begin(), Faults.end(),
+                         [](const std::string& F) { return F.find("polygon") == std::string::npos; }),
+            Faults.end());
+        return DescribeBoardFaults(Faults);
+    };
+
+    Run(36);
+    EXPECT_EQ(PolygonCount(), 0);
+    EXPECT_EQ(Dump().find("T 3000000"), std::string::npos) << "the plane's copper is gone\n" << Dump();
+    EXPECT_EQ(PlaneFaults(), "");
+    EXPECT_EQ(GetCurrentPolygon(), nullptr);
+
+    Undo();
+    EXPECT_EQ(Dump(), Before);
+    EXPECT_EQ(PolygonCount(), 1);
+    ForEachTrack([&](TTrack* T) {
+        if (T->Y1 == 3'500'000)
+            EXPECT_EQ(T->Polygon, Poly);
+    });
+    EXPECT_EQ(PlaneFaults(), "");
+    Run(98);
+    EXPECT_EQ(PolygonCount(), 0);
+    EXPECT_EQ(PlaneFaults(), "");
 }
 
 } // namespace

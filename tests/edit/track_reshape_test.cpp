@@ -283,4 +283,87 @@ TEST_F(UnrouteTest, AMiddleTrackOfARoutedConnectionTakesBothEndsAndUndoGivesThem
     EXPECT_TRUE(IsConnectionRouted(C));
 }
 
+// A track may be left on another net than its connection (a pin swap moves the pads, not the copper):
+// the ends the connection gets back join the net that holds it.
+TEST_F(UnrouteTest, TheNewEndsJoinTheConnectionsNetWhateverTheTracksNet)
+{
+    TNet* Other = AddNet();
+    Other->Name = "N2";
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    TTrack* Middle = Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    Middle->Net = Other;
+    C->Flags = cf_Routed;
+    const std::string Before = DumpBoard();
+    PostCommand(536);
+    Click(21'000'000, 10'000'000);
+    Cancel();
+    Pump();
+    ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+    ASSERT_TRUE(IsPadVirtual(C->Node2->Pad));
+    for (TNode* End : { C->Node1, C->Node2 }) {
+        bool InNet = false;
+        for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
+            InNet |= N == End;
+        EXPECT_TRUE(InNet);
+        EXPECT_EQ(End->Pad->Net, Net);
+    }
+    EXPECT_EQ(Other->NodeList, nullptr);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
+// A routed connection may show its line as well: Undo gives it back shown.
+TEST_F(UnrouteTest, UndoGivesARoutedConnectionItsShownLineBack)
+{
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    C->Flags = cf_Routed | cf_Shown;
+    const std::string Before = DumpBoard();
+    PostCommand(536);
+    Click(21'000'000, 10'000'000);
+    Cancel();
+    Pump();
+    ASSERT_FALSE(IsConnectionRouted(C));
+    Undo();
+    EXPECT_EQ(int(C->Flags), int(cf_Routed | cf_Shown));
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
+// The ends Un-Route Track gives a connection are records of the board: Undo takes them off and Redo puts
+// them back in the net, wherever the steps between left the net's list.
+TEST_F(UnrouteTest, RedoPutsTheNewEndsBackInTheNet)
+{
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    C->Flags = cf_Routed;
+    const std::string Before = DumpBoard();
+    const auto EndsInNet = [this] {
+        int In = 0;
+        for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
+            In += (N == C->Node1) + (N == C->Node2);
+        return In;
+    };
+    const auto Nodes = [this] { return CountList(Net->NodeList); };
+    PostCommand(536);
+    Click(21'000'000, 10'000'000);
+    Cancel();
+    Pump();
+    ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+    const std::string After = DumpBoard();
+    EXPECT_EQ(Nodes(), 4);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+    EXPECT_EQ(Nodes(), 2) << "the new ends left with the undo";
+    PostCommand(98);
+    Pump();
+    EXPECT_EQ(EndsInNet(), 2);
+    EXPECT_EQ(Nodes(), 4);
+    EXPECT_EQ(DumpBoard(), After);
+    Undo();
+    EXPECT_EQ(Nodes(), 2);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "netlist/unroute.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "shell/menu_state.h"
@@ -369,6 +370,12 @@ std::vector<TChangeCase> ChangeCases()
             },
             // A partly routed connection ends on a virtual pad.
             [](TFixtureBoard& B) { MoveConnectionEnd(2'500'000, 4'000'000, TopLayer, B.Net, B.Conn, true); } },
+        // A routed connection may show its line too (Show Connections shows every one); Un-Route Net shows it.
+        { "RoutedAndShownConnectionUnrouted", [](TFixtureBoard& B) { UnrouteNet(B.Net); },
+            [](TFixtureBoard& B) { MarkConnectionRouted(B.Conn, 3), SetConnectionShown(B.Conn); } },
+        // The net edits take a node's connections off this way.
+        { "RoutedAndShownConnectionUnroutedByANetEdit", [](TFixtureBoard& B) { UnrouteAndRedrawConnection(B.Conn); },
+            [](TFixtureBoard& B) { MarkConnectionRouted(B.Conn, 3), SetConnectionShown(B.Conn); } },
         { "TextsReplaced",
             [](TFixtureBoard& B) {
                 RecordTextChange(uo_String, B.String, B.String->Text);

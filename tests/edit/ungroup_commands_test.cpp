@@ -282,6 +282,39 @@ TEST_F(UngroupCommandsTest, UngroupClearsTheNetEndsItTakesAndFreesViasAsPlaced)
     EXPECT_EQ(Net->TerminalNode, U2Pin);
 }
 
+// The connections that leave with the pins take the routes' references with them: free copper routed for
+// them names none (a save would write a record the journal may have freed), and Undo gives them back.
+TEST_F(UngroupCommandsTest, CopperRoutedForAConnectionThatLeavesNamesNoneUntilUndo)
+{
+    MakeComponents();
+    TNet* Net = U1->PadList->Net;
+    std::vector<TTrack*> Routes;
+    for (TConnection* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next)) {
+        TTrack R;
+        R.Layer = TopLayer, R.X1 = 12'000'000, R.Y1 = 5'000'000, R.X2 = 18'000'000, R.Y2 = 5'000'000;
+        R.Width = 100'000;
+        TTrack* T = AddTrack(R);
+        T->Net = Net;
+        T->RouteConnection = C;
+        Routes.push_back(T);
+    }
+    ASSERT_EQ(Routes.size(), 2u);
+    std::vector<TConnection*> Named;
+    for (TTrack* T : Routes)
+        Named.push_back(T->RouteConnection);
+    Answer = IDYES;
+    PostCommand(174);
+    Click(10'000'000, 11'000'000);
+    Cancel();
+    Pump();
+    for (TTrack* T : Routes)
+        EXPECT_EQ(T->RouteConnection, nullptr);
+    PostCommand(99);
+    Pump();
+    for (std::size_t I = 0; I < Routes.size(); ++I)
+        EXPECT_EQ(Routes[I]->RouteConnection, Named[I]);
+}
+
 TEST_F(UngroupCommandsTest, NoKeepsTheComponentAndCancelEndsTheCommand)
 {
     MakeComponents();

@@ -3,10 +3,12 @@
 // tolerant comparisons, and a track ending against another's side found to cross it.
 #include "pour/pour_geometry.h"
 
+#include "pour/obstacle_surrounds.h"
 #include "tests/pour/pour_fixture.h"
 
 #include "model/geometry.h"
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -151,6 +153,30 @@ TEST_F(PourGeometryTest, TrackCrossingsAgreeWithTheFullIntersection)
     }
     EXPECT_GT(Crossed, 2000);
     EXPECT_GT(Missed, 2000);
+}
+
+// The surround of a long slanted wide track: its sides run along the track at the surround distance,
+// whatever the product of that distance and the track's run in board units.
+TEST_F(PourGeometryTest, ALongSlantedTracksSurroundSidesLieAtTheSurroundDistance)
+{
+    TTrack T;
+    T.Layer = TopLayer, T.X1 = Mil(100), T.Y1 = Mil(100), T.X2 = Mil(1600), T.Y2 = Mil(1000), T.Width = Mil(120);
+    OutlineTracks = nullptr;
+    OutlineArcs = nullptr;
+    AddTrackSurround(sm_Outline, &T, TopLayer);
+    const double D = (T.Width + 1) / 2 + SurroundOffset(po_Track);
+    const double L = std::hypot(double(T.X2 - T.X1), double(T.Y2 - T.Y1));
+    const auto FromLine = [&](TCoord X, TCoord Y) {
+        return std::abs(double(X - T.X1) * (T.Y2 - T.Y1) - double(Y - T.Y1) * (T.X2 - T.X1)) / L;
+    };
+    int Sides = 0;
+    for (TTrack* S = OutlineTracks; S; S = static_cast<TTrack*>(S->Next), ++Sides) {
+        EXPECT_NEAR(FromLine(S->X1, S->Y1), D, 2) << Sides;
+        EXPECT_NEAR(FromLine(S->X2, S->Y2), D, 2) << Sides;
+    }
+    EXPECT_EQ(Sides, 2);
+    FreeTrackList(OutlineTracks);
+    FreeArcList(OutlineArcs);
 }
 
 } // namespace

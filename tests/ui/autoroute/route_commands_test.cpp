@@ -68,6 +68,27 @@ TEST_F(RouteCommandsTest, ScopedRoutesFollowWhatIsClickedAndUndoOneByOne)
     EXPECT_FALSE(std::filesystem::exists(Home / "DEMO.LOG"));
 }
 
+// Undo and Redo of a route give back each connection's flags as the run found and left them: a line shown
+// before stays shown, and the passes' own marks go with the run.
+TEST_F(RouteCommandsTest, UndoAndRedoOfARouteGiveBackTheConnectionsFlags)
+{
+    N2->ConnectionList->Flags = cf_Shown | cf_MemoryTried;
+    for (const int Command : { RouteNetCommand, RouteConnectionCommand }) {
+        SCOPED_TRACE(Command);
+        const std::uint8_t Before1 = N1->ConnectionList->Flags, Before2 = N2->ConnectionList->Flags;
+        RunPicking(Command, { { Command == RouteNetCommand ? 1000.0 : 1500.0, 1000 } });
+        ASSERT_TRUE(Routed(N1));
+        const std::uint8_t After1 = N1->ConnectionList->Flags;
+        Undo();
+        EXPECT_EQ(N1->ConnectionList->Flags, Before1);
+        EXPECT_EQ(N2->ConnectionList->Flags, Before2);
+        PostCommand(98);
+        Pump();
+        EXPECT_EQ(N1->ConnectionList->Flags, After1);
+        Undo();
+    }
+}
+
 TEST_F(RouteCommandsTest, RouteSelectedComponentsRoutesTheirConnectionsAndSelectsThemAgain)
 {
     SelectPrimitive(U2);
