@@ -122,6 +122,56 @@ bool IsOnOwnMultiLayerPad(TCoord X, TCoord Y)
     return false;
 }
 
+bool EndsOnVia(TCoord X, TCoord Y, const TVia* V)
+{
+    return std::llabs(std::int64_t(X) - V->X) <= V->Diameter / 4
+        && std::llabs(std::int64_t(Y) - V->Y) <= V->Diameter / 4;
+}
+
+bool TrackEndsOnVia(const TTrack* T, const TVia* V)
+{
+    return T->Layer >= GetViaStartLayer(V) && T->Layer <= GetViaEndLayer(V)
+        && (EndsOnVia(T->X1, T->Y1, V) || EndsOnVia(T->X2, T->Y2, V));
+}
+
+// A via of the current net already joins both layers at the point: a layer change there drills nothing new.
+bool IsOnOwnVia(TCoord X, TCoord Y, int LayerA, int LayerB)
+{
+    bool Found = false;
+    ForEachNetVia(GetCurrentNet(), [&](TVia* V) {
+        Found = Found
+            || (EndsOnVia(X, Y, V) && GetViaStartLayer(V) <= std::min(LayerA, LayerB)
+                && GetViaEndLayer(V) >= std::max(LayerA, LayerB));
+    });
+    return Found;
+}
+
+// Another routed connection whose copper still ends on V, one that is not coming off now: the via stays
+// on the board as its copper.
+TConnection* ViaHeir(const TVia* V, const TConnection* Leaving, bool FailedLeave)
+{
+    const TAbortHeld Held;
+    TConnection* Heir = nullptr;
+    ForEachNetTrack(V->Net, [&](TTrack* T) {
+        TConnection* R = T->RouteConnection;
+        if (!Heir && R && R != Leaving && IsConnectionRouted(R) && !(FailedLeave && IsConnectionFailed(R))
+            && TrackEndsOnVia(T, V))
+            Heir = R;
+    });
+    return Heir;
+}
+
+void HandVia(TVia* V, TConnection* Heir)
+{
+    if (V->RouteConnection == Heir)
+        return;
+    NoteCopperTaken(V);
+    if (UndoRecording)
+        RecordRouteConnectionChange(uo_Via, V, Heir, V->RouteConnection);
+    V->RouteConnection = Heir;
+    NoteCopperLaid(V);
+}
+
 bool IsPlaneConnected(const TPad* P)
 {
     const std::uint8_t C = P ? P->PlaneConnection : 0;
@@ -141,6 +191,33 @@ bool TakeFromList(T*& Head, const TConnection* Conn, T*& Out)
         }
     }
     return false;
+}
+
+bool TakeViaFromList(const TConnection* Conn, const std::vector<TTrack*>& Back, TVia*& Out)
+{
+    for (TVia** Link = &MazePass.RippedVias; *Link; Link = reinterpret_cast<TVia**>(&(*Link)->Next)) {
+        TVia* R = *Link;
+        if (R->RouteConnection == Conn || R->RouteConnection == nullptr
+            || (Conn && std::any_of(Back.begin(), Back.end(), [R](const TTrack* T) { return TrackEndsOnVia(T, R); }))) {
+            *Link = static_cast<TVia*>(R->Next);
+            R->Next = nullptr;
+            Out = R;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ViaStandsAt(const TVia* V)
+{
+    const TAbortHeld Held;
+    bool Found = false;
+    ForEachNetVia(V->Net, [&](TVia* O) {
+        Found = Found
+            || (O != V && EndsOnVia(V->X, V->Y, O) && GetViaStartLayer(O) <= GetViaStartLayer(V)
+                && GetViaEndLayer(O) >= GetViaEndLayer(V));
+    });
+    return Found;
 }
 
 void ClearViaSites(const TVia* V)
@@ -323,7 +400,7 @@ bool CommitPath(TPath& Path, int Count)
     }
     for (int I = 1; I < Count; ++I) {
         const TPathSegment &S = Path[static_cast<std::size_t>(I)], &Prev = Path[static_cast<std::size_t>(I - 1)];
-        if (S.Layer != Prev.Layer && !IsOnOwnMultiLayerPad(S.X1, S.Y1)
+        if (S.Layer != Prev.Layer && !IsOnOwnMultiLayerPad(S.X1, S.Y1) && !IsOnOwnVia(S.X1, S.Y1, Prev.Layer, S.Layer)
             && !IsViaSpotClear(S.X1, S.Y1, Prev.Layer, S.Layer)) {
             RecordClearanceBlocker();
             return false;
@@ -338,7 +415,8 @@ bool CommitPath(TPath& Path, int Count)
     }
     for (int I = 1; I < Count; ++I) {
         const TPathSegment &S = Path[static_cast<std::size_t>(I)], &Prev = Path[static_cast<std::size_t>(I - 1)];
-        if (S.Layer == Prev.Layer || IsOnOwnMultiLayerPad(S.X1, S.Y1))
+        // The net's own via there is shared: its owner's rip-up hands it on rather than taking it.
+        if (S.Layer == Prev.Layer || IsOnOwnMultiLayerPad(S.X1, S.Y1) || IsOnOwnVia(S.X1, S.Y1, Prev.Layer, S.Layer))
             continue;
         CreateRouterVia(S.X1, S.Y1, Prev.Layer, S.Layer);
         RasteriseVia(S.X1, S.Y1, RouteViaSize, std::min(Prev.Layer, S.Layer), std::max(Prev.Layer, S.Layer));
@@ -362,7 +440,10 @@ void RipUpConnection(TConnection* Conn)
     for (TArc* A : Arcs)
         TakeArc(A);
     for (TVia* V : Vias)
-        TakeVia(V);
+        if (TConnection* Heir = ViaHeir(V, Conn, false))
+            HandVia(V, Heir);
+        else
+            TakeVia(V);
     MarkConnectionUnroutedWithUndo(Conn);
     if (UndoRecording)
         RemoveVirtualConnectionEndsWithUndo(Conn);
@@ -414,7 +495,9 @@ void RestoreConnectionRouting(TConnection* Conn)
     TRouteRunState& S = RouteRunState;
     const std::int16_t Code = MazeSearch.PaintCode;
     MazeSearch.PaintCode = MazeBuild.RipUpMarking ? cc_Rippable : cc_Obstacle;
+    std::vector<TTrack*> Back;
     for (TTrack* T = nullptr; TakeFromList(MazePass.RippedTracks, Conn, T);) {
+        Back.push_back(T);
         RasteriseTrack(T->X1, T->Y1, T->X2, T->Y2, RouteTrackWidth, T->Layer);
         AddTrackHugging(T->X1, T->Y1, T->X2, T->Y2, T->Layer, 1);
         if (InsertTrack(T))
@@ -431,7 +514,19 @@ void RestoreConnectionRouting(TConnection* Conn)
         ++S.PassArcCount;
         ++S.TotalArcCount;
     }
-    for (TVia* V = nullptr; TakeFromList(MazePass.RippedVias, Conn, V);) {
+    // A pending via another ripped connection owned comes back with Conn when Conn's copper ends on it;
+    // one whose spot a via of the net holds again by now is not laid twice.
+    for (TVia* V = nullptr; TakeViaFromList(Conn, Back, V);) {
+        if (Conn && V->RouteConnection && V->RouteConnection != Conn) {
+            if (UndoRecording)
+                RecordRouteConnectionChange(uo_Via, V, Conn, V->RouteConnection);
+            V->RouteConnection = Conn;
+        }
+        if (ViaStandsAt(V)) {
+            if (!(UndoRecording && RecordDeletion(uo_Via, V)))
+                FreeVia(V);
+            continue;
+        }
         RasteriseVia(V->X, V->Y, RouteViaSize, GetViaStartLayer(V), GetViaEndLayer(V));
         if (InsertVia(V))
             NoteCopperLaid(V);
@@ -650,6 +745,10 @@ void RipUpFailedNetCopper(TNet* Net, bool (*Wanted)(const TConnection*))
         TakeArc(A);
     }
     for (TVia* V : Vias) {
+        if (TConnection* Heir = ViaHeir(V, nullptr, true)) {
+            HandVia(V, Heir);
+            continue;
+        }
         PaintVia(V);
         TakeVia(V);
     }

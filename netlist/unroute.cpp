@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -53,9 +54,32 @@ void DeleteRoutedFor(TFunctionRef<bool(TConnection*)> Routed)
         CallRedrawHook(&TRedrawHooks::HideTrack, T);
         return true;
     });
+    // A via that connections share (a router lays one via per spot) stays for a routed connection whose
+    // tracks still end on it; only the tracks left after the deletion above are asked.
+    bool AnyVia = false;
+    ForEachViaAnyLayer([&](TVia* V) { AnyVia = AnyVia || (V->RouteConnection && Routed(V->RouteConnection)); });
+    std::unordered_multimap<std::uint64_t, TTrack*> Ends;
+    const auto Key = [](TCoord X, TCoord Y) { return (std::uint64_t(std::uint32_t(X)) << 32) | std::uint32_t(Y); };
+    if (AnyVia)
+        ForEachTrack([&](TTrack* T) {
+            TConnection* C = T->RouteConnection;
+            if (IsSignalLayer(T->Layer) && C && IsConnectionRouted(C) && !Routed(C)) {
+                Ends.emplace(Key(T->X1, T->Y1), T);
+                Ends.emplace(Key(T->X2, T->Y2), T);
+            }
+        });
     DeleteViasMatching([&](TVia* V) {
         if (!V->RouteConnection || !Routed(V->RouteConnection))
             return false;
+        const auto [From, To] = Ends.equal_range(Key(V->X, V->Y));
+        for (auto It = From; It != To; ++It) {
+            const TTrack* T = It->second;
+            if (T->Net == V->Net && T->Layer >= GetViaStartLayer(V) && T->Layer <= GetViaEndLayer(V)) {
+                RecordRouteConnectionChange(uo_Via, V, T->RouteConnection, V->RouteConnection);
+                V->RouteConnection = T->RouteConnection;
+                return false;
+            }
+        }
         CallRedrawHook(&TRedrawHooks::HideVia, V);
         return true;
     });

@@ -179,3 +179,89 @@ TEST_F(MazeCommitTest, TheIndexesFollowTheCopperLaidRippedRestoredAndDiscarded)
 }
 
 } // namespace
+
+namespace {
+
+// Two connections of one net changing layer at one spot, through the one via that the first owns.
+class SharedViaTest : public MazeCommitTest {
+protected:
+    void SetUp() override
+    {
+        MazeCommitTest::SetUp();
+        First = Connect(Net, 5, 20, 15, 20);
+        Second = Connect(Net, 25, 20, 15, 20);
+        Lay(First, 16, 15, 20, 15, 30);
+        Lay(Second, 16, 15, 20, 25, 30);
+        TVia* V = NewViaFromTemplate(AtCell(15), AtCell(20));
+        V->Diameter = 30 * Mil;
+        V->Net = Net;
+        V->RouteConnection = First;
+        ASSERT_TRUE(InsertVia(V));
+        // Router copper, free to be ripped up.
+        ForEachTrack([](TTrack* T) { T->Unlocked = 1; });
+        ForEachVia([](TVia* V) { V->Unlocked = 1; });
+    }
+    void Lay(TConnection* C, TLayer Layer, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2)
+    {
+        TTrack T;
+        T.Layer = Layer;
+        T.X1 = AtCell(X1), T.Y1 = AtCell(Y1), T.X2 = AtCell(X2), T.Y2 = AtCell(Y2);
+        T.Width = 10 * Mil;
+        TTrack* Made = NewTrack(T);
+        Made->Net = Net;
+        Made->RouteConnection = C;
+        ASSERT_TRUE(InsertTrack(Made));
+    }
+    // Owners of the vias on the board at the shared spot.
+    static std::vector<TConnection*> ViaOwners()
+    {
+        std::vector<TConnection*> Owners;
+        ForEachVia([&](TVia* V) {
+            if (V->X == AtCell(15) && V->Y == AtCell(20))
+                Owners.push_back(V->RouteConnection);
+        });
+        return Owners;
+    }
+    TConnection* First = nullptr;
+    TConnection* Second = nullptr;
+};
+
+TEST_F(SharedViaTest, AConnectionStillOnTheViaKeepsIt)
+{
+    using TOwners = std::vector<TConnection*>;
+    RipUpConnection(First);
+    EXPECT_EQ(ViaOwners(), TOwners { Second }) << "the via stays for the connection still routed through it";
+    RipUpConnection(Second);
+    EXPECT_EQ(ViaOwners(), TOwners {}) << "the last connection on it takes it";
+    RestoreRippedConnections();
+    EXPECT_EQ(ViaOwners().size(), 1U);
+    EXPECT_TRUE(IsConnectionRouted(First));
+    EXPECT_TRUE(IsConnectionRouted(Second));
+}
+
+TEST_F(SharedViaTest, ARoutePutBackAloneTakesTheViaItEndsOn)
+{
+    using TOwners = std::vector<TConnection*>;
+    RipUpConnection(First);
+    RipUpConnection(Second);
+    ASSERT_EQ(ViaOwners(), TOwners {});
+    // The first connection's re-route went elsewhere; the second's failed and is put back.
+    RestoreConnectionRouting(Second);
+    EXPECT_EQ(ViaOwners(), TOwners { Second });
+    DiscardRippedPrimitives();
+    EXPECT_EQ(ViaOwners(), TOwners { Second });
+
+    // A re-route that laid a via on the spot again: the route put back uses it, no second one is drilled.
+    RipUpConnection(Second);
+    TVia* Again = NewViaFromTemplate(AtCell(15), AtCell(20));
+    Again->Diameter = 30 * Mil;
+    Again->Net = Net;
+    Again->RouteConnection = First;
+    ASSERT_TRUE(InsertVia(Again));
+    RestoreConnectionRouting(Second);
+    EXPECT_EQ(ViaOwners(), TOwners { First });
+    EXPECT_FALSE(HasRippedPrimitives());
+    EXPECT_TRUE(IsConnectionRouted(Second));
+}
+
+} // namespace

@@ -73,7 +73,7 @@ TEST_F(MazeRouteTest, SmoothingNeverLeavesARouteWorse)
     std::filesystem::remove(Dir.PathOf("MAZE.LOG"));
     Fake.AnswerFile(Dir.PathOf("MAZE.LOG"));
     RunAutorouterPasses();
-    EXPECT_EQ(Connections(true), Routed);
+    EXPECT_GE(Connections(true), Routed) << "no route is lost";
     int After = 0;
     ForEachVia([&](TVia*) { ++After; });
     EXPECT_LE(After, Vias) << "a route is laid again with no more vias than it had";
