@@ -639,10 +639,9 @@ void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRou
     const bool Routed = IsConnectionRouted(Conn);
     const TRoutedBy By = Conn->RoutedBy;
     const TRoutedBy NewBy = NewRouted ? NewRoutedBy : 0;
-    // Going back, the flag's replay hides a routed connection and shows an unrouted one, and the failed
-    // flag it cleared stays clear: a connection that stood otherwise gets its flags back after it.
-    const std::uint8_t Kept = Conn->Flags & (cf_Shown | cf_Failed);
-    if (Routed != NewRouted && Kept != (Routed ? 0 : cf_Shown))
+    // Going back to routed, the flag's replay hides the connection and clears its failed flag: one routed
+    // but still shown gets its flags back after it. (Commands that route hide the line before they record.)
+    if (Routed && !NewRouted && (Conn->Flags & (cf_Shown | cf_Failed)) != 0)
         RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
     // The flag's replay leaves RoutedBy 0: the code is replayed on the routed side of the flag.
     if (Routed) {

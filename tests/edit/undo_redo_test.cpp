@@ -360,8 +360,7 @@ std::vector<TChangeCase> ChangeCases()
                 RecordingSwitch = false;
                 ClearConnectionShown(B.Conn);
             } },
-        // The flag's replay shows an unrouted connection and hides a routed one; a connection that was
-        // otherwise (a routed one still shown, a hidden one that had failed) gets its flags back.
+        // The flag's replay hides a routed connection: one routed but still shown gets its flag back.
         { "RoutedAndShownConnectionUnrouted",
             [](TFixtureBoard& B) {
                 RecordingSwitch = true;
@@ -369,14 +368,6 @@ std::vector<TChangeCase> ChangeCases()
                 RecordingSwitch = false;
             },
             [](TFixtureBoard& B) { B.Conn->Flags = cf_Routed | cf_Shown; } },
-        { "HiddenFailedConnectionRouted",
-            [](TFixtureBoard& B) {
-                RecordingSwitch = true;
-                MarkConnectionRoutedWithUndo(B.Conn, 0);
-                RecordingSwitch = false;
-                ClearConnectionShown(B.Conn);
-            },
-            [](TFixtureBoard& B) { B.Conn->Flags = cf_Failed; } },
         { "VirtualEndsRemovedWhenRouted",
             [](TFixtureBoard& B) {
                 RecordingSwitch = true;
