@@ -953,6 +953,8 @@ protected:
         Script->Click(IDOK);
         const std::string Stall = Drive(LoadNetlistCommand, [] {});
         TInputScript::Stop(Script);
+        // A load empties both journals (their groups would name the replaced nets): Undo now stops here.
+        JournalEmptied = JournalEmptied || (IsUndoListEmpty() && IsRedoListEmpty());
         return "load netlist" + Stall;
     }
     static void WaitForAnyFileDialog(TInputScript* Script)
@@ -1008,9 +1010,8 @@ protected:
     }
 
     // The weight of a step kind left out of the default run while a fault it finds is open: Clear leaves a
-    // track naming a freed polygon, the net edits and the netlist load leave a connection's ratsnest line
-    // hidden after Undo, a turn by 45 degrees takes fills past the board's low edge, where Undo and Redo of
-    // their moves do not give them back exactly, and teardrops are kept with them until their seeds run clean.
+    // track naming a freed polygon, and the net edits, the netlist load and teardrops are kept with it until
+    // their seeds run clean.
     int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
@@ -1054,7 +1055,7 @@ protected:
             { 1, [this] { return Plain("flip selection", FlipSelectionCommand); } },
             { 1, [this] { return MoveSelection(); } },
             { 2, [this] { return RotateSelection("90"); } },
-            { Held(1), [this] { return RotateSelection("45"); } },
+            { 1, [this] { return RotateSelection("45"); } },
             { 2, [this] { return ReRoute(); } },
             { 2, [this] { return PlaceString(); } },
             { 1, [this] { return Toggle("net", SelectNetCommand); } },
