@@ -99,6 +99,16 @@ TCoord ClampToBoard(TCoord Edge, TCoord D)
     return static_cast<TCoord>(std::clamp<long long>(static_cast<long long>(Edge) + D, 0, BoardLimit));
 }
 
+// A box moved whole goes by one delta, held where an edge would leave the board (or go further out, when
+// a turn took it past the edge): stopping each edge alone would squeeze the box, and the cursor snapped
+// to the grid may stand past the bound that keeps an off-grid box on the board.
+TCoord BoxDelta(TCoord Low, TCoord High, TCoord D)
+{
+    const long long Least = std::min<long long>(0, Low) - Low;
+    const long long Most = std::max<long long>(BoardLimit, High) - static_cast<long long>(High);
+    return static_cast<TCoord>(std::clamp<long long>(D, Least, Most));
+}
+
 } // namespace
 
 void SnapCursorToMouseGrid()
@@ -272,8 +282,8 @@ void MoveFill()
     bool MX1 = Near(CursorX(), Fill->X1), MX2 = Near(CursorX(), Fill->X2);
     bool MY1 = Near(CursorY(), Fill->Y1), MY2 = Near(CursorY(), Fill->Y2);
     TCoord MinX = 0, MinY = 0, MaxX = BoardLimit, MaxY = BoardLimit;
-    if (!MX1 && !MX2 && !MY1 && !MY2) {
-        MX1 = MX2 = MY1 = MY2 = true;
+    const bool Whole = !MX1 && !MX2 && !MY1 && !MY2;
+    if (Whole) {
         BoundsKeepingBoxOnBoard(Fill->X1, Fill->Y1, Fill->X2, Fill->Y2, MinX, MinY, MaxX, MaxY);
     } else {
         if (MX1 != MX2)
@@ -292,14 +302,20 @@ void MoveFill()
         TCoord DX = 0, DY = 0;
         GetLastCursorMove(DX, DY);
         DrawFillXor(Fill);
-        if (MX1)
-            Fill->X1 = ClampToBoard(Fill->X1, DX);
-        if (MX2)
-            Fill->X2 = ClampToBoard(Fill->X2, DX);
-        if (MY1)
-            Fill->Y1 = ClampToBoard(Fill->Y1, DY);
-        if (MY2)
-            Fill->Y2 = ClampToBoard(Fill->Y2, DY);
+        if (Whole) {
+            DX = BoxDelta(Fill->X1, Fill->X2, DX);
+            DY = BoxDelta(Fill->Y1, Fill->Y2, DY);
+            Fill->X1 += DX, Fill->X2 += DX, Fill->Y1 += DY, Fill->Y2 += DY;
+        } else {
+            if (MX1)
+                Fill->X1 = ClampToBoard(Fill->X1, DX);
+            if (MX2)
+                Fill->X2 = ClampToBoard(Fill->X2, DX);
+            if (MY1)
+                Fill->Y1 = ClampToBoard(Fill->Y1, DY);
+            if (MY2)
+                Fill->Y2 = ClampToBoard(Fill->Y2, DY);
+        }
         // Changing the current layer during the drag takes the fill along to it.
         Fill->Layer = GetCurrentLayer();
         DrawFillXor(Fill);
@@ -314,7 +330,9 @@ void MoveFill()
     } else {
         // The layer is recorded too, so that Undo takes the fill back to the layer it came from.
         RecordLayerChange(uo_Fill, Fill, Fill->Layer, Kept.Layer);
-        if (MX1 && MX2) {
+        // Edges stopped at the board's edge one by one moved by deltas of their own: the corners are recorded.
+        const bool Translated = Fill->X1 - Kept.X1 == Fill->X2 - Kept.X2 && Fill->Y1 - Kept.Y1 == Fill->Y2 - Kept.Y2;
+        if (Translated) {
             RecordMove(uo_Fill, Fill, Fill->X1, Kept.X1, Fill->Y1, Kept.Y1);
             InsertFill(Fill);
         } else {

@@ -910,6 +910,9 @@ void PlaceViaAtCursor()
             RecordHoleSizeChange(uo_Via, Old, Old->HoleSize, OldH);
         if (Old->LayerPair != OldPair)
             RecordViaLayerPairChange(Old, Old->LayerPair, OldPair);
+        // A component's via is held by its box, as Undo and Redo of the size measure it.
+        if (Old->Component)
+            UpdateComponentExtents(Old->Component);
         NotifyViaChanged(Old);
         MarkBoardModified();
         CheckViaOnline(Old);

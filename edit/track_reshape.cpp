@@ -335,12 +335,13 @@ void UnrouteTrack(TTrack* Track)
     UnlinkTrack(Track);
     RecordDeletion(uo_Track, Track);
     HideTrack(Track);
-    // The journal's routed-state change shows and hides the line itself on replay.
-    SetConnectionShown(C);
+    // The journal's routed-state change shows and hides the line itself on replay; shown only once it is
+    // recorded, so that Undo gives back the flags the connection had.
     const bool Was = RecordingSwitch;
     RecordingSwitch = true;
     MarkConnectionUnroutedWithUndo(C);
     RecordingSwitch = Was;
+    SetConnectionShown(C);
     MarkBoardModified();
     DrawConnection(C);
 }

@@ -639,6 +639,10 @@ void RecordRoutedStateChange(TConnection* Conn, bool NewRouted, TRoutedBy NewRou
     const bool Routed = IsConnectionRouted(Conn);
     const TRoutedBy By = Conn->RoutedBy;
     const TRoutedBy NewBy = NewRouted ? NewRoutedBy : 0;
+    // Going back to routed, the flag's replay hides the connection and clears its failed flag: one routed
+    // but still shown gets its flags back after it. (Commands that route hide the line before they record.)
+    if (Routed && !NewRouted && (Conn->Flags & (cf_Shown | cf_Failed)) != 0)
+        RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
     // The flag's replay leaves RoutedBy 0: the code is replayed on the routed side of the flag.
     if (Routed) {
         RecordRoutedByChange(Conn, NewBy, By);

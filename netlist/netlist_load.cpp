@@ -4,6 +4,7 @@
 #include "model/board.h"
 #include "model/containers.h"
 #include "model/edit_transform.h"
+#include "model/extents.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/record_fields.h"
@@ -276,8 +277,10 @@ private:
         if (Old && (!SessionSettings->NetlistCheckPatterns || Old->Pattern == Block.Footprint)) {
             ++Counters().ExistingComponents;
             MarkPrimitiveVisited(Old);
-            if (Old->CommentString && Old->CommentString->Text != Block.PartType)
+            if (Old->CommentString && Old->CommentString->Text != Block.PartType) {
                 Old->CommentString->Text = Block.PartType;
+                UpdateStringExtents(Old->CommentString);
+            }
             return;
         }
         // The new footprint first: an old component whose pattern cannot be loaded stays on the board.

@@ -1164,7 +1164,7 @@ protected:
         Script->Click(IDOK);
         const std::string Stall = Drive(LoadNetlistCommand, [] {});
         TInputScript::Stop(Script);
-        // A load empties both journals: the loaded board is where Undo now stops.
+        // A load empties both journals (their groups would name the replaced nets): Undo now stops here.
         JournalEmptied = JournalEmptied || (IsUndoListEmpty() && IsRedoListEmpty());
         return "load netlist" + Stall;
     }
@@ -1220,9 +1220,8 @@ protected:
         return Same(Written.back(), "restore backup");
     }
 
-    // The weight of a step kind left out of the default run while a fault it finds is open: Delete Node
-    // leaves a connection's ratsnest line hidden after Undo, and a turn by 45 degrees takes fills past the
-    // board's low edge, where Undo and Redo of their moves do not give them back exactly.
+    // The weight of a step kind left out of the default run while a fault it finds is open (KDX_SESSION_ALL
+    // runs them all).
     int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
@@ -1266,7 +1265,7 @@ protected:
             { 1, [this] { return Plain("flip selection", FlipSelectionCommand); } },
             { 1, [this] { return MoveSelection(); } },
             { 2, [this] { return RotateSelection("90"); } },
-            { Held(1), [this] { return RotateSelection("45"); } },
+            { 1, [this] { return RotateSelection("45"); } },
             { 2, [this] { return ReRoute(); } },
             { 2, [this] { return PlaceString(); } },
             { 1, [this] { return Toggle("net", SelectNetCommand); } },

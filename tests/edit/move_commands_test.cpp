@@ -200,6 +200,22 @@ TEST_F(MoveCommandsTest, AFillPickedAtAnEdgeResizesAndElseMovesWhole)
     EXPECT_EQ(DumpBoard(), Before);
 }
 
+// A fill a turn took past the board's low edge moves whole, as any other: none of its edges is stopped
+// at the edge, and Undo gives back the fill of before.
+TEST_F(MoveCommandsTest, AFillPastTheLowEdgeMovesWholeAndUndoGivesItBack)
+{
+    // Off the grid, as a turn leaves it: the cursor the low edge stops is snapped back past it.
+    TFill* F = Fill(-2'030'000, 10'000'000, 3'000'000, 14'000'000);
+    const TFill Kept = *F;
+    const std::string Before = DumpBoard();
+    PickAndDrag(186, 2'000'000, 12'000'000, 2'500'000, 11'000'000, true);
+    ASSERT_FALSE(NoUndoStep());
+    EXPECT_EQ(F->X2 - F->X1, Kept.X2 - Kept.X1);
+    EXPECT_EQ(F->Y2 - F->Y1, Kept.Y2 - Kept.Y1);
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
 TEST_F(MoveCommandsTest, LockedPrimitivesAndLockedComponentPrimitivesAreRefused)
 {
     TComponent C;

@@ -145,6 +145,29 @@ TEST_F(PlaceCommandsTest, ViasGoWhereClickedAndAViaAlreadyThereTakesTheNewSize)
     EXPECT_EQ(All<TVia>(ForEachVia)[0]->X, 30'000'000);
 }
 
+// A component's via that a via placed on it resizes is held by the component's box, as Undo and Redo
+// measure it.
+TEST_F(PlaceCommandsTest, AComponentsViaResizedByAPlacedViaIsHeldByTheComponentsBox)
+{
+    TComponent C;
+    C.RefX = 10'000'000, C.RefY = 10'000'000, C.Pattern = "PAT";
+    TComponent* Owner = AddComponent(C);
+    TVia V;
+    V.X = 10'000'000, V.Y = 10'000'000, V.Diameter = 500'000, V.HoleSize = 250'000, V.Layer = MultiLayer;
+    V.Component = Owner;
+    InsertComponentVia(NewVia(V), Owner);
+    UpdateComponentExtents(Owner);
+    SessionSettings->ViaSize = 1'500'000;
+    SessionSettings->ViaHoleSize = 600'000;
+    PostCommand(237);
+    Click(10'000'000, 10'000'000);
+    RightClick();
+    Pump();
+    ASSERT_EQ(Owner->ViaList->Diameter, 1'500'000);
+    EXPECT_EQ(Owner->X1, 10'000'000 - 750'000);
+    EXPECT_EQ(Owner->X2, 10'000'000 + 750'000);
+}
+
 TEST_F(PlaceCommandsTest, APlacedObjectGoesThroughTheOnlineCheck)
 {
     SessionSettings->OnlineDrc = 1;

@@ -361,6 +361,14 @@ std::vector<TChangeCase> ChangeCases()
                 RecordingSwitch = false;
                 ClearConnectionShown(B.Conn);
             } },
+        // The flag's replay hides a routed connection: one routed but still shown gets its flag back.
+        { "RoutedAndShownConnectionUnrouted",
+            [](TFixtureBoard& B) {
+                RecordingSwitch = true;
+                MarkConnectionUnroutedWithUndo(B.Conn);
+                RecordingSwitch = false;
+            },
+            [](TFixtureBoard& B) { B.Conn->Flags = cf_Routed | cf_Shown; } },
         { "VirtualEndsRemovedWhenRouted",
             [](TFixtureBoard& B) {
                 RecordingSwitch = true;

@@ -171,12 +171,15 @@ TEST_F(UndoJournal, RoutedStateIsRecordedOnlyWhileTheSwitchIsOn)
     RecordingSwitch = true;
     MarkConnectionUnroutedWithUndo(Conn);
     RecordingSwitch = false;
-    // The routed-by code first, so that Undo sets it after the flag's replay has cleared it.
+    // The routed-by code before the flag, so that Undo sets it after the flag's replay has cleared it; the
+    // flags first, since that replay would hide the connection, which was routed and shown.
     const auto& Changes = CurrentBoard->UndoList->Changes->Changes;
-    ASSERT_EQ(Changes.size(), 2u);
-    EXPECT_EQ(Changes[0].ChangeKind, uc_RoutedByChanged);
-    EXPECT_EQ(Changes[0].DX, 0);
-    EXPECT_EQ(Changes[0].DY, 1);
+    ASSERT_EQ(Changes.size(), 3u);
+    EXPECT_EQ(Changes[0].ChangeKind, uc_ConnectionFlagsSet);
+    EXPECT_EQ(Changes[0].DY, cf_Routed | cf_Shown);
+    EXPECT_EQ(Changes[1].ChangeKind, uc_RoutedByChanged);
+    EXPECT_EQ(Changes[1].DX, 0);
+    EXPECT_EQ(Changes[1].DY, 1);
     EXPECT_EQ(Newest().ChangeKind, uc_FlagsToggled);
     EXPECT_EQ(Newest().Mask, 1);
     FreeConnection(Conn);

@@ -4,6 +4,7 @@
 #include "netlist/netlist_load.h"
 
 #include "model/edit_transform.h"
+#include "model/extents.h"
 #include "model/primitive_access.h"
 #include "model/record_fields.h"
 #include "model/status_word.h"
@@ -235,6 +236,28 @@ TEST_F(NetlistLoad, ChangedPatternReplacesInPlaceOnlyWhenTheNewFootprintLoads)
     EXPECT_EQ(U2->Pattern, "DIP8");
     EXPECT_THAT(NetlistLoadCounters.MissingPatternNames, ElementsAre("GONE"));
     EXPECT_THAT(Pins(FindNetByName("A")), ElementsAre("U2-1", "U1-1"));
+}
+
+// The comment a load gives a component already on the board is measured as its own text: a stale box
+// would be measured again, to another value, by the component's next move and its Undo.
+TEST_F(NetlistLoad, AnExistingComponentsNewCommentTakesTheBoxOfItsText)
+{
+    // Each character a unit wide.
+    struct TMeasure {
+        TExtentsHooks Saved = ExtentsHooks;
+        ~TMeasure() { ExtentsHooks = Saved; }
+    } Measure;
+    ExtentsHooks.MeasureStrokeString
+        = [](std::string_view Text, TCoord X, TCoord Y, TCoord, TCoord, double, bool, int, TCoord& X1, TCoord& Y1,
+              TCoord& X2, TCoord& Y2) { X1 = X, Y1 = Y, X2 = X + TCoord(Text.size()), Y2 = Y + 1; };
+    U1->CommentString->Text = "10K";
+    UpdateStringExtents(U1->CommentString);
+    const std::string File = Dir.PathOf("comment.net");
+    WriteFile(File, "[\nU1\nDIP8\n74HC00\n\n\n\n]\n");
+    ASSERT_TRUE(ReadNetlistFile(File));
+    ASSERT_EQ(Find("U1"), U1);
+    ASSERT_EQ(U1->CommentString->Text, "74HC00");
+    EXPECT_EQ(U1->CommentString->X2 - U1->CommentString->X1, 6);
 }
 
 TEST_F(NetlistLoad, UndoAndRedoJournalsAreClearedAndOldNetsReplaced)
