@@ -313,15 +313,13 @@ void UnrouteTrack(TTrack* Track)
             MoveEndRecorded(C, false, Track->X1, Track->Y1, Track->Layer, Net);
     } else if (P1) {
         // Unrouted first: the routed flag's undo takes virtual ends off the connection, which must come
-        // after the new ends' own records are undone, and their redo after it. That undo also hides the
-        // line: one shown before gets it back from the flags kept ahead.
-        if (IsConnectionShown(C))
-            RecordConnectionFlagsSet(C, C->Flags, C->Flags);
-        SetConnectionShown(C);
+        // after the new ends' own records are undone, and their redo after it. The journal keeps the flags
+        // the connection had, so it is shown only after.
         const bool Was = RecordingSwitch;
         RecordingSwitch = true;
         MarkConnectionUnroutedWithUndo(C);
         RecordingSwitch = Was;
+        SetConnectionShown(C);
         const double D1 = Distance(Track->X1, Track->Y1, P1->X, P1->Y);
         const double D2 = Distance(Track->X2, Track->Y2, P1->X, P1->Y);
         if (D2 >= D1) {
