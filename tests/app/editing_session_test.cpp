@@ -1221,7 +1221,8 @@ protected:
     }
 
     // The weight of a step kind left out of the default run while a fault it finds is open (KDX_SESSION_ALL
-    // runs them all).
+    // runs them all): with Delete Node in, Undo back to the start can leave a connection's ratsnest line
+    // shown that was hidden (seed 7002 on the demo board).
     int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
