@@ -114,8 +114,14 @@ void CutPass(TConversion& C, bool AlongX)
             if (Gf->Layer != F->Layer || Gf->Net != F->Net)
                 continue;
             const bool Self = Gf == F;
-            if (Lo(Gf, AlongX) < B1 && B1 < Hi(Gf, AlongX)
-                && (Self || std::min(B1 - Lo(Gf, AlongX), Hi(Gf, AlongX) - B1) >= G)) {
+            // Both pieces of a cut stay inside the fill: with a half gap of a grid or more, a cut nearer an
+            // end than that would grow copper past the end, and a piece would be cut again at the same line
+            // for ever. A narrower half gap never comes that near.
+            auto Cuts = [&](TCoord B) {
+                const TCoord Inside = std::min(B - Lo(Gf, AlongX), Hi(Gf, AlongX) - B);
+                return Inside > HG && (Self || Inside >= G);
+            };
+            if (Cuts(B1)) {
                 TFill* Piece = AlongX ? NewWorkFill(C, Gf->X1, Gf->Y1, B1 + HG, Gf->Y2, *F, F->Polygon)
                                       : NewWorkFill(C, Gf->X1, Gf->Y1, Gf->X2, B1 + HG, *F, F->Polygon);
                 if (!Piece)
@@ -123,8 +129,7 @@ void CutPass(TConversion& C, bool AlongX)
                 Gf = C.Work[J]; // the vector may have moved
                 Lo(Gf, AlongX) = B1 - HG;
             }
-            if (Lo(Gf, AlongX) < B2 && B2 < Hi(Gf, AlongX)
-                && (Self || std::min(Hi(Gf, AlongX) - B2, B2 - Lo(Gf, AlongX)) >= G)) {
+            if (Cuts(B2)) {
                 TFill* Piece = AlongX ? NewWorkFill(C, B2 - HG, Gf->Y1, Gf->X2, Gf->Y2, *F, F->Polygon)
                                       : NewWorkFill(C, Gf->X1, B2 - HG, Gf->X2, Gf->Y2, *F, F->Polygon);
                 if (!Piece)

@@ -63,9 +63,9 @@ TEST_F(TracksToFillsTest, HatchFillsCoverExactlyTheTracksBodies)
 {
     // Lines of one net ending off the grid at obstacles, some long enough to be cut, as a pour leaves
     // them; the fills must cover the same copper, no more and no less, for a width below, at and above
-    // the grid.
+    // the grid, and past three grids, where the pieces of a cut overlap by more than a grid.
     TNet* N = Net("GND");
-    for (const double Width : { 10.0, 20.0, 30.0 }) {
+    for (const double Width : { 10.0, 20.0, 30.0, 70.0 }) {
         SCOPED_TRACE(Width);
         GetPolygonSetup()->TrackWidth = Mil(Width);
         for (const bool Rows : { true, false }) {
