@@ -165,6 +165,11 @@ void BM_PourGeneratedBoardPlane(benchmark::State& State)
         StartBenchModel();
         InitClearanceKernel();
         Board = NewBoard();
+        // A new board copies the settings records of the board current when it is made: set here, the
+        // clearances are the same whether or not the reference board was loaded first.
+        TDesignRules* R = GetDesignRules();
+        R->ArcClearance = R->FillClearance = R->PadClearance = 8 * UnitsPerMil;
+        R->TrackClearance = R->TextClearance = R->ViaClearance = 8 * UnitsPerMil;
         THatchedBoardShape Shape;
         Shape.TopPlanes = 0;
         GenerateHatchedBoard(20'261'227, Shape);
