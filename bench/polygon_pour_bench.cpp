@@ -1,6 +1,8 @@
 // Pouring a full-board hatched plane: on each signal layer in use of the 1,000-component routed
-// reference board, and over the bottom of a generated 1,000-component board with signal tracks.
-// Each iteration pours afresh on a board whose earlier pour was taken off again.
+// reference board, and over the bottom of a generated 1,000-component board with signal tracks; and
+// on the reference board with the copper committed as merged fills, over a corner of the board and
+// over all of it, keeping its dead copper (the plane's net has a few pads, which would keep only a few
+// hundred pieces). Each iteration pours afresh on a board whose earlier pour was taken off again.
 #include "bench/bench_setup.h"
 #include "files/file_services.h"
 #include "model/board.h"
@@ -26,13 +28,15 @@ namespace {
 
 const std::string RoutedBoard = KDX_SOURCE_DIR "/../shared/boards/n1000-routed.pcb";
 
-void PlaneSetup()
+void PlaneSetup(bool Fills = false)
 {
     TPolygonSetup* S = GetPolygonSetup();
     S->GridSize = 20 * UnitsPerMil;
     S->TrackWidth = 10 * UnitsPerMil;
-    S->HatchHorizontal = S->HatchVertical = S->RemoveDeadCopper = S->ConnectToNet = S->PourOverSameNet = 1;
-    S->UseFills = S->UseOctagons = 0;
+    S->HatchHorizontal = S->HatchVertical = S->ConnectToNet = S->PourOverSameNet = 1;
+    S->UseFills = Fills;
+    S->RemoveDeadCopper = !Fills;
+    S->UseOctagons = 0;
 }
 
 // The first net of the board with a node (the plane's net), numbered for the setup.
@@ -73,10 +77,13 @@ std::string CopperChecksum(const TPolygon* P)
     return std::string("copper ") + Text;
 }
 
-// A plane over the board's extents on Layer; the copper and the plane go again after the timing.
-void PourPlaneOnce(benchmark::State& State, TLayer Layer, TNet* Net)
+// A plane on Layer over the board's extents, or over the given percentage of their width and height
+// from the lower left corner; the copper and the plane go again after the timing.
+void PourPlaneOnce(benchmark::State& State, TLayer Layer, TNet* Net, int Percent = 100)
 {
-    const TCoord X1 = GetBoardExtentX1(), Y1 = GetBoardExtentY1(), X2 = GetBoardExtentX2(), Y2 = GetBoardExtentY2();
+    const TCoord X1 = GetBoardExtentX1(), Y1 = GetBoardExtentY1();
+    const TCoord X2 = X1 + (GetBoardExtentX2() - X1) / 100 * Percent;
+    const TCoord Y2 = Y1 + (GetBoardExtentY2() - Y1) / 100 * Percent;
     const std::vector<TOutlinePoint> Outline { { X1, Y1 }, { X2, Y1 }, { X2, Y2 }, { X1, Y2 }, { X1, Y1 } };
     SetCurrentLayer(Layer);
     GetPolygonSetup()->NetNumber = Net ? Net->Index : 0;
@@ -87,9 +94,12 @@ void PourPlaneOnce(benchmark::State& State, TLayer Layer, TNet* Net)
         State.ResumeTiming();
         return;
     }
-    int Tracks = 0;
+    int Tracks = 0, Fills = 0;
     ForEachTrack([&](TTrack* T) { Tracks += T->Polygon == P; });
+    ForEachFill([&](TFill* F) { Fills += F->Polygon == P; });
     State.counters["plane_tracks"] = Tracks;
+    if (GetPolygonSetup()->UseFills)
+        State.counters["plane_fills"] = Fills;
     State.SetLabel(CopperChecksum(P));
     // Off the board again: the journal holds the copper; dropping it frees everything.
     DeletePolygonWithUndo(P);
@@ -98,15 +108,15 @@ void PourPlaneOnce(benchmark::State& State, TLayer Layer, TNet* Net)
     State.ResumeTiming();
 }
 
-void BM_PourReferenceBoardPlane(benchmark::State& State)
+// The reference board, loaded once; nullptr when it is not here or did not load.
+TBoard* ReferenceBoard(benchmark::State& State)
 {
     static TBoard* Board = nullptr;
     static bool Loaded = false;
-    const auto Layer = static_cast<TLayer>(State.range(0));
     if (!Board) {
         if (!std::filesystem::exists(RoutedBoard)) {
             State.SkipWithError("the reference board is not here");
-            return;
+            return nullptr;
         }
         StartBenchModel();
         InitClearanceKernel();
@@ -120,12 +130,32 @@ void BM_PourReferenceBoardPlane(benchmark::State& State)
     CurrentBoard = Board;
     if (!Loaded) {
         State.SkipWithError("the reference board did not load");
-        return;
+        return nullptr;
     }
+    return Board;
+}
+
+void BM_PourReferenceBoardPlane(benchmark::State& State)
+{
+    const auto Layer = static_cast<TLayer>(State.range(0));
+    if (!ReferenceBoard(State))
+        return;
     PlaneSetup();
     TNet* Net = PlaneNet();
     for (auto _ : State)
         PourPlaneOnce(State, Layer, Net);
+}
+
+// Arguments: the layer and the plane's share of the board's width and height, in percent.
+void BM_PourReferenceBoardFills(benchmark::State& State)
+{
+    const auto Layer = static_cast<TLayer>(State.range(0));
+    if (!ReferenceBoard(State))
+        return;
+    PlaneSetup(true);
+    TNet* Net = PlaneNet();
+    for (auto _ : State)
+        PourPlaneOnce(State, Layer, Net, int(State.range(1)));
 }
 
 void BM_PourGeneratedBoardPlane(benchmark::State& State)
@@ -135,6 +165,11 @@ void BM_PourGeneratedBoardPlane(benchmark::State& State)
         StartBenchModel();
         InitClearanceKernel();
         Board = NewBoard();
+        // A new board copies the settings records of the board current when it is made: set here, the
+        // clearances are the same whether or not the reference board was loaded first.
+        TDesignRules* R = GetDesignRules();
+        R->ArcClearance = R->FillClearance = R->PadClearance = 8 * UnitsPerMil;
+        R->TrackClearance = R->TextClearance = R->ViaClearance = 8 * UnitsPerMil;
         THatchedBoardShape Shape;
         Shape.TopPlanes = 0;
         GenerateHatchedBoard(20'261'227, Shape);
@@ -157,3 +192,9 @@ void BM_PourGeneratedBoardPlane(benchmark::State& State)
 
 BENCHMARK(BM_PourReferenceBoardPlane)->Arg(TopLayer)->Arg(BottomLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PourGeneratedBoardPlane)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PourReferenceBoardFills)
+    ->Args({ TopLayer, 25 })
+    ->Args({ TopLayer, 50 })
+    ->Args({ TopLayer, 100 })
+    ->Args({ BottomLayer, 100 })
+    ->Unit(benchmark::kMillisecond);

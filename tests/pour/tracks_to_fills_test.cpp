@@ -6,6 +6,7 @@
 #include "tests/pour/pour_fixture.h"
 #include "tests/support/fake_services.h"
 
+#include <array>
 #include <set>
 
 namespace {
@@ -63,9 +64,9 @@ TEST_F(TracksToFillsTest, HatchFillsCoverExactlyTheTracksBodies)
 {
     // Lines of one net ending off the grid at obstacles, some long enough to be cut, as a pour leaves
     // them; the fills must cover the same copper, no more and no less, for a width below, at and above
-    // the grid.
+    // the grid, and past three grids, where the pieces of a cut overlap by more than a grid.
     TNet* N = Net("GND");
-    for (const double Width : { 10.0, 20.0, 30.0 }) {
+    for (const double Width : { 10.0, 20.0, 30.0, 70.0 }) {
         SCOPED_TRACE(Width);
         GetPolygonSetup()->TrackWidth = Mil(Width);
         for (const bool Rows : { true, false }) {
@@ -110,6 +111,44 @@ TEST_F(TracksToFillsTest, TouchingFillsOfOneNetMergeAndOthersStayApart)
         int Fills = 0;
         ForEachFill([&](TFill*) { ++Fills; });
         EXPECT_EQ(Fills, C.Fills);
+    }
+}
+
+TEST_F(TracksToFillsTest, AGapInTheMiddleLinesCutsEveryLineAtItsGridLinesSoTheLinesMergeIntoBlocks)
+{
+    // Ten touching hatch lines of one net, the middle two broken by an obstacle between 337 and 463
+    // mil. The broken lines' cores end on the grid at 300 and 500, which cuts every other line there,
+    // also those far from the gap, and the pieces merge across the lines into six rectangles.
+    TNet* N = Net("GND");
+    GetPolygonSetup()->TrackWidth = Mil(20);
+    using TBox = std::array<int, 4>;
+    const std::multiset<TBox> Rows { { 100, 90, 300, 290 }, { 500, 90, 700, 290 }, { 300, 90, 500, 170 },
+        { 300, 210, 500, 290 }, { 300, 170, 337, 210 }, { 463, 170, 500, 210 } };
+    for (const bool Horizontal : { true, false }) {
+        SCOPED_TRACE(Horizontal ? "rows" : "columns");
+        FreeTrackList(List);
+        ForEachFill([](TFill* F) { UnlinkFill(F), FreeFill(F); });
+        auto Line = [&](double From, double To, double At) {
+            (Horizontal ? Loose(From, At, To, At, N) : Loose(At, From, At, To, N))->Width = Mil(20);
+        };
+        for (int K = 0; K < 10; ++K) {
+            const double At = 100 + 20 * K;
+            if (K == 4 || K == 5) {
+                Line(100, 337, At);
+                Line(463, 700, At);
+            } else {
+                Line(100, 700, At);
+            }
+        }
+        BeginUndoGroup("Test");
+        (Horizontal ? ConvertHorizontalTracksToFills : ConvertVerticalTracksToFills)(List);
+        std::multiset<TBox> Got, Want;
+        ForEachFill([&](TFill* F) {
+            Got.insert({ int(F->X1 / Mil(1)), int(F->Y1 / Mil(1)), int(F->X2 / Mil(1)), int(F->Y2 / Mil(1)) });
+        });
+        for (const TBox& B : Rows)
+            Want.insert(Horizontal ? B : TBox { B[1], B[0], B[3], B[2] });
+        EXPECT_EQ(Got, Want);
     }
 }
 
