@@ -71,8 +71,7 @@ TEST_F(BoundedPourTest, SelfCrossingWholeBoardPlanesRepourAsTracks)
 
 // Plane tracks wider than three grids make the fill conversion's cut pieces overlap by more than a
 // grid: a cut there must still shorten the fill it cuts, or the pieces never stop coming.
-// Disabled until the fill conversion's cut pass makes only cuts that shorten both pieces.
-TEST_F(BoundedPourTest, DISABLED_FillsOfPlaneTracksWiderThanThreeGridsEnd)
+TEST_F(BoundedPourTest, FillsOfPlaneTracksWiderThanThreeGridsEnd)
 {
     for (const double Width : { 31.0, 36.0, 60.0 }) {
         SCOPED_TRACE(Width);
