@@ -35,10 +35,7 @@ bool IsFree(const TPrimitive* P)
 // Records the routed-flag change, marks the connection unrouted and takes its virtual ends off.
 void MarkUnroutedAndShow(TConnection* Conn)
 {
-    // The routed flag's undo hides the line; a routed connection that showed it gets it back from the
-    // flags kept ahead of the change.
-    if (IsConnectionRouted(Conn) && IsConnectionShown(Conn))
-        RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
+    // The routed-state record keeps the flags of a routed connection that showed its line, for Undo.
     RecordRoutedStateChange(Conn, false, 0);
     MarkConnectionUnrouted(Conn);
     RemoveVirtualConnectionEndsWithUndo(Conn);
@@ -135,9 +132,6 @@ void UnrouteConnection(TConnection* Conn)
     if (!Conn)
         return;
     DeleteRoutedFor([Conn](TConnection* C) { return C == Conn; });
-    // As for a net: a routed connection that showed its line gets it back on Undo.
-    if (IsConnectionRouted(Conn) && IsConnectionShown(Conn))
-        RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
     RecordRoutedStateChange(Conn, false, 0);
     MarkConnectionUnrouted(Conn);
     RemoveVirtualConnectionEndsWithUndo(Conn);
