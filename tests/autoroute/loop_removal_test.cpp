@@ -8,6 +8,7 @@
 #include "model/session_settings.h"
 #include "model/status_word.h"
 #include "model/undo_journal.h"
+#include "tests/autoroute/board_segments.h"
 #include "tests/autoroute/drc_clean.h"
 #include "tests/autoroute/route_fixture.h"
 
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-using TSeg = std::array<double, 4>; // X1, Y1, X2, Y2 in mil
 
 class LoopRemovalTest : public RouteTest {
 protected:
@@ -84,20 +83,8 @@ protected:
         RestoreLiftedCopper();
     }
     // The board's tracks as segments in mil, sorted.
-    static std::vector<TSeg> Board()
-    {
-        std::vector<TSeg> Out;
-        ForEachTrack([&](TTrack* T) {
-            Out.push_back({ T->X1 / 10'000.0, T->Y1 / 10'000.0, T->X2 / 10'000.0, T->Y2 / 10'000.0 });
-        });
-        std::sort(Out.begin(), Out.end());
-        return Out;
-    }
-    static std::vector<TSeg> Sorted(std::vector<TSeg> V)
-    {
-        std::sort(V.begin(), V.end());
-        return V;
-    }
+    static std::vector<TSeg> Board() { return BoardSegments(); }
+    static std::vector<TSeg> Sorted(std::vector<TSeg> V) { return SortedSegments(std::move(V)); }
 
     struct {
         std::uint8_t Loop;

@@ -3,6 +3,7 @@
 // with older copper loses the old side with Loop Removal on and keeps it off; Esc and the right button
 // end it; each cycle is one undo step, given again by Redo; the completion key hands the rest to the
 // line probe.
+#include "tests/autoroute/board_segments.h"
 #include "tests/autoroute/drc_clean.h"
 #include "tests/ui/autoroute/route_frame_fixture.h"
 
@@ -14,8 +15,6 @@
 #include <array>
 
 namespace {
-
-using TSeg = std::array<double, 4>; // X1, Y1, X2, Y2 in mil
 
 class ManualRouteTest : public RouteFrameTest {
 protected:
@@ -54,20 +53,8 @@ protected:
         View.RightClick();
         Pump();
     }
-    static std::vector<TSeg> Board()
-    {
-        std::vector<TSeg> Out;
-        ForEachTrack([&](TTrack* T) {
-            Out.push_back({ T->X1 / 10'000.0, T->Y1 / 10'000.0, T->X2 / 10'000.0, T->Y2 / 10'000.0 });
-        });
-        std::sort(Out.begin(), Out.end());
-        return Out;
-    }
-    static std::vector<TSeg> Sorted(std::vector<TSeg> V)
-    {
-        std::sort(V.begin(), V.end());
-        return V;
-    }
+    static std::vector<TSeg> Board() { return BoardSegments(); }
+    static std::vector<TSeg> Sorted(std::vector<TSeg> V) { return SortedSegments(std::move(V)); }
     static int VirtualPads()
     {
         int N = 0;
