@@ -277,8 +277,12 @@ void PreRouteNet(TNet* Net)
     if (!Net || (S.RouteScopeNet && S.RouteScopeNet != Net))
         return;
     ZeroClearanceRules();
+    // A recorded run keeps the ends for Undo, as the maze's rip-up does.
     for (TConnection* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
-        RemoveVirtualConnectionEnds(C);
+        if (UndoRecording)
+            RemoveVirtualConnectionEndsWithUndo(C);
+        else
+            RemoveVirtualConnectionEnds(C);
     for (TNode* N = Net->NodeList; N;) {
         TNode* Following = static_cast<TNode*>(N->Next);
         if (IsPadVirtual(N->Pad))
