@@ -5,8 +5,12 @@
 #include "ui/autoroute/route_commands.h"
 
 #include "model/primitive_fields.h"
+#include "resources/command_ids.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -169,6 +173,156 @@ TEST_F(RouteCommandsTest, UnrouteCommandsTakeOffWhatIsClicked)
         PostCommand(UnrouteAllCommandNumber);
         Pump();
     }
+}
+
+// Two routed connections of one net that change layer through one via, which the first owns: A to B and
+// C to D, each a top track to the via and a bottom track on.
+class SharedViaUnrouteTest : public RouteFrameTest {
+protected:
+    void SetUp() override
+    {
+        RouteFrameTest::SetUp();
+        U3 = Part("U3", { { 1000, 2500 }, { 1500, 2800 }, { 2000, 2500 }, { 1500, 2200 } });
+        TNet* Net = AddNet();
+        Net->Name = "S";
+        std::vector<TNode*> Nodes;
+        for (int I = 0; I < 4; ++I) {
+            TPad* P = Pad(U3, I);
+            P->Net = Net;
+            TNode* Node = AddNodeToList(Net->NodeList);
+            Node->Component = U3, Node->Pad = P;
+            Nodes.push_back(Node);
+        }
+        First = Link(Net, Nodes[0], Nodes[1]);
+        Second = Link(Net, Nodes[2], Nodes[3]);
+        RouteTrackWidth = MilToUnits(10);
+        RouteViaSize = MilToUnits(40);
+        const TCoord VX = MilToUnits(1500), VY = MilToUnits(2500);
+        for (TConnection* C : { First, Second }) {
+            SetCurrentConnection(C);
+            if (C == First)
+                CreateRouterVia(VX, VY, TopLayer, BottomLayer);
+            CreateRouterTrack(C->Node1->Pad->X, C->Node1->Pad->Y, VX, VY, TopLayer);
+            CreateRouterTrack(VX, VY, C->Node2->Pad->X, C->Node2->Pad->Y, BottomLayer);
+            SetCurrentConnection(nullptr);
+            MarkConnectionRouted(C, rp_LineProbe);
+        }
+        ForEachConnection([this](TConnection* C) {
+            Names[C] = C == First ? "first" : C == Second ? "second" : GetConnectionNet(C)->Name;
+        });
+        InvalidateRect(View.Window, nullptr, true);
+        Pump();
+    }
+    static TConnection* Link(TNet* Net, TNode* A, TNode* B)
+    {
+        TConnection* C = AddConnectionToList(Net->ConnectionList);
+        C->Node1 = A, C->Node2 = B;
+        C->Flags = cf_Shown;
+        return C;
+    }
+    // The board's copper, connections and virtual ends, one line each, sorted: an undone deletion puts
+    // its record back at the head of its list.
+    std::string BoardState()
+    {
+        std::vector<std::string> Lines;
+        const auto Owner = [this](const TConnection* C) { return C ? Names.at(C) : std::string("-"); };
+        ForEachTrack([&](TTrack* T) {
+            std::ostringstream Out;
+            Out << "track " << T->Layer << ' ' << T->X1 << ',' << T->Y1 << ' ' << T->X2 << ',' << T->Y2 << " w"
+                << T->Width << ' ' << (T->Net ? T->Net->Name : "-") << ' ' << Owner(T->RouteConnection) << " s"
+                << T->Status;
+            Lines.push_back(Out.str());
+        });
+        ForEachViaAnyLayer([&](TVia* V) {
+            std::ostringstream Out;
+            Out << "via " << V->X << ',' << V->Y << " d" << V->Diameter << " h" << V->HoleSize << " pair"
+                << int(V->LayerPair) << ' ' << (V->Net ? V->Net->Name : "-") << ' ' << Owner(V->RouteConnection) << " s"
+                << V->Status << " placed" << int(V->PlacedMark);
+            Lines.push_back(Out.str());
+        });
+        ForEachPad([&](TPad* P) { Lines.push_back("free pad " + std::to_string(P->X) + ',' + std::to_string(P->Y)); });
+        ForEachNet([&](TNet* N) {
+            Lines.push_back("net " + N->Name + " nodes " + std::to_string(CountList(N->NodeList)));
+            ForEachConnectionInList(
+                [&](TConnection* C) {
+                    std::ostringstream Out;
+                    Out << "connection " << Owner(C) << ' ' << C->Node1->Pad->X << ',' << C->Node1->Pad->Y << ' '
+                        << C->Node2->Pad->X << ',' << C->Node2->Pad->Y << " flags" << int(C->Flags) << " by"
+                        << int(C->RoutedBy);
+                    Lines.push_back(Out.str());
+                },
+                N->ConnectionList);
+        });
+        std::sort(Lines.begin(), Lines.end());
+        std::string All;
+        for (const std::string& L : Lines)
+            All += L + '\n';
+        return All;
+    }
+    void Redo()
+    {
+        PostCommand(Cmd::EditRedo);
+        Pump();
+    }
+
+    TComponent* U3 = nullptr;
+    TConnection* First = nullptr;
+    TConnection* Second = nullptr;
+    std::map<const TConnection*, std::string> Names;
+};
+
+// Un-routing either connection, or both in either order, then Undo back to the start and Redo to the end
+// give back the board, and the window, exactly at every step.
+TEST_F(SharedViaUnrouteTest, UnroutesAroundASharedViaUndoAndRedoExactly)
+{
+    // Erasing paints the background over whatever lies beneath unless the window repaints what changed.
+    const std::uint8_t CleanRedraw = SessionSettings->CleanRedraw;
+    SessionSettings->CleanRedraw = 1;
+    // On each connection's top track.
+    const TSpot OnFirst { 1250, 2500 }, OnSecond { 1750, 2500 };
+    struct TCase {
+        const char* Name;
+        std::vector<TSpot> Picks;
+    } const Cases[] = {
+        { "the via's owner, which hands it over", { OnFirst } },
+        { "the other, which leaves it", { OnSecond } },
+        { "the owner, then the heir", { OnFirst, OnSecond } },
+        { "the other, then the owner", { OnSecond, OnFirst } },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<std::string> States { BoardState() };
+        std::vector<std::vector<ColorRef>> Pixels { ClientPixels(View.Window) };
+        for (const TSpot& Pick : C.Picks) {
+            RunPicking(UnrouteConnectionCommandNumber, { Pick });
+            States.push_back(BoardState());
+            Pixels.push_back(ClientPixels(View.Window));
+            ASSERT_NE(States.back(), States[States.size() - 2]) << "the pick un-routed a connection";
+        }
+        int Vias = 0;
+        ForEachViaAnyLayer([&](TVia* V) {
+            ++Vias;
+            EXPECT_EQ(V->RouteConnection, IsConnectionRouted(First) ? First : Second);
+        });
+        EXPECT_EQ(Vias, IsConnectionRouted(First) || IsConnectionRouted(Second) ? 1 : 0);
+        for (int Round = 1; Round <= 2; ++Round) {
+            SCOPED_TRACE(Round);
+            for (std::size_t Step = States.size() - 1; Step > 0; --Step) {
+                Undo();
+                EXPECT_EQ(BoardState(), States[Step - 1]) << "undo back to step " << Step - 1;
+                EXPECT_TRUE(ClientPixels(View.Window) == Pixels[Step - 1]) << "the window at step " << Step - 1;
+            }
+            for (std::size_t Step = 1; Step < States.size(); ++Step) {
+                Redo();
+                EXPECT_EQ(BoardState(), States[Step]) << "redo to step " << Step;
+                EXPECT_TRUE(ClientPixels(View.Window) == Pixels[Step]) << "the window at step " << Step;
+            }
+        }
+        for (std::size_t Step = 1; Step < States.size(); ++Step)
+            Undo();
+        ASSERT_EQ(BoardState(), States.front());
+    }
+    SessionSettings->CleanRedraw = CleanRedraw;
 }
 
 TEST_F(RouteCommandsTest, OptimizeRebuildsTheConnectionsOfTheNamedOrShownNets)
