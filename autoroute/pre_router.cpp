@@ -102,19 +102,28 @@ private:
     TConnection* Next;
 };
 
+// A recorded run keeps what it forgets for Undo.
+template <class T>
+void ForgetRouteConnection(TUndoObjectKind Kind, T* P)
+{
+    if (UndoRecording)
+        RecordRouteConnectionChange(Kind, P, nullptr, P->RouteConnection);
+    P->RouteConnection = nullptr;
+}
+
 void ForgetNetRouteConnections(TNet* Net)
 {
     const auto Track = [Net](TTrack* T) {
         if (T->Net == Net && !T->Polygon)
-            T->RouteConnection = nullptr;
+            ForgetRouteConnection(uo_Track, T);
     };
     const auto Arc = [Net](TArc* A) {
         if (A->Net == Net && !A->Polygon)
-            A->RouteConnection = nullptr;
+            ForgetRouteConnection(uo_Arc, A);
     };
     const auto Via = [Net](TVia* V) {
         if (V->Net == Net)
-            V->RouteConnection = nullptr;
+            ForgetRouteConnection(uo_Via, V);
     };
     ForEachTrack(Track);
     ForEachComponentTrack(Track);

@@ -325,6 +325,28 @@ TEST_F(SharedViaUnrouteTest, UnroutesAroundASharedViaUndoAndRedoExactly)
     SessionSettings->CleanRedraw = CleanRedraw;
 }
 
+// A scoped route with the pre-router on takes the virtual end of a partly routed connection off; Undo gives
+// the board back as it was, the end included.
+TEST_F(SharedViaUnrouteTest, UndoOfARouteNetGivesBackAPartlyRoutedConnectionsVirtualEnd)
+{
+    GetRouterSetup()->PreRouter = 1;
+    TConnection* C = N1->ConnectionList;
+    SetCurrentConnection(C);
+    CreateRouterTrack(C->Node1->Pad->X, C->Node1->Pad->Y, MilToUnits(1500), C->Node1->Pad->Y, TopLayer);
+    SetCurrentConnection(nullptr);
+    MoveConnectionEnd(MilToUnits(1500), C->Node1->Pad->Y, TopLayer, N1, C, true);
+    ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+    const std::string Before = BoardState();
+
+    RunPicking(RouteNetCommand, { { 2000, 1000 } });
+    ASSERT_TRUE(Routed(N1));
+    const std::string After = BoardState();
+    Undo();
+    EXPECT_EQ(BoardState(), Before);
+    Redo();
+    EXPECT_EQ(BoardState(), After);
+}
+
 TEST_F(RouteCommandsTest, OptimizeRebuildsTheConnectionsOfTheNamedOrShownNets)
 {
     // N1 with a third pad: its connections are rebuilt from the nodes.
