@@ -14,6 +14,7 @@
 #include "netlist/status_walks.h"
 #include "services/services.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -94,12 +95,28 @@ public:
         } else {
             Net->ConnectionList = Made;
         }
+        MadeHere.push_back(Made);
         return Made;
+    }
+    // A recorded run records the new ends of a connection handed out, and a connection made here once
+    // it has its ends: the replay files a connection by its first end's net.
+    void SetEnds(TConnection* C, TNode* Node1, TNode* Node2)
+    {
+        const bool New = std::find(MadeHere.begin(), MadeHere.end(), C) != MadeHere.end();
+        if (UndoRecording && !New) {
+            RecordEndNodeChange(uo_Connection, C, Node1, C->Node1, true);
+            RecordEndNodeChange(uo_Connection, C, Node2, C->Node2, false);
+        }
+        C->Node1 = Node1;
+        C->Node2 = Node2;
+        if (UndoRecording && New)
+            RecordInsertion(uo_Connection, C);
     }
 
 private:
     TNet* Net;
     TConnection* Next;
+    std::vector<TConnection*> MadeHere;
 };
 
 // A recorded run keeps what it forgets for Undo.
@@ -143,8 +160,7 @@ void ChainIslandConnections(TNet* Net, TConnectionFeed& Feed)
             if (!C)
                 return;
             HideLine(C);
-            C->Node1 = I->Nodes[K];
-            C->Node2 = I->Nodes[K + 1];
+            Feed.SetEnds(C, I->Nodes[K], I->Nodes[K + 1]);
             MarkConnectionRoutedWithUndo(C, static_cast<TRoutedBy>(rp_None));
         }
     }
@@ -189,8 +205,7 @@ void LinkIslands(TNet* Net, TConnectionFeed& Feed)
         }
         if (Near) {
             if (TConnection* C = Feed.Take()) {
-                C->Node1 = Near;
-                C->Node2 = Far;
+                Feed.SetEnds(C, Near, Far);
                 MarkConnectionUnroutedWithUndo(C);
                 ShowLine(C);
             }

@@ -225,7 +225,10 @@ protected:
     std::string BoardState()
     {
         std::vector<std::string> Lines;
-        const auto Owner = [this](const TConnection* C) { return C ? Names.at(C) : std::string("-"); };
+        // A connection made since the start is "made".
+        const auto Owner = [this](const TConnection* C) {
+            return !C ? std::string("-") : Names.count(C) ? Names.at(C) : std::string("made");
+        };
         ForEachTrack([&](TTrack* T) {
             std::ostringstream Out;
             Out << "track " << T->Layer << ' ' << T->X1 << ',' << T->Y1 << ' ' << T->X2 << ',' << T->Y2 << " w"
@@ -340,6 +343,29 @@ TEST_F(SharedViaUnrouteTest, UndoOfARouteNetGivesBackAPartlyRoutedConnectionsVir
 
     RunPicking(RouteNetCommand, { { 2000, 1000 } });
     ASSERT_TRUE(Routed(N1));
+    const std::string After = BoardState();
+    Undo();
+    EXPECT_EQ(BoardState(), Before);
+    Redo();
+    EXPECT_EQ(BoardState(), After);
+}
+
+// The pre-router links a net's lone pads afresh, reusing its connection and making one it lacks; Undo of
+// the route gives the net back the one connection it had, Redo the links.
+TEST_F(SharedViaUnrouteTest, UndoOfARouteNetGivesBackTheConnectionsThePreRouterLinkedAfresh)
+{
+    GetRouterSetup()->PreRouter = 1;
+    TPad* Third = Pad(U1, 2);
+    Third->Net = N1;
+    TNode* Node = AddNodeToList(N1->NodeList);
+    Node->Component = U1, Node->Pad = Third;
+    // The existing connection first named the two ends the pre-router will not link.
+    TConnection* C = N1->ConnectionList;
+    std::swap(C->Node1, C->Node2);
+    const std::string Before = BoardState();
+
+    RunPicking(RouteNetCommand, { { 2000, 1000 } });
+    ASSERT_EQ(CountList(N1->ConnectionList), 2);
     const std::string After = BoardState();
     Undo();
     EXPECT_EQ(BoardState(), Before);
