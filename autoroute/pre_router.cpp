@@ -277,14 +277,18 @@ std::int32_t HalfManhattanDistance(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 void ClearCopperNets()
 {
     TNet* Scope = RouteRunState.RouteScopeNet;
-    const auto Clear = [Scope](TPrimitive* P) {
-        if (!Scope || P->Net == Scope)
-            P->Net = nullptr;
+    // A recorded run keeps the nets for Undo; the trace records the nets it gives.
+    const auto Clear = [Scope](TUndoObjectKind Kind, TPrimitive* P) {
+        if (Scope && P->Net != Scope)
+            return;
+        if (UndoRecording)
+            RecordNetChange(Kind, P, nullptr, P->Net);
+        P->Net = nullptr;
     };
-    const auto Track = [&](TTrack* T) { Clear(T); };
-    const auto Arc = [&](TArc* A) { Clear(A); };
-    const auto Fill = [&](TFill* F) { Clear(F); };
-    const auto Via = [&](TVia* V) { Clear(V); };
+    const auto Track = [&](TTrack* T) { Clear(uo_Track, T); };
+    const auto Arc = [&](TArc* A) { Clear(uo_Arc, A); };
+    const auto Fill = [&](TFill* F) { Clear(uo_Fill, F); };
+    const auto Via = [&](TVia* V) { Clear(uo_Via, V); };
     ForEachTrack(Track);
     ForEachComponentTrack(Track);
     ForEachArc(Arc);

@@ -175,9 +175,10 @@ TEST_F(RouteCommandsTest, UnrouteCommandsTakeOffWhatIsClicked)
     }
 }
 
-// Two routed connections of one net that change layer through one via, which the first owns: A to B and
-// C to D, each a top track to the via and a bottom track on.
-class SharedViaUnrouteTest : public RouteFrameTest {
+// The route board with a net S of two routed connections that change layer through one via, which the
+// first owns (A to B and C to D, each a top track to the via and a bottom track on), and the board as text
+// for Undo and Redo to be compared against.
+class ExactRouteUndoTest : public RouteFrameTest {
 protected:
     void SetUp() override
     {
@@ -276,7 +277,7 @@ protected:
 
 // Un-routing either connection, or both in either order, then Undo back to the start and Redo to the end
 // give back the board, and the window, exactly at every step.
-TEST_F(SharedViaUnrouteTest, UnroutesAroundASharedViaUndoAndRedoExactly)
+TEST_F(ExactRouteUndoTest, UnroutesAroundASharedViaUndoAndRedoExactly)
 {
     // Erasing paints the background over whatever lies beneath unless the window repaints what changed.
     const std::uint8_t CleanRedraw = SessionSettings->CleanRedraw;
@@ -330,7 +331,7 @@ TEST_F(SharedViaUnrouteTest, UnroutesAroundASharedViaUndoAndRedoExactly)
 
 // A scoped route with the pre-router on takes the virtual end of a partly routed connection off; Undo gives
 // the board back as it was, the end included.
-TEST_F(SharedViaUnrouteTest, UndoOfARouteNetGivesBackAPartlyRoutedConnectionsVirtualEnd)
+TEST_F(ExactRouteUndoTest, UndoOfARouteNetGivesBackAPartlyRoutedConnectionsVirtualEnd)
 {
     GetRouterSetup()->PreRouter = 1;
     TConnection* C = N1->ConnectionList;
@@ -352,7 +353,7 @@ TEST_F(SharedViaUnrouteTest, UndoOfARouteNetGivesBackAPartlyRoutedConnectionsVir
 
 // The pre-router links a net's lone pads afresh, reusing its connection and making one it lacks; Undo of
 // the route gives the net back the one connection it had, Redo the links.
-TEST_F(SharedViaUnrouteTest, UndoOfARouteNetGivesBackTheConnectionsThePreRouterLinkedAfresh)
+TEST_F(ExactRouteUndoTest, UndoOfARouteNetGivesBackTheConnectionsThePreRouterLinkedAfresh)
 {
     GetRouterSetup()->PreRouter = 1;
     TPad* Third = Pad(U1, 2);
@@ -367,6 +368,28 @@ TEST_F(SharedViaUnrouteTest, UndoOfARouteNetGivesBackTheConnectionsThePreRouterL
     RunPicking(RouteNetCommand, { { 2000, 1000 } });
     ASSERT_EQ(CountList(N1->ConnectionList), 2);
     const std::string After = BoardState();
+    Undo();
+    EXPECT_EQ(BoardState(), Before);
+    Redo();
+    EXPECT_EQ(BoardState(), After);
+}
+
+// The pre-router gives the net's copper the net it touches: a loose track of the net loses it, a track of
+// no net on one of its pads takes it; Undo of the route gives each its net back, Redo the new one.
+TEST_F(ExactRouteUndoTest, UndoOfARouteNetGivesBackTheNetsThePreRouterGaveTheCopper)
+{
+    GetRouterSetup()->PreRouter = 1;
+    SetCurrentNet(N1);
+    CreateRouterTrack(MilToUnits(1200), MilToUnits(1600), MilToUnits(1400), MilToUnits(1600), TopLayer);
+    SetCurrentNet(nullptr);
+    CreateRouterTrack(MilToUnits(2000), MilToUnits(1000), MilToUnits(2000), MilToUnits(800), TopLayer);
+    const std::string Before = BoardState();
+
+    RunPicking(RouteNetCommand, { { 2000, 1000 } });
+    ASSERT_TRUE(Routed(N1));
+    const std::string After = BoardState();
+    EXPECT_NE(After.find("track 1 12000000,16000000 14000000,16000000 w100000 - -"), std::string::npos) << After;
+    EXPECT_NE(After.find("track 1 20000000,8000000 20000000,10000000 w100000 N1"), std::string::npos) << After;
     Undo();
     EXPECT_EQ(BoardState(), Before);
     Redo();
