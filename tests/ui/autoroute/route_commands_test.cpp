@@ -1,10 +1,13 @@
 // The Route menu through the frame: each command chooses its scope from what is clicked, routes it as
-// one undo step, and the Un-Route and Optimize commands take copper off and rebuild the ratsnest.
+// one undo step, and the Un-Route and Optimize commands take copper off and rebuild the ratsnest. Undo
+// and Redo of un-routes around a shared via and of a route through the pre-router give the board back
+// exactly.
 #include "tests/ui/autoroute/route_frame_fixture.h"
 
 #include "ui/autoroute/route_commands.h"
 
 #include "model/primitive_fields.h"
+#include "model/session_settings.h"
 #include "resources/command_ids.h"
 
 #include <algorithm>
@@ -280,8 +283,11 @@ protected:
 TEST_F(ExactRouteUndoTest, UnroutesAroundASharedViaUndoAndRedoExactly)
 {
     // Erasing paints the background over whatever lies beneath unless the window repaints what changed.
-    const std::uint8_t CleanRedraw = SessionSettings->CleanRedraw;
-    SessionSettings->CleanRedraw = 1;
+    struct TCleanRedraw {
+        std::uint8_t Was = SessionSettings->CleanRedraw;
+        TCleanRedraw() { SessionSettings->CleanRedraw = 1; }
+        ~TCleanRedraw() { SessionSettings->CleanRedraw = Was; }
+    } const CleanRedraw;
     // On each connection's top track.
     const TSpot OnFirst { 1250, 2500 }, OnSecond { 1750, 2500 };
     struct TCase {
@@ -326,7 +332,6 @@ TEST_F(ExactRouteUndoTest, UnroutesAroundASharedViaUndoAndRedoExactly)
             Undo();
         ASSERT_EQ(BoardState(), States.front());
     }
-    SessionSettings->CleanRedraw = CleanRedraw;
 }
 
 // A scoped route with the pre-router on takes the virtual end of a partly routed connection off; Undo gives
