@@ -14,6 +14,7 @@
 #include "netlist/status_walks.h"
 #include "services/services.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -94,27 +95,52 @@ public:
         } else {
             Net->ConnectionList = Made;
         }
+        MadeHere.push_back(Made);
         return Made;
+    }
+    // A recorded run records the new ends of a connection handed out, and a connection made here once
+    // it has its ends: the replay files a connection by its first end's net.
+    void SetEnds(TConnection* C, TNode* Node1, TNode* Node2)
+    {
+        const bool New = std::find(MadeHere.begin(), MadeHere.end(), C) != MadeHere.end();
+        if (UndoRecording && !New) {
+            RecordEndNodeChange(uo_Connection, C, Node1, C->Node1, true);
+            RecordEndNodeChange(uo_Connection, C, Node2, C->Node2, false);
+        }
+        C->Node1 = Node1;
+        C->Node2 = Node2;
+        if (UndoRecording && New)
+            RecordInsertion(uo_Connection, C);
     }
 
 private:
     TNet* Net;
     TConnection* Next;
+    std::vector<TConnection*> MadeHere;
 };
+
+// A recorded run keeps what it forgets for Undo.
+template <class T>
+void ForgetRouteConnection(TUndoObjectKind Kind, T* P)
+{
+    if (UndoRecording)
+        RecordRouteConnectionChange(Kind, P, nullptr, P->RouteConnection);
+    P->RouteConnection = nullptr;
+}
 
 void ForgetNetRouteConnections(TNet* Net)
 {
     const auto Track = [Net](TTrack* T) {
         if (T->Net == Net && !T->Polygon)
-            T->RouteConnection = nullptr;
+            ForgetRouteConnection(uo_Track, T);
     };
     const auto Arc = [Net](TArc* A) {
         if (A->Net == Net && !A->Polygon)
-            A->RouteConnection = nullptr;
+            ForgetRouteConnection(uo_Arc, A);
     };
     const auto Via = [Net](TVia* V) {
         if (V->Net == Net)
-            V->RouteConnection = nullptr;
+            ForgetRouteConnection(uo_Via, V);
     };
     ForEachTrack(Track);
     ForEachComponentTrack(Track);
@@ -134,8 +160,7 @@ void ChainIslandConnections(TNet* Net, TConnectionFeed& Feed)
             if (!C)
                 return;
             HideLine(C);
-            C->Node1 = I->Nodes[K];
-            C->Node2 = I->Nodes[K + 1];
+            Feed.SetEnds(C, I->Nodes[K], I->Nodes[K + 1]);
             MarkConnectionRoutedWithUndo(C, static_cast<TRoutedBy>(rp_None));
         }
     }
@@ -180,8 +205,7 @@ void LinkIslands(TNet* Net, TConnectionFeed& Feed)
         }
         if (Near) {
             if (TConnection* C = Feed.Take()) {
-                C->Node1 = Near;
-                C->Node2 = Far;
+                Feed.SetEnds(C, Near, Far);
                 MarkConnectionUnroutedWithUndo(C);
                 ShowLine(C);
             }
@@ -253,14 +277,18 @@ std::int32_t HalfManhattanDistance(TCoord X1, TCoord Y1, TCoord X2, TCoord Y2)
 void ClearCopperNets()
 {
     TNet* Scope = RouteRunState.RouteScopeNet;
-    const auto Clear = [Scope](TPrimitive* P) {
-        if (!Scope || P->Net == Scope)
-            P->Net = nullptr;
+    // A recorded run keeps the nets for Undo; the trace records the nets it gives.
+    const auto Clear = [Scope](TUndoObjectKind Kind, TPrimitive* P) {
+        if (Scope && P->Net != Scope)
+            return;
+        if (UndoRecording)
+            RecordNetChange(Kind, P, nullptr, P->Net);
+        P->Net = nullptr;
     };
-    const auto Track = [&](TTrack* T) { Clear(T); };
-    const auto Arc = [&](TArc* A) { Clear(A); };
-    const auto Fill = [&](TFill* F) { Clear(F); };
-    const auto Via = [&](TVia* V) { Clear(V); };
+    const auto Track = [&](TTrack* T) { Clear(uo_Track, T); };
+    const auto Arc = [&](TArc* A) { Clear(uo_Arc, A); };
+    const auto Fill = [&](TFill* F) { Clear(uo_Fill, F); };
+    const auto Via = [&](TVia* V) { Clear(uo_Via, V); };
     ForEachTrack(Track);
     ForEachComponentTrack(Track);
     ForEachArc(Arc);
@@ -277,8 +305,12 @@ void PreRouteNet(TNet* Net)
     if (!Net || (S.RouteScopeNet && S.RouteScopeNet != Net))
         return;
     ZeroClearanceRules();
+    // A recorded run keeps the ends for Undo, as the maze's rip-up does.
     for (TConnection* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
-        RemoveVirtualConnectionEnds(C);
+        if (UndoRecording)
+            RemoveVirtualConnectionEndsWithUndo(C);
+        else
+            RemoveVirtualConnectionEnds(C);
     for (TNode* N = Net->NodeList; N;) {
         TNode* Following = static_cast<TNode*>(N->Next);
         if (IsPadVirtual(N->Pad))

@@ -788,11 +788,16 @@ void ReindexTracks()
         T = Next;
     }
     B.GatheredTracks = nullptr;
-    // A track no list takes any more is off the board: the open group keeps it for Undo, and with no
-    // journal nothing else holds it.
-    for (TTrack* T : Refused)
-        if (!RecordDeletion(uo_Track, T) && !B.UndoList && !B.RedoList)
-            FreeTrack(T);
+    // A track no list takes any more is off the board: the open group keeps it for Undo. With no group
+    // open nothing can bring it back, so it is freed; a redo journal naming it could only replay its
+    // steps onto freed memory, and goes first.
+    for (TTrack* T : Refused) {
+        if (RecordDeletion(uo_Track, T) || B.UndoList)
+            continue;
+        if (UndoGroupsReferTo(B.RedoList, { T }))
+            ClearRedoList();
+        FreeTrack(T);
+    }
 }
 
 void ReindexVias()

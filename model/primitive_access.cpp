@@ -5,6 +5,7 @@
 #include "model/containers.h"
 #include "model/factory.h"
 #include "model/model_hooks.h"
+#include "model/undo_journal.h"
 #include "services/rounding.h"
 
 #include <algorithm>
@@ -803,8 +804,9 @@ void MarkConnectionUnrouted(TConnection* C)
 
 namespace {
 
-void RemoveVirtualEnd(TNode*& End)
+void RemoveVirtualEnd(TConnection* C, bool First)
 {
+    TNode*& End = First ? C->Node1 : C->Node2;
     TNode* Node = End;
     if (!Node || !IsPadVirtual(Node->Pad))
         return;
@@ -813,12 +815,7 @@ void RemoveVirtualEnd(TNode*& End)
     UnlinkNodeQuietly(Node);
     UnlinkPad(Virtual);
     End = Virtual->VirtualNode;
-    // While the board keeps a journal it may name the pair (the recording form has just given them to the
-    // open group); with none, nothing refers to them any more.
-    if (CurrentBoard && !CurrentBoard->UndoList && !CurrentBoard->RedoList) {
-        FreeNode(Node);
-        FreePad(Virtual);
-    }
+    SettleUnrecordedConnectionEnd(C, Node, Virtual, First);
 }
 
 } // namespace
@@ -827,6 +824,6 @@ void RemoveVirtualConnectionEnds(TConnection* C)
 {
     if (!C)
         return;
-    RemoveVirtualEnd(C->Node1);
-    RemoveVirtualEnd(C->Node2);
+    RemoveVirtualEnd(C, true);
+    RemoveVirtualEnd(C, false);
 }

@@ -392,5 +392,6 @@ inline void SetConnectionDensity(TConnection* C, std::int32_t Density)
         C->Density = static_cast<std::int16_t>(static_cast<std::uint16_t>(Density));
 }
 // Unlinks virtual end pads and their nodes (without ECO logging) and points the ends back at the nodes
-// the virtual pads stood for.
+// the virtual pads stood for. Nothing is recorded: the pairs are freed, or given to the journal when it
+// names them (SettleUnrecordedConnectionEnd).
 void RemoveVirtualConnectionEnds(TConnection* C);

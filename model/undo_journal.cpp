@@ -6,11 +6,13 @@
 #include "model/edit_transform.h"
 #include "model/factory.h"
 #include "model/model_hooks.h"
+#include "model/placement_snapshot.h"
 #include "model/primitive_access.h"
 #include "model/status_word.h"
 #include "model/track_window_index.h"
 #include "services/services.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -353,6 +355,33 @@ TUndoChangeKind OppositeUndoChangeKind(TUndoChangeKind Kind)
     default:
         return Kind;
     }
+}
+
+bool UndoGroupsReferTo(const TUndoGroup* Head, std::initializer_list<const TRecordLinks*> Records)
+{
+    const auto Named
+        = [&Records](const void* R) { return R && std::find(Records.begin(), Records.end(), R) != Records.end(); };
+    const auto InPlacement = [&Named](const std::shared_ptr<const TPlacementSnapshot>& P) {
+        return P && std::any_of(P->Objects.begin(), P->Objects.end(), [&Named](const TPlacementSnapshot::TObject& O) {
+            return Named(O.Obj);
+        });
+    };
+    for (const TUndoGroup* G = Head; G; G = G->Next) {
+        if (!G->Changes)
+            continue;
+        for (const TUndoChange& C : G->Changes->Changes) {
+            if (Named(C.Obj) || Named(C.NewRef) || Named(C.OldRef))
+                return true;
+            if (!C.Payload)
+                continue;
+            const TUndoPayload& P = *C.Payload;
+            const TConnectionEndLink& L = P.EndLink;
+            if (Named(L.Conn) || Named(L.Node) || Named(L.Pad) || InPlacement(P.PlacedBefore)
+                || InPlacement(P.PlacedAfter) || (P.PolygonState && Named(P.PolygonState->Net)))
+                return true;
+        }
+    }
+    return false;
 }
 
 void BeginUndoGroup(const std::string& Name)
@@ -960,11 +989,35 @@ void RemoveVirtualConnectionEndsWithUndo(TConnection* Conn)
 {
     if (!Conn)
         return;
-    if (Conn->Node1 && IsPadVirtual(Conn->Node1->Pad))
-        RemoveConnectionEndWithUndo(Conn, Conn->Node1, Conn->Node1->Pad, true);
-    if (Conn->Node2 && IsPadVirtual(Conn->Node2->Pad))
-        RemoveConnectionEndWithUndo(Conn, Conn->Node2, Conn->Node2->Pad, false);
+    // With no group open nothing can be recorded; the plain form then settles the ends.
+    if (CurrentBoard && CurrentBoard->UndoList)
+        for (const bool First : { true, false }) {
+            TNode*& End = First ? Conn->Node1 : Conn->Node2;
+            if (!End || !IsPadVirtual(End->Pad))
+                continue;
+            TPad* Virtual = End->Pad;
+            RemoveConnectionEndWithUndo(Conn, End, Virtual, First);
+            End = Virtual->VirtualNode;
+        }
     RemoveVirtualConnectionEnds(Conn);
+}
+
+void SettleUnrecordedConnectionEnd(TConnection* Conn, TNode* Node, TPad* Pad, bool FirstEnd)
+{
+    if (!CurrentBoard || !Node || !Pad)
+        return;
+    TBoard& B = *CurrentBoard;
+    if (UndoGroupsReferTo(B.UndoList, { Node, Pad })) {
+        // An earlier step brings them back or takes them off again; this deletion keeps that replay sound.
+        AppendEndLink(uc_Deleted, Conn, Node, Pad, FirstEnd);
+        RecordDeletion(uo_Pad, Pad);
+        RecordDeletion(uo_Node, Node);
+        return;
+    }
+    if (UndoGroupsReferTo(B.RedoList, { Node, Pad }))
+        ClearRedoList();
+    FreeNode(Node);
+    FreePad(Pad);
 }
 
 void MarkConnectionRoutedWithUndo(TConnection* Conn, TRoutedBy RoutedBy)

@@ -19,6 +19,7 @@
 #include "model/primitives.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,9 @@ std::size_t UndoListLength(const TUndoGroup* Head);
 void FreeUndoGroups(TUndoGroup* Head);
 // The opposite kind of an insertion, deletion, selection or marker change; any other kind itself.
 TUndoChangeKind OppositeUndoChangeKind(TUndoChangeKind Kind);
+// Whether a change of the chain names one of Records: as its object, a reference, an end link or a
+// placement.
+bool UndoGroupsReferTo(const TUndoGroup* Head, std::initializer_list<const TRecordLinks*> Records);
 
 // Recording. Kind is the object kind; New and Old the field's values after and before the change.
 // Each answers whether a change was appended.
@@ -310,6 +314,11 @@ inline bool RecordConnectionEndLinkInsertion(TConnection* Conn, TNode* Node, TPa
 }
 void RemoveConnectionEndWithUndo(TConnection* Conn, TNode* Node, TPad* Pad, bool FirstEnd);
 void RemoveVirtualConnectionEndsWithUndo(TConnection* Conn);
+// A virtual end's node and pad, just taken off the board with nothing recorded. Freed when no journal
+// names them; when the undo journal does, their deletion goes into its open group (which then owns
+// them); when only the redo journal does, its steps could no longer be replayed over the board, so it
+// goes first.
+void SettleUnrecordedConnectionEnd(TConnection* Conn, TNode* Node, TPad* Pad, bool FirstEnd);
 void MarkConnectionRoutedWithUndo(TConnection* Conn, TRoutedBy RoutedBy);
 void MarkConnectionUnroutedWithUndo(TConnection* Conn);
 

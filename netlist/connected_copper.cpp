@@ -11,6 +11,7 @@
 #include "model/primitive_access.h"
 #include "model/shape_tests.h"
 #include "model/status_word.h"
+#include "model/undo_journal.h"
 #include "netlist/clearance_kernel.h"
 #include "netlist/clearance_shapes.h"
 #include "netlist/copper_hooks.h"
@@ -320,18 +321,44 @@ void AcceptReached()
         AcceptHook(CurrentLeaf, HookState);
 }
 
+TUndoObjectKind UndoKindOfCopper(int Kind)
+{
+    switch (Kind) {
+    case co_Pad:
+        return uo_Pad;
+    case co_Via:
+        return uo_Via;
+    case co_Fill:
+        return uo_Fill;
+    case co_Arc:
+        return uo_Arc;
+    default:
+        return uo_Track;
+    }
+}
+
+// In a recorded route run (a scoped one) the nets given are recorded, so that Undo gives the old ones back.
 void TakeCurrentNet(int Kind, TPrimitive* P, TConnection** Route)
 {
     if (!AssignNetMode)
         return;
+    const TUndoObjectKind UndoKind = UndoKindOfCopper(Kind);
     if (Kind == co_Pad) {
-        if (!P->Net)
+        if (!P->Net) {
+            if (RecordingSwitch)
+                RecordNetChange(UndoKind, P, CurrentNet, P->Net);
             P->Net = CurrentNet;
+        }
         return;
     }
+    if (RecordingSwitch)
+        RecordNetChange(UndoKind, P, CurrentNet, P->Net);
     P->Net = CurrentNet;
-    if (Route && *Route && GetConnectionNet(*Route) != CurrentNet)
+    if (Route && *Route && GetConnectionNet(*Route) != CurrentNet) {
+        if (RecordingSwitch)
+            RecordRouteConnectionChange(UndoKind, P, nullptr, *Route);
         *Route = nullptr;
+    }
 }
 
 void Mark(int Kind, TPrimitive* P, TConnection** Route = nullptr)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -180,6 +181,41 @@ TEST_F(PreRouterTest, AScopedNetLeavesOtherNetsAlone)
     EXPECT_FALSE(IsConnectionRouted(OutConn));
     EXPECT_EQ(OutTrack->Net, nullptr);
     EXPECT_EQ(OutLoose->Net, Out);
+}
+
+// In a recorded run (a scoped route) the virtual end of a partly routed connection goes into the run's
+// group with its pad and node, so that Undo gives the end back.
+TEST_F(PreRouterTest, ARecordedRunRecordsTheVirtualEndsItTakesOff)
+{
+    TPad* A = PadAt(U, "A", 0, 0, Mil(60));
+    TPad* B = PadAt(U, "B", Mil(600), 0, Mil(60));
+    TNet* N = Net("N");
+    TNode* NA = Node(N, U, A);
+    TConnection* C = Connect(N, NA, Node(N, U, B));
+    Wire(0, 0, 300, 0)->Net = N;
+    MoveConnectionEnd(Mil(300), 0, TopLayer, N, C, true);
+    TNode* VirtualNode = C->Node1;
+    TPad* Virtual = VirtualNode->Pad;
+    ASSERT_TRUE(IsPadVirtual(Virtual));
+    BeginUndoGroup("Route Net");
+    UndoRecording = true;
+    RouteRunState.RouteScopeNet = N;
+
+    PreRouterPass();
+
+    UndoRecording = false;
+    EXPECT_EQ(C->Node1, NA);
+    std::vector<std::pair<TUndoObjectKind, TRecordLinks*>> Deleted;
+    ForEachUndoStepChange(CurrentBoard->UndoList, [&](const TUndoChange& Change, bool) {
+        if (Change.ChangeKind == uc_Deleted)
+            Deleted.emplace_back(Change.ObjectKind,
+                Change.ObjectKind == uo_ConnectionEnd ? static_cast<TConnectionEndLink*>(Change.Obj)->Pad : Change.Obj);
+    });
+    // The walk reads the group as Undo will, newest first.
+    std::reverse(Deleted.begin(), Deleted.end());
+    const std::vector<std::pair<TUndoObjectKind, TRecordLinks*>> Want { { uo_ConnectionEnd, Virtual },
+        { uo_Pad, Virtual }, { uo_Node, VirtualNode } };
+    EXPECT_EQ(Deleted, Want);
 }
 
 } // namespace

@@ -286,6 +286,41 @@ TEST_F(Containers, ReindexDeletesATrackItCanNoLongerFile)
     ClearUndoList();
 }
 
+// As an Undo of the only step leaves the journals: nothing to undo, that step to redo.
+void MoveUndoneStepToRedo()
+{
+    TBoard& B = *CurrentBoard;
+    B.RedoList = B.UndoList;
+    B.UndoList = nullptr;
+    B.RedoList->Inverted = true;
+}
+
+// With nothing to undo, no group can take a track the re-index drops: it is freed (the sanitizers see a
+// leak otherwise). A redo journal that names it goes first, as its steps would act on a freed track;
+// one that does not stays.
+TEST_F(Containers, ReindexFreesATrackItCanNoLongerFileWhenOnlyRedoIsLeft)
+{
+    for (const bool RedoNamesIt : { false, true }) {
+        SCOPED_TRACE(RedoNamesIt ? "the redo step moves the dropped track" : "the redo step moves another");
+        ASSERT_NE(OpenBoard(), nullptr);
+        TTrack* Kept = AddTrackFromTemplate(0, 0, 10, 0);
+        TTrack* Gone = AddTrackFromTemplate(0, 100, 10, 100);
+        BeginUndoGroup("Move Track");
+        TTrack* Moved = RedoNamesIt ? Gone : Kept;
+        ASSERT_TRUE(RecordMove(uo_Track, Moved, Moved->X1 + 5, Moved->X1, Moved->Y1, Moved->Y1));
+        MoveUndoneStepToRedo();
+
+        Gone->X2 = Gone->X1;
+        ReindexTracksAndVias();
+
+        std::vector<TTrack*> Left;
+        ForEachTrack([&](TTrack* T) { Left.push_back(T); });
+        EXPECT_EQ(Left, std::vector<TTrack*> { Kept });
+        EXPECT_TRUE(IsUndoListEmpty());
+        EXPECT_EQ(IsRedoListEmpty(), RedoNamesIt);
+    }
+}
+
 TEST_F(Containers, ComponentAndNetWalks)
 {
     ASSERT_NE(OpenBoard(), nullptr);

@@ -381,6 +381,72 @@ TEST_F(UndoJournal, VirtualEndsTakenOffWithNoJournalAreFreed)
     EXPECT_EQ(Real->Next, nullptr);
 }
 
+// A virtual end taken off with nothing recorded (a route run with recording off) is freed when no journal
+// names it (the sanitizers see a leak otherwise), goes into the open group when an undo step names it, so
+// that the step's replay stays sound, and takes a redo journal naming it along when nothing else can.
+TEST_F(UndoJournal, VirtualEndsTakenOffUnrecordedAreFreedOrKeptByTheJournalThatNamesThem)
+{
+    enum class TNamedBy { Nothing, Undo, Redo };
+    for (const TNamedBy NamedBy : { TNamedBy::Nothing, TNamedBy::Undo, TNamedBy::Redo }) {
+        SCOPED_TRACE(static_cast<int>(NamedBy));
+        ASSERT_NE(OpenBoard(), nullptr);
+        TNet* N = AddNet();
+        TPad R;
+        R.Net = N, R.Layer = TopLayer;
+        TPad* Real = AddPad(R);
+        TNode* Node = AddNodeToList(N->NodeList);
+        Node->Pad = Real;
+        TNode* Other = AddNodeToList(N->NodeList);
+        Other->Pad = Real;
+        TConnection* Conn = AddConnectionToList(N->ConnectionList);
+        Conn->Node1 = Node, Conn->Node2 = Other;
+        BeginUndoGroup("Place Tracks");
+        MoveConnectionEnd(500, 500, TopLayer, N, Conn, true);
+        TNode* VirtualNode = Conn->Node1;
+        TPad* Virtual = VirtualNode->Pad;
+        ASSERT_TRUE(IsPadVirtual(Virtual));
+        if (NamedBy == TNamedBy::Undo) {
+            RecordInsertion(uo_Pad, Virtual);
+            RecordInsertion(uo_Node, VirtualNode);
+            RecordConnectionEndLinkInsertion(Conn, VirtualNode, Virtual, true);
+        } else {
+            RecordMove(uo_Pad, NamedBy == TNamedBy::Redo ? Virtual : Real, 1, 0, 0, 0);
+            if (NamedBy == TNamedBy::Redo) {
+                CurrentBoard->RedoList = CurrentBoard->UndoList;
+                CurrentBoard->UndoList = nullptr;
+                CurrentBoard->RedoList->Inverted = true;
+            }
+        }
+        const std::size_t Before = UndoGroupChangeCount(CurrentBoard->UndoList);
+
+        MarkConnectionRouted(Conn, 0);
+
+        EXPECT_EQ(Conn->Node1, Node);
+        EXPECT_EQ(GetBoardPadList(TopLayer), Real);
+        EXPECT_EQ(Real->Next, nullptr);
+        EXPECT_EQ(CountList(N->NodeList), 2);
+        switch (NamedBy) {
+        case TNamedBy::Nothing:
+            EXPECT_EQ(UndoGroupChangeCount(CurrentBoard->UndoList), Before);
+            break;
+        case TNamedBy::Undo: {
+            const auto& Changes = CurrentBoard->UndoList->Changes->Changes;
+            ASSERT_EQ(Changes.size(), Before + 3);
+            EXPECT_EQ(Changes[Before].ObjectKind, uo_ConnectionEnd);
+            EXPECT_EQ(Changes[Before].ChangeKind, uc_Deleted);
+            EXPECT_EQ(Changes[Before + 1].Obj, Virtual);
+            EXPECT_EQ(Changes[Before + 1].ChangeKind, uc_Deleted);
+            EXPECT_EQ(Changes[Before + 2].Obj, VirtualNode);
+            EXPECT_EQ(Changes[Before + 2].ChangeKind, uc_Deleted);
+            break;
+        }
+        case TNamedBy::Redo:
+            EXPECT_TRUE(IsRedoListEmpty());
+            break;
+        }
+    }
+}
+
 TEST_F(UndoJournal, GoingBackAStepTakesItsTrackOffTheBoardIntoTheJournal)
 {
     TBackStep* Stack = nullptr;

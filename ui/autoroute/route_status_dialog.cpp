@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/confirmations.h"
 #include "services/services.h"
 #include "uikit/frame_access.h"
@@ -18,9 +19,10 @@ HWindow RouteStatusHandle = 0;
 
 namespace {
 
-constexpr int TotalText = 101, RoutedText = 102, FailedText = 103;
-constexpr int ArcsText = 201, TracksText = 202, ViasText = 203;
-constexpr int PassText = 301, ElapsedText = 302;
+namespace Ids = Dlg::RouteStatus;
+constexpr int TotalText = Ids::Total, RoutedText = Ids::RoutedThisPass, FailedText = Ids::FailedThisPass;
+constexpr int ArcsText = Ids::Arcs, TracksText = Ids::Tracks, ViasText = Ids::Vias;
+constexpr int PassText = Ids::RouterPass, ElapsedText = Ids::ElapsedTime;
 constexpr unsigned RefreshTimer = 0, RefreshMs = 1000;
 
 void SetIfChanged(HWindow D, int Id, const std::string& Text)

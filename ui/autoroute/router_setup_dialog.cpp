@@ -6,6 +6,7 @@
 #include "model/settings_records.h"
 #include "platform/controls.h"
 #include "platform/window.h"
+#include "resources/dialog_ids.h"
 #include "services/texts.h"
 #include "uikit/dialog_controls.h"
 #include "uikit/frame_access.h"
@@ -15,17 +16,21 @@
 
 namespace {
 
-constexpr int ShapeBasedButton = 3;
-constexpr int FirstDirectionCombo = 101, LastDirectionCombo = 116;
-constexpr int HuggingBeforeCombo = 120, HuggingAfterCombo = 121, ViaModeCombo = 122;
-constexpr int FirstPassCheck = 201;
-constexpr int SmoothAnyCheck = 210, FixedRadiusCheck = 211, UseArcsCheck = 212;
-constexpr int MazePassesEdit = 302, SmoothPassesEdit = 303;
-constexpr int FirstHuggingRadio = 401, LastHuggingRadio = 406;
-constexpr int GridEdit = 407, TrackWidthEdit = 408, ViaSizeEdit = 409, ViaHoleEdit = 410, MiterRadiusEdit = 411;
-constexpr int BlindBuriedCheck = 420;
+namespace Ids = Dlg::SetupRouter;
+constexpr int ShapeBasedButton = Ids::ShapeBased;
+constexpr int FirstDirectionCombo = Ids::TopLayer, LastDirectionCombo = Ids::BottomLayer;
+constexpr int HuggingBeforeCombo = Ids::Before100, HuggingAfterCombo = Ids::After100, ViaModeCombo = Ids::Vias;
+constexpr int FirstPassCheck = Ids::PreRouter;
+constexpr int SmoothAnyCheck = Ids::SmoothAny, FixedRadiusCheck = Ids::FixedRadius, UseArcsCheck = Ids::UseArcs;
+constexpr int MazePassesEdit = Ids::Edit302, SmoothPassesEdit = Ids::Edit303;
+constexpr int FirstHuggingRadio = Ids::NoHugging, LastHuggingRadio = Ids::Spreading406;
+constexpr int GridEdit = Ids::RoutingGrid, TrackWidthEdit = Ids::TrackWidth, ViaSizeEdit = Ids::ViaSize,
+              ViaHoleEdit = Ids::ViaHole, MiterRadiusEdit = Ids::Radius;
+constexpr int BlindBuriedCheck = Ids::BlindBuriedVias;
+// The loops below walk the layer combos and the pass checks as runs of ids.
+static_assert(LastDirectionCombo - FirstDirectionCombo == 15 && Ids::SMDFanOut - FirstPassCheck == 8);
 
-// The nine pass switches of checks 201 .. 209, in their order.
+// The nine pass switches of the pass checks, in their order.
 std::uint8_t TRouterSetup::*const PassSwitches[] = { &TRouterSetup::PreRouter, &TRouterSetup::SmdStringer,
     &TRouterSetup::MemoryPass, &TRouterSetup::LineProbe, &TRouterSetup::MazePass, &TRouterSetup::SmoothPass,
     &TRouterSetup::MiterCorners, &TRouterSetup::AddArcs, &TRouterSetup::SmdFanOut };

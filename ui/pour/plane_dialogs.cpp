@@ -7,6 +7,7 @@
 #include "model/settings_records.h"
 #include "platform/controls.h"
 #include "pour/polygon_planes.h"
+#include "resources/dialog_ids.h"
 #include "services/texts.h"
 #include "ui/pour/polygon_commands.h"
 #include "uikit/dialog_controls.h"
@@ -19,9 +20,14 @@ bool PlaneOptionsCancelled = false;
 
 namespace {
 
-constexpr int VerticalCheck = 101, HorizontalCheck = 102, ConnectCheck = 103, DeadCopperCheck = 104;
-constexpr int OctagonsRadio = 105, ArcsRadio = 106, FillsRadio = 107, TracksRadio = 108, SameNetCheck = 109;
-constexpr int SplitPlaneCheck = 110, NetCombo = 172, LayerCombo = 301, GridEdit = 407, WidthEdit = 408;
+namespace Ids = Dlg::SetupBackplane;
+constexpr int VerticalCheck = Ids::Vertical, HorizontalCheck = Ids::Horizontal, ConnectCheck = Ids::ConnectToNet103,
+              DeadCopperCheck = Ids::RemoveDeadCopper;
+constexpr int OctagonsRadio = Ids::Octagons, ArcsRadio = Ids::Arcs, FillsRadio = Ids::Fills, TracksRadio = Ids::Tracks,
+              SameNetCheck = Ids::PourOverSameNet;
+// The net combo carries the "Connect to Net" label; the check beside it is ConnectToNet103.
+constexpr int SplitPlaneCheck = Ids::SplitPlane, NetCombo = Ids::ConnectToNet, LayerCombo = Ids::Layer,
+              GridEdit = Ids::GridSize, WidthEdit = Ids::TrackWidth;
 
 bool Checked(HWindow D, int Id)
 {

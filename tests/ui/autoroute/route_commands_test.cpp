@@ -1,12 +1,19 @@
 // The Route menu through the frame: each command chooses its scope from what is clicked, routes it as
-// one undo step, and the Un-Route and Optimize commands take copper off and rebuild the ratsnest.
+// one undo step, and the Un-Route and Optimize commands take copper off and rebuild the ratsnest. Undo
+// and Redo of un-routes around a shared via and of a route through the pre-router give the board back
+// exactly.
 #include "tests/ui/autoroute/route_frame_fixture.h"
 
 #include "ui/autoroute/route_commands.h"
 
 #include "model/primitive_fields.h"
+#include "model/session_settings.h"
+#include "resources/command_ids.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -169,6 +176,229 @@ TEST_F(RouteCommandsTest, UnrouteCommandsTakeOffWhatIsClicked)
         PostCommand(UnrouteAllCommandNumber);
         Pump();
     }
+}
+
+// The route board with a net S of two routed connections that change layer through one via, which the
+// first owns (A to B and C to D, each a top track to the via and a bottom track on), and the board as text
+// for Undo and Redo to be compared against.
+class ExactRouteUndoTest : public RouteFrameTest {
+protected:
+    void SetUp() override
+    {
+        RouteFrameTest::SetUp();
+        U3 = Part("U3", { { 1000, 2500 }, { 1500, 2800 }, { 2000, 2500 }, { 1500, 2200 } });
+        TNet* Net = AddNet();
+        Net->Name = "S";
+        std::vector<TNode*> Nodes;
+        for (int I = 0; I < 4; ++I) {
+            TPad* P = Pad(U3, I);
+            P->Net = Net;
+            TNode* Node = AddNodeToList(Net->NodeList);
+            Node->Component = U3, Node->Pad = P;
+            Nodes.push_back(Node);
+        }
+        First = Link(Net, Nodes[0], Nodes[1]);
+        Second = Link(Net, Nodes[2], Nodes[3]);
+        RouteTrackWidth = MilToUnits(10);
+        RouteViaSize = MilToUnits(40);
+        const TCoord VX = MilToUnits(1500), VY = MilToUnits(2500);
+        for (TConnection* C : { First, Second }) {
+            SetCurrentConnection(C);
+            if (C == First)
+                CreateRouterVia(VX, VY, TopLayer, BottomLayer);
+            CreateRouterTrack(C->Node1->Pad->X, C->Node1->Pad->Y, VX, VY, TopLayer);
+            CreateRouterTrack(VX, VY, C->Node2->Pad->X, C->Node2->Pad->Y, BottomLayer);
+            SetCurrentConnection(nullptr);
+            MarkConnectionRouted(C, rp_LineProbe);
+        }
+        ForEachConnection([this](TConnection* C) {
+            Names[C] = C == First ? "first" : C == Second ? "second" : GetConnectionNet(C)->Name;
+        });
+        InvalidateRect(View.Window, nullptr, true);
+        Pump();
+    }
+    static TConnection* Link(TNet* Net, TNode* A, TNode* B)
+    {
+        TConnection* C = AddConnectionToList(Net->ConnectionList);
+        C->Node1 = A, C->Node2 = B;
+        C->Flags = cf_Shown;
+        return C;
+    }
+    // The board's copper, connections and virtual ends, one line each, sorted: an undone deletion puts
+    // its record back at the head of its list.
+    std::string BoardState()
+    {
+        std::vector<std::string> Lines;
+        // A connection made since the start is "made".
+        const auto Owner = [this](const TConnection* C) {
+            return !C ? std::string("-") : Names.count(C) ? Names.at(C) : std::string("made");
+        };
+        ForEachTrack([&](TTrack* T) {
+            std::ostringstream Out;
+            Out << "track " << T->Layer << ' ' << T->X1 << ',' << T->Y1 << ' ' << T->X2 << ',' << T->Y2 << " w"
+                << T->Width << ' ' << (T->Net ? T->Net->Name : "-") << ' ' << Owner(T->RouteConnection) << " s"
+                << T->Status;
+            Lines.push_back(Out.str());
+        });
+        ForEachViaAnyLayer([&](TVia* V) {
+            std::ostringstream Out;
+            Out << "via " << V->X << ',' << V->Y << " d" << V->Diameter << " h" << V->HoleSize << " pair"
+                << int(V->LayerPair) << ' ' << (V->Net ? V->Net->Name : "-") << ' ' << Owner(V->RouteConnection) << " s"
+                << V->Status << " placed" << int(V->PlacedMark);
+            Lines.push_back(Out.str());
+        });
+        ForEachPad([&](TPad* P) { Lines.push_back("free pad " + std::to_string(P->X) + ',' + std::to_string(P->Y)); });
+        ForEachNet([&](TNet* N) {
+            Lines.push_back("net " + N->Name + " nodes " + std::to_string(CountList(N->NodeList)));
+            ForEachConnectionInList(
+                [&](TConnection* C) {
+                    std::ostringstream Out;
+                    Out << "connection " << Owner(C) << ' ' << C->Node1->Pad->X << ',' << C->Node1->Pad->Y << ' '
+                        << C->Node2->Pad->X << ',' << C->Node2->Pad->Y << " flags" << int(C->Flags) << " by"
+                        << int(C->RoutedBy);
+                    Lines.push_back(Out.str());
+                },
+                N->ConnectionList);
+        });
+        std::sort(Lines.begin(), Lines.end());
+        std::string All;
+        for (const std::string& L : Lines)
+            All += L + '\n';
+        return All;
+    }
+    void Redo()
+    {
+        PostCommand(Cmd::EditRedo);
+        Pump();
+    }
+
+    TComponent* U3 = nullptr;
+    TConnection* First = nullptr;
+    TConnection* Second = nullptr;
+    std::map<const TConnection*, std::string> Names;
+};
+
+// Un-routing either connection, or both in either order, then Undo back to the start and Redo to the end
+// give back the board, and the window, exactly at every step.
+TEST_F(ExactRouteUndoTest, UnroutesAroundASharedViaUndoAndRedoExactly)
+{
+    // Erasing paints the background over whatever lies beneath unless the window repaints what changed.
+    struct TCleanRedraw {
+        std::uint8_t Was = SessionSettings->CleanRedraw;
+        TCleanRedraw() { SessionSettings->CleanRedraw = 1; }
+        ~TCleanRedraw() { SessionSettings->CleanRedraw = Was; }
+    } const CleanRedraw;
+    // On each connection's top track.
+    const TSpot OnFirst { 1250, 2500 }, OnSecond { 1750, 2500 };
+    struct TCase {
+        const char* Name;
+        std::vector<TSpot> Picks;
+    } const Cases[] = {
+        { "the via's owner, which hands it over", { OnFirst } },
+        { "the other, which leaves it", { OnSecond } },
+        { "the owner, then the heir", { OnFirst, OnSecond } },
+        { "the other, then the owner", { OnSecond, OnFirst } },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<std::string> States { BoardState() };
+        std::vector<std::vector<ColorRef>> Pixels { ClientPixels(View.Window) };
+        for (const TSpot& Pick : C.Picks) {
+            RunPicking(UnrouteConnectionCommandNumber, { Pick });
+            States.push_back(BoardState());
+            Pixels.push_back(ClientPixels(View.Window));
+            ASSERT_NE(States.back(), States[States.size() - 2]) << "the pick un-routed a connection";
+        }
+        int Vias = 0;
+        ForEachViaAnyLayer([&](TVia* V) {
+            ++Vias;
+            EXPECT_EQ(V->RouteConnection, IsConnectionRouted(First) ? First : Second);
+        });
+        EXPECT_EQ(Vias, IsConnectionRouted(First) || IsConnectionRouted(Second) ? 1 : 0);
+        for (int Round = 1; Round <= 2; ++Round) {
+            SCOPED_TRACE(Round);
+            for (std::size_t Step = States.size() - 1; Step > 0; --Step) {
+                Undo();
+                EXPECT_EQ(BoardState(), States[Step - 1]) << "undo back to step " << Step - 1;
+                EXPECT_TRUE(ClientPixels(View.Window) == Pixels[Step - 1]) << "the window at step " << Step - 1;
+            }
+            for (std::size_t Step = 1; Step < States.size(); ++Step) {
+                Redo();
+                EXPECT_EQ(BoardState(), States[Step]) << "redo to step " << Step;
+                EXPECT_TRUE(ClientPixels(View.Window) == Pixels[Step]) << "the window at step " << Step;
+            }
+        }
+        for (std::size_t Step = 1; Step < States.size(); ++Step)
+            Undo();
+        ASSERT_EQ(BoardState(), States.front());
+    }
+}
+
+// A scoped route with the pre-router on takes the virtual end of a partly routed connection off; Undo gives
+// the board back as it was, the end included.
+TEST_F(ExactRouteUndoTest, UndoOfARouteNetGivesBackAPartlyRoutedConnectionsVirtualEnd)
+{
+    GetRouterSetup()->PreRouter = 1;
+    TConnection* C = N1->ConnectionList;
+    SetCurrentConnection(C);
+    CreateRouterTrack(C->Node1->Pad->X, C->Node1->Pad->Y, MilToUnits(1500), C->Node1->Pad->Y, TopLayer);
+    SetCurrentConnection(nullptr);
+    MoveConnectionEnd(MilToUnits(1500), C->Node1->Pad->Y, TopLayer, N1, C, true);
+    ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+    const std::string Before = BoardState();
+
+    RunPicking(RouteNetCommand, { { 2000, 1000 } });
+    ASSERT_TRUE(Routed(N1));
+    const std::string After = BoardState();
+    Undo();
+    EXPECT_EQ(BoardState(), Before);
+    Redo();
+    EXPECT_EQ(BoardState(), After);
+}
+
+// The pre-router links a net's lone pads afresh, reusing its connection and making one it lacks; Undo of
+// the route gives the net back the one connection it had, Redo the links.
+TEST_F(ExactRouteUndoTest, UndoOfARouteNetGivesBackTheConnectionsThePreRouterLinkedAfresh)
+{
+    GetRouterSetup()->PreRouter = 1;
+    TPad* Third = Pad(U1, 2);
+    Third->Net = N1;
+    TNode* Node = AddNodeToList(N1->NodeList);
+    Node->Component = U1, Node->Pad = Third;
+    // The existing connection first named the two ends the pre-router will not link.
+    TConnection* C = N1->ConnectionList;
+    std::swap(C->Node1, C->Node2);
+    const std::string Before = BoardState();
+
+    RunPicking(RouteNetCommand, { { 2000, 1000 } });
+    ASSERT_EQ(CountList(N1->ConnectionList), 2);
+    const std::string After = BoardState();
+    Undo();
+    EXPECT_EQ(BoardState(), Before);
+    Redo();
+    EXPECT_EQ(BoardState(), After);
+}
+
+// The pre-router gives the net's copper the net it touches: a loose track of the net loses it, a track of
+// no net on one of its pads takes it; Undo of the route gives each its net back, Redo the new one.
+TEST_F(ExactRouteUndoTest, UndoOfARouteNetGivesBackTheNetsThePreRouterGaveTheCopper)
+{
+    GetRouterSetup()->PreRouter = 1;
+    SetCurrentNet(N1);
+    CreateRouterTrack(MilToUnits(1200), MilToUnits(1600), MilToUnits(1400), MilToUnits(1600), TopLayer);
+    SetCurrentNet(nullptr);
+    CreateRouterTrack(MilToUnits(2000), MilToUnits(1000), MilToUnits(2000), MilToUnits(800), TopLayer);
+    const std::string Before = BoardState();
+
+    RunPicking(RouteNetCommand, { { 2000, 1000 } });
+    ASSERT_TRUE(Routed(N1));
+    const std::string After = BoardState();
+    EXPECT_NE(After.find("track 1 12000000,16000000 14000000,16000000 w100000 - -"), std::string::npos) << After;
+    EXPECT_NE(After.find("track 1 20000000,8000000 20000000,10000000 w100000 N1"), std::string::npos) << After;
+    Undo();
+    EXPECT_EQ(BoardState(), Before);
+    Redo();
+    EXPECT_EQ(BoardState(), After);
 }
 
 TEST_F(RouteCommandsTest, OptimizeRebuildsTheConnectionsOfTheNamedOrShownNets)
