@@ -372,8 +372,13 @@ bool SwapPinNets(TPad* A, TComponent* CompA, TPad* B, TComponent* CompB)
         return false;
     TNet* NetA = A->Net;
     TNet* NetB = B->Net;
-    TNode* NodeA = FindOrAddNode(NetA, CompA, A);
-    TNode* NodeB = FindOrAddNode(NetB, CompB, B);
+    // The pin's own node, not a virtual end standing for it: that end follows its real node by itself.
+    TNode* NodeA = FindNodeInNet(NetA, A, CompA);
+    if (!NodeA)
+        NodeA = FindOrAddNode(NetA, CompA, A);
+    TNode* NodeB = FindNodeInNet(NetB, B, CompB);
+    if (!NodeB)
+        NodeB = FindOrAddNode(NetB, CompB, B);
     if (NodeA == NodeB)
         return false;
     ForEachSwappedNetConnection(NetA, NetB, [](TConnection* C) { CallRedrawHook(&TRedrawHooks::HideConnection, C); });

@@ -245,6 +245,42 @@ TEST_F(NetEditingCommandsTest, SwapPinsExchangesTheNetsOfTwoPinsAndUndoGivesThem
     EXPECT_EQ(DumpNetlist(), Before);
 }
 
+// A partly routed line from U2-1 ends on a virtual pad standing for U1-1, whose node leads N1's list: the
+// swap moves U1-1's own node, and the virtual end follows it to U2-2.
+TEST_F(NetEditingCommandsTest, SwapPinsOfAPinWithAVirtualEndLeavesEveryNodeInItsPadsNet)
+{
+    TPad V;
+    V.TopShape = ShapeVirtual;
+    V.Layer = MultiLayer, V.X = 16'000'000, V.Y = 14'000'000;
+    TPad* Virtual = AddPad(V);
+    Virtual->Net = N1;
+    TNode* RealU2 = static_cast<TNode*>(N1->NodeList);
+    TNode* RealU1 = static_cast<TNode*>(RealU2->Next);
+    ASSERT_EQ(GetNodeRealPad(RealU1), U1->PadList);
+    SetVirtualPadNode(Virtual, RealU1);
+    TNode* End = AddNodeToList(N1->NodeList);
+    End->Component = U1, End->Pad = Virtual;
+    TConnection* Line = AddConnectionToList(N1->ConnectionList);
+    Line->Node1 = RealU2, Line->Node2 = End, Line->Flags = cf_Shown;
+    ASSERT_EQ(PinOf(Line->Node1), "U2-1");
+    const std::string Before = DumpNetlist();
+
+    RunPicking(516, { { 8'000'000, 10'000'000 }, { 32'000'000, 20'000'000 } });
+
+    const std::string After = DumpNetlist();
+    EXPECT_TRUE(Holds(After, "pad U1-1 N2")) << After;
+    EXPECT_TRUE(Holds(After, "pad U2-2 N1")) << After;
+    EXPECT_EQ(End->Pad, Virtual);
+    EXPECT_EQ(GetNodeRealPad(End), SecondPad(U2));
+    ForEachNet([](TNet* N) {
+        for (TNode* Node = N->NodeList; Node; Node = static_cast<TNode*>(Node->Next))
+            EXPECT_EQ(Node->Pad->Net, N) << N->Name << " " << PinOf(Node);
+    });
+    Undo();
+    EXPECT_EQ(DumpNetlist(), Before);
+    EXPECT_EQ(RealU1->Pad, U1->PadList);
+}
+
 TEST_F(NetEditingCommandsTest, DeleteNodesTakesThePadOutOfItsNetWithItsConnection)
 {
     const std::string Before = DumpNetlist();
