@@ -399,6 +399,15 @@ bool SwapPinNets(TPad* A, TComponent* CompA, TPad* B, TComponent* CompB)
         RecordNodeComponentChange(uo_Node, NodeB, CompA, NodeB->Component);
         NodeB->Component = CompA;
     }
+    // A virtual end names the component of the node it stands for, as a board read back gives it.
+    for (TNet* Net : { NetA, NetB })
+        for (TNode* N = Net ? Net->NodeList : nullptr; N; N = NextOf(N)) {
+            const TNode* Real = IsPadVirtual(N->Pad) ? N->Pad->VirtualNode : nullptr;
+            if (Real && (Real == NodeA || Real == NodeB) && N->Component != Real->Component) {
+                RecordNodeComponentChange(uo_Node, N, Real->Component, N->Component);
+                N->Component = Real->Component;
+            }
+        }
     RecordNetChange(uo_Pad, A, NetB, NetA);
     if (NetA)
         LogEcoDeletePin(A, CompA, NetA);

@@ -78,7 +78,7 @@ TEST_F(NetEditingTest, AVirtualEndAloneLeavesThePinInItsNet)
 }
 
 // The virtual end of U1-1 is met first in its net; the pin's own node must move with the pad, on either side
-// of the swap, or a node is left naming a pad of the other net.
+// of the swap, or a node is left naming a pad of the other net; the end follows it to the other component.
 class SwapPinsTest : public NetEditingTest {
 protected:
     void SwapWithAPinOfAnotherNet(bool PinWithVirtualEndFirst)
@@ -100,6 +100,8 @@ protected:
         EXPECT_EQ(C->Component, U1);
         EXPECT_EQ(End->Pad, Virtual);
         EXPECT_EQ(GetNodeRealPad(End), PadC);
+        // As a board read back gives it: a virtual end names the component of the pin it stands for.
+        EXPECT_EQ(End->Component, U3);
         EXPECT_EQ(NodeCount(), 3);
         for (TNet* Each : { N, M })
             for (TNode* Node = Each->NodeList; Node; Node = static_cast<TNode*>(Node->Next))

@@ -272,6 +272,7 @@ TEST_F(NetEditingCommandsTest, SwapPinsOfAPinWithAVirtualEndLeavesEveryNodeInIts
     EXPECT_TRUE(Holds(After, "pad U2-2 N1")) << After;
     EXPECT_EQ(End->Pad, Virtual);
     EXPECT_EQ(GetNodeRealPad(End), SecondPad(U2));
+    EXPECT_EQ(End->Component, U2);
     ForEachNet([](TNet* N) {
         for (TNode* Node = N->NodeList; Node; Node = static_cast<TNode*>(Node->Next))
             EXPECT_EQ(Node->Pad->Net, N) << N->Name << " " << PinOf(Node);
@@ -279,6 +280,7 @@ TEST_F(NetEditingCommandsTest, SwapPinsOfAPinWithAVirtualEndLeavesEveryNodeInIts
     Undo();
     EXPECT_EQ(DumpNetlist(), Before);
     EXPECT_EQ(RealU1->Pad, U1->PadList);
+    EXPECT_EQ(End->Component, U1);
 }
 
 TEST_F(NetEditingCommandsTest, DeleteNodesTakesThePadOutOfItsNetWithItsConnection)
