@@ -116,6 +116,14 @@ void SetPadNetRecorded(TPad* Pad, TNet* Net)
     Pad->Net = Net;
 }
 
+bool IsNodeListed(const TNet* Net, const TNode* Node)
+{
+    for (const TNode* N = Net->NodeList; N; N = static_cast<const TNode*>(N->Next))
+        if (N == Node)
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::string PinName(const TComponent* Comp, const TPad* Pad)
@@ -164,6 +172,9 @@ void RemoveNodeFromNet(TNode* Node)
     for (TNode* N : Going) {
         if (Net) {
             RemoveNodeConnections(Net, N);
+            // Unrouting a virtual end's line takes the end off, recorded: a second record would link it in twice.
+            if (N != Node && !IsNodeListed(Net, N))
+                continue;
             // Kept by the journal or freed below, the node is off the board: the net's ends must not name it.
             ClearNetEndNodesWithUndo(Net, N);
         }
