@@ -116,6 +116,14 @@ void SetPadNetRecorded(TPad* Pad, TNet* Net)
     Pad->Net = Net;
 }
 
+bool IsNodeListed(const TNet* Net, const TNode* Node)
+{
+    for (const TNode* N = Net->NodeList; N; N = static_cast<const TNode*>(N->Next))
+        if (N == Node)
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::string PinName(const TComponent* Comp, const TPad* Pad)
@@ -164,6 +172,9 @@ void RemoveNodeFromNet(TNode* Node)
     for (TNode* N : Going) {
         if (Net) {
             RemoveNodeConnections(Net, N);
+            // Unrouting a virtual end's line takes the end off, recorded: a second record would link it in twice.
+            if (N != Node && !IsNodeListed(Net, N))
+                continue;
             // Kept by the journal or freed below, the node is off the board: the net's ends must not name it.
             ClearNetEndNodesWithUndo(Net, N);
         }
@@ -372,8 +383,13 @@ bool SwapPinNets(TPad* A, TComponent* CompA, TPad* B, TComponent* CompB)
         return false;
     TNet* NetA = A->Net;
     TNet* NetB = B->Net;
-    TNode* NodeA = FindOrAddNode(NetA, CompA, A);
-    TNode* NodeB = FindOrAddNode(NetB, CompB, B);
+    // The pin's own node, not a virtual end standing for it: that end follows its real node by itself.
+    TNode* NodeA = FindNodeInNet(NetA, A, CompA);
+    if (!NodeA)
+        NodeA = FindOrAddNode(NetA, CompA, A);
+    TNode* NodeB = FindNodeInNet(NetB, B, CompB);
+    if (!NodeB)
+        NodeB = FindOrAddNode(NetB, CompB, B);
     if (NodeA == NodeB)
         return false;
     ForEachSwappedNetConnection(NetA, NetB, [](TConnection* C) { CallRedrawHook(&TRedrawHooks::HideConnection, C); });
@@ -394,6 +410,15 @@ bool SwapPinNets(TPad* A, TComponent* CompA, TPad* B, TComponent* CompB)
         RecordNodeComponentChange(uo_Node, NodeB, CompA, NodeB->Component);
         NodeB->Component = CompA;
     }
+    // A virtual end names the component of the node it stands for, as a board read back gives it.
+    for (TNet* Net : { NetA, NetB })
+        for (TNode* N = Net ? Net->NodeList : nullptr; N; N = NextOf(N)) {
+            const TNode* Real = IsPadVirtual(N->Pad) ? N->Pad->VirtualNode : nullptr;
+            if (Real && (Real == NodeA || Real == NodeB) && N->Component != Real->Component) {
+                RecordNodeComponentChange(uo_Node, N, Real->Component, N->Component);
+                N->Component = Real->Component;
+            }
+        }
     RecordNetChange(uo_Pad, A, NetB, NetA);
     if (NetA)
         LogEcoDeletePin(A, CompA, NetA);

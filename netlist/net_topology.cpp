@@ -155,6 +155,31 @@ void FreeUnowned()
     UnownedPads.clear();
 }
 
+// The journal keeps these connections, but they are off the board: copper of a partly routed one lets go
+// of it, recorded, or a save would write the number of a connection that is not there.
+void LetCopperGoOfKept(const std::unordered_set<const TConnection*>& Kept)
+{
+    if (Kept.empty())
+        return;
+    auto LetGo = [&](TUndoObjectKind Kind) {
+        return [&Kept, Kind](auto* P) {
+            if (P->RouteConnection && Kept.count(P->RouteConnection)) {
+                RecordRouteConnectionChange(Kind, P, nullptr, P->RouteConnection);
+                P->RouteConnection = nullptr;
+            }
+        };
+    };
+    const bool SavedAbort = AbortRequested;
+    AbortRequested = false;
+    ForEachTrack(LetGo(uo_Track));
+    ForEachArc(LetGo(uo_Arc));
+    ForEachVia(LetGo(uo_Via));
+    ForEachComponentTrack(LetGo(uo_Track));
+    ForEachComponentArc(LetGo(uo_Arc));
+    ForEachComponentVia(LetGo(uo_Via));
+    AbortRequested = SavedAbort;
+}
+
 void ShowNetConnectionsNow(TNet* Net)
 {
     SetNetConnectionsShown(Net);
@@ -182,13 +207,17 @@ void DiscardNetConnections(TNet* Net)
 {
     if (!Net)
         return;
+    std::unordered_set<const TConnection*> Kept;
     for (TConnection* C = Net->ConnectionList; C;) {
         TConnection* Next = static_cast<TConnection*>(C->Next);
-        if (!RecordDeletion(uo_Connection, C))
+        if (RecordDeletion(uo_Connection, C))
+            Kept.insert(C);
+        else
             UnownedConnections.push_back(C);
         C = Next;
     }
     Net->ConnectionList = nullptr;
+    LetCopperGoOfKept(Kept);
     if (!Rebuilding)
         FreeUnowned();
 }

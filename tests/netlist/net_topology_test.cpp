@@ -223,6 +223,36 @@ TEST_F(NetTopology, VirtualEndsGoAndShownConnectionsStayShown)
     EXPECT_THAT(Nodes(Lone), ElementsAre("L"));
 }
 
+// In an undo group the journal keeps the old connection, but it is off the board: the copper lets go of it,
+// recorded, or a save writes the number of a connection that is not there.
+TEST_F(NetTopology, CopperNamingADroppedConnectionLetsGoOfItInTheOpenGroup)
+{
+    TNet* N = NetOf(nt_Shortest, { { "A", 0, 0 }, { "B", 100, 0 }, { "C", 200, 0 } });
+    TConnection* Old = Connect(N, NodeNamed(N, "A"), NodeNamed(N, "B"));
+    MoveConnectionEnd(50, 0, 1, N, Old, false);
+    TTrack T;
+    T.X2 = 50;
+    TTrack* Partial = AddTrack(T);
+    Partial->RouteConnection = Old;
+    TTrack Other;
+    Other.X1 = 100;
+    TTrack* Elsewhere = AddTrack(Other);
+    TNet* M = NetOf(nt_Manual, { { "X", 0, 500 }, { "Y", 100, 500 } });
+    TConnection* Kept = Connect(M, NodeNamed(M, "X"), NodeNamed(M, "Y"));
+    Elsewhere->RouteConnection = Kept;
+    BeginUndoGroup("Rebuild");
+
+    RebuildNetConnections(N);
+
+    EXPECT_EQ(Partial->RouteConnection, nullptr);
+    EXPECT_EQ(Elsewhere->RouteConnection, Kept);
+    int Recorded = 0;
+    for (const TUndoChange& C : GetBoardUndoList()->Changes->Changes)
+        Recorded += C.ChangeKind == uc_RouteConnectionChanged && C.Obj == Partial && C.OldRef == Old && !C.NewRef;
+    EXPECT_EQ(Recorded, 1);
+    ClearUndoList();
+}
+
 TEST_F(NetTopology, BookkeepingMovesWriteNoEcoRecords)
 {
     ModelHooks.LogEcoNetPin = [](TPad*, TComponent*, TNet*) { ++EcoCalls; };

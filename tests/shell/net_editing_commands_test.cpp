@@ -150,6 +150,31 @@ protected:
         return Net;
     }
 
+    // A partly routed line from U2-1 ending on a virtual pad that stands for U1-1; its node leads N1's list.
+    TNode* AddVirtualEndOfU1()
+    {
+        TNode* RealU2 = N1->NodeList;
+        TNode* RealU1 = static_cast<TNode*>(RealU2->Next);
+        EXPECT_EQ(GetNodeRealPad(RealU1), U1->PadList);
+        TPad V;
+        V.TopShape = ShapeVirtual;
+        V.Layer = MultiLayer, V.X = 16'000'000, V.Y = 14'000'000;
+        Virtual = AddPad(V);
+        Virtual->Net = N1;
+        SetVirtualPadNode(Virtual, RealU1);
+        TNode* End = AddNodeToList(N1->NodeList);
+        End->Component = U1, End->Pad = Virtual;
+        TConnection* Line = AddConnectionToList(N1->ConnectionList);
+        Line->Node1 = RealU2, Line->Node2 = End, Line->Flags = cf_Shown;
+        return End;
+    }
+    static bool IsPadOnBoard(const TPad* Pad)
+    {
+        bool Found = false;
+        ForEachPad([&](TPad* P) { Found = Found || P == Pad; });
+        return Found;
+    }
+
     void Click(TCoord X, TCoord Y)
     {
         const int PX = static_cast<int>((X - ViewLow) / Pixel);
@@ -218,6 +243,7 @@ protected:
     TComponent *U1 = nullptr, *U2 = nullptr, *U3 = nullptr;
     TNet *N1 = nullptr, *N2 = nullptr;
     TPad* FreePad = nullptr;
+    TPad* Virtual = nullptr;
 };
 
 TEST_F(NetEditingCommandsTest, EveryCommandIsOnTheMenu)
@@ -243,6 +269,70 @@ TEST_F(NetEditingCommandsTest, SwapPinsExchangesTheNetsOfTwoPinsAndUndoGivesThem
     EXPECT_TRUE(IsBoardModified());
     Undo();
     EXPECT_EQ(DumpNetlist(), Before);
+}
+
+// A partly routed line from U2-1 ends on a virtual pad standing for U1-1, whose node leads N1's list: the
+// swap moves U1-1's own node, and the virtual end follows it to U2-2.
+TEST_F(NetEditingCommandsTest, SwapPinsOfAPinWithAVirtualEndLeavesEveryNodeInItsPadsNet)
+{
+    TNode* RealU1 = static_cast<TNode*>(N1->NodeList->Next);
+    TNode* End = AddVirtualEndOfU1();
+    const std::string Before = DumpNetlist();
+
+    RunPicking(516, { { 8'000'000, 10'000'000 }, { 32'000'000, 20'000'000 } });
+
+    const std::string After = DumpNetlist();
+    EXPECT_TRUE(Holds(After, "pad U1-1 N2")) << After;
+    EXPECT_TRUE(Holds(After, "pad U2-2 N1")) << After;
+    EXPECT_EQ(End->Pad, Virtual);
+    EXPECT_EQ(GetNodeRealPad(End), SecondPad(U2));
+    EXPECT_EQ(End->Component, U2);
+    ForEachNet([](TNet* N) {
+        for (TNode* Node = N->NodeList; Node; Node = static_cast<TNode*>(Node->Next))
+            EXPECT_EQ(Node->Pad->Net, N) << N->Name << " " << PinOf(Node);
+    });
+    Undo();
+    EXPECT_EQ(DumpNetlist(), Before);
+    EXPECT_EQ(RealU1->Pad, U1->PadList);
+    EXPECT_EQ(End->Component, U1);
+}
+
+// Unrouting the line takes its virtual end off already; the pin's removal must not take it off a second
+// time, or Undo links it in twice and Undo of the line's own record leaves it in the net.
+TEST_F(NetEditingCommandsTest, DeleteNodesOfAPinWithAVirtualEndIsUndoneToTheNetAsItWas)
+{
+    TNode* End = AddVirtualEndOfU1();
+    const std::string Before = DumpNetlist();
+    // In any order (Undo puts a node back at the list's head); bounded, since a node linked in twice can
+    // close the list on itself.
+    const auto Nodes = [this] {
+        std::vector<TNode*> Listed;
+        for (TNode* N = N1->NodeList; N && Listed.size() < 10; N = static_cast<TNode*>(N->Next))
+            Listed.push_back(N);
+        std::sort(Listed.begin(), Listed.end());
+        return Listed;
+    };
+    const auto Lists = [&](const TNode* Node) {
+        const std::vector<TNode*> Now = Nodes();
+        return std::find(Now.begin(), Now.end(), Node) != Now.end();
+    };
+    const std::vector<TNode*> Listed = Nodes();
+    ASSERT_EQ(Listed.size(), 3u);
+
+    RunPicking(81, { { 8'000'000, 10'000'000 } });
+    ASSERT_FALSE(Lists(End));
+    EXPECT_TRUE(Holds(DumpNetlist(), "pad U1-1 -"));
+
+    Undo();
+    ASSERT_EQ(Nodes(), Listed);
+    EXPECT_EQ(DumpNetlist(), Before);
+    EXPECT_TRUE(IsPadOnBoard(Virtual));
+    PostCommand(98);
+    Pump();
+    ASSERT_FALSE(Lists(End));
+    EXPECT_TRUE(Holds(DumpNetlist(), "pad U1-1 -"));
+    Undo();
+    EXPECT_EQ(Nodes(), Listed);
 }
 
 TEST_F(NetEditingCommandsTest, DeleteNodesTakesThePadOutOfItsNetWithItsConnection)
