@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -86,6 +87,16 @@ void DeleteRoutedFor(TFunctionRef<bool(TConnection*)> Routed)
         CallRedrawHook(&TRedrawHooks::HideArc, A);
         return true;
     });
+}
+
+// The virtual ends of the connections an unroute then marks unrouted: those take their ends off with the
+// ends' nodes and links, so the free pads deleted before them leave these out. A pad deleted twice in one
+// group would be linked back twice by Undo (its list a cycle) and freed twice with the journal.
+void AddVirtualEnds(const TConnection* C, std::unordered_set<const TPad*>& Ends)
+{
+    for (const TNode* N : { C->Node1, C->Node2 })
+        if (N && IsPadVirtual(N->Pad))
+            Ends.insert(N->Pad);
 }
 
 // The plane's third code: assigned to the plane without a connection.
@@ -170,8 +181,10 @@ void UnrouteNet(TNet* Net)
         CallRedrawHook(&TRedrawHooks::HideVia, V);
         return true;
     });
-    DeletePadsMatching([Net](TPad* P) {
-        if (P->Net != Net || !IsFree(P))
+    std::unordered_set<const TPad*> Ends;
+    ForEachConnectionInList([&](TConnection* C) { AddVirtualEnds(C, Ends); }, Net->ConnectionList);
+    DeletePadsMatching([Net, &Ends](TPad* P) {
+        if (P->Net != Net || !IsFree(P) || Ends.count(P))
             return false;
         CallRedrawHook(&TRedrawHooks::HidePad, P);
         return true;
@@ -224,8 +237,10 @@ void UnrouteAll()
         CallRedrawHook(&TRedrawHooks::HideVia, V);
         return true;
     });
-    DeletePadsMatching([](TPad* P) {
-        if (!P->Net || !IsFree(P))
+    std::unordered_set<const TPad*> Ends;
+    ForEachConnection([&](TConnection* C) { AddVirtualEnds(C, Ends); });
+    DeletePadsMatching([&Ends](TPad* P) {
+        if (!P->Net || !IsFree(P) || Ends.count(P))
             return false;
         CallRedrawHook(&TRedrawHooks::HidePad, P);
         return true;

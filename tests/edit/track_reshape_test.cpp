@@ -5,6 +5,8 @@
 
 #include "edit/track_reshape.h"
 #include "model/status_word.h"
+#include "resources/command_ids.h"
+#include "tests/support/board_invariants.h"
 
 namespace {
 
@@ -364,6 +366,80 @@ TEST_F(UnrouteTest, RedoPutsTheNewEndsBackInTheNet)
     EXPECT_EQ(DumpBoard(), After);
     Undo();
     EXPECT_EQ(Nodes(), 2);
+}
+
+// Un-Route Net and Un-Route All take the free pads of a net, among them the virtual ends an Un-Route Track
+// left, and then the connections' virtual ends: each end goes once, so Undo links it back once (twice made
+// its pad list a cycle) and the journal frees it once.
+TEST_F(UnrouteTest, UnroutingANetTakesTheEndsAnUnrouteTrackLeftOnceAndUndoGivesThemBack)
+{
+    // The connection runs between a component's pins, so that the virtual ends are the only free pads.
+    TComponent Part;
+    Part.RefX = 10'000'000, Part.RefY = 10'000'000, Part.Pattern = "PAT";
+    TComponent* Owner = AddComponent(Part);
+    for (TNode* End : { C->Node1, C->Node2 }) {
+        TPad* Free = End->Pad;
+        UnlinkPad(Free);
+        InsertComponentPad(Free, Owner);
+        End->Component = Owner;
+    }
+    UpdateComponentExtents(Owner);
+    const auto FreePads = [] {
+        int Count = 0;
+        ForEachPad([&](TPad*) { ++Count; });
+        return Count;
+    };
+    const auto Sound = [] { return DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)); };
+    TNode* Node1 = C->Node1;
+    TNode* Node2 = C->Node2;
+    const std::string Unrouted = DumpBoard();
+    Routed(10'000'000, 10'000'000, 18'000'000, 10'000'000);
+    Routed(18'000'000, 10'000'000, 24'000'000, 10'000'000);
+    Routed(24'000'000, 10'000'000, 30'000'000, 10'000'000);
+    C->Flags = cf_Routed;
+    const std::string Before = DumpBoard();
+    for (const bool WholeBoard : { false, true }) {
+        SCOPED_TRACE(WholeBoard ? "Un-Route All" : "Un-Route Net");
+        PostCommand(536);
+        Click(21'000'000, 10'000'000);
+        Cancel();
+        Pump();
+        ASSERT_TRUE(IsPadVirtual(C->Node1->Pad));
+        ASSERT_TRUE(IsPadVirtual(C->Node2->Pad));
+        ASSERT_EQ(FreePads(), 2);
+        const std::string Broken = DumpBoard();
+
+        PostCommand(WholeBoard ? Cmd::AutoUnRouteAll : Cmd::AutoUnRouteNet);
+        if (!WholeBoard) {
+            Click(14'000'000, 10'000'000);
+            Cancel();
+        }
+        Pump();
+        EXPECT_EQ(Tracks().size(), 0u);
+        EXPECT_EQ(C->Node1, Node1);
+        EXPECT_EQ(C->Node2, Node2);
+        EXPECT_EQ(CountList(Net->NodeList), 2);
+        EXPECT_EQ(FreePads(), 0);
+        EXPECT_EQ(Sound(), "");
+        const std::string After = DumpBoard();
+        EXPECT_EQ(After, Unrouted);
+
+        Undo();
+        // A pad linked in twice makes its list endless for the dump.
+        ASSERT_EQ(Sound(), "");
+        EXPECT_EQ(DumpBoard(), Broken);
+        Undo();
+        EXPECT_EQ(DumpBoard(), Before);
+        for (int I = 0; I < 2; ++I) {
+            PostCommand(98);
+            Pump();
+        }
+        EXPECT_EQ(Sound(), "");
+        EXPECT_EQ(DumpBoard(), After);
+        Undo();
+        Undo();
+        ASSERT_EQ(DumpBoard(), Before);
+    }
 }
 
 } // namespace
