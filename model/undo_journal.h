@@ -19,6 +19,7 @@
 #include "model/primitives.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,9 @@ std::size_t UndoListLength(const TUndoGroup* Head);
 void FreeUndoGroups(TUndoGroup* Head);
 // The opposite kind of an insertion, deletion, selection or marker change; any other kind itself.
 TUndoChangeKind OppositeUndoChangeKind(TUndoChangeKind Kind);
+// Visits once, with its kind, every record that either journal holds off the board: one that the next
+// Undo or Redo to reach it puts back on the board.
+void ForEachRecordHeldOffBoard(const std::function<void(TUndoObjectKind, TRecordLinks*)>& Visit);
 
 // Recording. Kind is the object kind; New and Old the field's values after and before the change.
 // Each answers whether a change was appended.
