@@ -359,6 +359,40 @@ void TransformSelection()
         RecordTransform(uo_Selection, nullptr, Before, Before ? CaptureSelectionPlacement() : nullptr);
 }
 
+namespace {
+void TransformHeldRecord(TUndoObjectKind Kind, TRecordLinks* Obj)
+{
+    switch (Kind) {
+    case uo_Track:
+        TransformTrack(static_cast<TTrack*>(Obj));
+        break;
+    case uo_Via:
+        TransformVia(static_cast<TVia*>(Obj));
+        break;
+    case uo_Pad:
+        TransformPad(static_cast<TPad*>(Obj));
+        break;
+    case uo_Arc:
+        TransformArc(static_cast<TArc*>(Obj));
+        break;
+    case uo_Fill:
+        TransformFill(static_cast<TFill*>(Obj));
+        break;
+    case uo_String:
+        TransformString(static_cast<TStringPrim*>(Obj));
+        break;
+    case uo_Component:
+        TransformComponent(static_cast<TComponent*>(Obj));
+        break;
+    case uo_Polygon:
+        TransformPolygon(static_cast<TPolygon*>(Obj));
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
 void TransformBoard()
 {
     if (!CurrentBoard)
@@ -381,6 +415,9 @@ void TransformBoard()
     ForEachComponent(TransformComponent);
     StepProgress();
     ForEachPolygon(TransformPolygon);
+    // Undo puts a record back where the journal holds it, so what the journal holds goes with the board:
+    // a route run that shifts the board onto its grid and back would leave what it took off shifted.
+    ForEachRecordHeldOffBoard(TransformHeldRecord);
     StepProgress();
     ReindexTracksAndVias();
     TBoard& B = *CurrentBoard;

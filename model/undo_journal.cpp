@@ -384,6 +384,18 @@ bool UndoGroupsReferTo(const TUndoGroup* Head, std::initializer_list<const TReco
     return false;
 }
 
+void ForEachRecordHeldOffBoard(const std::function<void(TUndoObjectKind, TRecordLinks*)>& Visit)
+{
+    if (!CurrentBoard)
+        return;
+    THeldRecords Held;
+    CollectLinkStates(CurrentBoard->UndoList, Held, nullptr);
+    CollectLinkStates(CurrentBoard->RedoList, Held, nullptr);
+    for (const auto& [Obj, Record] : Held)
+        if (Record.State == TLinkState::Unlinked)
+            Visit(Record.Kind, Obj);
+}
+
 void BeginUndoGroup(const std::string& Name)
 {
     if (!CurrentBoard)

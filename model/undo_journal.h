@@ -19,6 +19,7 @@
 #include "model/primitives.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -200,6 +201,9 @@ TUndoChangeKind OppositeUndoChangeKind(TUndoChangeKind Kind);
 // Whether a change of the chain names one of Records: as its object, a reference, an end link or a
 // placement.
 bool UndoGroupsReferTo(const TUndoGroup* Head, std::initializer_list<const TRecordLinks*> Records);
+// Visits once, with its kind, every record that either journal holds off the board: one that the next
+// Undo or Redo to reach it puts back on the board.
+void ForEachRecordHeldOffBoard(const std::function<void(TUndoObjectKind, TRecordLinks*)>& Visit);
 
 // Recording. Kind is the object kind; New and Old the field's values after and before the change.
 // Each answers whether a change was appended.

@@ -7,6 +7,7 @@
 #include "model/extents.h"
 #include "model/factory.h"
 #include "model/primitive_access.h"
+#include "model/undo_journal.h"
 #include "services/services.h"
 #include "tests/model/model_fixture.h"
 
@@ -331,6 +332,69 @@ TEST_F(EditTransformTest, AlignmentPutsTheOriginOnTheGridAndRestoreUndoesIt)
         EXPECT_EQ(Via->Y, 4'000'000);
         EXPECT_EQ(GetBoardOriginX(), Case.OriginX);
     }
+}
+
+// A route run shifts the board onto its grid, records what it takes off, and shifts the board back: Undo
+// must find each record it puts back where it lay before the run, whenever the run took it off.
+TEST_F(EditTransformTest, WhatTheJournalHoldsOffTheBoardMovesWithTheBoard)
+{
+    TTrack T;
+    T.X1 = 100'000, T.X2 = 300'000, T.Y1 = T.Y2 = 50'000;
+    TTrack* Early = AddTrack(T);
+    TTrack* Late = AddTrack(T);
+    TVia V;
+    V.X = 700'000, V.Y = 800'000, V.Diameter = 500'000;
+    TVia* Via = AddVia(V);
+    TArc A;
+    A.CenterX = 400'000, A.CenterY = 400'000, A.StartX = 500'000, A.StartY = 400'000;
+    A.EndX = 300'000, A.EndY = 400'000, A.Radius = 100'000, A.StartAngle = 0, A.EndAngle = 180;
+    TArc* Arc = AddArc(A);
+    TComponent* Comp = MakeComponent();
+    // Taken off with the component still on the board.
+    TPad* OwnPad = Comp->PadList;
+    TPad P;
+    P.Layer = TopLayer, P.X = 1'100'000, P.Y = 2'050'000, P.TopXSize = 10, P.Component = Comp;
+    ASSERT_TRUE(InsertComponentPad(NewPad(P), Comp));
+    ASSERT_NE(Comp->PadList, OwnPad);
+    const TTrack EarlyAt = *Early, LateAt = *Late;
+    const TVia ViaAt = *Via;
+    const TArc ArcAt = *Arc;
+    const TPad OwnPadAt = *OwnPad;
+    const TComponent CompAt = *Comp;
+
+    BeginUndoGroup("Route N1");
+    UnlinkTrack(Early);
+    ASSERT_TRUE(RecordDeletion(uo_Track, Early));
+    SetBoardOrigin(123'456, 123'456);
+    double DX = 0, DY = 0;
+    AlignBoardToGrid(200'000, DX, DY);
+    ASSERT_TRUE(DX != 0 && DY != 0);
+    UnlinkTrack(Late);
+    UnlinkVia(Via);
+    UnlinkArc(Arc);
+    UnlinkPad(OwnPad);
+    ASSERT_TRUE(RecordDeletion(uo_Track, Late) && RecordDeletion(uo_Via, Via) && RecordDeletion(uo_Arc, Arc)
+        && RecordDeletion(uo_Pad, OwnPad));
+    // A component taken off whole goes with what it owns.
+    BeginUndoGroup("Delete Component");
+    UnlinkComponent(Comp);
+    ASSERT_TRUE(RecordDeletion(uo_Component, Comp));
+    RestoreBoardAlignment(DX, DY);
+
+    EXPECT_EQ(Early->X1, EarlyAt.X1) << "taken off before the shift";
+    EXPECT_EQ(Early->Y1, EarlyAt.Y1);
+    EXPECT_EQ(Late->X1, LateAt.X1);
+    EXPECT_EQ(Late->Y2, LateAt.Y2);
+    EXPECT_EQ(Via->X, ViaAt.X);
+    EXPECT_EQ(Via->Y, ViaAt.Y);
+    EXPECT_EQ(Arc->CenterX, ArcAt.CenterX);
+    EXPECT_EQ(Arc->EndY, ArcAt.EndY);
+    EXPECT_EQ(OwnPad->X, OwnPadAt.X);
+    EXPECT_EQ(OwnPad->Y, OwnPadAt.Y);
+    EXPECT_EQ(Comp->RefX, CompAt.RefX);
+    EXPECT_EQ(Comp->RefY, CompAt.RefY);
+    EXPECT_EQ(Comp->PadList->X, P.X);
+    EXPECT_EQ(Comp->DesignatorString->Y, 2'300'000);
 }
 
 TEST_F(EditTransformTest, AlignmentRefusesAGridThatIsNoLength)

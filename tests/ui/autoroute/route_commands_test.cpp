@@ -96,6 +96,42 @@ TEST_F(RouteCommandsTest, UndoAndRedoOfARouteGiveBackTheConnectionsFlags)
     }
 }
 
+// The maze works on the board shifted onto the routing grid, and the run shifts it back at its end: copper
+// the run took off comes back on Undo where it lay, not where the shifted board had it.
+TEST_F(RouteCommandsTest, UndoOfAMazeRunPutsTheCopperItTookOffWhereItLay)
+{
+    RouteByHand(N1);
+    TTrack* Laid = nullptr;
+    ForEachTrack([&](TTrack* T) { Laid = T; });
+    ASSERT_NE(Laid, nullptr);
+    const TTrack Before = *Laid;
+    GetRouterSetup()->MazePass = 1;
+    GetRouterSetup()->RoutingGrid = MilToUnits(25);
+    // Stands for a rip-up the maze keeps: N1's copper goes, recorded.
+    RoutePassEngines.MazePass = [](bool) {
+        std::vector<TTrack*> Going;
+        ForEachTrack([&](TTrack* T) {
+            if (T->Net && T->Net->Name == "N1")
+                Going.push_back(T);
+        });
+        for (TTrack* T : Going) {
+            UnlinkTrack(T);
+            RecordDeletion(uo_Track, T);
+        }
+    };
+    RunPicking(RouteNetCommand, { { 1000, 1200 } });
+    ASSERT_TRUE(Routed(N2));
+    ASSERT_EQ(TracksOf(N1), 0);
+
+    Undo();
+    ASSERT_EQ(TracksOf(N1), 1);
+    EXPECT_EQ(Laid->X1, Before.X1);
+    EXPECT_EQ(Laid->Y1, Before.Y1);
+    EXPECT_EQ(Laid->X2, Before.X2);
+    EXPECT_EQ(Laid->Y2, Before.Y2);
+    EXPECT_FALSE(Routed(N2));
+}
+
 TEST_F(RouteCommandsTest, RouteSelectedComponentsRoutesTheirConnectionsAndSelectsThemAgain)
 {
     SelectPrimitive(U2);
