@@ -86,7 +86,9 @@ void KeepListFlagsForUndo(TConnection* List)
 {
     if (!UndoRecording)
         return;
-    ForEachConnectionInList([](TConnection* C) { RecordConnectionFlagsSet(C, C->Flags, C->Flags); }, List);
+    // Every one, an abort pending or not: a run stopped before its passes still ends by recording them all.
+    for (TConnection* C = List; C; C = static_cast<TConnection*>(C->Next))
+        RecordConnectionFlagsSet(C, C->Flags, C->Flags);
 }
 void KeepConnectionFlagsForUndo(TConnection* Conn)
 {
@@ -231,13 +233,11 @@ void RunAutorouterPasses()
     UpdateRouteStatus();
 
     // The sort's keys are the run's scratch, which no undo record holds: each connection gets back its own.
+    // The list walks stop at a pending abort, which the sort does not: the keys are taken by a plain walk.
     std::unordered_map<TConnection*, std::pair<std::int16_t, std::int16_t>> SortKeys;
     if (AnyOn({ Setup.LineProbe, Setup.MazePass, Setup.SmoothPass }) && E.SortRouteConnections) {
-        ForEachConnectionInList(
-            [&](TConnection* C) {
-                SortKeys[C] = { C->RouteKey, C->Density };
-            },
-            GetBoardRouteConnections());
+        for (TConnection* C = GetBoardRouteConnections(); C; C = static_cast<TConnection*>(C->Next))
+            SortKeys[C] = { C->RouteKey, C->Density };
         SetBoardRouteConnections(E.SortRouteConnections(GetBoardRouteConnections()));
     }
 

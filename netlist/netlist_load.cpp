@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 TNetlistLoadCounters NetlistLoadCounters;
 bool NewFormatNetlist = false;
@@ -521,18 +522,25 @@ void ApplyStagedNetlist(const TStagedNetlist& Netlist, const std::string& Netlis
     // Undo groups would name the replaced net, node and connection records.
     ClearUndoList();
     ClearRedoList();
-    // Free virtual pads still name their old nodes; without them nothing names the old records.
-    bool VirtualPadsLeft = false;
-    ForEachPad([&](TPad* P) { VirtualPadsLeft = VirtualPadsLeft || IsPadVirtual(P); });
-    if (!VirtualPadsLeft) {
-        while (OldNets) {
-            TNet* Next = static_cast<TNet*>(OldNets->Next);
-            FreeNetWithContents(OldNets);
-            OldNets = Next;
-        }
-        for (TComponent* C : Loader.Unfreed)
-            FreeComponentWithContents(C);
+    // A free virtual pad ended one of the replaced connections, which the new nets' connections do not take
+    // over: kept, it would stand for an old node that a save writes by a number the next read looks up among
+    // the new net's nodes. It goes with the old records, which then nothing names.
+    std::vector<TPad*> OldEnds;
+    ForEachPad([&](TPad* P) {
+        if (IsPadVirtual(P))
+            OldEnds.push_back(P);
+    });
+    for (TPad* P : OldEnds) {
+        UnlinkPad(P);
+        FreePad(P);
     }
+    while (OldNets) {
+        TNet* Next = static_cast<TNet*>(OldNets->Next);
+        FreeNetWithContents(OldNets);
+        OldNets = Next;
+    }
+    for (TComponent* C : Loader.Unfreed)
+        FreeComponentWithContents(C);
     MarkBoardModified();
     UpdateStatusLine();
     CallRedrawHook(&TRedrawHooks::RefreshBoardWindow);

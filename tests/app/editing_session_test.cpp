@@ -15,6 +15,7 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/input_script.h"
 
+#include "autoroute/route_run.h"
 #include "edit/clipboard.h"
 #include "files/auto_backup.h"
 #include "files/component_library.h"
@@ -34,9 +35,11 @@
 #include "tests/support/board_generator.h"
 #include "tests/support/board_invariants.h"
 #include "tests/support/test_support.h"
+#include "ui/autoroute/route_status_dialog.h"
 #include "ui/pour/polygon_commands.h"
 #include "uikit/command_dispatch.h"
 #include "uikit/file_name_dialog.h"
+#include "uikit/progress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -162,11 +165,14 @@ struct TSessionConfig {
 };
 
 // Cancels whatever modal loop a step left waiting for input that never comes: a dialog gets Cancel,
-// a pick loop a right click and Esc. Its timer only turns while a loop waits.
+// a pick loop a right click and Esc. Its timer only turns while a loop waits. A run that is still working
+// (a route with its status window, an operation with its progress meter) turns the loop too; it is left
+// alone for far longer, so that how busy the machine is never decides where a step ends.
 class TWatchdog : public Window {
 public:
     static constexpr unsigned TickMs = 250;
     static constexpr int PatientTicks = 4;
+    static constexpr int WorkingPatientTicks = 480;
 
     static TWatchdog* Start(HWindow Board)
     {
@@ -195,8 +201,13 @@ private:
     {
         Attr.Style = WS_POPUP;
         Bind(WM_TIMER, [this](Message&) {
-            if (++Ticks < PatientTicks)
+            if (StillWorking()) {
+                Ticks = 0;
+                if (++WorkingTicks < WorkingPatientTicks)
+                    return;
+            } else if (++Ticks < PatientTicks) {
                 return;
+            }
             std::string What = "a pick";
             if (Dialog* D = TInputScript::RunningDialog()) {
                 What = D->TemplateName();
@@ -218,10 +229,38 @@ private:
                 }
         });
     }
+    static bool StillWorking()
+    {
+        const Dialog* D = TInputScript::RunningDialog();
+        const bool Status = RouteStatusHandle && IsRouteRunActive();
+        return (Status || ProgressMeter.Active) && (!D || (Status && D->Handle() == RouteStatusHandle));
+    }
     HWindow BoardWindow;
-    int Ticks = 0;
+    int Ticks = 0, WorkingTicks = 0;
     std::vector<std::string> Cancelled;
 };
+
+// A route stopped part-way as a person stops it: the status window's Cancel clicked at a chosen turn of the
+// run's message pump, which the run turns at fixed points of its work.
+struct TRouteCancel {
+    void (*Pump)() = nullptr;
+    int TurnsLeft = 0;
+    bool Clicked = false;
+};
+TRouteCancel RouteCancel;
+void PumpThenCancel()
+{
+    if (!RouteCancel.Clicked && --RouteCancel.TurnsLeft <= 0 && RouteStatusHandle) {
+        HWindow Button = GetDlgItem(RouteStatusHandle, IDCANCEL);
+        SimulateMouse(Button, WM_LBUTTONDOWN, 4, 4);
+        SimulateMouse(Button, WM_LBUTTONUP, 4, 4);
+        RouteCancel.Clicked = true;
+    }
+    if (RouteCancel.Pump)
+        RouteCancel.Pump();
+    else
+        PollAbort();
+}
 
 // The clicks of a plane's outline, queued when the plane dialog's OK has the outline entry dispatched: input
 // queued while the dialog runs would go to the dialog's loop.
@@ -462,11 +501,28 @@ protected:
             OrderList(Head, PolygonKey, Restore);
         OrderList(
             CurrentBoard->NetList, [](const TNet* N) { return N->Name; }, Restore);
+        // Components stacked on one spot with one designator have equal keys: their nodes and connections
+        // follow the components' order, so that list order (which a route run changes) never shows.
+        std::map<const TComponent*, int> ComponentRank;
+        for (TComponent* C = CurrentBoard->ComponentList; C; C = static_cast<TComponent*>(C->Next))
+            ComponentRank.emplace(C, int(ComponentRank.size()));
+        const auto RankOf = [&](const TNode* N) {
+            const auto It = ComponentRank.find(N && N->Pad ? N->Pad->Component : nullptr);
+            return It == ComponentRank.end() ? -1 : It->second;
+        };
         for (TNet* N = CurrentBoard->NetList; N; N = static_cast<TNet*>(N->Next)) {
-            OrderList(N->NodeList, NodeKey, Restore);
             OrderList(
-                N->ConnectionList, [](const TConnection* C) { return NodeKey(C->Node1) + "-" + NodeKey(C->Node2); },
-                Restore);
+                N->NodeList, [&](const TNode* D) { return std::make_pair(NodeKey(D), RankOf(D)); }, Restore);
+            std::map<const TNode*, int> NodeRank;
+            for (TNode* D = N->NodeList; D; D = static_cast<TNode*>(D->Next))
+                NodeRank.emplace(D, int(NodeRank.size()));
+            const auto NodeAt = [&](const TNode* D) {
+                const auto It = NodeRank.find(D);
+                return It == NodeRank.end() ? -1 : It->second;
+            };
+            OrderList(
+                N->ConnectionList,
+                [&](const TConnection* C) { return std::make_pair(NodeAt(C->Node1), NodeAt(C->Node2)); }, Restore);
         }
     }
 
@@ -1050,6 +1106,22 @@ protected:
         });
         return "route net at " + At(T.X, T.Y) + Stall;
     }
+    std::string RouteNetCancelled()
+    {
+        const TTarget T = Pick("node");
+        Aim(T.X, T.Y);
+        const int Turns = Int(1, 1 << Int(1, 9));
+        RouteCancel = { RouterHooks.PumpMessages, Turns, false };
+        RouterHooks.PumpMessages = PumpThenCancel;
+        const std::string Stall = Drive(RouteNetCommand, [&] {
+            Click(T.X, T.Y);
+            RightClick();
+        });
+        RouterHooks.PumpMessages = RouteCancel.Pump;
+        const bool Clicked = std::exchange(RouteCancel, {}).Clicked;
+        return "route net at " + At(T.X, T.Y) + (Clicked ? " cancelled" : " (done before the cancel)") + " at turn "
+            + std::to_string(Turns) + Stall;
+    }
     std::string OptimizeNet()
     {
         std::vector<std::string> Nets;
@@ -1299,6 +1371,7 @@ protected:
             { 1, [this] { return SaveUnder("save copy as", SaveCopyAsCommand); } },
             { 2, [this] { return RouteConnection(); } },
             { 1, [this] { return RouteNet(); } },
+            { 1, [this] { return RouteNetCancelled(); } },
             { 1, [this] { return PickAndDelete("track", UnrouteConnectionCommand, "un-route connection of "); } },
             { 1, [this] { return PickAndDelete("track", UnrouteNetCommand, "un-route net of "); } },
             { 1, [this] { return OptimizeNet(); } },

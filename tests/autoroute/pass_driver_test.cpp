@@ -324,6 +324,7 @@ TEST_F(PassDriverTest, AScopedRunAsksForNoLogBuildsNoIndexAndSavesNothing)
 
 // The routing order's keys are the run's own: Undo of a scoped run has no record of them, so a run that
 // left its keys in the connections would leave the saved board different from the one before it.
+// Also when the run is stopped before the sort: the sort still keys every connection.
 TEST_F(PassDriverTest, ARunLeavesEachConnectionTheSortKeyItCameWith)
 {
     RouteBoard();
@@ -333,23 +334,32 @@ TEST_F(PassDriverTest, ARunLeavesEachConnectionTheSortKeyItCameWith)
             Chain = N;
     });
     ASSERT_GE(CountList(Chain->ConnectionList), 2);
-    std::map<TConnection*, std::int16_t> Keys;
-    ForEachConnection([&](TConnection* C) {
-        C->RouteKey = static_cast<std::int16_t>(7 * (Keys.size() + 1));
-        Keys[C] = C->RouteKey;
-    });
     GetRouterSetup()->LineProbe = 1;
     RoutePassEngines.LineProbePatterns = { StraightPattern };
-    RouteRunState.RouteScopeNet = Chain;
-    UndoRecording = true;
-    BeginUndoGroup("Route " + Chain->Name);
-    RunAutorouterPasses();
-    UndoRecording = false;
+    const auto SavedMemoryPass = RoutePassEngines.MemoryPass;
+    for (const bool StoppedFirst : { false, true }) {
+        SCOPED_TRACE(StoppedFirst);
+        std::map<TConnection*, std::int16_t> Keys;
+        ForEachConnection([&](TConnection* C) {
+            C->RouteKey = static_cast<std::int16_t>(7 * (Keys.size() + 1));
+            Keys[C] = C->RouteKey;
+        });
+        GetRouterSetup()->MemoryPass = StoppedFirst;
+        RoutePassEngines.MemoryPass = [] { AbortRequested = true; };
+        RouteRunState.RouteScopeNet = Chain;
+        UndoRecording = true;
+        BeginUndoGroup("Route " + Chain->Name);
+        RunAutorouterPasses();
+        UndoRecording = false;
+        AbortRequested = false;
 
-    ForEachConnection([&](TConnection* C) {
-        ASSERT_EQ(Keys.count(C), 1u);
-        EXPECT_EQ(C->RouteKey, Keys[C]);
-    });
+        ForEachConnection([&](TConnection* C) {
+            ASSERT_EQ(Keys.count(C), 1u);
+            EXPECT_EQ(C->RouteKey, Keys[C]);
+        });
+    }
+    RoutePassEngines.MemoryPass = SavedMemoryPass;
+    GetRouterSetup()->MemoryPass = 0;
 }
 
 TEST_F(PassDriverTest, AnAbortMidPassSkipsTheRestAndLeavesTheBoardWhole)

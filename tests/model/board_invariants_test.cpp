@@ -3,6 +3,7 @@
 
 #include "model/containers.h"
 #include "model/extents.h"
+#include "model/factory.h"
 #include "model/spatial_index.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/board_generator.h"
@@ -194,6 +195,29 @@ TEST_F(BoardInvariants, EachKindOfDamageIsNamed)
                 return std::function<void()>([P, Old] { P->X = Old; });
             },
             "does not hold its primitives" },
+        { "virtual pad left when its end went", false,
+            [] {
+                TNet* N = NetWithConnection();
+                TPad* P = NewVirtualEndPad(1'000'000, 1'000'000, TopLayer, N, N->NodeList);
+                InsertPad(P);
+                return std::function<void()>([P] {
+                    UnlinkPad(P);
+                    FreePad(P);
+                });
+            },
+            "a virtual pad is the pad of no node" },
+        { "virtual end standing for a node of another net", false,
+            [] {
+                TNet* N = NetWithConnection();
+                TConnection* C = N->ConnectionList;
+                MoveConnectionEnd(1'000'000, 1'000'000, TopLayer, N, C, false);
+                TPad* P = C->Node2->Pad;
+                TNet* Other = N == GetBoardNetList() ? static_cast<TNet*>(N->Next) : GetBoardNetList();
+                TNode* Own = P->VirtualNode;
+                P->VirtualNode = Other->NodeList;
+                return std::function<void()>([P, Own] { P->VirtualNode = Own; });
+            },
+            "a virtual pad stands for a node of net" },
     };
     for (const TDamage& Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -5,6 +5,7 @@
 
 #include "model/edit_transform.h"
 #include "model/extents.h"
+#include "model/factory.h"
 #include "model/primitive_access.h"
 #include "model/record_fields.h"
 #include "model/status_word.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 std::string ReadFile(const std::string& Path)
 {
@@ -277,21 +279,24 @@ TEST_F(NetlistLoad, UndoAndRedoJournalsAreClearedAndOldNetsReplaced)
     EXPECT_EQ(PadOf(U1, "1")->Net, GetBoardNetList());
 }
 
-TEST_F(NetlistLoad, FreeVirtualPadKeepsAValidNodeAfterTheLoad)
+// A partly routed connection's virtual end goes with the netlist it belonged to: left behind it would stand
+// for a node of no net, which a save writes by a number the next read finds among the new net's nodes.
+TEST_F(NetlistLoad, TheVirtualEndsOfTheReplacedNetlistLeaveTheBoardWithIt)
 {
     TNet* Old = Net("OLD");
-    TNode* N = Node(Old, U1, PadOf(U1, "1"));
-    TPad V;
-    V.TopShape = ShapeVirtual;
-    V.Layer = TopLayer;
-    TPad* Virtual = AddPad(V);
-    SetVirtualPadNode(Virtual, N);
+    TConnection* C = Connect(Old, Node(Old, U1, PadOf(U1, "1")), Node(Old, U1, PadOf(U1, "2")));
+    MoveConnectionEnd(500, 500, TopLayer, Old, C, false);
+    ASSERT_TRUE(IsPadVirtual(C->Node2->Pad));
     const std::string File = Dir.PathOf("one.net");
     WriteFile(File, "(\nNEW\nU1-1\nU1-2\n)\n");
     ASSERT_TRUE(ReadNetlistFile(File));
-    ASSERT_EQ(GetVirtualPadNode(Virtual), N);
-    EXPECT_EQ(N->Pad, PadOf(U1, "1"));
-    FreeNetWithContents(Old);
+    int Virtual = 0;
+    ForEachPad([&](TPad* P) { Virtual += IsPadVirtual(P) ? 1 : 0; });
+    EXPECT_EQ(Virtual, 0);
+    TNet* New = FindNetByName("NEW");
+    ASSERT_TRUE(New);
+    EXPECT_THAT(Pins(New), UnorderedElementsAre("U1-1", "U1-2"));
+    EXPECT_EQ(Connections(New), 1);
 }
 
 TEST_F(NetlistLoad, DamagedOrUnreadableNetlistLeavesTheBoardExactlyAsItWas)

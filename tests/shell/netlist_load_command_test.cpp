@@ -6,13 +6,16 @@
 
 #include "files/component_library.h"
 #include "model/containers.h"
+#include "model/extents.h"
 #include "model/factory.h"
+#include "model/primitive_access.h"
 #include "model/session_settings.h"
 #include "model/undo_journal.h"
 #include "output/reports/report_format.h"
 #include "platform/controls.h"
 #include "platform/menu.h"
 #include "resources/resource_script.h"
+#include "tests/support/board_invariants.h"
 
 #include <fstream>
 #include <iterator>
@@ -222,6 +225,46 @@ TEST_F(NetlistLoadCommandTest, CancelledOptionsAndADamagedFileLeaveTheBoardAsItW
     EXPECT_NE(Boxes[2].find("TRACK value out of range"), std::string::npos) << Boxes[2];
     EXPECT_TRUE(ViewerStarts.empty());
     ClearUndoList();
+}
+
+// A connection routed part-way ends on a virtual pad; a load of the netlist again leaves none behind that
+// stands for a node of the replaced nets.
+TEST_F(NetlistLoadCommandTest, ALoadLeavesNoVirtualEndOfTheOldNetsBehind)
+{
+    TNode* Pin2 = AddNodeToList(Old->NodeList);
+    Pin2->Component = U1;
+    Pin2->Pad = static_cast<TPad*>(Pin1() == U1->PadList ? U1->PadList->Next : U1->PadList);
+    Pin2->Pad->Net = Old;
+    TConnection* C = AddConnectionToList(Old->ConnectionList);
+    C->Node1 = static_cast<TNode*>(Pin2->Next);
+    C->Node2 = Pin2;
+    MoveConnectionEnd(1'500'000, 0, TopLayer, Old, C, false);
+    // The fixture's component as the editor keeps one, so that the whole board check applies.
+    U1->DesignatorString->Component = U1->CommentString->Component = U1;
+    UpdateComponentExtents(U1);
+    ASSERT_EQ(DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)), "");
+    WriteNetlist("same.net", "(\nOLD\nU1-1\nU1-2\n)\n");
+    TInputScript* Script = TInputScript::Start();
+    Script->WaitFor("FILE_OPEN");
+    Script->Type(100, (Home / "same.net").string());
+    Script->Click(IDOK);
+    Script->WaitFor("SETUP_NETLIST_LOAD");
+    Script->Click(IDOK);
+    Script->WaitFor("INFO_NETS_LOADED");
+    Script->Click(IDOK);
+    Script->WaitFor("GET_SAVE_AS_FILENAME");
+    Script->Type(100, (Home / "same").string());
+    Script->Click(IDOK);
+    PostCommand(NetlistLoadCommand);
+    Pump();
+    EXPECT_TRUE(Script->Done());
+    TInputScript::Stop(Script);
+    ASSERT_TRUE(GetBoardNetList());
+    EXPECT_NE(GetBoardNetList(), Old);
+    EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)), "");
+    int Virtual = 0;
+    ForEachPad([&](TPad* P) { Virtual += IsPadVirtual(P) ? 1 : 0; });
+    EXPECT_EQ(Virtual, 0);
 }
 
 TEST_F(NetlistLoadCommandTest, ExportWritesTheNetlistAndGenerateTracesTheCopper)

@@ -253,11 +253,15 @@ void TChecker::CheckReferences()
 
 void TChecker::CheckNets()
 {
+    std::unordered_map<const TNode*, const TNet*> NetOfNode;
+    std::unordered_set<const TPad*> NodePads;
     for (TNet* N : NetOrder) {
         const std::string Name = "net " + N->Name;
         std::unordered_set<const TNode*> Nodes;
         for (TNode* Node : Links(Name + " nodes", N->NodeList)) {
             Nodes.insert(Node);
+            NetOfNode[Node] = N;
+            NodePads.insert(Node->Pad);
             if (!Node->Pad) {
                 Fault(Name, ": a node has no pad");
                 continue;
@@ -279,6 +283,22 @@ void TChecker::CheckNets()
         }
         if ((N->SourceNode && !Nodes.count(N->SourceNode)) || (N->TerminalNode && !Nodes.count(N->TerminalNode)))
             Fault(Name, ": its source or terminal node is not a node of the net");
+    }
+    // A virtual pad is a connection's end: a node of its net ends there, and the node it stands for is one of
+    // that net's too (a file names it by its number in the pad's net).
+    for (const TPrimitive* R : Primitives) {
+        const auto* P = Kinds[R] == sx_Pad ? static_cast<const TPad*>(R) : nullptr;
+        if (!P || !IsPadVirtual(P))
+            continue;
+        if (!NodePads.count(P))
+            Fault("a virtual pad is the pad of no node");
+        if (P->VirtualNode) {
+            const auto It = NetOfNode.find(P->VirtualNode);
+            if (It == NetOfNode.end())
+                Fault("a virtual pad stands for a node of no net");
+            else if (It->second != P->Net)
+                Fault("a virtual pad stands for a node of net ", It->second->Name);
+        }
     }
 }
 
