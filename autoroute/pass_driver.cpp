@@ -160,6 +160,7 @@ std::size_t OpenGroupChangeCount()
 // The maze works on the board moved onto the routing grid, and what it takes off is kept for Undo as it
 // lay then. Moving the board back leaves those records behind: they follow it here, so that Undo puts
 // them back where they lay on the board. A record laid again later is on the board and moved with it.
+// Only tracks, arcs and vias: the virtual end pads the run takes off are left as they are.
 void MoveDeletedRecordsWithTheBoard(const TUndoGroup* Group, std::size_t From, TCoord DX, TCoord DY)
 {
     if (!Group || Group != GetBoardUndoList() || !Group->Changes)
@@ -171,7 +172,7 @@ void MoveDeletedRecordsWithTheBoard(const TUndoGroup* Group, std::size_t From, T
         const TUndoChange& C = Changes[I];
         if (C.ChangeKind != uc_Deleted && C.ChangeKind != uc_Inserted)
             continue;
-        if (C.ObjectKind != uo_Track && C.ObjectKind != uo_Via && C.ObjectKind != uo_Arc && C.ObjectKind != uo_Pad)
+        if (C.ObjectKind != uo_Track && C.ObjectKind != uo_Via && C.ObjectKind != uo_Arc)
             continue;
         if (OffBoard.emplace(C.Obj, false).second)
             Order.emplace_back(C.Obj, C.ObjectKind);
@@ -188,10 +189,8 @@ void MoveDeletedRecordsWithTheBoard(const TUndoGroup* Group, std::size_t From, T
             TransformTrack(static_cast<TTrack*>(Obj));
         else if (Kind == uo_Via)
             TransformVia(static_cast<TVia*>(Obj));
-        else if (Kind == uo_Arc)
-            TransformArc(static_cast<TArc*>(Obj));
         else
-            TransformPad(static_cast<TPad*>(Obj));
+            TransformArc(static_cast<TArc*>(Obj));
     }
 }
 
