@@ -32,6 +32,20 @@ T* NextOf(T* Record)
     return static_cast<T*>(Record->Next);
 }
 
+// Unroutes the connection, flashes its line, and unlinks and records it. The line is shown only for the
+// flash: the record keeps the shown mark the connection had, so Undo does not bring a hidden line back.
+void UnrouteAndTakeOffConnection(TConnection* C)
+{
+    const bool WasShown = IsConnectionShown(C);
+    CallRedrawHook(&TRedrawHooks::HideConnection, C);
+    UnrouteAndRedrawConnection(C);
+    CallRedrawHook(&TRedrawHooks::HideConnection, C);
+    SetConnectionFlag(C, cf_Shown, WasShown);
+    UnlinkConnection(C);
+    if (!RecordDeletion(uo_Connection, C))
+        FreeConnection(C);
+}
+
 // Unroutes, erases, unlinks and records every connection of the net that ends on the node.
 void RemoveNodeConnections(TNet* Net, TNode* Node)
 {
@@ -39,14 +53,8 @@ void RemoveNodeConnections(TNet* Net, TNode* Node)
     for (TConnection* C = Net->ConnectionList; C; C = NextOf(C))
         if (C->Node1 == Node || C->Node2 == Node)
             Touching.push_back(C);
-    for (TConnection* C : Touching) {
-        CallRedrawHook(&TRedrawHooks::HideConnection, C);
-        UnrouteAndRedrawConnection(C);
-        CallRedrawHook(&TRedrawHooks::HideConnection, C);
-        UnlinkConnection(C);
-        if (!RecordDeletion(uo_Connection, C))
-            FreeConnection(C);
-    }
+    for (TConnection* C : Touching)
+        UnrouteAndTakeOffConnection(C);
 }
 
 // Pushes a new connection A-B on the net's list head, draws and records it.
@@ -251,12 +259,7 @@ void DeleteConnection(TNet* Net, TConnection* Conn)
     if (!Net || !Conn)
         return;
     BeginUndoGroup("Delete Connections");
-    CallRedrawHook(&TRedrawHooks::HideConnection, Conn);
-    UnrouteAndRedrawConnection(Conn);
-    CallRedrawHook(&TRedrawHooks::HideConnection, Conn);
-    UnlinkConnection(Conn);
-    if (!RecordDeletion(uo_Connection, Conn))
-        FreeConnection(Conn);
+    UnrouteAndTakeOffConnection(Conn);
     RecordNetTopologyChange(uo_Net, Net, nt_Manual, Net->Topology);
     Net->Topology = nt_Manual;
     MarkBoardModified();

@@ -1293,8 +1293,7 @@ protected:
     }
 
     // The weight of a step kind left out of the default run while a fault it finds is open (KDX_SESSION_ALL
-    // runs them all): with Delete Node in, Undo back to the start can leave a connection's ratsnest line
-    // shown that was hidden (seed 7002 on the demo board).
+    // runs them all). No step kind is held while none uses it.
     int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
@@ -1357,7 +1356,7 @@ protected:
             { 1, [this] { return Change("arc", ChangeArcCommand, "CHANGE_ARC", false); } },
             { 1, [this] { return Change("track", ChangeTrackCommand, "CHANGE_TRACK", true); } },
             { 1, [this] { return AddNode(); } },
-            { Held(1), [this] { return PickAndDelete("node", DeleteNodesCommand); } },
+            { 1, [this] { return PickAndDelete("node", DeleteNodesCommand); } },
             { 1, [this] { return SwapPins(); } },
             { 1, [this] { return PickAndDelete("track", UnrouteTrackCommand, "un-route "); } },
             { 1, [this] { return LoadNetlist(); } },

@@ -503,6 +503,41 @@ TEST_F(PassDriverTest, APassLineMeasuresFromTheEndOfTheSkippedPass)
     EndRouteRun(false);
 }
 
+// The maze works on the board moved onto the routing grid. Copper it takes off is kept for Undo, and
+// must be kept where it lay on the board, not where it lay while the board was moved.
+TEST_F(PassDriverTest, CopperTheMazeDeletesIsKeptWhereItLayOnTheBoard)
+{
+    RouteBoard();
+    TTrack R;
+    R.Layer = 1, R.X1 = Mil(1003), R.Y1 = Mil(1007), R.X2 = Mil(1203), R.Y2 = Mil(1007), R.Width = Mil(10);
+    static TTrack* Track;
+    Track = AddTrack(R);
+    TVia V;
+    V.X = Mil(1203), V.Y = Mil(1007), V.Diameter = Mil(50), V.HoleSize = Mil(28);
+    static TVia* Via;
+    Via = AddVia(V);
+    static TCoord XDuringRun;
+    XDuringRun = Track->X1;
+    GetRouterSetup()->MazePass = 1;
+    RoutePassEngines.MazePass = [](bool) {
+        XDuringRun = Track->X1;
+        UnlinkTrack(Track);
+        RecordDeletion(uo_Track, Track);
+        UnlinkVia(Via);
+        RecordDeletion(uo_Via, Via);
+    };
+    RouteRunState.RouteScopeNet = GetBoardNetList();
+    UndoRecording = true;
+    BeginUndoGroup("Route");
+    RunAutorouterPasses();
+    UndoRecording = false;
+
+    ASSERT_NE(XDuringRun, R.X1) << "the board was not moved onto the grid";
+    EXPECT_EQ(std::vector<TCoord>({ Track->X1, Track->Y1, Track->X2, Track->Y2 }),
+        std::vector<TCoord>({ R.X1, R.Y1, R.X2, R.Y2 }));
+    EXPECT_EQ(std::make_pair(Via->X, Via->Y), std::make_pair(V.X, V.Y));
+}
+
 TEST_F(PassDriverTest, TheMazeOnlyRunClearsUndoWithoutAskingAndWritesNoLog)
 {
     RouteBoard();

@@ -349,6 +349,21 @@ TEST_F(NetEditingCommandsTest, DeleteNodesTakesThePadOutOfItsNetWithItsConnectio
     EXPECT_EQ(DumpNetlist(), Before);
 }
 
+// The line is shown and hidden again while the node goes: Undo gives the connection the marks it had.
+TEST_F(NetEditingCommandsTest, UndoOfDeleteNodesGivesTheConnectionItsMarksBack)
+{
+    for (const std::uint8_t Flags : { std::uint8_t(0), cf_Shown, cf_Failed, std::uint8_t(cf_MemoryTried | cf_Shown) }) {
+        SCOPED_TRACE(int(Flags));
+        TConnection* Conn = N1->ConnectionList;
+        Conn->Flags = Flags;
+        RunPicking(81, { { 8'000'000, 10'000'000 } });
+        ASSERT_EQ(N1->ConnectionList, nullptr);
+        Undo();
+        ASSERT_EQ(N1->ConnectionList, Conn);
+        EXPECT_EQ(int(Conn->Flags), int(Flags));
+    }
+}
+
 TEST_F(NetEditingCommandsTest, PlaceNodeAddsPadsToTheNamedNetAndOffersToCreateAnUnknownOne)
 {
     const std::string Before = DumpNetlist();
