@@ -25,13 +25,11 @@
 #include "netlist/connected_copper.h"
 #include "netlist/status_walks.h"
 #include "services/confirmations.h"
-#include "services/rounding.h"
 #include "services/services.h"
 
 #include <tuple>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 TRoutePassEngines BuiltRoutePassEngines()
 {
@@ -152,50 +150,6 @@ void CallRouterHookSlot(void (*Hook)())
         Hook();
 }
 
-// Where the open undo group stands: the changes recorded from here on are the maze's.
-std::size_t OpenGroupChangeCount()
-{
-    const TUndoGroup* G = GetBoardUndoList();
-    return G && G->Changes ? G->Changes->Changes.size() : 0;
-}
-
-// The maze works on the board moved onto the routing grid, and what it takes off is kept for Undo as it
-// lay then. Moving the board back leaves those records behind: they follow it here, so that Undo puts
-// them back where they lay on the board. A record laid again later is on the board and moved with it.
-// Only tracks, arcs and vias: the virtual end pads the run takes off are left as they are.
-void MoveDeletedRecordsWithTheBoard(const TUndoGroup* Group, std::size_t From, TCoord DX, TCoord DY)
-{
-    if (!Group || Group != GetBoardUndoList() || !Group->Changes)
-        return;
-    const std::vector<TUndoChange>& Changes = Group->Changes->Changes;
-    std::vector<std::pair<TRecordLinks*, TUndoObjectKind>> Order;
-    std::unordered_map<TRecordLinks*, bool> OffBoard;
-    for (std::size_t I = From; I < Changes.size(); ++I) {
-        const TUndoChange& C = Changes[I];
-        if (C.ChangeKind != uc_Deleted && C.ChangeKind != uc_Inserted)
-            continue;
-        if (C.ObjectKind != uo_Track && C.ObjectKind != uo_Via && C.ObjectKind != uo_Arc)
-            continue;
-        if (OffBoard.emplace(C.Obj, false).second)
-            Order.emplace_back(C.Obj, C.ObjectKind);
-        OffBoard[C.Obj] = C.ChangeKind == uc_Deleted;
-    }
-    SetTransformOffset(DX, DY);
-    SetTransformCenter(0, 0);
-    SetTransformRotation(0, false);
-    SetTransformOrder(false);
-    for (const auto& [Obj, Kind] : Order) {
-        if (!OffBoard[Obj])
-            continue;
-        if (Kind == uo_Track)
-            TransformTrack(static_cast<TTrack*>(Obj));
-        else if (Kind == uo_Via)
-            TransformVia(static_cast<TVia*>(Obj));
-        else
-            TransformArc(static_cast<TArc*>(Obj));
-    }
-}
-
 } // namespace
 
 bool HasRoutingLayer()
@@ -293,8 +247,6 @@ void RunAutorouterPasses()
     if (IsSpatialIndexBuilt())
         FreeSpatialIndex();
 
-    const TUndoGroup* MazeGroup = GetBoardUndoList();
-    const std::size_t MazeFrom = OpenGroupChangeCount();
     if ((Setup.MazePass || Setup.SmoothPass) && E.MazePass && !AbortRequested) {
         AlignBoardToGrid(Setup.RoutingGrid, Dx, Dy);
         // Built after the board moved onto the grid: the maze's clearance tests search it instead of
@@ -332,10 +284,8 @@ void RunAutorouterPasses()
     LogRouteTotals();
     EndRouteRun(true);
     MarkBoardModified();
-    if (Dx != 0 || Dy != 0) {
+    if (Dx != 0 || Dy != 0)
         RestoreBoardAlignment(Dx, Dy);
-        MoveDeletedRecordsWithTheBoard(MazeGroup, MazeFrom, Round(Dx), Round(Dy));
-    }
     if (!Aborted) {
         if (!IsRouteScoped() && !Setup.OutputFileName.empty()) {
             const std::string Name = Setup.OutputFileName;
