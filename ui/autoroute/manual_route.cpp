@@ -340,6 +340,9 @@ void RouteCycle(TNet* Net, TConnection* Conn)
     RestoreLiftedCopper();
     ManualConnection = Conn;
     RedrawConnectionCopper();
+    // The cycle marks the connection routed with its line still shown, and the routed flag's replay hides
+    // the line: the marks as the cycle leaves them are kept, so that Redo comes back to them.
+    RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
     UndoRecording = false;
     S.TrackWidth = Width;
     S.ViaSize = Via;

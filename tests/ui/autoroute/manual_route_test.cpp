@@ -432,4 +432,40 @@ TEST_F(ManualRouteTest, ABoardSavedAfterARouteOrItsUndoOpensAgainAsItWasSaved)
     }
 }
 
+// The cycle leaves the connection's shown, failed and routed marks as it likes; Undo gives back the marks it
+// had and Redo those the cycle left, whether the path reached the target, stopped at Esc or was completed
+// by the line probe.
+TEST_F(ManualRouteTest, UndoAndRedoGiveBackTheConnectionsMarks)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TSpot> Clicks;
+        int Key;
+    };
+    const TCase Cases[] = {
+        { "onto the target", { { 1300, 1000 }, { 1000, 800 }, { 2000, 800 }, { 2000, 990 } }, 0 },
+        { "partly, ended by Esc", { { 1300, 1000 }, { 1000, 800 } }, VK_ESCAPE },
+        { "the rest by the completion key", { { 1300, 1000 }, { 1500, 1000 } }, 'C' },
+    };
+    TConnection* Conn = N1->ConnectionList;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::uint8_t Before = Conn->Flags;
+        PostCommand(Cmd::AutoManualRoute);
+        for (const TSpot& P : C.Clicks)
+            Click(P.X, P.Y);
+        if (C.Key)
+            View.Key(C.Key);
+        View.RightClick();
+        Pump();
+        const std::uint8_t After = Conn->Flags;
+        Undo();
+        EXPECT_EQ(int(Conn->Flags), int(Before));
+        Redo();
+        EXPECT_EQ(int(Conn->Flags), int(After));
+        Undo();
+        ClearRedoList();
+    }
+}
+
 } // namespace
