@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -30,6 +31,16 @@ std::uint8_t BusyBefore = 0;
 bool IsFree(const TPrimitive* P)
 {
     return !P->Component;
+}
+
+// A connection's virtual end pads. They are free pads of its net, but the removal of the connection's virtual
+// ends takes them off (recording the end's link): a pad deleted before would be unlinked and recorded twice,
+// and Undo would put it into its list twice.
+void AddVirtualEnds(const TConnection* C, std::unordered_set<const TPad*>& Ends)
+{
+    for (const TNode* N : { C->Node1, C->Node2 })
+        if (N && N->Pad && IsPadVirtual(N->Pad))
+            Ends.insert(N->Pad);
 }
 
 // Records the routed-flag change, marks the connection unrouted and takes its virtual ends off.
@@ -170,8 +181,11 @@ void UnrouteNet(TNet* Net)
         CallRedrawHook(&TRedrawHooks::HideVia, V);
         return true;
     });
-    DeletePadsMatching([Net](TPad* P) {
-        if (P->Net != Net || !IsFree(P))
+    std::unordered_set<const TPad*> VirtualEnds;
+    for (auto* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+        AddVirtualEnds(C, VirtualEnds);
+    DeletePadsMatching([Net, &VirtualEnds](TPad* P) {
+        if (P->Net != Net || !IsFree(P) || VirtualEnds.count(P))
             return false;
         CallRedrawHook(&TRedrawHooks::HidePad, P);
         return true;
@@ -224,8 +238,10 @@ void UnrouteAll()
         CallRedrawHook(&TRedrawHooks::HideVia, V);
         return true;
     });
-    DeletePadsMatching([](TPad* P) {
-        if (!P->Net || !IsFree(P))
+    std::unordered_set<const TPad*> VirtualEnds;
+    ForEachConnection([&](TConnection* C) { AddVirtualEnds(C, VirtualEnds); });
+    DeletePadsMatching([&VirtualEnds](TPad* P) {
+        if (!P->Net || !IsFree(P) || VirtualEnds.count(P))
             return false;
         CallRedrawHook(&TRedrawHooks::HidePad, P);
         return true;

@@ -5,6 +5,7 @@
 // line probe; a board saved after a route, or after its Undo, opens again as it was saved.
 #include "tests/autoroute/board_segments.h"
 #include "tests/autoroute/drc_clean.h"
+#include "tests/support/board_invariants.h"
 #include "tests/ui/autoroute/route_frame_fixture.h"
 
 #include "model/session_settings.h"
@@ -465,6 +466,51 @@ TEST_F(ManualRouteTest, UndoAndRedoGiveBackTheConnectionsMarks)
         EXPECT_EQ(int(Conn->Flags), int(After));
         Undo();
         ClearRedoList();
+    }
+}
+
+// A connection left partly routed by Esc ends on a virtual pad, a free pad of its net. Un-Route Net and
+// Un-Route All take it off once, with the connection's end, so that Undo puts it back once: a second
+// insertion of the same pad would close its list on itself.
+TEST_F(ManualRouteTest, UnroutingAPartlyRoutedConnectionIsUndoneToASoundBoard)
+{
+    struct TCase {
+        const char* Name;
+        int Command;
+        std::vector<TSpot> Picks;
+    };
+    const TCase Cases[] = {
+        { "Un-Route Net", Cmd::AutoUnRouteNet, { { 1000, 900 } } },
+        { "Un-Route All", Cmd::AutoUnRouteAll, {} },
+    };
+    TConnection* Conn = N1->ConnectionList;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PostCommand(Cmd::AutoManualRoute);
+        Click(1300, 1000);
+        Click(1000, 800);
+        View.Key(VK_ESCAPE);
+        View.RightClick();
+        Pump();
+        TPad* End = Conn->Node1->Pad;
+        ASSERT_TRUE(IsPadVirtual(End));
+
+        RunPicking(C.Command, C.Picks);
+        EXPECT_EQ(Board(), std::vector<TSeg> {});
+        EXPECT_EQ(VirtualPads(), 0);
+        EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+        Undo();
+        EXPECT_EQ(CheckBoardInvariants(CurrentBoard), std::vector<std::string> {});
+        EXPECT_EQ(Conn->Node1->Pad, End);
+        EXPECT_EQ(VirtualPads(), 1);
+        Redo();
+        EXPECT_EQ(CheckBoardInvariants(CurrentBoard), std::vector<std::string> {});
+        EXPECT_EQ(VirtualPads(), 0);
+        // The partly routed leg and its end go back for the next case.
+        Undo();
+        Undo();
+        ClearRedoList();
+        ASSERT_EQ(VirtualPads(), 0);
     }
 }
 
