@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 TNetlistLoadCounters NetlistLoadCounters;
 bool NewFormatNetlist = false;
@@ -521,6 +522,17 @@ void ApplyStagedNetlist(const TStagedNetlist& Netlist, const std::string& Netlis
     // Undo groups would name the replaced net, node and connection records.
     ClearUndoList();
     ClearRedoList();
+    // The new connections end on the pins: the virtual end pad of an old connection left partly routed ends
+    // nothing now, and a save would write it naming a node of the new nets. It leaves the board, and goes
+    // with the old records.
+    std::vector<TPad*> OldEnds;
+    for (TNet* N = OldNets; N; N = static_cast<TNet*>(N->Next))
+        for (TNode* D = N->NodeList; D; D = static_cast<TNode*>(D->Next))
+            if (D->Pad && IsPadVirtual(D->Pad) && !D->Pad->Component
+                && std::find(OldEnds.begin(), OldEnds.end(), D->Pad) == OldEnds.end())
+                OldEnds.push_back(D->Pad);
+    for (TPad* P : OldEnds)
+        UnlinkPad(P);
     // Free virtual pads still name their old nodes; without them nothing names the old records.
     bool VirtualPadsLeft = false;
     ForEachPad([&](TPad* P) { VirtualPadsLeft = VirtualPadsLeft || IsPadVirtual(P); });
@@ -530,6 +542,8 @@ void ApplyStagedNetlist(const TStagedNetlist& Netlist, const std::string& Netlis
             FreeNetWithContents(OldNets);
             OldNets = Next;
         }
+        for (TPad* P : OldEnds)
+            FreePad(P);
         for (TComponent* C : Loader.Unfreed)
             FreeComponentWithContents(C);
     }
