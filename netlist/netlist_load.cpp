@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 TNetlistLoadCounters NetlistLoadCounters;
@@ -525,11 +526,17 @@ void ApplyStagedNetlist(const TStagedNetlist& Netlist, const std::string& Netlis
     // The new connections end on the pins: the virtual end pad of an old connection left partly routed ends
     // nothing now, and a save would write it naming a node of the new nets. It leaves the board, and goes
     // with the old records.
+    // An old node's pad may be gone with the journal (a replaced component's), so the old nodes are only
+    // compared with the board's free virtual pads, never followed.
+    std::unordered_set<const TPad*> FreeVirtual;
+    ForEachPad([&](TPad* P) {
+        if (IsPadVirtual(P))
+            FreeVirtual.insert(P);
+    });
     std::vector<TPad*> OldEnds;
     for (TNet* N = OldNets; N; N = static_cast<TNet*>(N->Next))
         for (TNode* D = N->NodeList; D; D = static_cast<TNode*>(D->Next))
-            if (D->Pad && IsPadVirtual(D->Pad) && !D->Pad->Component
-                && std::find(OldEnds.begin(), OldEnds.end(), D->Pad) == OldEnds.end())
+            if (FreeVirtual.erase(D->Pad))
                 OldEnds.push_back(D->Pad);
     for (TPad* P : OldEnds)
         UnlinkPad(P);
