@@ -278,6 +278,8 @@ bool PrepareFromTrack(TNet*& Net, TConnection*& Conn)
 void MarkRoutedAsBefore(TConnection* Conn, bool WasRouted)
 {
     if (WasRouted) {
+        // Marking it routed drops the virtual end the pick gave it: recorded, so that Redo drops it too.
+        RemoveVirtualConnectionEndsWithUndo(Conn);
         if (!IsConnectionRouted(Conn) || Conn->RoutedBy != rb_Manual)
             RecordRoutedStateChange(Conn, true, rb_Manual);
         MarkConnectionRouted(Conn, rb_Manual);

@@ -514,4 +514,34 @@ TEST_F(ManualRouteTest, UnroutingAPartlyRoutedConnectionIsUndoneToASoundBoard)
     }
 }
 
+// A routed connection picked by its track gets a virtual end at the pick point; left at once with the right
+// button, it is routed again and the end goes. Redo takes the end off again too.
+TEST_F(ManualRouteTest, ARoutedConnectionPickedAndLeftIsRedoneWithoutItsVirtualEnd)
+{
+    // Only N1's connection may be picked.
+    N2->ConnectionList->Flags = 0;
+    RouteByHand(N1);
+    ClearUndoList();
+    TConnection* Conn = N1->ConnectionList;
+
+    // The first right button leaves the placement, the second the command.
+    PostCommand(Cmd::AutoManualRoute);
+    Click(1500, 1000);
+    View.RightClick();
+    View.RightClick();
+    Pump();
+
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+    EXPECT_EQ(VirtualPads(), 0);
+    const std::vector<TSeg> Left = Board();
+    Undo();
+    EXPECT_EQ(Board(), (std::vector<TSeg> { { 1000, 1000, 2000, 1000 } }));
+    Redo();
+    EXPECT_EQ(CheckBoardInvariants(CurrentBoard), std::vector<std::string> {});
+    EXPECT_EQ(Board(), Left);
+    EXPECT_EQ(VirtualPads(), 0);
+    EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+}
+
 } // namespace
