@@ -1306,9 +1306,7 @@ protected:
 
     // The weight of a step kind left out of the default run while a fault it finds is open (KDX_SESSION_ALL
     // runs them all): with Delete Node in, Undo back to the start can leave a connection's ratsnest line
-    // shown that was hidden (seed 7002 on the demo board); a netlist load leaves the virtual end pad of a
-    // connection a manual route left partly routed on the board, naming a node of the replaced nets, and a
-    // save writes it naming a node of the new ones (seeds 6 and 103 on the generated board).
+    // shown that was hidden (seed 7002 on the demo board).
     int Held(int Weight) const { return Config.All ? Weight : 0; }
 
     // One random step.
@@ -1374,7 +1372,7 @@ protected:
             { Held(1), [this] { return PickAndDelete("node", DeleteNodesCommand); } },
             { 1, [this] { return SwapPins(); } },
             { 1, [this] { return PickAndDelete("track", UnrouteTrackCommand, "un-route "); } },
-            { Held(1), [this] { return LoadNetlist(); } },
+            { 1, [this] { return LoadNetlist(); } },
             { 1, [this] { return Reannotate(); } },
             { 1, [this] { return AutoBackup(); } },
             { 1, [this] { return RestoreBackup(); } },
