@@ -21,6 +21,7 @@
 #include "files/component_library.h"
 #include "files/pad_types.h"
 #include "files/text_board_writer.h"
+#include "model/connection_ends.h"
 #include "model/containers.h"
 #include "model/extents.h"
 #include "model/primitive_access.h"
@@ -32,6 +33,7 @@
 #include "netlist/netlist_export.h"
 #include "resources/command_ids.h"
 #include "shell/file_commands.h"
+#include "shell/memory_monitor.h"
 #include "tests/support/board_generator.h"
 #include "tests/support/board_invariants.h"
 #include "tests/support/test_support.h"
@@ -124,8 +126,6 @@ constexpr int UnrouteNetCommand = Cmd::AutoUnRouteNet;
 constexpr int OptimizeNetCommand = Cmd::NetlistOptimizeNet;
 constexpr int MoveToGridCommand = Cmd::AutoMoveToGridN20Mil;
 constexpr TCoord MoveToGridSpacing = 200'000;
-// The largest plane the pours take: what the session places is smaller still.
-constexpr TCoord SmallPlaneSide = 5'000'000;
 constexpr int ShoveCommand = Cmd::AutoPlacementToolsShove;
 constexpr int AlignLeftCommand = Cmd::AutoPlacementToolsAlignLeft;
 constexpr int SpreadHorizontalCommand = Cmd::AutoPlacementToolsSpreadHorizontal;
@@ -134,6 +134,7 @@ constexpr int RepourCommand = Cmd::EditChangeRepourPolygon;
 constexpr int MovePolygonCommand = Cmd::EditMovePolygon;
 constexpr int DeletePolygonCommand = Cmd::EditDeletePolygon;
 constexpr int TracksToFillsCommand = Cmd::EditConvertSelectedTracksToFills;
+constexpr int ManualRouteCommand = Cmd::AutoManualRoute;
 
 // The file name field of the Save As dialog and the value field of the prompts.
 constexpr int SaveAsNameField = 100;
@@ -310,6 +311,10 @@ protected:
         SessionSettings->NetlistReportFile = 0;
         SessionSettings->NetlistReportDialog = 0;
         SavedPadStart = PadPlacementStart, SavedPadIncrement = PadPlacementIncrement;
+        // The low-memory warning has no Cancel for the watchdog to press, so a machine short of memory
+        // would stall the run: the monitor is off, as its Ignore would leave it.
+        SavedMemoryMonitor = MemoryMonitor;
+        MemoryMonitor.MemoryWarningOn = MemoryMonitor.ResourceWarningOn = 0;
         // The report viewer a re-annotation opens is not started.
         SetProgramStarter([](const std::string&, const std::vector<std::string>&, std::string&) { return true; });
         AddPadType("SESSION", ShapeRound, ShapeRound, ShapeRound, 600'000, 600'000, 600'000, 600'000, 600'000, 600'000,
@@ -331,6 +336,7 @@ protected:
         CloseAllComponentLibraries();
         ClearPadTypes();
         PadPlacementStart = SavedPadStart, PadPlacementIncrement = SavedPadIncrement;
+        MemoryMonitor = SavedMemoryMonitor;
         FreeSpatialIndex();
         FrameTest::TearDown();
     }
@@ -655,17 +661,20 @@ protected:
                 if (C->PadList)
                     All.push_back({ Kind, C->PadList->X, C->PadList->Y });
             });
-        } else if (K == "polygon" || K == "small polygon") {
-            // Halfway along the first edge of the outline, where a pick finds the plane. The pours pick
-            // small planes only: a repour of a generated board's plane, which crosses itself over the whole
-            // board, grows without bound.
-            const bool Small = K == "small polygon";
+        } else if (K == "polygon") {
+            // Halfway along the first edge of the outline, where a pick finds the plane.
             ForEachPolygon([&](TPolygon* P) {
-                if (Small && (P->X2 - P->X1 > SmallPlaneSide || P->Y2 - P->Y1 > SmallPlaneSide))
-                    return;
                 if (P->VertexCount >= 2 && !P->VertexArcs[1])
                     All.push_back(
                         { Kind, (P->Vertices[0].X + P->Vertices[1].X) / 2, (P->Vertices[0].Y + P->Vertices[1].Y) / 2 });
+            });
+        } else if (K == "unrouted connection") {
+            // The ends of a ratsnest line a pick finds: shown and not routed.
+            ForEachNet([&](TNet* N) {
+                for (TConnection* C = N->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+                    if (IsConnectionShown(C) && !IsConnectionRouted(C) && C->Node1 && C->Node2 && C->Node1->Pad
+                        && C->Node2->Pad)
+                        All.push_back({ Kind, C->Node1->Pad->X, C->Node1->Pad->Y, C->Node2->Pad->X, C->Node2->Pad->Y });
             });
         } else if (K == "connection") {
             // Halfway along a ratsnest line between two pads.
@@ -1096,6 +1105,81 @@ protected:
         });
         return "route connection at " + At(T.X, T.Y) + Stall;
     }
+    // Manual Route: an unrouted connection picked on its line near the end it is drawn from, a few clicks
+    // toward the other end, then a click on the target pad, Esc or the completion key.
+    std::string ManualRoute()
+    {
+        const std::vector<TTarget> Lines = Targets("unrouted connection");
+        if (Lines.empty())
+            return "manual route: no unrouted connection";
+        TTarget T = Lines[static_cast<std::size_t>(Int(0, int(Lines.size()) - 1))];
+        if (Chance(50)) {
+            std::swap(T.X, T.X2);
+            std::swap(T.Y, T.Y2);
+        }
+        const auto Along = [&](double F, TCoord& X, TCoord& Y) {
+            X = T.X + static_cast<TCoord>(F * double(T.X2 - T.X));
+            Y = T.Y + static_cast<TCoord>(F * double(T.Y2 - T.Y));
+        };
+        TCoord PickX = 0, PickY = 0;
+        Along(0.25, PickX, PickY);
+        // The whole line in the window where it fits, else its start.
+        const bool Fits = std::llabs(std::int64_t(T.X2) - T.X) < (ClientWidth - 20) * Pixel
+            && std::llabs(std::int64_t(T.Y2) - T.Y) < (ClientHeight - 20) * Pixel;
+        if (Fits)
+            Aim((T.X + T.X2) / 2, (T.Y + T.Y2) / 2);
+        else
+            Aim(PickX, PickY);
+        const auto Inside = [this](TCoord& X, TCoord& Y) {
+            X = std::clamp(X, LowX + 5 * Pixel, LowX + (ClientWidth - 5) * Pixel);
+            Y = std::clamp(Y, LowY + 5 * Pixel, LowY + (ClientHeight - 5) * Pixel);
+        };
+        const int Legs = Int(1, 3);
+        std::vector<std::pair<TCoord, TCoord>> Points;
+        for (int I = 1; I <= Legs; ++I) {
+            TCoord X = 0, Y = 0;
+            Along(double(I) / (Legs + 1), X, Y);
+            X += Offset(15), Y += Offset(15);
+            Inside(X, Y);
+            Points.emplace_back(X, Y);
+        }
+        enum { OnTarget, Esc, Completion };
+        const int End = Fits ? Int(OnTarget, Completion) : Int(Esc, Completion);
+        // A click lays one leg, to the corner the placement mode makes of it: a person who ends on the target
+        // clicks it again when the first click stopped at the corner.
+        std::vector<std::pair<TCoord, TCoord>> Clicks = Points;
+        if (End == OnTarget) {
+            TTrackCorner K;
+            K.StartX = T.X, K.StartY = T.Y;
+            for (const auto& [X, Y] : Points) {
+                ComputeTrackCornerAt(SessionSettings->PlaceTrackMode, X, Y, K);
+                K.StartX = K.CornerX, K.StartY = K.CornerY;
+            }
+            const TCoord TX = T.X2 / Pixel * Pixel, TY = T.Y2 / Pixel * Pixel;
+            ComputeTrackCornerAt(SessionSettings->PlaceTrackMode, TX, TY, K);
+            Clicks.emplace_back(TX, TY);
+            if (K.CornerX != TX || K.CornerY != TY)
+                Clicks.emplace_back(TX, TY);
+        }
+        const std::string Stall = Drive(ManualRouteCommand, [&] {
+            Click(PickX, PickY);
+            for (const auto& [X, Y] : Clicks)
+                Click(X, Y);
+            const int Key = End == Esc ? VK_ESCAPE : End == Completion ? 'C' : 0;
+            if (Key) {
+                SimulateKey(BoardWindow, Key, true);
+                SimulateKey(BoardWindow, Key, false);
+            }
+        });
+        std::string What = "manual route from " + At(PickX, PickY) + " by";
+        for (const auto& [X, Y] : Points)
+            What += " " + At(X, Y);
+        return What
+            + (End == OnTarget   ? " onto the target " + At(T.X2, T.Y2)
+                    : End == Esc ? ", Esc"
+                                 : ", completion key")
+            + Stall;
+    }
     std::string RouteNet()
     {
         const TTarget T = Pick("node");
@@ -1182,9 +1266,9 @@ protected:
     // Repour a picked plane with the options it has; the dialog's loop takes the queued right click.
     std::string Repour()
     {
-        if (Targets("small polygon").empty())
-            return "repour: no small plane";
-        const TTarget T = Pick("small polygon");
+        if (Targets("polygon").empty())
+            return "repour: no plane";
+        const TTarget T = Pick("polygon");
         Aim(T.X, T.Y);
         TInputScript* Script = TInputScript::Start();
         Script->WaitFor("SETUP_BACKPLANE");
@@ -1199,9 +1283,9 @@ protected:
     // A picked plane moved by the cursor, sometimes turned with Space, and repoured where Enter leaves it.
     std::string MovePlane()
     {
-        if (Targets("small polygon").empty())
-            return "move plane: no small plane";
-        const TTarget T = Pick("small polygon");
+        if (Targets("polygon").empty())
+            return "move plane: no plane";
+        const TTarget T = Pick("polygon");
         Aim(T.X, T.Y);
         const TCoord DX = Offset(40), DY = Offset(40);
         const bool Turn = Chance(30);
@@ -1371,6 +1455,7 @@ protected:
             { 2, [this] { return RouteConnection(); } },
             { 1, [this] { return RouteNet(); } },
             { 1, [this] { return RouteNetCancelled(); } },
+            { 2, [this] { return ManualRoute(); } },
             { 1, [this] { return PickAndDelete("track", UnrouteConnectionCommand, "un-route connection of "); } },
             { 1, [this] { return PickAndDelete("track", UnrouteNetCommand, "un-route net of "); } },
             { 1, [this] { return OptimizeNet(); } },
@@ -1539,6 +1624,7 @@ protected:
     TCoord LowX = 0, LowY = 0;
     std::chrono::steady_clock::time_point Started;
     std::string SavedPadStart, SavedPadIncrement;
+    TMemoryMonitorSettings SavedMemoryMonitor;
 };
 
 TEST_F(EditingSession, DemoBoard)

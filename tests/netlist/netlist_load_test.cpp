@@ -299,6 +299,30 @@ TEST_F(NetlistLoad, TheVirtualEndsOfTheReplacedNetlistLeaveTheBoardWithIt)
     EXPECT_EQ(Connections(New), 1);
 }
 
+// A connection left partly routed ends on a free virtual pad that stands for a node of the old nets. The
+// new nets' connections end on the pins themselves, so the pad leaves the board with the old nets: a save
+// would have written it naming a node of the new nets it never stood for.
+TEST_F(NetlistLoad, APartlyRoutedConnectionsVirtualEndLeavesTheBoardWithTheOldNets)
+{
+    TNet* Old = Net("OLD");
+    TNode* Pin1 = Node(Old, U1, PadOf(U1, "1"));
+    TNode* Pin2 = Node(Old, U1, PadOf(U1, "2"));
+    TConnection* Conn = AddConnectionToList(Old->ConnectionList);
+    Conn->Node1 = Pin1, Conn->Node2 = Pin2, Conn->Flags = cf_Shown;
+    MoveConnectionEnd(500, 500, TopLayer, Old, Conn, true);
+    ASSERT_TRUE(IsPadVirtual(Conn->Node1->Pad));
+    const std::string File = Dir.PathOf("one.net");
+    WriteFile(File, "(\nNEW\nU1-1\nU1-2\n)\n");
+    ASSERT_TRUE(ReadNetlistFile(File));
+    std::vector<TPad*> Left;
+    ForEachPad([&](TPad* P) { Left.push_back(P); });
+    EXPECT_EQ(Left, std::vector<TPad*> {});
+    TNet* New = GetBoardNetList();
+    ASSERT_TRUE(New && New->ConnectionList);
+    EXPECT_EQ(GetConnectionPad1(New->ConnectionList)->Component, U1);
+    EXPECT_EQ(GetConnectionPad2(New->ConnectionList)->Component, U1);
+}
+
 TEST_F(NetlistLoad, DamagedOrUnreadableNetlistLeavesTheBoardExactlyAsItWas)
 {
     TNet* Old = Net("OLD");

@@ -278,6 +278,8 @@ bool PrepareFromTrack(TNet*& Net, TConnection*& Conn)
 void MarkRoutedAsBefore(TConnection* Conn, bool WasRouted)
 {
     if (WasRouted) {
+        // Marking it routed drops the virtual end the pick gave it: recorded, so that Redo drops it too.
+        RemoveVirtualConnectionEndsWithUndo(Conn);
         if (!IsConnectionRouted(Conn) || Conn->RoutedBy != rb_Manual)
             RecordRoutedStateChange(Conn, true, rb_Manual);
         MarkConnectionRouted(Conn, rb_Manual);
@@ -340,6 +342,9 @@ void RouteCycle(TNet* Net, TConnection* Conn)
     RestoreLiftedCopper();
     ManualConnection = Conn;
     RedrawConnectionCopper();
+    // The cycle marks the connection routed with its line still shown, and the routed flag's replay hides
+    // the line: the marks as the cycle leaves them are kept, so that Redo comes back to them.
+    RecordConnectionFlagsSet(Conn, Conn->Flags, Conn->Flags);
     UndoRecording = false;
     S.TrackWidth = Width;
     S.ViaSize = Via;

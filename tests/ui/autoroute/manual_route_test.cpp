@@ -2,17 +2,24 @@
 // and closes the connection; ending on another pad of the net re-targets it; a path that closes a loop
 // with older copper loses the old side with Loop Removal on and keeps it off; Esc and the right button
 // end it; each cycle is one undo step, given again by Redo; the completion key hands the rest to the
-// line probe.
+// line probe; a board saved after a route, or after its Undo, opens again as it was saved.
 #include "tests/autoroute/board_segments.h"
 #include "tests/autoroute/drc_clean.h"
+#include "tests/support/board_invariants.h"
 #include "tests/ui/autoroute/route_frame_fixture.h"
 
 #include "model/session_settings.h"
+#include "netlist/netlist_load.h"
 #include "resources/command_ids.h"
+#include "resources/dialog_ids.h"
+#include "shell/file_commands.h"
 #include "ui/autoroute/manual_route.h"
+#include "uikit/file_name_dialog.h"
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -64,6 +71,51 @@ protected:
     void Redo()
     {
         PostCommand(98);
+        Pump();
+    }
+    // Save As in the text format under Name in the test's directory, through the dialog; the file's text.
+    // The view's centre is put back first: the file keeps where it was, which a route may have panned.
+    std::string SaveAsText(const std::string& Name)
+    {
+        namespace D = Dlg::SavePcbFileAs;
+        CurrentBoard->View.ViewCenterX = CurrentBoard->View.ViewCenterY = 0;
+        SetFileDialogDirectory(Home.string());
+        TInputScript* Script = TInputScript::Start();
+        Script->WaitFor("SAVE_PCB_FILE_AS");
+        Script->Click(D::KestraText);
+        Script->Type(D::FileName, Name);
+        Script->Click(IDOK);
+        PostCommand(Cmd::FileSaveAs);
+        Pump();
+        EXPECT_TRUE(Script->Done());
+        TInputScript::Stop(Script);
+        std::ifstream In(Home / (Name + ".PCB"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    // File Open of Name in a window of the fixture's size, its view set as the fixture's so that clicks
+    // land on the same board points.
+    void OpenInPixelView(const std::string& Name)
+    {
+        ::OpenBoardWindow(0, (Home / (Name + ".PCB")).string(), 0, 0, 460, 360, 0, 0, 0, 0, 0, MainFrame);
+        Pump();
+        View.Window = static_cast<HWindow>(GetBoardWindow());
+        SetPixelView();
+        SetSnapGrid(double(View.Pixel));
+        SetCurrentLayer(TopLayer);
+    }
+    void SetPixelView()
+    {
+        Rect Client;
+        GetClientRect(View.Window, Client);
+        View.Height = Client.Height();
+        SetBoardZoom(1.0 / double(View.Pixel));
+        SetBoardOrigin(0, 0);
+        SetBoardViewArea(
+            View.Low, View.Low, View.Low + Client.Width() * View.Pixel, View.Low + View.Height * View.Pixel);
+    }
+    void Close()
+    {
+        PostCommand(Cmd::FileClose107);
         Pump();
     }
 
@@ -326,6 +378,170 @@ TEST_F(ManualRouteTest, ATargetOnAnotherLayerIsClosedWithAVia)
     EXPECT_EQ(Vias[0]->Diameter, MilToUnits(40));
     EXPECT_EQ(Vias[0]->Net, Net);
     EXPECT_EQ(Drc.Findings(false), std::vector<std::string> {});
+}
+
+// Each route is drawn on the same saved board, saved in the text format, opened again and saved again:
+// both files are the same. A path closed onto its target, a connection left partly routed on an end pad
+// of its own, the line probe's rest, and the board after Undo of each all come back as they were saved.
+TEST_F(ManualRouteTest, ABoardSavedAfterARouteOrItsUndoOpensAgainAsItWasSaved)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TSpot> Clicks;
+        int Key; // pressed after the clicks; 0 for none
+        bool Undo;
+        bool Routed; // N1's connection when the board is saved
+        int VirtualPads;
+    };
+    const std::vector<TSpot> ToTarget { { 1300, 1000 }, { 1000, 800 }, { 2000, 800 }, { 2000, 990 } };
+    const std::vector<TSpot> OneLeg { { 1300, 1000 }, { 1000, 800 } };
+    const std::vector<TSpot> ShortLeg { { 1300, 1000 }, { 1500, 1000 } };
+    const TCase Cases[] = {
+        { "onto the target", ToTarget, 0, false, true, 0 },
+        { "onto the target, undone", ToTarget, 0, true, false, 0 },
+        { "partly, ended by Esc", OneLeg, VK_ESCAPE, false, false, 1 },
+        { "partly, undone", OneLeg, VK_ESCAPE, true, false, 0 },
+        { "the rest by the completion key", ShortLeg, 'C', false, true, 0 },
+        { "the rest by the completion key, undone", ShortLeg, 'C', true, false, 0 },
+    };
+    MarkBoardNamed();
+    SaveAsText("START");
+    Close();
+    int Index = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        OpenInPixelView("START");
+        PostCommand(Cmd::AutoManualRoute);
+        for (const TSpot& P : C.Clicks)
+            Click(P.X, P.Y);
+        if (C.Key)
+            View.Key(C.Key);
+        View.RightClick();
+        Pump();
+        if (C.Undo)
+            Undo();
+        TNet* Net = FindNetByName("N1");
+        ASSERT_NE(Net, nullptr);
+        EXPECT_EQ(IsConnectionRouted(Net->ConnectionList), C.Routed);
+        EXPECT_EQ(VirtualPads(), C.VirtualPads);
+        const std::string Name = "CASE" + std::to_string(++Index);
+        const std::string Saved = SaveAsText(Name);
+        Close();
+        OpenInPixelView(Name);
+        EXPECT_EQ(SaveAsText(Name + "B"), Saved);
+        Close();
+    }
+}
+
+// The cycle leaves the connection's shown, failed and routed marks as it likes; Undo gives back the marks it
+// had and Redo those the cycle left, whether the path reached the target, stopped at Esc or was completed
+// by the line probe.
+TEST_F(ManualRouteTest, UndoAndRedoGiveBackTheConnectionsMarks)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TSpot> Clicks;
+        int Key;
+    };
+    const TCase Cases[] = {
+        { "onto the target", { { 1300, 1000 }, { 1000, 800 }, { 2000, 800 }, { 2000, 990 } }, 0 },
+        { "partly, ended by Esc", { { 1300, 1000 }, { 1000, 800 } }, VK_ESCAPE },
+        { "the rest by the completion key", { { 1300, 1000 }, { 1500, 1000 } }, 'C' },
+    };
+    TConnection* Conn = N1->ConnectionList;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::uint8_t Before = Conn->Flags;
+        PostCommand(Cmd::AutoManualRoute);
+        for (const TSpot& P : C.Clicks)
+            Click(P.X, P.Y);
+        if (C.Key)
+            View.Key(C.Key);
+        View.RightClick();
+        Pump();
+        const std::uint8_t After = Conn->Flags;
+        Undo();
+        EXPECT_EQ(int(Conn->Flags), int(Before));
+        Redo();
+        EXPECT_EQ(int(Conn->Flags), int(After));
+        Undo();
+        ClearRedoList();
+    }
+}
+
+// A connection left partly routed by Esc ends on a virtual pad, a free pad of its net. Un-Route Net and
+// Un-Route All take it off once, with the connection's end, so that Undo puts it back once: a second
+// insertion of the same pad would close its list on itself.
+TEST_F(ManualRouteTest, UnroutingAPartlyRoutedConnectionIsUndoneToASoundBoard)
+{
+    struct TCase {
+        const char* Name;
+        int Command;
+        std::vector<TSpot> Picks;
+    };
+    const TCase Cases[] = {
+        { "Un-Route Net", Cmd::AutoUnRouteNet, { { 1000, 900 } } },
+        { "Un-Route All", Cmd::AutoUnRouteAll, {} },
+    };
+    TConnection* Conn = N1->ConnectionList;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PostCommand(Cmd::AutoManualRoute);
+        Click(1300, 1000);
+        Click(1000, 800);
+        View.Key(VK_ESCAPE);
+        View.RightClick();
+        Pump();
+        TPad* End = Conn->Node1->Pad;
+        ASSERT_TRUE(IsPadVirtual(End));
+
+        RunPicking(C.Command, C.Picks);
+        EXPECT_EQ(Board(), std::vector<TSeg> {});
+        EXPECT_EQ(VirtualPads(), 0);
+        EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+        Undo();
+        EXPECT_EQ(CheckBoardInvariants(CurrentBoard), std::vector<std::string> {});
+        EXPECT_EQ(Conn->Node1->Pad, End);
+        EXPECT_EQ(VirtualPads(), 1);
+        Redo();
+        EXPECT_EQ(CheckBoardInvariants(CurrentBoard), std::vector<std::string> {});
+        EXPECT_EQ(VirtualPads(), 0);
+        // The partly routed leg and its end go back for the next case.
+        Undo();
+        Undo();
+        ClearRedoList();
+        ASSERT_EQ(VirtualPads(), 0);
+    }
+}
+
+// A routed connection picked by its track gets a virtual end at the pick point; left at once with the right
+// button, it is routed again and the end goes. Redo takes the end off again too.
+TEST_F(ManualRouteTest, ARoutedConnectionPickedAndLeftIsRedoneWithoutItsVirtualEnd)
+{
+    // Only N1's connection may be picked.
+    N2->ConnectionList->Flags = 0;
+    RouteByHand(N1);
+    ClearUndoList();
+    TConnection* Conn = N1->ConnectionList;
+
+    // The first right button leaves the placement, the second the command.
+    PostCommand(Cmd::AutoManualRoute);
+    Click(1500, 1000);
+    View.RightClick();
+    View.RightClick();
+    Pump();
+
+    EXPECT_TRUE(IsConnectionRouted(Conn));
+    EXPECT_EQ(VirtualPads(), 0);
+    const std::vector<TSeg> Left = Board();
+    Undo();
+    EXPECT_EQ(Board(), (std::vector<TSeg> { { 1000, 1000, 2000, 1000 } }));
+    Redo();
+    EXPECT_EQ(CheckBoardInvariants(CurrentBoard), std::vector<std::string> {});
+    EXPECT_EQ(Board(), Left);
+    EXPECT_EQ(VirtualPads(), 0);
+    EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
+    EXPECT_TRUE(IsConnectionRouted(Conn));
 }
 
 } // namespace
