@@ -33,6 +33,16 @@ bool IsFree(const TPrimitive* P)
     return !P->Component;
 }
 
+// Shows the connection's line; a line that was hidden is recorded, so Undo hides it again (the routed-state
+// record gives back only the marks of a connection that was routed).
+void ShowConnectionRecorded(TConnection* Conn)
+{
+    if ((Conn->Flags & cf_Shown) == 0)
+        RecordConnectionFlagsSet(Conn, static_cast<std::uint8_t>(Conn->Flags | cf_Shown), Conn->Flags);
+    Conn->Flags |= cf_Shown;
+    CallRedrawHook(&TRedrawHooks::ShowConnection, Conn);
+}
+
 // Records the routed-flag change, marks the connection unrouted and takes its virtual ends off.
 void MarkUnroutedAndShow(TConnection* Conn)
 {
@@ -40,8 +50,7 @@ void MarkUnroutedAndShow(TConnection* Conn)
     RecordRoutedStateChange(Conn, false, 0);
     MarkConnectionUnrouted(Conn);
     RemoveVirtualConnectionEndsWithUndo(Conn);
-    Conn->Flags |= cf_Shown;
-    CallRedrawHook(&TRedrawHooks::ShowConnection, Conn);
+    ShowConnectionRecorded(Conn);
 }
 
 void DeleteRoutedFor(TFunctionRef<bool(TConnection*)> Routed)
@@ -154,8 +163,7 @@ void UnrouteAndRedrawConnection(TConnection* Conn)
         return;
     UnrouteConnection(Conn);
     RunOnlineDrc();
-    Conn->Flags |= cf_Shown;
-    CallRedrawHook(&TRedrawHooks::ShowConnection, Conn);
+    ShowConnectionRecorded(Conn);
 }
 
 void UnrouteNet(TNet* Net)

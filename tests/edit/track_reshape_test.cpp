@@ -442,4 +442,39 @@ TEST_F(UnrouteTest, UnroutingANetTakesTheEndsAnUnrouteTrackLeftOnceAndUndoGivesT
     }
 }
 
+// Un-Route Net and Un-Route All show every line of what they un-route, also the lines of connections that
+// were unrouted and hidden already: Undo hides those again.
+TEST_F(UnrouteTest, UndoOfUnroutingHidesAgainTheLinesThatWereHidden)
+{
+    TPad* P3 = NetPad(30'000'000, 20'000'000, "3");
+    TConnection* Hidden = AddConnectionToList(Net->ConnectionList);
+    Hidden->Node1 = C->Node2;
+    Hidden->Node2 = Node(P3);
+    Hidden->Flags = 0;
+    Routed(10'000'000, 10'000'000, 30'000'000, 10'000'000);
+    C->Flags = cf_Routed;
+    const std::string Before = DumpBoard();
+    for (const bool WholeBoard : { false, true }) {
+        SCOPED_TRACE(WholeBoard ? "Un-Route All" : "Un-Route Net");
+        PostCommand(WholeBoard ? Cmd::AutoUnRouteAll : Cmd::AutoUnRouteNet);
+        if (!WholeBoard) {
+            Click(20'000'000, 10'000'000);
+            Cancel();
+        }
+        Pump();
+        ASSERT_FALSE(IsConnectionRouted(C));
+        EXPECT_NE(Hidden->Flags & cf_Shown, 0);
+        const std::string After = DumpBoard();
+        Undo();
+        EXPECT_EQ(int(Hidden->Flags), 0);
+        EXPECT_EQ(int(C->Flags), int(cf_Routed));
+        EXPECT_EQ(DumpBoard(), Before);
+        PostCommand(98);
+        Pump();
+        EXPECT_EQ(DumpBoard(), After);
+        Undo();
+        ASSERT_EQ(DumpBoard(), Before);
+    }
+}
+
 } // namespace
