@@ -39,6 +39,9 @@ void UnrouteAndTakeOffConnection(TConnection* C)
     const bool WasShown = IsConnectionShown(C);
     CallRedrawHook(&TRedrawHooks::HideConnection, C);
     UnrouteAndRedrawConnection(C);
+    // The unroute takes only signal-layer copper; a leg laid on another layer while routing it by hand
+    // stays and must not name a connection that is gone.
+    LetCopperGoOfConnections({ C });
     CallRedrawHook(&TRedrawHooks::HideConnection, C);
     SetConnectionFlag(C, cf_Shown, WasShown);
     UnlinkConnection(C);

@@ -155,31 +155,6 @@ void FreeUnowned()
     UnownedPads.clear();
 }
 
-// The journal keeps these connections, but they are off the board: copper of a partly routed one lets go
-// of it, recorded, or a save would write the number of a connection that is not there.
-void LetCopperGoOfKept(const std::unordered_set<const TConnection*>& Kept)
-{
-    if (Kept.empty())
-        return;
-    auto LetGo = [&](TUndoObjectKind Kind) {
-        return [&Kept, Kind](auto* P) {
-            if (P->RouteConnection && Kept.count(P->RouteConnection)) {
-                RecordRouteConnectionChange(Kind, P, nullptr, P->RouteConnection);
-                P->RouteConnection = nullptr;
-            }
-        };
-    };
-    const bool SavedAbort = AbortRequested;
-    AbortRequested = false;
-    ForEachTrack(LetGo(uo_Track));
-    ForEachArc(LetGo(uo_Arc));
-    ForEachVia(LetGo(uo_Via));
-    ForEachComponentTrack(LetGo(uo_Track));
-    ForEachComponentArc(LetGo(uo_Arc));
-    ForEachComponentVia(LetGo(uo_Via));
-    AbortRequested = SavedAbort;
-}
-
 void ShowNetConnectionsNow(TNet* Net)
 {
     SetNetConnectionsShown(Net);
@@ -203,6 +178,29 @@ std::int64_t BiasedDistance(TNetTopology Topology, TCoord X1, TCoord Y1, TCoord 
     }
 }
 
+void LetCopperGoOfConnections(const std::unordered_set<const TConnection*>& Gone)
+{
+    if (Gone.empty())
+        return;
+    auto LetGo = [&](TUndoObjectKind Kind) {
+        return [&Gone, Kind](auto* P) {
+            if (P->RouteConnection && Gone.count(P->RouteConnection)) {
+                RecordRouteConnectionChange(Kind, P, nullptr, P->RouteConnection);
+                P->RouteConnection = nullptr;
+            }
+        };
+    };
+    const bool SavedAbort = AbortRequested;
+    AbortRequested = false;
+    ForEachTrack(LetGo(uo_Track));
+    ForEachArc(LetGo(uo_Arc));
+    ForEachVia(LetGo(uo_Via));
+    ForEachComponentTrack(LetGo(uo_Track));
+    ForEachComponentArc(LetGo(uo_Arc));
+    ForEachComponentVia(LetGo(uo_Via));
+    AbortRequested = SavedAbort;
+}
+
 void DiscardNetConnections(TNet* Net)
 {
     if (!Net)
@@ -217,7 +215,9 @@ void DiscardNetConnections(TNet* Net)
         C = Next;
     }
     Net->ConnectionList = nullptr;
-    LetCopperGoOfKept(Kept);
+    // The journal keeps these connections, but they are off the board: copper of a partly routed one lets
+    // go of it, or a save would write the number of a connection that is not there.
+    LetCopperGoOfConnections(Kept);
     if (!Rebuilding)
         FreeUnowned();
 }

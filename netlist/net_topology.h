@@ -6,6 +6,7 @@
 #include "model/primitives.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 // Rebuilds the net's connection list by its topology; a manual net, or one with a routed connection, is
 // left alone.
@@ -19,6 +20,9 @@ void BuildBiasedTree(TNet* Net);
 void BuildDaisyChain(TNet* Net);
 void BuildStarPoint(TNet* Net);
 void DiscardNetConnections(TNet* Net);
+// Every track, arc and via (free or a component's) routed for one of these connections, which are leaving
+// the board, names none, each change recorded.
+void LetCopperGoOfConnections(const std::unordered_set<const TConnection*>& Gone);
 void SwapNodeContents(TNode* A, TNode* B);
 // The distance the tree minimises: X bias makes vertical distance three times as costly as horizontal,
 // Y bias the opposite. In 64 bits: three times a board's height does not fit in 32.

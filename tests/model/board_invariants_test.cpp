@@ -81,6 +81,26 @@ protected:
         ForEachTrack([&](TTrack* T) { Found = Found ? Found : T; });
         return Found;
     }
+    // Puts P (a track, arc or via) in net N, routed for connection C; answers the repair.
+    template <class T>
+    static std::function<void()> RouteFor(T* P, TNet* N, TConnection* C)
+    {
+        TNet* OldNet = P->Net;
+        P->Net = N, P->RouteConnection = C;
+        return [P, OldNet] { P->Net = OldNet, P->RouteConnection = nullptr; };
+    }
+    static TArc* SomeArc()
+    {
+        TArc* Found = nullptr;
+        ForEachArc([&](TArc* A) { Found = Found ? Found : A; });
+        return Found;
+    }
+    static TVia* SomeVia()
+    {
+        TVia* Found = nullptr;
+        ForEachVia([&](TVia* V) { Found = Found ? Found : V; });
+        return Found;
+    }
 
     TBoard* Board = nullptr;
 };
@@ -90,6 +110,16 @@ TEST_F(BoardInvariants, GeneratedBoardsAreSound)
     EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(Board)), "");
     ASSERT_TRUE(BuildSpatialIndex(false, 0, 0, 0, 0));
     EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(Board)), "");
+}
+
+TEST_F(BoardInvariants, CopperRoutedForAConnectionOfItsOwnNetIsSound)
+{
+    TNet* N = NetWithConnection();
+    const auto RepairTrack = RouteFor(SomeTrack(), N, N->ConnectionList);
+    const auto RepairArc = RouteFor(SomeArc(), N, N->ConnectionList);
+    const auto RepairVia = RouteFor(SomeVia(), N, N->ConnectionList);
+    EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(Board)), "");
+    RepairTrack(), RepairArc(), RepairVia();
 }
 
 // Each case damages the board and answers the repair, so that the board can still be freed.
@@ -218,6 +248,32 @@ TEST_F(BoardInvariants, EachKindOfDamageIsNamed)
                 return std::function<void()>([P, Own] { P->VirtualNode = Own; });
             },
             "a virtual pad stands for a node of net" },
+        { "track routed for a connection no net holds", false,
+            [] {
+                static TConnection Gone;
+                return RouteFor(SomeTrack(), NetWithConnection(), &Gone);
+            },
+            "a track's route connection is in no net's list" },
+        { "arc routed for a connection of another net", false,
+            [] {
+                TNet* N = NetWithConnection();
+                TNet* Other = N == GetBoardNetList() ? static_cast<TNet*>(N->Next) : GetBoardNetList();
+                return RouteFor(SomeArc(), Other, N->ConnectionList);
+            },
+            "an arc's route connection is one of net" },
+        { "via routed for a connection with a missing end", false,
+            [] {
+                TNet* N = NetWithConnection();
+                TConnection* C = N->ConnectionList;
+                TNode* Old = C->Node2;
+                C->Node2 = nullptr;
+                const auto Repair = RouteFor(SomeVia(), N, C);
+                return std::function<void()>([C, Old, Repair] {
+                    C->Node2 = Old;
+                    Repair();
+                });
+            },
+            "a via's route connection has a missing end" },
     };
     for (const TDamage& Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/menu.h"
 #include "resources/resource_script.h"
+#include "tests/support/board_invariants.h"
 
 #include <algorithm>
 #include <fstream>
@@ -122,6 +123,8 @@ protected:
         Made->DesignatorString = NewString(D);
         D.Text = "";
         Made->CommentString = NewString(D);
+        // A new record has no owner yet.
+        Made->DesignatorString->Component = Made->CommentString->Component = Made;
         // Inserted second pad first, so the list reads 1, 2.
         for (int I = 1; I >= 0; --I) {
             TPad P;
@@ -361,6 +364,52 @@ TEST_F(NetEditingCommandsTest, UndoOfDeleteNodesGivesTheConnectionItsMarksBack)
         Undo();
         ASSERT_EQ(N1->ConnectionList, Conn);
         EXPECT_EQ(int(Conn->Flags), int(Flags));
+    }
+}
+
+// A leg laid on an overlay while a connection is routed by hand names the connection, but no unroute takes
+// it off: when the connection goes, the track lets go of it (recorded), or a save writes the number of a
+// connection that is no longer there.
+TEST_F(NetEditingCommandsTest, AnOverlayTrackRoutedForARemovedConnectionLetsGoOfIt)
+{
+    TConnection* Conn = N1->ConnectionList;
+    const auto Routed = [&](TLayer Layer, TCoord X2, TCoord Y2) {
+        TTrack T;
+        T.Layer = Layer, T.Width = 200'000, T.X1 = 8'000'000, T.Y1 = 10'000'000, T.X2 = X2, T.Y2 = Y2;
+        TTrack* Made = AddTrack(T);
+        Made->Net = N1, Made->RouteConnection = Conn;
+        return Made;
+    };
+    TTrack* Overlay = Routed(TopOverlayLayer, 3'000'000, 10'000'000);
+    Routed(TopLayer, 8'000'000, 4'000'000);
+    const auto SignalTracks = [] {
+        int Count = 0;
+        ForEachTrack([&](TTrack* T) { Count += IsSignalLayer(T->Layer); });
+        return Count;
+    };
+    const struct {
+        const char* Name;
+        int Command;
+        TCoord X, Y;
+    } Cases[] = { { "Delete Nodes", 81, 8'000'000, 10'000'000 }, { "Delete Connection", 72, 18'000'000, 15'000'000 } };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RunPicking(Case.Command, { { Case.X, Case.Y } });
+        ASSERT_EQ(N1->ConnectionList, nullptr);
+        EXPECT_EQ(SignalTracks(), 0);
+        EXPECT_EQ(Overlay->RouteConnection, nullptr);
+        EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)), "");
+        Undo();
+        ASSERT_EQ(N1->ConnectionList, Conn);
+        EXPECT_EQ(SignalTracks(), 1);
+        EXPECT_EQ(Overlay->RouteConnection, Conn);
+        EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)), "");
+        PostCommand(98);
+        Pump();
+        EXPECT_EQ(Overlay->RouteConnection, nullptr);
+        EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)), "");
+        Undo();
+        ASSERT_EQ(Overlay->RouteConnection, Conn);
     }
 }
 

@@ -254,6 +254,7 @@ void TChecker::CheckReferences()
 void TChecker::CheckNets()
 {
     std::unordered_map<const TNode*, const TNet*> NetOfNode;
+    std::unordered_map<const TConnection*, const TNet*> NetOfConnection;
     std::unordered_set<const TPad*> NodePads;
     for (TNet* N : NetOrder) {
         const std::string Name = "net " + N->Name;
@@ -278,11 +279,34 @@ void TChecker::CheckNets()
                 Fault(Name, ": a node's component does not own its pad");
         }
         for (TConnection* C : Links(Name + " connections", N->ConnectionList)) {
+            NetOfConnection[C] = N;
             if (!Nodes.count(C->Node1) || !Nodes.count(C->Node2))
                 Fault(Name, ": a connection's end is not a node of the net");
         }
         if ((N->SourceNode && !Nodes.count(N->SourceNode)) || (N->TerminalNode && !Nodes.count(N->TerminalNode)))
             Fault(Name, ": its source or terminal node is not a node of the net");
+    }
+    // Copper routed for a connection names it by its number in the copper's own net, and a file numbers
+    // only the connections with both ends: any other reads back as another connection or none.
+    for (const TPrimitive* R : Primitives) {
+        const TConnection* C = nullptr;
+        const char* Kind = nullptr;
+        if (Kinds[R] == sx_Track)
+            C = static_cast<const TTrack*>(R)->RouteConnection, Kind = "a track";
+        else if (Kinds[R] == sx_Arc)
+            C = static_cast<const TArc*>(R)->RouteConnection, Kind = "an arc";
+        else if (Kinds[R] == sx_Via)
+            C = static_cast<const TVia*>(R)->RouteConnection, Kind = "a via";
+        if (!C)
+            continue;
+        const std::string Where = " (layer " + std::to_string(R->Layer) + (R->Component ? ", a component's)" : ")");
+        const auto It = NetOfConnection.find(C);
+        if (It == NetOfConnection.end())
+            Fault(Kind, "'s route connection is in no net's list", Where);
+        else if (It->second != R->Net)
+            Fault(Kind, "'s route connection is one of net ", It->second->Name, Where);
+        else if (!C->Node1 || !C->Node2)
+            Fault(Kind, "'s route connection has a missing end", Where);
     }
     // A virtual pad is a connection's end: a node of its net ends there, and the node it stands for is one of
     // that net's too (a file names it by its number in the pad's net).
