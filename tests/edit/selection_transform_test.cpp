@@ -372,19 +372,9 @@ TEST_F(SelectionTransformTest, ClearTakesAClearedPlanesUnselectedCopperWithIt)
 TEST_F(SelectionTransformTest, ClearTakesAPartlyRoutedConnectionsVirtualEndOffOnceAndUndoGivesItBack)
 {
     TPad* Pin = Comp->PadList->Designator == "1" ? Comp->PadList : static_cast<TPad*>(Comp->PadList->Next);
-    TNet* Net = AddNet();
-    Net->Name = "N1";
-    TNode* AtFree = AddNodeToList(Net->NodeList);
-    TNode* AtPin = AddNodeToList(Net->NodeList);
-    AtFree->Pad = Free;
-    AtPin->Pad = Pin, AtPin->Component = Comp;
-    Free->Net = Pin->Net = Net;
-    TConnection* Line = AddConnectionToList(Net->ConnectionList);
-    Line->Node1 = AtFree, Line->Node2 = AtPin, Line->Flags = cf_Shown;
-    TTrack* Routed = Track(25'000'000, 15'000'000, 25'000'000, 25'000'000);
-    Routed->Net = Net, Routed->RouteConnection = Line;
-    MoveConnectionEnd(25'000'000, 15'000'000, TopLayer, Net, Line, false);
-    TPad* Virtual = Line->Node2->Pad;
+    TConnection* Line = nullptr;
+    TPad* Virtual = PartlyRoutedLine(Free, Pin, 25'000'000, 15'000'000, &Line);
+    TNet* Net = Line->Node1->Pad->Net;
     ASSERT_TRUE(IsPadVirtual(Virtual));
 
     // The fixture's component strings are not in their owner's lists: only new faults count. A broken list
