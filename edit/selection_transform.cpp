@@ -203,7 +203,9 @@ void ClearSelectionCommand()
     BeginUndoGroup("Delete");
     DeleteTracksMatching([](TTrack* P) { return IsPrimitiveSelected(P); });
     DeleteViasMatching([](TVia* P) { return IsPrimitiveSelected(P); });
-    DeletePadsMatching([](TPad* P) { return IsPrimitiveSelected(P); });
+    // A virtual pad is a connection's working end, not a part of the design: it leaves with its connection
+    // (a component's, below), once, and never alone, which would leave the connection ending off the board.
+    DeletePadsMatching([](TPad* P) { return IsPrimitiveSelected(P) && !IsPadVirtual(P); });
     DeleteFillsMatching([](TFill* P) { return IsPrimitiveSelected(P); });
     DeleteArcsMatching([](TArc* P) { return IsPrimitiveSelected(P); });
     DeleteStringsMatching([](TStringPrim* P) { return IsPrimitiveSelected(P); });

@@ -336,11 +336,11 @@ void TComponentNetRemoval::Remove(TComponent* Comp)
                 TPad* P1 = C->Node1 ? C->Node1->Pad : nullptr;
                 TPad* P2 = C->Node2 ? C->Node2->Pad : nullptr;
                 const bool Routed = IsConnectionRouted(C) || IsPadVirtual(P1) || IsPadVirtual(P2);
-                // Its copper goes in Finish, in one walk for every connection that leaves.
-                if (Routed && !PlaneAssigned(P1) && !PlaneAssigned(P2)) {
+                // Its copper goes in Finish, in one walk for every connection that leaves. Its virtual ends
+                // go now, copper kept for a plane or not: the pins they stand for leave below.
+                if (Routed && !PlaneAssigned(P1) && !PlaneAssigned(P2))
                     Unrouted.insert(C);
-                    RemoveVirtualConnectionEndsWithUndo(C);
-                }
+                RemoveVirtualConnectionEndsWithUndo(C);
                 UnlinkConnection(C);
                 RecordDeletion(uo_Connection, C);
                 GoneConnections.insert(C);

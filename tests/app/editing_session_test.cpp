@@ -1503,6 +1503,8 @@ protected:
         const std::vector<std::string> Faults = CheckBoardInvariants(CurrentBoard);
         if (!Faults.empty()) {
             ADD_FAILURE() << Report("the board is broken:\n" + DescribeBoardFaults(Faults));
+            // A list that closes on itself would hang the walks of the close that follows.
+            CutListCycles(CurrentBoard);
             return false;
         }
         return true;

@@ -10,6 +10,8 @@
 #include "model/primitive_fields.h"
 #include "platform/menu.h"
 #include "pour/polygon_planes.h"
+#include "resources/command_ids.h"
+#include "tests/support/board_invariants.h"
 #include "uikit/file_name_dialog.h"
 
 #include <set>
@@ -355,6 +357,29 @@ TEST_F(ClipboardTest, CutLeavesTheClipboardFilledAndExportReadsBackAsTheSelectio
     bool ViewRestored = false;
     ASSERT_TRUE(ReadTextBoardFile(File, tv_270, ViewRestored));
     EXPECT_EQ(Dump(), Selection);
+}
+
+// A virtual pad is a connection's working end: a copy of everything leaves it out, since its copy would stand
+// for no node of the board (or for one a reopen has freed).
+TEST_F(ClipboardTest, ACopyLeavesVirtualEndPadsOut)
+{
+    TComponent* Comp = Component("U1", 30'000'000, 10'000'000);
+    TPad* Free = Pad(25'000'000, 25'000'000);
+    TPad* Virtual = PartlyRoutedLine(Free, Comp->PadList, 25'000'000, 15'000'000);
+    const auto VirtualPads = [] {
+        int N = 0;
+        ForEachPad([&](TPad* P) { N += IsPadVirtual(P); });
+        return N;
+    };
+    Run(Cmd::EditSelectAll);
+    ASSERT_TRUE(IsPrimitiveSelected(Virtual));
+    CopyAt(25'000'000, 25'000'000);
+    PasteAt(10'000'000, 25'000'000);
+    EXPECT_EQ(GetUndoGroupName(GetBoardUndoList()), "Paste");
+    EXPECT_EQ(CountList(GetBoardComponentList()), 2) << "the rest was pasted";
+    EXPECT_EQ(VirtualPads(), 1);
+    for (const std::string& F : CheckBoardInvariants(CurrentBoard))
+        EXPECT_EQ(F.find("virtual"), std::string::npos) << F;
 }
 
 } // namespace

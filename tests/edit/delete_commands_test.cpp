@@ -25,6 +25,7 @@
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
+#include "tests/support/board_invariants.h"
 #include "uikit/file_name_dialog.h"
 #include "view/pick_loop.h"
 #include "view/view_transform.h"
@@ -696,6 +697,46 @@ TEST_F(DeleteCommandsTest, CopperKeptForAPlanePadRoutesNoDeletedConnectionInMemo
     SaveTextCopy("PLANETXT");
     EXPECT_EQ(SummaryOfFile(Home / "PLANETXT.PCB", RouteSummary), Routes);
     EXPECT_EQ(SummaryOfFile(Home / "PLANETXT.PCB"), NetSummary());
+}
+
+// A connection from a plane pad keeps its copper when its other pin's component goes, but the virtual end a
+// route left at that pin leaves with the pin: kept, it would stand for a node that is off the board.
+TEST_F(DeleteCommandsTest, APlanePadsPartlyRoutedConnectionTakesItsVirtualEndAlongWithTheComponent)
+{
+    TComponent* U2 = MakeComponent("U2", 20'000'000, 27'000'000);
+    TNode* U21 = AddNodeToList(Net->NodeList);
+    U21->Component = U2, U21->Pad = FindPadByName(U2, "1");
+    U21->Pad->Net = Net;
+    U21->Pad->PlaneConnection = 3;
+    TNode* U1Pin = nullptr;
+    for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
+        if (N->Component == Comp)
+            U1Pin = N;
+    ASSERT_NE(U1Pin, nullptr);
+    TConnection* Line = AddConnectionToList(Net->ConnectionList);
+    Line->Node1 = U21, Line->Node2 = U1Pin, Line->Flags = cf_Shown;
+    MoveConnectionEnd(20'000'000, 24'000'000, TopLayer, Net, Line, false);
+    TPad* Virtual = Line->Node2->Pad;
+    ASSERT_TRUE(IsPadVirtual(Virtual));
+    const auto OnBoard = [Virtual] {
+        bool Found = false;
+        ForEachPad([&](TPad* P) { Found = Found || P == Virtual; });
+        return Found;
+    };
+    const std::string Before = DumpBoard();
+
+    RunPicking(DeleteComponentCommand, { { 20'000'000, 20'000'000 } });
+    ASSERT_EQ(GetBoardComponentList(), U2);
+    EXPECT_FALSE(OnBoard());
+    for (const std::string& F : CheckBoardInvariants(CurrentBoard))
+        EXPECT_EQ(F.find("virtual"), std::string::npos) << F;
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
+    EXPECT_TRUE(OnBoard());
+    Redo();
+    EXPECT_FALSE(OnBoard());
+    Undo();
+    EXPECT_EQ(DumpBoard(), Before);
 }
 
 TEST_F(DeleteCommandsTest, PrimitivesOfALockedComponentAreRefused)

@@ -110,6 +110,31 @@ protected:
         return Comp;
     }
 
+    // A net N1 between two pads whose connection a route left part-way: a track from From ends at (X, Y) on
+    // a virtual pad that stands for To's pin. Answers the virtual pad.
+    static TPad* PartlyRoutedLine(TPad* From, TPad* To, TCoord X, TCoord Y, TConnection** Made = nullptr)
+    {
+        TNet* Net = AddNet();
+        Net->Name = "N1";
+        TNode* AtFrom = AddNodeToList(Net->NodeList);
+        TNode* AtTo = AddNodeToList(Net->NodeList);
+        AtFrom->Pad = From, AtFrom->Component = From->Component;
+        AtTo->Pad = To, AtTo->Component = To->Component;
+        From->Net = To->Net = Net;
+        TConnection* Line = AddConnectionToList(Net->ConnectionList);
+        Line->Node1 = AtFrom, Line->Node2 = AtTo, Line->Flags = cf_Shown;
+        TTrack T;
+        T.Layer = TopLayer, T.X1 = From->X, T.Y1 = From->Y, T.X2 = X, T.Y2 = Y, T.Width = 100'000;
+        if (T.X1 > T.X2 || (T.X1 == T.X2 && T.Y1 > T.Y2))
+            std::swap(T.X1, T.X2), std::swap(T.Y1, T.Y2);
+        TTrack* Routed = AddTrack(T);
+        Routed->Net = Net, Routed->RouteConnection = Line;
+        MoveConnectionEnd(X, Y, TopLayer, Net, Line, false);
+        if (Made)
+            *Made = Line;
+        return Line->Node2->Pad;
+    }
+
     // The positions and names of what is on the board (or only what is selected), one sorted line
     // per record.
     static std::string Dump(bool OnlySelected = false)

@@ -7,10 +7,12 @@
 #include "model/primitive_fields.h"
 #include "netlist/clearance_kernel.h"
 #include "platform/gdi.h"
+#include "resources/command_ids.h"
 #include "tests/support/board_invariants.h"
 #include "view/redraw.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -361,6 +363,78 @@ TEST_F(SelectionTransformTest, ClearTakesAClearedPlanesUnselectedCopperWithIt)
     Run(98);
     EXPECT_EQ(PolygonCount(), 0);
     EXPECT_EQ(PlaneFaults(), "");
+}
+
+// A routed stretch from the free pad toward U1's first pin ends on a virtual pad that stands for the pin, as
+// a route stopped part-way leaves it. The virtual end goes with its connection: when the pin's component is
+// cleared with it, Clear takes it off once (a pad deleted twice in one step is linked in twice by Undo, its
+// list closing on itself), and cleared alone it would leave the connection ending on a pad off the board.
+TEST_F(SelectionTransformTest, ClearTakesAPartlyRoutedConnectionsVirtualEndOffOnceAndUndoGivesItBack)
+{
+    TPad* Pin = Comp->PadList->Designator == "1" ? Comp->PadList : static_cast<TPad*>(Comp->PadList->Next);
+    TConnection* Line = nullptr;
+    TPad* Virtual = PartlyRoutedLine(Free, Pin, 25'000'000, 15'000'000, &Line);
+    TNet* Net = Line->Node1->Pad->Net;
+    ASSERT_TRUE(IsPadVirtual(Virtual));
+
+    // The fixture's component strings are not in their owner's lists: only new faults count. A broken list
+    // is cut so that the board can still be closed.
+    const std::vector<std::string> Known = CheckBoardInvariants(CurrentBoard);
+    const auto NewFaults = [&] {
+        std::vector<std::string> Faults = CheckBoardInvariants(CurrentBoard);
+        Faults.erase(std::remove_if(Faults.begin(), Faults.end(),
+                         [&](const std::string& F) { return std::count(Known.begin(), Known.end(), F) != 0; }),
+            Faults.end());
+        if (!Faults.empty())
+            CutListCycles(CurrentBoard);
+        return DescribeBoardFaults(Faults);
+    };
+    const auto Nets = [&] {
+        std::ostringstream O;
+        for (TNode* N = Net->NodeList; N; N = static_cast<TNode*>(N->Next))
+            O << "node " << (N->Pad == Virtual ? "virtual" : N->Pad->Designator) << '\n';
+        O << "line " << GetNodeRealPad(Line->Node1)->Designator << " " << GetNodeRealPad(Line->Node2)->Designator
+          << (IsPadVirtual(Line->Node2->Pad) ? " partly routed" : "") << '\n';
+        return O.str();
+    };
+    const std::string Before = Dump() + Nets();
+
+    const struct {
+        const char* Name;
+        TCoord X1, Y1, X2, Y2;
+        bool ComponentGoes;
+    } Cases[] = {
+        { "with the pin's component", 24'000'000, 8'000'000, 34'000'000, 16'000'000, true },
+        { "alone", 24'000'000, 14'000'000, 26'000'000, 16'000'000, false },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Selected as a person selects, by the area around it.
+        PostCommand(Cmd::EditSelectInsideArea);
+        Click(C.X1, C.Y1);
+        Click(C.X2, C.Y2);
+        Pump();
+        ASSERT_TRUE(IsPrimitiveSelected(Virtual));
+        ASSERT_EQ(IsPrimitiveSelected(Comp), C.ComponentGoes);
+
+        Run(Cmd::EditClear);
+        ASSERT_EQ(NewFaults(), "");
+        EXPECT_EQ(CountList(GetBoardComponentList()), C.ComponentGoes ? 0 : 1);
+        if (!C.ComponentGoes) {
+            EXPECT_EQ(Dump() + Nets(), Before) << "the connection keeps its end";
+        }
+        Run(Cmd::EditUndo);
+        ASSERT_EQ(NewFaults(), "");
+        EXPECT_EQ(Dump() + Nets(), Before);
+        Run(Cmd::EditRedo);
+        ASSERT_EQ(NewFaults(), "");
+        Run(Cmd::EditUndo);
+        ASSERT_EQ(NewFaults(), "");
+        EXPECT_EQ(Dump() + Nets(), Before);
+        Run(Cmd::EditUndo);
+        ASSERT_EQ(NewFaults(), "");
+        DeselectAll();
+    }
 }
 
 } // namespace

@@ -289,4 +289,59 @@ TEST_F(BoardInvariants, EachKindOfDamageIsNamed)
     }
 }
 
+// A broken list is ended where it meets a record again, so that a test which found it can still close the
+// board. Each break here puts the repeated record where the cut leaves every record in some list.
+TEST_F(BoardInvariants, CutListCyclesEndsEveryListWhereItMeetsARecordAgain)
+{
+    EXPECT_FALSE(CutListCycles(Board)) << "a sound board is left as it is";
+    EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(Board)), "");
+    const struct {
+        const char* Name;
+        std::function<void()> Break;
+    } Cases[] = {
+        { "a pad linked in twice, as a second insertion links it",
+            [this] {
+                TPad* Tail = nullptr;
+                int Layer = FirstLayer;
+                for (int L = FirstLayer; L <= LastLayer && !Tail; ++L)
+                    if (Board->PadLists[L] && Board->PadLists[L]->Next)
+                        for (Tail = Board->PadLists[L], Layer = L; Tail->Next;)
+                            Tail = static_cast<TPad*>(Tail->Next);
+                ASSERT_NE(Tail, nullptr);
+                Tail->Next = Board->PadLists[Layer];
+                Board->PadLists[Layer]->Prev = Tail;
+                Board->PadLists[Layer] = Tail;
+            } },
+        { "a cycle in a net's nodes",
+            [] {
+                TNode* Head = NetWithConnection()->NodeList;
+                TRecordLinks* Last = Head;
+                while (Last->Next)
+                    Last = Last->Next;
+                Last->Next = Head;
+            } },
+        { "a net's nodes running on into another net's",
+            [] {
+                TNet* First = GetBoardNetList();
+                TRecordLinks* Last = First->NodeList;
+                while (Last->Next)
+                    Last = Last->Next;
+                Last->Next = static_cast<TNet*>(First->Next)->NodeList;
+            } },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TearDown();
+        SetUp();
+        Case.Break();
+        ASSERT_NE(DescribeBoardFaults(CheckBoardInvariants(Board)).find("met twice"), std::string::npos);
+        EXPECT_TRUE(CutListCycles(Board));
+        EXPECT_FALSE(CutListCycles(Board));
+        EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(Board)).find("met twice"), std::string::npos);
+        int Pads = 0;
+        ForEachPad([&](TPad*) { ++Pads; });
+        EXPECT_GT(Pads, 0);
+    }
+}
+
 } // namespace

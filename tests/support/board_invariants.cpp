@@ -436,6 +436,56 @@ std::vector<std::string> CheckBoardInvariants(const TBoard* Board, const TInvari
     return TChecker(Board, Options).Run();
 }
 
+bool CutListCycles(TBoard* Board)
+{
+    if (!Board)
+        return false;
+    std::unordered_set<const TRecordLinks*> Seen;
+    bool Cut = false;
+    const auto Walk = [&](auto*& Head) {
+        TRecordLinks* Before = nullptr;
+        for (TRecordLinks* R = Head; R; Before = R, R = R->Next)
+            if (!Seen.insert(R).second) {
+                if (Before)
+                    Before->Next = nullptr;
+                else
+                    Head = nullptr;
+                Cut = true;
+                break;
+            }
+    };
+    for (int B = 0; B < TrackBucketCount; ++B) {
+        Walk(Board->ViaBuckets[B]);
+        for (TTrackTable* Table : { Board->HorizontalTrackTable, Board->VerticalTrackTable, Board->DiagonalTrackTable })
+            if (Table)
+                for (int L = FirstLayer; L <= LastSignalLayer; ++L)
+                    Walk((*Table)[B][L]);
+    }
+    for (int L = FirstLayer; L <= LastLayer; ++L) {
+        Walk(Board->TrackLists[L]);
+        Walk(Board->ArcLists[L]);
+        Walk(Board->FillLists[L]);
+        Walk(Board->StringLists[L]);
+        Walk(Board->PadLists[L]);
+        Walk(Board->PolygonLists[L]);
+    }
+    Walk(Board->ComponentList);
+    for (auto* C = Board->ComponentList; C; C = static_cast<TComponent*>(C->Next)) {
+        Walk(C->TrackList);
+        Walk(C->ArcList);
+        Walk(C->FillList);
+        Walk(C->ViaList);
+        Walk(C->StringList);
+        Walk(C->PadList);
+    }
+    Walk(Board->NetList);
+    for (auto* N = Board->NetList; N; N = static_cast<TNet*>(N->Next)) {
+        Walk(N->NodeList);
+        Walk(N->ConnectionList);
+    }
+    return Cut;
+}
+
 std::string DescribeBoardFaults(const std::vector<std::string>& Faults)
 {
     std::string All;

@@ -20,5 +20,10 @@ struct TInvariantOptions {
 // the board is sound. Reads only: the board, the walk cache and the extents accumulator are as before.
 std::vector<std::string> CheckBoardInvariants(const TBoard* Board, const TInvariantOptions& Options = {});
 
+// Ends each list of Board before the first record met a second time (in that list or one walked before),
+// so that the walks of a later Undo, save or close end: a test that broke a list fails rather than hangs.
+// What lay past a cut is left unfreed. Answers whether anything was cut.
+bool CutListCycles(TBoard* Board);
+
 // The faults joined one per line, for an assertion message.
 std::string DescribeBoardFaults(const std::vector<std::string>& Faults);
