@@ -65,17 +65,29 @@ T* FreeCopy(const T* Original)
     return Made;
 }
 
+bool IsNodeOf(const TNet* Net, const TNode* Node)
+{
+    for (const TNode* N = Net ? Net->NodeList : nullptr; N; N = static_cast<const TNode*>(N->Next))
+        if (N == Node)
+            return true;
+    return false;
+}
+
 // Every node that stands for the pad leaves its net with the connections ending on it; the nets are
-// not rebuilt, so their other connections stay as the designer had them.
+// not rebuilt, so their other connections stay as the designer had them. A leaving connection takes its
+// virtual ends along (pad and node, recorded): one left behind would stand for a pin that is gone, or end
+// a line that is.
 void RemovePadNodes(TPad* Pad, std::unordered_set<const TConnection*>& Gone)
 {
-    std::vector<TNode*> Nodes;
+    std::vector<std::pair<TNode*, TNet*>> Nodes;
     ForEachNode([&](TNode* N) {
         if (GetNodeRealPad(N) == Pad)
-            Nodes.push_back(N);
+            Nodes.emplace_back(N, N->Pad ? N->Pad->Net : nullptr);
     });
-    for (TNode* Node : Nodes) {
-        TNet* Net = Node->Pad ? Node->Pad->Net : nullptr;
+    for (const auto& [Node, Net] : Nodes) {
+        // A virtual end that went with an earlier connection is off the board, perhaps freed.
+        if (Net && !IsNodeOf(Net, Node))
+            continue;
         if (Net) {
             std::vector<TConnection*> Touching;
             for (auto* C = Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
@@ -84,14 +96,26 @@ void RemovePadNodes(TPad* Pad, std::unordered_set<const TConnection*>& Gone)
             for (TConnection* C : Touching) {
                 Gone.insert(C);
                 EraseConnection(C);
+                RemoveVirtualConnectionEndsWithUndo(C);
                 UnlinkConnection(C);
                 if (!RecordDeletion(uo_Connection, C))
                     FreeConnection(C);
             }
+            if (!IsNodeOf(Net, Node))
+                continue;
         }
         // Kept by the journal or freed, the node is off the board: the net's ends must not name it.
         ClearNetEndNodesWithUndo(Net, Node);
-        UnlinkNode(Node);
+        if (IsPadVirtual(Node->Pad)) {
+            // A virtual end no line ends on still goes with the pin it stands for.
+            TPad* Virtual = Node->Pad;
+            UnlinkPad(Virtual);
+            if (!RecordDeletion(uo_Pad, Virtual))
+                FreePad(Virtual);
+            UnlinkNodeQuietly(Node);
+        } else {
+            UnlinkNode(Node);
+        }
         if (!RecordDeletion(uo_Node, Node))
             FreeNode(Node);
     }

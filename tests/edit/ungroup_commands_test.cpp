@@ -11,7 +11,9 @@
 #include "model/undo_journal.h"
 #include "platform/input.h"
 #include "platform/menu.h"
+#include "resources/command_ids.h"
 #include "resources/resource_script.h"
+#include "tests/support/board_invariants.h"
 
 #include <algorithm>
 #include <sstream>
@@ -172,6 +174,8 @@ protected:
         Made->DesignatorString = NewString(D);
         D.Text = "";
         Made->CommentString = NewString(D);
+        // The factory makes a record of no owner.
+        Made->DesignatorString->Component = Made->CommentString->Component = Made;
         NewPadAt(X + 2'000'000, Y, MultiLayer, 600'000, 600'000, Made)->Designator = "2";
         NewPadAt(X - 2'000'000, Y, MultiLayer, 600'000, 600'000, Made);
         UpdateStringExtents(Made->DesignatorString);
@@ -313,6 +317,74 @@ TEST_F(UngroupCommandsTest, CopperRoutedForAConnectionThatLeavesNamesNoneUntilUn
     Pump();
     for (std::size_t I = 0; I < Routes.size(); ++I)
         EXPECT_EQ(Routes[I]->RouteConnection, Named[I]);
+}
+
+// A line that leaves with a pin takes its virtual ends along, whichever pin they stand for: a virtual pad
+// left behind would be the pad of no node or stand for a pin that is gone, and a save would write it.
+TEST_F(UngroupCommandsTest, TheVirtualEndsOfTheLinesThatLeaveGoWithThemUntilUndo)
+{
+    MakeComponents();
+    // N2 joins U1-2 and U2-2; its line is partly routed from U1-2 to a virtual end that stands for U2-2.
+    TComponent* U2 = nullptr;
+    ForEachComponent([&](TComponent* C) {
+        if (C != U1)
+            U2 = C;
+    });
+    ASSERT_NE(U2, nullptr);
+    TNet* Net = AddNet();
+    Net->Name = "N2";
+    TNode* Near = AddNodeToList(Net->NodeList);
+    TNode* Far = AddNodeToList(Net->NodeList);
+    Near->Component = U1, Near->Pad = static_cast<TPad*>(U1->PadList->Next);
+    Far->Component = U2, Far->Pad = static_cast<TPad*>(U2->PadList->Next);
+    ASSERT_TRUE(Near->Pad && Far->Pad);
+    Near->Pad->Net = Far->Pad->Net = Net;
+    TPad* Virtual = NewPadAt(20'000'000, 12'000'000, TopLayer, 0, 0, nullptr);
+    Virtual->TopShape = ShapeVirtual;
+    Virtual->Net = Net;
+    SetVirtualPadNode(Virtual, Far);
+    TNode* End = AddNodeToList(Net->NodeList);
+    End->Component = U2, End->Pad = Virtual;
+    TConnection* Partial = AddConnectionToList(Net->ConnectionList);
+    Partial->Node1 = Near, Partial->Node2 = End;
+    // And a virtual end for U1-2 that no line ends on.
+    TPad* Lone = NewPadAt(12'000'000, 12'000'000, TopLayer, 0, 0, nullptr);
+    Lone->TopShape = ShapeVirtual;
+    Lone->Net = Net;
+    SetVirtualPadNode(Lone, Near);
+    TNode* LoneEnd = AddNodeToList(Net->NodeList);
+    LoneEnd->Component = U1, LoneEnd->Pad = Lone;
+    const auto Sound = [] { return DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)); };
+    const auto VirtualPads = [] {
+        int Count = 0;
+        ForEachPad([&](TPad* P) { Count += IsPadVirtual(P); });
+        return Count;
+    };
+    ASSERT_EQ(Sound(), "");
+    ASSERT_EQ(VirtualPads(), 3);
+    const std::string Before = DumpBoard();
+
+    Answer = IDYES;
+    PostCommand(174);
+    Click(10'000'000, 11'000'000);
+    Cancel();
+    Pump();
+    EXPECT_EQ(Sound(), "");
+    EXPECT_EQ(VirtualPads(), 0);
+    const std::string After = DumpBoard();
+    EXPECT_TRUE(Holds(After, "O N1 U2-1")) << After;
+    EXPECT_TRUE(Holds(After, "O N2 U2-2")) << After;
+    EXPECT_TRUE(Holds(Before, "X N2 U1-2 U2-2")) << Before;
+    EXPECT_FALSE(Holds(After, "X N2 U1-2 U2-2")) << After;
+
+    PostCommand(Cmd::EditUndo);
+    Pump();
+    EXPECT_EQ(Sound(), "");
+    EXPECT_EQ(DumpBoard(), Before);
+    PostCommand(Cmd::EditRedo);
+    Pump();
+    EXPECT_EQ(Sound(), "");
+    EXPECT_EQ(DumpBoard(), After);
 }
 
 TEST_F(UngroupCommandsTest, NoKeepsTheComponentAndCancelEndsTheCommand)
