@@ -9,6 +9,7 @@
 #include "model/status_word.h"
 #include "model/undo_journal.h"
 #include "netlist/net_editing.h"
+#include "netlist/net_topology.h"
 #include "netlist/online_drc.h"
 #include "services/services.h"
 #include "uikit/command_dispatch.h"
@@ -121,28 +122,6 @@ void RemovePadNodes(TPad* Pad, std::unordered_set<const TConnection*>& Gone)
     }
 }
 
-// The copper routed for connections that left names none now, recorded: a connection in the journal may be
-// freed while the board lives, and a save must not write its number.
-void ClearRoutesOf(const std::unordered_set<const TConnection*>& Gone)
-{
-    if (Gone.empty())
-        return;
-    const auto Clear = [&](TUndoObjectKind Kind, TRecordLinks* P, TConnection*& Route) {
-        if (Route && Gone.count(Route)) {
-            RecordRouteConnectionChange(Kind, P, nullptr, Route);
-            Route = nullptr;
-        }
-    };
-    const auto Track = [&](TTrack* T) { Clear(uo_Track, T, T->RouteConnection); };
-    const auto Via = [&](TVia* V) { Clear(uo_Via, V, V->RouteConnection); };
-    const auto Arc = [&](TArc* A) { Clear(uo_Arc, A, A->RouteConnection); };
-    const auto None = [](auto*) {};
-    ForEachTrack(Track);
-    ForEachViaAnyLayer(Via);
-    ForEachArc(Arc);
-    ForEachComponent([&](TComponent* C) { ForEachPrimitiveOfComponent(C, Arc, None, None, None, Track, Via); });
-}
-
 TLayer ViaPlaneRelief(const TNet* Net)
 {
     if (!Net)
@@ -210,7 +189,8 @@ void UngroupComponent(TComponent* Comp)
             ShowVia(Copy);
     };
     ForEachPrimitiveOfComponent(Comp, Arc, Fill, Pad, String, Track, Via);
-    ClearRoutesOf(Gone);
+    // A connection in the journal may be freed while the board lives, and a save must not write its number.
+    LetCopperGoOfConnections(Gone);
 }
 
 void UngroupComponentCommand()
