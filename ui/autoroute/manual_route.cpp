@@ -382,6 +382,17 @@ bool RouteConnectionByHand(TNet* Net, TConnection* Conn)
         Conn->Node2 = SavedNode;
         return false;
     }
+    TNode* const Followed = Conn->Node2;
+    if (Followed != SavedNode && Followed && Followed->Pad && SavedNode && IsPadVirtual(SavedNode->Pad)
+        && GetNodeRealPad(Followed) == GetNodeRealPad(SavedNode) && !IsConnectionRouted(Conn)) {
+        // The line followed the cursor from the virtual end to the pad it stands for: the same pad, so the
+        // connection keeps its end (a node left to no connection would stay on the board, and Undo could
+        // not give the end back); the path is closed on that pad when it reaches it.
+        Conn->Node2 = SavedNode;
+        TargetX = Followed->Pad->X;
+        TargetY = Followed->Pad->Y;
+        TargetLayer = Followed->Pad->Layer;
+    }
     if (SessionSettings->DynamicReconnect && Net && GetNodeRealPad(Conn->Node2) != GetNodeRealPad(SavedNode)) {
         Retarget(Net, Conn, SavedNode, TargetX, TargetY);
         if (const TPad* New = GetNodeRealPad(Conn->Node2))

@@ -8,6 +8,7 @@
 #include "tests/support/board_invariants.h"
 #include "tests/ui/autoroute/route_frame_fixture.h"
 
+#include "files/text_board_writer.h"
 #include "model/session_settings.h"
 #include "netlist/netlist_load.h"
 #include "resources/command_ids.h"
@@ -20,6 +21,8 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 
 namespace {
 
@@ -112,6 +115,34 @@ protected:
         SetBoardOrigin(0, 0);
         SetBoardViewArea(
             View.Low, View.Low, View.Low + Client.Width() * View.Pixel, View.Low + View.Height * View.Pixel);
+    }
+    // The text board file of the board in memory, the view's centre put back as in SaveAsText, its records
+    // sorted: Undo and Redo put a record back at the head of its list. Written without the save command,
+    // which empties the journals.
+    static std::string BoardText()
+    {
+        CurrentBoard->View.ViewCenterX = CurrentBoard->View.ViewCenterY = 0;
+        std::string Text;
+        const auto Sink = [&](std::string_view Block) {
+            Text.append(Block);
+            return true;
+        };
+        EXPECT_TRUE(WriteTextBoard(Sink, "board"));
+        // A record begins at its keyword line (FT, FP, COMP ...).
+        std::vector<std::string> Records(1);
+        std::istringstream In(Text);
+        for (std::string Line; std::getline(In, Line);) {
+            const bool Keyword = Line.size() >= 2 && Line.size() <= 12 && Line.back() == '\r'
+                && std::all_of(Line.begin(), Line.end() - 1, [](char C) { return C >= 'A' && C <= 'Z'; });
+            if (Keyword)
+                Records.emplace_back();
+            Records.back() += Line + '\n';
+        }
+        std::sort(Records.begin() + 1, Records.end());
+        std::string All;
+        for (const std::string& R : Records)
+            All += R;
+        return All;
     }
     void Close()
     {
@@ -542,6 +573,72 @@ TEST_F(ManualRouteTest, ARoutedConnectionPickedAndLeftIsRedoneWithoutItsVirtualE
     EXPECT_EQ(VirtualPads(), 0);
     EXPECT_EQ(Conn->Node1->Pad, Pad(U1, 0));
     EXPECT_TRUE(IsConnectionRouted(Conn));
+}
+
+// N1 is left partly routed first: a leg from U1 to (1300, 1000) and Esc, so that its first end is a virtual pad
+// there standing for U1's pin. A second cycle is drawn on it from that end or from U2's, with Dynamic
+// Reconnect on; drawn from U2, the cursor goes on to U1's pin, the pad the virtual end stands for, and the
+// ratsnest line follows it there. Ended by Esc, on the target or (from the virtual end) by the completion key,
+// Undo gives back the saved text of the board as it was before the cycle, and Redo the text the cycle left.
+TEST_F(ManualRouteTest, ACycleOnAPartlyRoutedConnectionIsUndoneAndRedoneExactly)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TSpot> Clicks; // the pick on the ratsnest line, then the path
+        std::optional<TSpot> Hover; // where the cursor goes before the key
+        int Key; // 0 for none
+        bool Routed;
+        int VirtualPads;
+    };
+    const TSpot NearU2 { 1800, 1000 }, NearVirtualEnd { 1400, 1000 };
+    const TCase Cases[] = {
+        { "from U2, ended by Esc next to U1", { NearU2, { 2000, 700 }, { 1100, 900 } }, {}, VK_ESCAPE, false, 2 },
+        { "from U2, onto U1", { NearU2, { 2000, 700 }, { 1010, 1000 } }, {}, 0, true, 0 },
+        { "from the virtual end, ended by Esc", { NearVirtualEnd, { 1500, 800 } }, {}, VK_ESCAPE, false, 1 },
+        { "from the virtual end, onto U2", { NearVirtualEnd, { 1500, 800 }, { 2000, 800 }, { 2000, 990 } }, {}, 0, true,
+            0 },
+        { "from the virtual end, the rest by the completion key", { NearVirtualEnd, { 1500, 1000 } }, {}, 'C', true,
+            0 },
+    };
+    SessionSettings->DynamicReconnect = 1;
+    TConnection* Conn = N1->ConnectionList;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PostCommand(Cmd::AutoManualRoute);
+        Click(1200, 1000);
+        Click(1300, 1000);
+        View.Key(VK_ESCAPE);
+        View.RightClick();
+        Pump();
+        ASSERT_TRUE(IsPadVirtual(Conn->Node1->Pad));
+        const std::string Before = BoardText();
+
+        PostCommand(Cmd::AutoManualRoute);
+        for (const TSpot& P : C.Clicks)
+            Click(P.X, P.Y);
+        if (C.Hover)
+            View.MoveTo(MilToUnits(C.Hover->X), MilToUnits(C.Hover->Y));
+        if (C.Key)
+            View.Key(C.Key);
+        View.RightClick();
+        Pump();
+        EXPECT_EQ(IsConnectionRouted(Conn), C.Routed);
+        EXPECT_EQ(VirtualPads(), C.VirtualPads);
+        EXPECT_EQ(CheckBoardInvariants(CurrentBoard), std::vector<std::string> {});
+        const std::string After = BoardText();
+
+        Undo();
+        EXPECT_EQ(BoardText(), Before);
+        Redo();
+        EXPECT_EQ(BoardText(), After);
+
+        // Both cycles go back for the next case.
+        Undo();
+        Undo();
+        ClearRedoList();
+        ASSERT_EQ(VirtualPads(), 0);
+        ASSERT_EQ(Board(), std::vector<TSeg> {});
+    }
 }
 
 } // namespace
