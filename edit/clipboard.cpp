@@ -160,7 +160,8 @@ void CopyString(TStringPrim* S)
 }
 void CopyPad(TPad* P)
 {
-    if (!IsPrimitiveSelected(P))
+    // A virtual pad is a connection's end, not an object of its own: a copy would stand for nothing.
+    if (!IsPrimitiveSelected(P) || IsPadVirtual(P))
         return;
     TPad* C = AddPadToList(*P, Clipboard.Pads);
     if (!C || !IncrementPadDesignators || CopyingComponent || !SessionSettings)

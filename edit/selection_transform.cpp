@@ -203,7 +203,9 @@ void ClearSelectionCommand()
     BeginUndoGroup("Delete");
     DeleteTracksMatching([](TTrack* P) { return IsPrimitiveSelected(P); });
     DeleteViasMatching([](TVia* P) { return IsPrimitiveSelected(P); });
-    DeletePadsMatching([](TPad* P) { return IsPrimitiveSelected(P); });
+    // A virtual pad is its connection's end and goes only with the connection (a component leaving below
+    // takes it): deleted here, the connection would end on a pad off the board.
+    DeletePadsMatching([](TPad* P) { return IsPrimitiveSelected(P) && !IsPadVirtual(P); });
     DeleteFillsMatching([](TFill* P) { return IsPrimitiveSelected(P); });
     DeleteArcsMatching([](TArc* P) { return IsPrimitiveSelected(P); });
     DeleteStringsMatching([](TStringPrim* P) { return IsPrimitiveSelected(P); });
