@@ -257,7 +257,8 @@ void ConvertPadsToVias()
 {
     BeginUndoGroup("Convert Pads to Vias");
     ForEachPad([](TPad* P) {
-        if (!IsPrimitiveSelected(P) || P->Layer != MultiLayer || P->Component)
+        // A virtual pad on all layers (an escape's end) is its connection's end, not a free pad.
+        if (!IsPrimitiveSelected(P) || P->Layer != MultiLayer || P->Component || IsPadVirtual(P))
             return;
         HidePad(P);
         UnlinkPad(P);

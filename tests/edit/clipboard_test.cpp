@@ -7,6 +7,7 @@
 #include "edit/clipboard.h"
 #include "files/text_board_format.h"
 #include "files/text_board_reader.h"
+#include "model/component_ownership.h"
 #include "model/primitive_fields.h"
 #include "platform/menu.h"
 #include "pour/polygon_planes.h"
@@ -380,6 +381,105 @@ TEST_F(ClipboardTest, ACopyLeavesVirtualEndPadsOut)
     EXPECT_EQ(VirtualPads(), 1);
     for (const std::string& F : CheckBoardInvariants(CurrentBoard))
         EXPECT_EQ(F.find("virtual"), std::string::npos) << F;
+}
+
+// A partly routed connection ends on a virtual pad that Select All takes in with the rest. It stands for
+// its connection's end, so no copy of it may land on the board standing for nothing, and Cut leaves the
+// connection whole.
+class VirtualEndClipboardTest : public ClipboardTest {
+protected:
+    void SetUp() override
+    {
+        ClipboardTest::SetUp();
+        TComponent* U1 = Component("U1", 10'000'000, 10'000'000);
+        TComponent* U2 = Component("U2", 30'000'000, 10'000'000);
+        SetComponentOwnership(U1);
+        SetComponentOwnership(U2);
+        Net = AddNet();
+        Net->Name = "N1";
+        C = AddConnectionToList(Net->ConnectionList);
+        C->Node1 = Node(U1, static_cast<TPad*>(U1->PadList->Next));
+        C->Node2 = Node(U2, U2->PadList);
+        TTrack* Routed = Track(12'000'000, 10'000'000, 18'000'000, 10'000'000);
+        Routed->Net = Net, Routed->RouteConnection = C;
+        MoveConnectionEnd(18'000'000, 10'000'000, TopLayer, Net, C, true);
+        End = C->Node1->Pad;
+        ASSERT_TRUE(IsPadVirtual(End));
+        ASSERT_EQ(Faults(), "");
+    }
+    TNode* Node(TComponent* Comp, TPad* P)
+    {
+        TNode* N = AddNodeToList(Net->NodeList);
+        N->Component = Comp, N->Pad = P;
+        P->Net = Net;
+        return N;
+    }
+    static std::string Faults() { return DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)); }
+    static int VirtualPads()
+    {
+        int Count = 0;
+        ForEachPad([&](TPad* P) { Count += IsPadVirtual(P); });
+        return Count;
+    }
+    void PasteArrayAt(TCoord X, TCoord Y)
+    {
+        SessionSettings->ArrayCount = 2;
+        SessionSettings->ArrayCircular = 0;
+        SessionSettings->ArrayXSpacing = 0;
+        SessionSettings->ArrayYSpacing = 10'000'000;
+        PostCommand(Cmd::PasteAnArrayOfTheClipboard);
+        Click(X, Y);
+        Pump();
+    }
+    TNet* Net = nullptr;
+    TConnection* C = nullptr;
+    TPad* End = nullptr;
+};
+
+TEST_F(VirtualEndClipboardTest, PastesCarryNoCopyOfTheEnd)
+{
+    Run(Cmd::EditSelectAll);
+    ASSERT_TRUE(IsPrimitiveSelected(End));
+    const std::string Before = Dump();
+    CopyAt(10'000'000, 10'000'000, Cmd::EditCopy);
+    PasteAt(10'000'000, 30'000'000, Cmd::EditPaste);
+    EXPECT_EQ(Faults(), "");
+    EXPECT_EQ(VirtualPads(), 1);
+    EXPECT_EQ(CountList(GetBoardComponentList()), 4) << "the rest of the selection is pasted";
+    PasteArrayAt(10'000'000, 50'000'000);
+    EXPECT_EQ(Faults(), "");
+    EXPECT_EQ(VirtualPads(), 1);
+    EXPECT_EQ(CountList(GetBoardComponentList()), 8);
+    EXPECT_EQ(C->Node1->Pad, End) << "the connection still ends where it was routed to";
+    Undo();
+    Undo();
+    EXPECT_EQ(Dump(), Before);
+    EXPECT_EQ(Faults(), "");
+}
+
+TEST_F(VirtualEndClipboardTest, CutAndUndoLeaveTheConnectionSound)
+{
+    for (const bool Everything : { false, true }) {
+        SCOPED_TRACE(Everything ? "the whole board" : "the routed track and its end");
+        if (Everything)
+            Run(Cmd::EditSelectAll);
+        else {
+            ForEachTrack([](TTrack* T) { SelectPrimitive(T); });
+            SelectPrimitive(End);
+        }
+        const std::string Before = Dump();
+        CopyAt(10'000'000, 10'000'000, Cmd::EditCut);
+        EXPECT_EQ(Faults(), "");
+        EXPECT_EQ(CountList(GetBoardComponentList()), Everything ? 0 : 2);
+        PasteAt(10'000'000, 10'000'000, Cmd::EditPaste);
+        EXPECT_EQ(Faults(), "");
+        Undo();
+        Undo();
+        // The check first: it reports a broken list where the dump's walk would not come back.
+        ASSERT_EQ(Faults(), "");
+        EXPECT_EQ(Dump(), Before);
+        Run(Cmd::EditDeSelectAll);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // other, and Undo gives back the board as it was.
 #include "tests/shell/frame_fixture.h"
 
+#include "model/component_ownership.h"
 #include "model/containers.h"
 #include "model/extents.h"
 #include "model/factory.h"
@@ -450,6 +451,33 @@ TEST_F(UngroupCommandsTest, SelectedPadsAndViasConvertIntoEachOtherAndBack)
     PostCommand(99);
     PostCommand(99);
     Pump();
+    EXPECT_EQ(DumpBoard(), Before);
+}
+
+// The router's escape from a surface pad leaves a connection's end on all layers: a selected virtual end
+// is no free pad to turn into a via, or the connection would end on a pad off the board.
+TEST_F(UngroupCommandsTest, AVirtualEndOnAllLayersIsNoPadToConvert)
+{
+    MakeComponents();
+    ForEachComponent([](TComponent* C) { SetComponentOwnership(C); });
+    TPad* Virtual = nullptr;
+    ForEachPad([&](TPad* P) { Virtual = IsPadVirtual(P) ? P : Virtual; });
+    ASSERT_NE(Virtual, nullptr);
+    TConnection* Partial = nullptr;
+    for (TConnection* C = Virtual->Net->ConnectionList; C; C = static_cast<TConnection*>(C->Next))
+        Partial = C->Node2->Pad == Virtual ? C : Partial;
+    ASSERT_NE(Partial, nullptr);
+    MoveConnectionEnd(20'000'000, 10'000'000, MultiLayer, Virtual->Net, Partial, false);
+    ASSERT_EQ(Virtual->Layer, MultiLayer);
+    Run(34);
+    ASSERT_TRUE(IsPrimitiveSelected(Virtual));
+    const std::string Before = DumpBoard();
+    Run(263);
+    EXPECT_EQ(DescribeBoardFaults(CheckBoardInvariants(CurrentBoard)), "");
+    EXPECT_EQ(Partial->Node2->Pad, Virtual);
+    int Vias = 0;
+    ForEachViaAnyLayer([&](TVia* V) { Vias += !V->Component; });
+    EXPECT_EQ(Vias, 0);
     EXPECT_EQ(DumpBoard(), Before);
 }
 
